@@ -1,0 +1,60 @@
+#pragma once
+// What a clean is asked to do and how it reports, shared with the uninstaller.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/decode.h"
+#include "core/json.h"
+
+namespace clean {
+
+// One item the user chose; the size is the one shown, never measured again.
+struct CleanRequest {
+    std::string path;
+    std::string name;
+    std::string category;
+    std::uint64_t size = 0;
+
+    bool operator==(const CleanRequest&) const = default;
+};
+void to_json(Json& out, const CleanRequest& request);
+// An object with the four keys (others ignored) or an array of the four values in order.
+decode::Result<CleanRequest> request_from_json(const Json& value);
+decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value);
+
+struct CleanProgress {
+    std::string path;
+    std::string name;
+    std::uint64_t size = 0;
+    std::string verb;  // "freed", "trashed" or "skipped"
+    std::string detail;
+    std::uint64_t freed_bytes = 0;
+    std::uint64_t trashed_bytes = 0;
+    std::uint32_t done = 0;
+    std::uint32_t total = 0;
+
+    bool operator==(const CleanProgress&) const = default;
+};
+void to_json(Json& out, const CleanProgress& progress);
+
+struct SkippedItem {
+    std::string name;
+    std::string path;
+    std::string reason;
+    std::uint64_t size = 0;
+
+    bool operator==(const SkippedItem&) const = default;
+};
+void to_json(Json& out, const SkippedItem& item);
+
+struct CleanSummary {
+    std::uint64_t freed_bytes = 0;
+    std::uint64_t trashed_bytes = 0;
+    std::vector<SkippedItem> skipped;
+
+    bool operator==(const CleanSummary&) const = default;
+};
+void to_json(Json& out, const CleanSummary& summary);
+
+}  // namespace clean

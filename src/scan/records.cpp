@@ -1,0 +1,45 @@
+#include "scan/records.h"
+
+namespace safety {
+
+std::string_view tier_text(Tier tier) {
+    switch (tier) {
+        case Tier::green: return "green";
+        case Tier::amber: return "amber";
+        case Tier::red: return "red";
+    }
+    return "red";
+}
+
+void to_json(Json& out, Tier tier) { out = tier_text(tier); }
+
+}  // namespace safety
+
+namespace scan {
+
+void to_json(Json& out, const ScanItem& item) {
+    out = Json::object();
+    out["path"] = item.path;
+    out["category"] = item.category;
+    out["name"] = item.name;
+    out["size"] = item.size;
+    out["tier"] = item.tier;
+    out["reason"] = item.reason;
+}
+
+void to_json(Json& out, const SourceResult& result) {
+    out = Json::object();
+    out["source"] = result.source;
+    out["items"] = result.items;
+    out["skipped"] = result.skipped ? Json(*result.skipped) : Json(nullptr);
+}
+
+void to_json(Json& out, const ScanSummary& summary) {
+    out = Json::object();
+    out["total_bytes"] = summary.total_bytes;
+    out["sources_done"] = summary.sources_done;
+    out["sources_skipped"] = summary.sources_skipped;
+    out["full_disk_access"] = summary.full_disk_access;
+}
+
+}  // namespace scan

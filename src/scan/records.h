@@ -1,0 +1,52 @@
+#pragma once
+// What a scan finds, as it crosses to the front end.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace safety {
+
+enum class Tier { green, amber, red };
+
+std::string_view tier_text(Tier tier);
+void to_json(Json& out, Tier tier);
+
+}  // namespace safety
+
+namespace scan {
+
+struct ScanItem {
+    std::string path;
+    std::string category;
+    std::string name;
+    std::uint64_t size = 0;
+    safety::Tier tier = safety::Tier::green;
+    std::string reason;
+
+    bool operator==(const ScanItem&) const = default;
+};
+void to_json(Json& out, const ScanItem& item);
+
+struct SourceResult {
+    std::string source;
+    std::vector<ScanItem> items;
+    std::optional<std::string> skipped;
+
+    bool operator==(const SourceResult&) const = default;
+};
+void to_json(Json& out, const SourceResult& result);
+
+struct ScanSummary {
+    std::uint64_t total_bytes = 0;
+    std::uint32_t sources_done = 0;
+    std::uint32_t sources_skipped = 0;
+    bool full_disk_access = false;
+
+    bool operator==(const ScanSummary&) const = default;
+};
+void to_json(Json& out, const ScanSummary& summary);
+
+}  // namespace scan
