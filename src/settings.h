@@ -26,3 +26,25 @@ void to_json(Json& out, const Settings& value);
 decode::Result<Settings> from_json(const Json& value);
 
 }  // namespace settings
+
+namespace settings {
+
+// The program's per-user data folder: home/Library/Application Support/<app id>, or the
+// system temporary folder when there is no home. Created (with parents) on every call.
+std::string data_folder();
+
+// data_folder()/settings.json.
+std::string settings_file();
+
+// The record in the file at `path`, or the defaults on any failure. Never writes.
+Settings load_from(const std::string& path);
+// Replaces the file at `path` with the record; every error is ignored.
+void save_to(const std::string& path, const Settings& value);
+
+Settings load();
+void save(const Settings& value);
+
+// The command: stores all five fields of `value`.
+void set_settings(const Settings& value);
+
+}  // namespace settings

@@ -6,15 +6,7 @@
 #include <vector>
 
 #include "core/json.h"
-
-namespace safety {
-
-enum class Tier { green, amber, red };
-
-std::string_view tier_text(Tier tier);
-void to_json(Json& out, Tier tier);
-
-}  // namespace safety
+#include "safety/tiers.h"
 
 namespace scan {
 
@@ -23,7 +15,7 @@ struct ScanItem {
     std::string category;
     std::string name;
     std::uint64_t size = 0;
-    safety::Tier tier = safety::Tier::green;
+    safety::tiers::Tier tier = safety::tiers::Tier::green;
     std::string reason;
 
     bool operator==(const ScanItem&) const = default;

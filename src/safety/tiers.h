@@ -1,0 +1,95 @@
+#pragma once
+// How dangerous it is to remove a path. Every scan item, clean request and space-map entry
+// passes through one job's `Tiers`, built at the job's start and read-only afterwards.
+#include <array>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+
+namespace safety::tiers {
+
+enum class Tier { green, amber, red };
+std::string_view tier_text(Tier tier);
+void to_json(Json& out, Tier tier);
+
+struct Protection {
+    std::string_view key;  // relative to the home folder
+    std::string_view name;
+    std::string_view note;
+};
+
+inline constexpr std::array<Protection, 7> BUILTIN_PROTECTIONS = {{
+    {"Documents", "Documents", "Your documents."},
+    {"Desktop", "Desktop", "Everything on your Desktop."},
+    {"Pictures", "Pictures", "Your Photos Library lives here."},
+    {"Library/Mail", "Mail", "Mail messages and attachments."},
+    {"Library/Messages", "Messages", "Your iMessage history."},
+    {"Library/Group Containers", "App group data", "Documents apps share with their extensions."},
+    {"Library/Mobile Documents", "iCloud Drive", "The local copies of your iCloud files."},
+}};
+
+inline constexpr std::array<std::string_view, 11> SYSTEM_ROOTS = {
+    "/System", "/usr", "/bin", "/sbin", "/etc", "/Library", "/private/etc", "/private/var/db", "/private/var/root",
+    "/var/db", "/var/root"};
+
+// The path unchanged, or "/System" when any component is "..".
+std::string normalize(std::string_view path);
+
+// True for "docker://...", "snapshot://..." and "appcache://..." pseudo-paths.
+bool is_pseudo_path(std::string_view path);
+
+class Tiers {
+public:
+    Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected);
+
+    // The current user's rules: the home folder and the settings file as they are now.
+    // No home folder is a programming error ("no home directory").
+    static Tiers with_real_home();
+
+    const std::string& home() const { return home_; }
+    const std::vector<std::string>& whitelist() const { return whitelist_; }
+    const std::vector<std::string>& unprotected() const { return unprotected_; }
+
+    Tier classify(std::string_view path) const;
+    // Strictly inside home/.Trash, with no ".." component.
+    bool is_in_trash(std::string_view path) const;
+    // Given a normalized path: under a whitelist entry, a built-in protection in force, or a system root.
+    bool is_protected(std::string_view normalized) const;
+    // Under a whitelist entry or a system root, after normalizing.
+    bool is_system_locked(std::string_view path) const;
+    // True for "/", the home folder, and any folder that contains (itself included) a system
+    // root, a whitelist entry or a built-in protection in force: removing it would remove them.
+    bool holds_protected(std::string_view path) const;
+    // One fixed sentence about the place the path lies in, or the empty text.
+    std::string describe(std::string_view path) const;
+
+private:
+    // Paths that hold a NUL byte or are not absolute count as part of macOS (pseudo-paths aside).
+    bool unusable(std::string_view path) const;
+
+    std::string home_;
+    std::vector<std::string> whitelist_;
+    std::vector<std::string> unprotected_;
+};
+
+struct ProtectedEntry {
+    std::string key;
+    std::string name;
+    std::string path;
+    std::string note;
+    bool on = true;
+    bool removable = true;
+
+    bool operator==(const ProtectedEntry&) const = default;
+};
+void to_json(Json& out, const ProtectedEntry& entry);
+
+// The seven built-in protections with their switches, then the row for macOS itself.
+std::vector<ProtectedEntry> builtin_protected();
+// Switches one built-in protection on or off in the settings file.
+std::expected<void, std::string> set_protection(std::string_view key, bool on);
+
+}  // namespace safety::tiers

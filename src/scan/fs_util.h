@@ -1,0 +1,26 @@
+#pragma once
+// Disk use and folder listings shared by the sources, the cleaning jobs and the storage tools.
+// Sizes are allocated 512-byte blocks times 512 (saturating), status taken without following links.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scan::fs_util {
+
+// For a folder, the sum over every regular file below it (each name of a hard-linked file
+// counts); for anything else its own allocated size; 0 when the status cannot be read.
+std::uint64_t size_of(std::string_view path);
+
+// The allocated size of the entry itself, never walking into a folder; 0 when unreadable.
+std::uint64_t file_on_disk(std::string_view path);
+
+// The folder's entries as full paths, in listing order, or "Couldn't read {}: {}".
+std::expected<std::vector<std::string>, std::string> children(std::string_view folder);
+
+// The short reason for a system error number: "not present on this Mac",
+// "macOS denied permission", or "{message} (os error {n})".
+std::string friendly(int error_number);
+
+}  // namespace scan::fs_util

@@ -1,0 +1,54 @@
+#pragma once
+// Every external program the program runs: started by absolute path from one table per
+// platform, with an argument vector, never through a shell or the search path.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sysbin {
+
+struct Command {
+    std::string program;  // absolute path
+    std::vector<std::string> args;
+
+    Command& arg(std::string value) {
+        args.push_back(std::move(value));
+        return *this;
+    }
+};
+
+// A new command for the registered tool, with no arguments. A name that is not in the
+// table is a programming error ("sysbin: no absolute path registered for '{}'").
+Command cmd(std::string_view name);
+
+struct Output {
+    int status = -1;          // exit status; -1 when the program was ended by a signal
+    bool timed_out = false;   // the time limit ran out and the program was killed
+    std::string out;          // standard output, raw bytes
+    std::string err;          // standard error, raw bytes
+
+    // Ended on its own with status 0.
+    bool success() const { return !timed_out && status == 0; }
+};
+
+inline constexpr std::chrono::milliseconds DEFAULT_LIMIT{60'000};
+
+// Runs the command to completion (standard input from /dev/null, both outputs captured)
+// and answers its output, or the system's error text when it cannot be started. A program
+// still running when `limit` ends is killed and reaped, and answers `timed_out`.
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit = DEFAULT_LIMIT);
+
+// Starts the command and does not wait for it; it is reaped in the background when it ends.
+// Answers the system's error text when it cannot be started.
+std::expected<void, std::string> start(const Command& command);
+
+// Test-only: points a tool name at another program (a fixture), or undoes all redirections.
+namespace testing {
+void redirect(std::string_view name, std::string program);
+void reset();
+}  // namespace testing
+
+}  // namespace sysbin
