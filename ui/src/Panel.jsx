@@ -1,0 +1,3 @@
+export default function Panel() {
+  return <h1>Quvel</h1>;
+}
