@@ -1,9 +1,22 @@
 #include "settings.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include "core/build_config.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/home.h"
 
 namespace settings {
 namespace {
@@ -59,5 +72,207 @@ decode::Result<Settings> from_json(const Json& value) {
     }
     return std::unexpected(decode::invalid_type(value, "struct Settings"));
 }
+
+}  // namespace settings
+
+namespace settings {
+namespace {
+
+constexpr std::string_view FILE_NAME = "settings.json";
+
+// Builds the document like nlohmann's own DOM reader, but stops at the second occurrence of
+// a known top-level key: a settings file must say each thing once.
+class StrictReader : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override {
+        Json* object = slot(Json::object());
+        open_.push_back(object);
+        return true;
+    }
+    bool key(string_t& name) override {
+        Json& object = *open_.back();
+        if (open_.size() == 1 && object.contains(name) &&
+            std::find(FIELDS.begin(), FIELDS.end(), name) != FIELDS.end())
+            return false;
+        key_slot_ = &object[name];
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Json* array = slot(Json::array());
+        open_.push_back(array);
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    // Stores a value where the reader stands: the root, the next array element or the
+    // object member whose key came last. Only the open containers' addresses are kept, and
+    // nothing is added to a container while one of its members is open.
+    Json* slot(Json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& top = *open_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(value));
+            return &top.back();
+        }
+        *key_slot_ = std::move(value);
+        return key_slot_;
+    }
+    bool put(Json value) {
+        slot(std::move(value));
+        return true;
+    }
+
+    std::vector<Json*> open_;
+    Json* key_slot_ = nullptr;
+};
+
+std::optional<Settings> read_text(const std::string& content) {
+    if (content.starts_with("\xEF\xBB\xBF")) return std::nullopt;  // the parser would skip it silently
+    if (!text::is_utf8(content)) return std::nullopt;
+    if (content.find('\0') != std::string::npos) return std::nullopt;  // the parser takes it for the end
+    StrictReader reader;
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(content, &reader, nlohmann::json::input_format_t::json, true);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!ok) return std::nullopt;
+    auto decoded = from_json(reader.root);
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string content;
+        char buffer[8192];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) break;
+            if (got == 0) {
+                out = std::move(content);
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Creates `folder` and its missing parents with 0777 less the umask; failures are left to
+// whoever then opens something inside.
+void make_folders(const std::string& folder) {
+    auto parts = paths::components(folder);
+    std::string path;
+    for (std::string_view part : parts) {
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += part;
+        if (part == "/" || part == "." || part == "..") continue;
+        ::mkdir(path.c_str(), 0777);
+    }
+}
+
+// Two-space indent, "[]" for an empty list, non-ASCII as UTF-8, no final line end.
+std::string to_text(const Settings& value) { return json::dump_pretty(Json(value), 2); }
+
+std::string temp_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
+}
+
+}  // namespace
+
+std::string data_folder() {
+    auto home = platform::home_folder();
+    std::string base = home ? paths::join(*home, "Library/Application Support") : temp_folder();
+    std::string folder = paths::join(base, build::APP_ID);
+    make_folders(folder);
+    return folder;
+}
+
+std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
+
+Settings load_from(const std::string& path) {
+    auto content = read_file(path);
+    if (!content) return {};
+    return read_text(*content).value_or(Settings{});
+}
+
+void save_to(const std::string& path, const Settings& value) {
+    // Written beside the file and renamed over it: a reader sees the old record or the new
+    // one, never a half-written file, and a crash leaves the old one in place.
+    static std::atomic<unsigned> counter{0};
+    auto parent = paths::parent(path);
+    std::string folder = parent && !parent->empty() ? std::move(*parent) : std::string(".");
+    std::string name(paths::file_name(path).value_or(FILE_NAME));
+    std::string text = to_text(value);
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = paths::join(folder, fmt::format(".{}.{}.{}.tmp", name, ::getpid(), counter++));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return;
+    }
+    if (fd < 0) return;
+    bool written = write_all(fd, text) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+Settings load() { return load_from(settings_file()); }
+
+void save(const Settings& value) { save_to(settings_file(), value); }
+
+void set_settings(const Settings& value) { save(value); }
 
 }  // namespace settings

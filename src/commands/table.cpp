@@ -1,7 +1,10 @@
 // The command table: every name the web view may call, with the arguments it reads (in
 // this order), how it runs, and what it answers.
 #include "commands/dispatch.h"
+#include "explain.h"
 #include "lib/windows.h"
+#include "safety/tiers.h"
+#include "settings.h"
 
 namespace commands {
 namespace {
@@ -11,6 +14,18 @@ constexpr Command ROWS[] = {
          lib::show_main_window(call.app);
          return answer();
      }},
+    {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},
+    {"set_settings", Runs::main, [](Call& call) {
+         settings::set_settings(call.args.settings("settings"));
+         return answer();
+     }},
+    {"set_protection", Runs::main, [](Call& call) {
+         auto key = call.args.text("key");
+         bool on = call.args.boolean("on");
+         return answer(safety::tiers::set_protection(key, on));
+     }},
+    {"builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }},
+    {"explain_path", Runs::main, [](Call& call) { return answer(explain::explain_path(call.args.text("path"))); }},
 };
 
 }  // namespace

@@ -1,5 +1,15 @@
 #include "safety/tiers.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/fail.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/home.h"
+#include "settings.h"
+
 namespace safety::tiers {
 
 std::string_view tier_text(Tier tier) {
@@ -12,5 +22,294 @@ std::string_view tier_text(Tier tier) {
 }
 
 void to_json(Json& out, Tier tier) { out = tier_text(tier); }
+
+namespace {
+
+using Parts = std::vector<std::string>;
+using Views = std::vector<std::string_view>;
+
+Parts split(std::string_view path) {
+    auto views = paths::components(path);
+    return Parts(views.begin(), views.end());
+}
+
+// `folder` is a leading run of `path` (the folder itself included).
+bool under(const Parts& folder, const Views& path) {
+    return folder.size() <= path.size() && std::equal(folder.begin(), folder.end(), path.begin());
+}
+bool inside(const Parts& folder, const Views& path) { return folder.size() < path.size() && under(folder, path); }
+bool same(const Parts& folder, const Views& path) { return folder.size() == path.size() && under(folder, path); }
+// `path` is a leading run of `folder`: removing the path would remove the folder.
+bool holds(const Views& path, const Parts& folder) {
+    return path.size() <= folder.size() && std::equal(path.begin(), path.end(), folder.begin());
+}
+
+bool any_under(const std::vector<Parts>& folders, const Views& path) {
+    return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return under(f, path); });
+}
+
+// The components the rules look at: a path that climbs out of a folder reads as /System.
+Views rule_parts(std::string_view path) {
+    auto parts = paths::components(path);
+    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return {"/", "System"};
+    return parts;
+}
+
+template <typename Rules>
+bool protected_parts(const Rules& rules, const Views& parts) {
+    return any_under(rules.whitelist, parts) || any_under(rules.builtins_on, parts) ||
+           any_under(rules.system_roots, parts);
+}
+
+constexpr std::string_view GREEN_INSIDE[] = {
+    "Library/Caches",
+    "Library/Logs",
+    "Library/Saved Application State",
+    "Library/iTunes/iPhone Software Updates",
+    "Library/Developer/Xcode/DerivedData",
+    "Library/Developer/Xcode/iOS DeviceSupport",
+    "Library/Developer/CoreSimulator/Caches",
+    ".npm/_cacache",
+    ".cargo/registry/cache",
+    ".yarn/cache",
+    ".cache",
+    "Library/pnpm/store",
+};
+
+constexpr std::string_view GREEN_EQUAL[] = {
+    ".npm/_cacache",  ".yarn/cache",     "Library/pnpm/store", ".cargo/registry/cache",
+    "anaconda3/pkgs", "miniconda3/pkgs", ".conda/pkgs",
+};
+
+// Downloaded model weights: never preselected, never deleted outright.
+constexpr std::string_view MODEL_FOLDERS[] = {".cache/lm-studio/models", ".cache/torch/hub", ".cache/whisper"};
+
+constexpr std::string_view APP_SUPPORT_CACHES[] = {
+    "Cache",       "Caches",       "GPUCache",     "crx_cache",       "DawnCache",         "Code Cache",
+    "CachedData",  "ShaderCache",  "CacheStorage", "DawnWebGPUCache", "DawnGraphiteCache",
+};
+
+struct Place {
+    std::string_view first;
+    std::string_view sentence;
+};
+
+constexpr Place HOME_PLACES[] = {
+    {"Music", "Your music, and any GarageBand or Logic projects."},
+    {"Movies", "Your videos, and any iMovie or Final Cut projects."},
+    {"Public", "The folder other people on this Mac, or on your network, can read."},
+    {"Library",
+     "Where every app keeps its settings, caches and saved data. Deleting parts of it by hand is how apps lose "
+     "their preferences or stop opening. Use the categories on Overview to clear caches safely."},
+    {"Desktop", "Everything on your Desktop, including the screenshots that collect there."},
+    {"Pictures",
+     "Your photos, including the Photos library. Removing the library removes the photos inside it, so open it in "
+     "Photos first if you are unsure."},
+    {"Documents",
+     "Your own documents. Quvel never touches this on its own; anything you remove here goes to the Trash."},
+    {"Downloads",
+     "What you have downloaded. Usually safe to clear once installers have been run and archives unpacked."},
+    {"Applications", "Apps installed in your home folder rather than for everyone."},
+};
+
+constexpr std::string_view MACOS_NAME = "macOS itself";
+constexpr std::string_view MACOS_NOTE =
+    "System files macOS needs to run. Protected by macOS itself, so no app can remove these.";
+
+}  // namespace
+
+struct Tiers::Rules {
+    Parts home;
+    std::vector<Parts> whitelist;
+    std::vector<Parts> builtins_on;
+    std::vector<Parts> system_roots;
+    std::vector<Parts> green_inside;
+    std::vector<Parts> green_equal;
+    std::vector<Parts> model_folders;
+    Parts huggingface, ollama, containers, app_support, downloads, trash, applications;
+};
+
+std::string normalize(std::string_view path) {
+    if (paths::has_dotdot(path)) return "/System";
+    return std::string(path);
+}
+
+bool is_pseudo_path(std::string_view path) {
+    return path.starts_with("docker://") || path.starts_with("snapshot://") || path.starts_with("appcache://");
+}
+
+Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected)
+    : home_(std::move(home)), whitelist_(std::move(whitelist)), unprotected_(std::move(unprotected)) {
+    auto rules = std::make_shared<Rules>();
+    auto at_home = [&](std::string_view relative) { return split(paths::join(home_, relative)); };
+    rules->home = split(home_);
+    for (const auto& entry : whitelist_) rules->whitelist.push_back(split(entry));
+    for (const auto& protection : BUILTIN_PROTECTIONS) {
+        bool off = std::find(unprotected_.begin(), unprotected_.end(), protection.key) != unprotected_.end();
+        if (!off) rules->builtins_on.push_back(at_home(protection.key));
+    }
+    for (auto root : SYSTEM_ROOTS) rules->system_roots.push_back(split(root));
+    for (auto folder : GREEN_INSIDE) rules->green_inside.push_back(at_home(folder));
+    for (auto folder : GREEN_EQUAL) rules->green_equal.push_back(at_home(folder));
+    for (auto folder : MODEL_FOLDERS) rules->model_folders.push_back(at_home(folder));
+    rules->huggingface = at_home(".cache/huggingface");
+    rules->ollama = at_home(".ollama");
+    rules->containers = at_home("Library/Containers");
+    rules->app_support = at_home("Library/Application Support");
+    rules->downloads = at_home("Downloads");
+    rules->trash = at_home(".Trash");
+    rules->applications = split("/Applications");
+    rules_ = std::move(rules);
+}
+
+Tiers Tiers::with_real_home() {
+    settings::Settings stored = settings::load();
+    auto home = platform::home_folder();
+    if (!home) fail::programming_error("no home directory");
+    return Tiers(std::move(*home), std::move(stored.whitelist), std::move(stored.unprotected));
+}
+
+bool Tiers::unusable(std::string_view path) const {
+    return paths::has_nul(path) || (!paths::is_absolute(path) && !is_pseudo_path(path));
+}
+
+bool Tiers::is_in_trash(std::string_view path) const {
+    if (unusable(path)) return false;
+    auto parts = paths::components(path);
+    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
+    return inside(rules_->trash, parts);
+}
+
+bool Tiers::is_protected(std::string_view normalized) const {
+    if (unusable(normalized)) return true;
+    return protected_parts(*rules_, rule_parts(normalized));
+}
+
+bool Tiers::is_system_locked(std::string_view path) const {
+    if (unusable(path)) return true;
+    auto parts = rule_parts(path);
+    return any_under(rules_->whitelist, parts) || any_under(rules_->system_roots, parts);
+}
+
+bool Tiers::holds_protected(std::string_view path) const {
+    if (unusable(path)) return true;
+    auto parts = rule_parts(path);
+    if (parts.size() == 1 && parts.front() == "/") return true;
+    if (same(rules_->home, parts)) return true;
+    auto held = [&](const std::vector<Parts>& folders) {
+        return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return holds(parts, f); });
+    };
+    return held(rules_->system_roots) || held(rules_->whitelist) || held(rules_->builtins_on);
+}
+
+Tier Tiers::classify(std::string_view path) const {
+    if (unusable(path)) return Tier::red;
+    const Rules& r = *rules_;
+    auto parts = rule_parts(path);
+    if (protected_parts(r, parts)) return Tier::red;
+    if (path == "docker://build-cache" || path == "docker://dangling-images") return Tier::green;
+
+    if (under(r.huggingface, parts) || under(r.ollama, parts)) return Tier::amber;
+    for (const auto& folder : r.model_folders) {
+        if (under(folder, parts) || holds(parts, folder)) return Tier::amber;
+    }
+    for (const auto& folder : r.green_inside) {
+        if (inside(folder, parts)) return Tier::green;
+    }
+    for (const auto& folder : r.green_equal) {
+        if (same(folder, parts)) return Tier::green;
+    }
+    if (under(r.containers, parts) && std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
+            return part == "Caches" || part == "Saved Application State";
+        }))
+        return Tier::green;
+    if (under(r.app_support, parts)) {
+        auto below = parts.begin() + static_cast<std::ptrdiff_t>(r.app_support.size());
+        bool cache = std::any_of(below, parts.end(), [](std::string_view part) {
+            return std::find(std::begin(APP_SUPPORT_CACHES), std::end(APP_SUPPORT_CACHES), part) !=
+                   std::end(APP_SUPPORT_CACHES);
+        });
+        if (cache) return Tier::green;
+    }
+    // rule_parts never ends in "." or "..", so a child's last component is always a name.
+    auto child_of = [&](const Parts& folder) { return parts.size() == folder.size() + 1 && under(folder, parts); };
+    if (child_of(r.downloads)) {
+        auto extension = paths::extension(parts.back());
+        if (extension && (*extension == "dmg" || *extension == "pkg")) return Tier::green;
+    }
+    if (child_of(r.applications) && parts.back().starts_with("Install macOS")) return Tier::green;
+    if (inside(r.trash, parts)) return Tier::green;
+    return Tier::amber;
+}
+
+std::string Tiers::describe(std::string_view path) const {
+    auto parts = paths::components(path);
+    if (inside(rules_->home, parts)) {
+        std::string_view first = parts[rules_->home.size()];
+        for (const auto& place : HOME_PLACES) {
+            if (place.first == first) return std::string(place.sentence);
+        }
+    }
+    if (path.starts_with("/Applications"))
+        return "An installed app. Uninstall apps removes it together with the settings and caches it leaves "
+               "behind; dragging it here leaves those on disk.";
+    if (path.starts_with("/Volumes/"))
+        return "An external drive or mounted disk image. Removing something here frees space on that drive, not on "
+               "your Mac.";
+    if (path.starts_with("/Users/Shared")) return "Shared with every account on this Mac.";
+    return "";
+}
+
+void to_json(Json& out, const ProtectedEntry& entry) {
+    out = Json::object();
+    out["key"] = entry.key;
+    out["name"] = entry.name;
+    out["path"] = entry.path;
+    out["note"] = entry.note;
+    out["on"] = entry.on;
+    out["removable"] = entry.removable;
+}
+
+std::vector<ProtectedEntry> builtin_protected() {
+    std::string home = platform::home_folder().value_or("");
+    std::vector<std::string> off = settings::load().unprotected;
+    std::vector<ProtectedEntry> out;
+    out.reserve(BUILTIN_PROTECTIONS.size() + 1);
+    for (const auto& protection : BUILTIN_PROTECTIONS) {
+        out.push_back(ProtectedEntry{
+            .key = std::string(protection.key),
+            .name = std::string(protection.name),
+            .path = text::lossy(paths::join(home, protection.key)),
+            .note = std::string(protection.note),
+            .on = std::find(off.begin(), off.end(), protection.key) == off.end(),
+            .removable = true,
+        });
+    }
+    std::string roots;
+    for (auto root : SYSTEM_ROOTS) {
+        if (!roots.empty()) roots += ", ";
+        roots += root;
+    }
+    out.push_back(ProtectedEntry{
+        .key = "",
+        .name = std::string(MACOS_NAME),
+        .path = std::move(roots),
+        .note = std::string(MACOS_NOTE),
+        .on = true,
+        .removable = false,
+    });
+    return out;
+}
+
+std::expected<void, std::string> set_protection(std::string_view key, bool on) {
+    bool known = std::any_of(BUILTIN_PROTECTIONS.begin(), BUILTIN_PROTECTIONS.end(),
+                             [&](const Protection& protection) { return protection.key == key; });
+    if (!known) return std::unexpected(fmt::format("{} is not one of the built-in protections", key));
+    settings::Settings stored = settings::load();
+    std::erase(stored.unprotected, key);
+    if (!on) stored.unprotected.emplace_back(key);
+    settings::save(stored);
+    return {};
+}
 
 }  // namespace safety::tiers

@@ -3,6 +3,7 @@
 // passes through one job's `Tiers`, built at the job's start and read-only afterwards.
 #include <array>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ private:
     std::string home_;
     std::vector<std::string> whitelist_;
     std::vector<std::string> unprotected_;
+    // The folders the rules test, split into components once per job.
+    struct Rules;
+    std::shared_ptr<const Rules> rules_;
 };
 
 struct ProtectedEntry {

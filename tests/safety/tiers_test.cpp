@@ -1,0 +1,238 @@
+#include "safety/tiers.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+
+#include "core/fail.h"
+#include "settings.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using namespace std::string_literals;
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+
+constexpr Tier G = Tier::green, A = Tier::amber, R = Tier::red;
+const std::string H = "/Users/bob";
+
+// The whitelist entry carries a trailing "/" on purpose.
+Tiers bob() { return Tiers(H, {H + "/Library/Caches/Keep/", "/Volumes/Work"}, {}); }
+
+struct Row {
+    std::string path;
+    Tier tier;
+    bool locked, in_trash, holds;
+};
+
+TEST(Tiers, Table) {
+    const Row rows[] = {
+        // path                                                   tier locked trash holds
+        {"/", A, false, false, true},
+        {H, A, false, false, true},
+        {H + "/", A, false, false, true},
+        {"/Users", A, false, false, true},
+        {H + "/Library", A, false, false, true},
+        {H + "/Library/Caches", A, false, false, true},  // holds the whitelisted Keep
+        {H + "/Library/Caches/com.example.app", G, false, false, false},
+        {H + "//Library///Caches//com.example.app/", G, false, false, false},
+        {H + "/Library/Caches/./com.example.app", G, false, false, false},
+        {H + "/Library/Caches/Keep", R, true, false, true},
+        {H + "/Library/Caches/Keep/blob", R, true, false, false},
+        {H + "/Library/Caches/Keeper", G, false, false, false},
+        {H + "/.npm/_cacache", G, false, false, false},
+        {H + "/.npm/_cacache/index-v5", G, false, false, false},
+        {H + "/anaconda3/pkgs", G, false, false, false},
+        {H + "/anaconda3/pkgs/numpy-1.0", A, false, false, false},
+        {H + "/.cache", A, false, false, false},
+        {H + "/.cache/pip", G, false, false, false},
+        {H + "/.cache/huggingface", A, false, false, false},
+        {H + "/.cache/huggingface/hub/model.bin", A, false, false, false},
+        {H + "/.ollama/models", A, false, false, false},
+        {H + "/.cache/torch", A, false, false, false},
+        {H + "/.cache/torch/hub/checkpoints/w.pth", A, false, false, false},
+        {H + "/.cache/torch/kernels", G, false, false, false},
+        {H + "/.cache/lm-studio", A, false, false, false},
+        {H + "/.cache/lm-studio/models/m.gguf", A, false, false, false},
+        {H + "/.cache/lm-studio/logs", G, false, false, false},
+        {H + "/.cache/whisper", A, false, false, false},
+        {H + "/.cache/whisperx", G, false, false, false},
+        {H + "/Downloads/setup.dmg", G, false, false, false},
+        {H + "/Downloads/tool.pkg", G, false, false, false},
+        {H + "/Downloads/setup.DMG", A, false, false, false},
+        {H + "/Downloads/old/setup.dmg", A, false, false, false},
+        {H + "/Downloads/.pkg", A, false, false, false},
+        {"/Applications/Install macOS Sonoma.app", G, false, false, false},
+        {H + "/Applications/Install macOS Sonoma.app", A, false, false, false},
+        {H + "/Library/Containers/com.example.app/Data/Library/Caches/x", G, false, false, false},
+        {H + "/Library/Containers/com.example.app/Data/Documents/x", A, false, false, false},
+        {H + "/Library/Application Support/SomeApp/Code Cache/js", G, false, false, false},
+        {H + "/Library/Application Support/SomeApp/cache", A, false, false, false},
+        {H + "/Documents", R, false, false, true},
+        {H + "/Documents/report.pdf", R, false, false, false},
+        {H + "/Library/Mail", R, false, false, true},
+        {H + "/.Trash", A, false, false, false},
+        {H + "/.Trash/old.zip", G, false, true, false},
+        {H + "/.Trash/../Documents", R, true, false, true},
+        {"/System", R, true, false, true},
+        {"/System/.", R, true, false, true},
+        {"/System/Library/x", R, true, false, false},
+        {"/Library/Caches/x", R, true, false, false},
+        {"/usr/local/bin/tool", R, true, false, false},
+        {"/LibraryX", A, false, false, false},
+        {"/private", A, false, false, true},
+        {"/Volumes/Work/x", R, true, false, false},
+        {"/Volumes/WorkX", A, false, false, false},
+        {"/Users/bobby/Documents/x", A, false, false, false},
+        {H + "/Library/Caches/x\0y"s, R, true, false, true},
+        {H + "/.Trash/a\0b"s, R, true, false, true},
+        {"Library/Caches/x", R, true, false, true},
+        {"./Users/bob/.Trash/x", R, true, false, true},
+        {"", R, true, false, true},
+        {"docker://build-cache", G, false, false, false},
+        {"docker://dangling-images", G, false, false, false},
+        {"snapshot://com.apple.TimeMachine.2024-01-01-000000.local", A, false, false, false},
+        {"appcache://Slack", A, false, false, false},
+    };
+    Tiers tiers = bob();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(tiers.classify(row.path), row.tier);
+        EXPECT_EQ(tiers.is_system_locked(row.path), row.locked);
+        EXPECT_EQ(tiers.is_in_trash(row.path), row.in_trash);
+        EXPECT_EQ(tiers.holds_protected(row.path), row.holds);
+    }
+}
+
+TEST(Tiers, NormalizeSendsEveryClimbToTheSystem) {
+    EXPECT_EQ(safety::tiers::normalize("/Users/bob/../alice"), "/System");
+    EXPECT_EQ(safety::tiers::normalize("/Users/bob/..x"), "/Users/bob/..x");
+    EXPECT_TRUE(safety::tiers::is_pseudo_path("appcache://x"));
+    EXPECT_FALSE(safety::tiers::is_pseudo_path("/docker://x"));
+}
+
+TEST(Tiers, AnEmptyWhitelistEntryLocksEverything) {
+    Tiers tiers(H, {""}, {});
+    for (std::string path : {H + "/Library/Caches/x", "/opt/x"s, H + "/.Trash/x"}) {
+        EXPECT_EQ(tiers.classify(path), R) << path;
+        EXPECT_TRUE(tiers.is_system_locked(path)) << path;
+    }
+    EXPECT_TRUE(tiers.holds_protected("/"));
+}
+
+TEST(Tiers, SwitchedOffProtectionsStopCountingByExactKey) {
+    Tiers off(H, {}, {"Documents", "library/mail"});
+    EXPECT_EQ(off.classify(H + "/Documents/report.pdf"), A);
+    EXPECT_FALSE(off.holds_protected(H + "/Documents"));
+    EXPECT_EQ(off.classify(H + "/Library/Mail/x"), R);  // the key's case differs: still on
+    EXPECT_TRUE(off.holds_protected(H + "/Library/Mail"));
+    EXPECT_TRUE(off.holds_protected(H));  // the home folder itself always counts
+}
+
+TEST(Tiers, Describe) {
+    Tiers tiers = bob();
+    const std::string music = "Your music, and any GarageBand or Logic projects.";
+    const std::string app =
+        "An installed app. Uninstall apps removes it together with the settings and caches it leaves behind; "
+        "dragging it here leaves those on disk.";
+    EXPECT_EQ(tiers.describe(H + "/Music"), music);
+    EXPECT_EQ(tiers.describe(H + "/Music/Logic/x"), music);
+    EXPECT_EQ(tiers.describe(H + "/Public"), "The folder other people on this Mac, or on your network, can read.");
+    EXPECT_EQ(tiers.describe(H + "/Applications/Foo.app"), "Apps installed in your home folder rather than for everyone.");
+    EXPECT_EQ(tiers.describe("/Applications"), app);
+    EXPECT_EQ(tiers.describe("/Applications/Foo.app/Contents"), app);
+    EXPECT_EQ(tiers.describe("/Applications Old"), app);
+    EXPECT_EQ(tiers.describe("/Volumes/Backup"),
+              "An external drive or mounted disk image. Removing something here frees space on that drive, not on "
+              "your Mac.");
+    EXPECT_EQ(tiers.describe("/Users/SharedFiles"), "Shared with every account on this Mac.");
+    EXPECT_EQ(tiers.describe(H), "");
+    EXPECT_EQ(tiers.describe(H + "/music"), "");
+    EXPECT_EQ(tiers.describe("/opt/x"), "");
+}
+
+TEST(BuiltinProtected, EightRowsWithTheirSwitches) {
+    support::TempHome home;
+    auto rows = safety::tiers::builtin_protected();
+    ASSERT_EQ(rows.size(), 8u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(rows[i].key, safety::tiers::BUILTIN_PROTECTIONS[i].key);
+        EXPECT_EQ(rows[i].path, home / std::string(rows[i].key));
+        EXPECT_TRUE(rows[i].on);
+        EXPECT_TRUE(rows[i].removable);
+    }
+    EXPECT_EQ(Json(rows[3]).dump(),
+              Json::parse(R"({"key":"Library/Mail","name":"Mail","path":")" + home.home() +
+                          R"(/Library/Mail","note":"Mail messages and attachments.","on":true,"removable":true})")
+                  .dump());
+    EXPECT_EQ(rows[7], (safety::tiers::ProtectedEntry{
+                           "", "macOS itself",
+                           "/System, /usr, /bin, /sbin, /etc, /Library, /private/etc, /private/var/db, "
+                           "/private/var/root, /var/db, /var/root",
+                           "System files macOS needs to run. Protected by macOS itself, so no app can remove these.",
+                           true, false}));
+}
+
+TEST(SetProtection, SwitchesOneKeyAndKeepsItOnce) {
+    support::TempHome home;
+    settings::Settings start;
+    start.whitelist = {home / "Keep"};
+    start.unprotected = {"Desktop"};
+    settings::save(start);
+
+    EXPECT_EQ(Tiers::with_real_home().classify(home / "Documents/report.pdf"), R);
+    ASSERT_TRUE(safety::tiers::set_protection("Documents", false));
+    ASSERT_TRUE(safety::tiers::set_protection("Documents", false));
+    auto stored = settings::load();
+    EXPECT_EQ(stored.unprotected, (std::vector<std::string>{"Desktop", "Documents"}));
+    EXPECT_EQ(stored.whitelist, start.whitelist);  // the rest of the record survives
+    EXPECT_EQ(Tiers::with_real_home().classify(home / "Documents/report.pdf"), A);
+    EXPECT_FALSE(safety::tiers::builtin_protected()[0].on);
+
+    ASSERT_TRUE(safety::tiers::set_protection("Desktop", true));
+    EXPECT_EQ(settings::load().unprotected, (std::vector<std::string>{"Documents"}));
+}
+
+TEST(SetProtection, UnknownKeysAreRefusedWithoutTouchingTheFile) {
+    support::TempHome home;
+    for (std::string key : {"Downloads", "documents", "", "Documents/"}) {
+        auto result = safety::tiers::set_protection(key, false);
+        ASSERT_FALSE(result) << key;
+        EXPECT_EQ(result.error(), key + " is not one of the built-in protections");
+    }
+    struct stat status {};
+    EXPECT_NE(stat(settings::settings_file().c_str(), &status), 0);
+}
+
+TEST(Tiers, NoHomeFolderIsAProgrammingErrorWhileTheProtectionListUsesBareKeys) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become a user the system does not know";
+    uid_t stranger = 54321;
+    while (getpwuid(stranger)) ++stranger;
+    support::TempHome home;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(stranger) != 0 || setuid(stranger) != 0) _exit(10);
+        unsetenv("HOME");
+        auto rows = safety::tiers::builtin_protected();
+        if (rows.size() != 8 || rows[0].path != "Documents" || rows[3].path != "Library/Mail") _exit(11);
+        try {
+            Tiers::with_real_home();
+        } catch (const fail::ProgrammingError& error) {
+            _exit(std::string(error.what()) == "no home directory" ? 0 : 12);
+        }
+        _exit(13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
