@@ -2,6 +2,7 @@
 // this order), how it runs, and what it answers.
 #include "commands/dispatch.h"
 #include "lib/windows.h"
+#include "scan/fda.h"
 
 namespace commands {
 namespace {
@@ -9,6 +10,11 @@ namespace {
 constexpr Command ROWS[] = {
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
+         return answer();
+     }},
+    {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},
+    {"open_fda_settings", Runs::main, [](Call&) {
+         scan::fda::open_fda_settings();
          return answer();
      }},
 };
