@@ -4,6 +4,7 @@
 #include "explain.h"
 #include "lib/windows.h"
 #include "safety/tiers.h"
+#include "scan/fda.h"
 #include "settings.h"
 
 namespace commands {
@@ -12,6 +13,11 @@ namespace {
 constexpr Command ROWS[] = {
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
+         return answer();
+     }},
+    {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},
+    {"open_fda_settings", Runs::main, [](Call&) {
+         scan::fda::open_fda_settings();
          return answer();
      }},
     {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},

@@ -1,0 +1,7 @@
+#include "platform/privacy.h"
+
+namespace platform {
+
+bool access_when_unguarded() { return false; }
+
+}  // namespace platform

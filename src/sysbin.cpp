@@ -1,0 +1,273 @@
+#include "sysbin.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/fail.h"
+#include "sysbin_platform.h"
+
+extern char** environ;
+
+namespace sysbin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After the program itself has ended, how long a descendant that inherited its output may
+// keep the pipes open before the rest is given up.
+constexpr std::chrono::milliseconds LINGER{250};
+// How often a quiet, still running program is checked for having ended.
+constexpr int CHECK_MS = 10;
+
+std::mutex redirect_mutex;
+std::map<std::string, std::string, std::less<>>& redirects() {
+    static std::map<std::string, std::string, std::less<>> table;
+    return table;
+}
+
+std::string os_error_text(int number) {
+    return fmt::format("{} (os error {})", std::system_category().message(number), number);
+}
+
+// Programs started without a waiter whose reaper thread could not be started; swept later.
+std::mutex stranded_mutex;
+std::vector<pid_t>& stranded() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void sweep_stranded() {
+    std::lock_guard lock(stranded_mutex);
+    auto& pids = stranded();
+    std::erase_if(pids, [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+void reap_in_background(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard lock(stranded_mutex);
+        stranded().push_back(pid);
+    }
+}
+
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Starts the program with standard input from /dev/null and its outputs on the given
+// descriptors (-1: /dev/null), in a process group of its own, signals back to default.
+std::expected<pid_t, int> spawn(const Command& command, int out_fd, int err_fd) {
+    // An argument with a NUL byte would be cut short on its way to the program and so say
+    // something else than the caller meant: refused, like a relative program path.
+    if (command.program.empty() || command.program.front() != '/' || holds_nul(command.program)) {
+        return std::unexpected(EINVAL);
+    }
+    for (const auto& a : command.args) {
+        if (holds_nul(a)) return std::unexpected(EINVAL);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (int rc = posix_spawn_file_actions_init(&actions)) return std::unexpected(rc);
+    if (int rc = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&actions);
+        return std::unexpected(rc);
+    }
+
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
+    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!rc) {
+        rc = out_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions, out_fd, 1)
+                         : posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (!rc) {
+        rc = err_fd >= 0 ? posix_spawn_file_actions_adddup2(&actions, err_fd, 2)
+                         : posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (!rc) rc = detail::close_other_descriptors(actions, flags);
+
+    sigset_t empty, defaults;
+    sigemptyset(&empty);
+    sigemptyset(&defaults);
+    // Dispositions a host program commonly changes and a tool expects at their default.
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP,
+                    SIGTTIN, SIGTTOU}) {
+        sigaddset(&defaults, sig);
+    }
+    if (!rc) rc = posix_spawnattr_setsigmask(&attributes, &empty);
+    if (!rc) rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
+    if (!rc) rc = posix_spawnattr_setpgroup(&attributes, 0);
+    if (!rc) rc = posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = -1;
+    if (!rc) {
+        std::vector<char*> argv;
+        argv.reserve(command.args.size() + 2);
+        argv.push_back(const_cast<char*>(command.program.c_str()));
+        for (const auto& a : command.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        rc = posix_spawn(&pid, command.program.c_str(), &actions, &attributes, argv.data(), environ);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc) return std::unexpected(rc);
+    return pid;
+}
+
+int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
+
+// Reads what is there without blocking; closes the descriptor at end of file.
+void drain(pollfd& entry, std::string& sink) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(entry.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sink.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        close(entry.fd);
+        entry.fd = -1;
+        return;
+    }
+}
+
+}  // namespace
+
+Command cmd(std::string_view name) {
+    {
+        std::lock_guard lock(redirect_mutex);
+        auto found = redirects().find(name);
+        if (found != redirects().end()) return Command{found->second, {}};
+    }
+    auto path = detail::registered(name);
+    if (!path) fail::programming_error(fmt::format("sysbin: no absolute path registered for '{}'", name));
+    return Command{std::move(*path), {}};
+}
+
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit) {
+    sweep_stranded();
+    int out[2], err[2];
+    if (int rc = detail::open_pipe(out)) return std::unexpected(os_error_text(rc));
+    if (int rc = detail::open_pipe(err)) {
+        int saved = rc;
+        close(out[0]);
+        close(out[1]);
+        return std::unexpected(os_error_text(saved));
+    }
+    auto started = spawn(command, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    if (!started) {
+        close(out[0]);
+        close(err[0]);
+        return std::unexpected(os_error_text(started.error()));
+    }
+    pid_t pid = *started;
+    fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
+
+    Output result;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    const auto deadline = Clock::now() + std::min(limit, std::chrono::milliseconds(std::chrono::hours(24 * 366)));
+    bool reaped = false;
+    int wait_status = 0;
+    Clock::time_point reaped_at{};
+
+    for (;;) {
+        if (!reaped) {
+            pid_t r = waitpid(pid, &wait_status, WNOHANG);
+            if (r == pid || (r < 0 && errno == ECHILD)) {
+                if (r < 0) wait_status = -1;
+                reaped = true;
+                reaped_at = Clock::now();
+            }
+        }
+        const bool pipes_open = fds[0].fd >= 0 || fds[1].fd >= 0;
+        const auto now = Clock::now();
+        if (reaped && (!pipes_open || now - reaped_at >= LINGER)) break;
+        if (!reaped && now >= deadline) {
+            // The pid cannot be reused before it is reaped, so the group is still the child's.
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+            }
+            result.timed_out = true;
+            break;
+        }
+        auto wait_until = reaped ? reaped_at + LINGER : std::min(deadline, now + std::chrono::milliseconds(CHECK_MS));
+        int wait_ms = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(wait_until - now).count());
+        if (wait_ms < 0) wait_ms = 0;
+        if (!pipes_open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 2)));
+            continue;
+        }
+        if (poll(fds, 2, wait_ms) < 0) {
+            if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(CHECK_MS));
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) drain(fds[i], *sinks[i]);
+        }
+    }
+    for (auto& entry : fds) {
+        if (entry.fd >= 0) {
+            drain(entry, *sinks[&entry - fds]);
+            if (entry.fd >= 0) close(entry.fd);
+        }
+    }
+    if (!reaped && !result.timed_out) {
+        while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    result.status = result.timed_out || wait_status == -1 ? -1 : exit_status(wait_status);
+    return result;
+}
+
+std::expected<void, std::string> start(const Command& command) {
+    sweep_stranded();
+    auto started = spawn(command, -1, -1);
+    if (!started) return std::unexpected(os_error_text(started.error()));
+    reap_in_background(*started);
+    return {};
+}
+
+namespace testing {
+
+void redirect(std::string_view name, std::string program) {
+    if (!detail::registered(name)) {
+        fail::programming_error(fmt::format("sysbin: no absolute path registered for '{}'", name));
+    }
+    std::lock_guard lock(redirect_mutex);
+    redirects().insert_or_assign(std::string(name), std::move(program));
+}
+
+void reset() {
+    std::lock_guard lock(redirect_mutex);
+    redirects().clear();
+}
+
+}  // namespace testing
+
+}  // namespace sysbin

@@ -1,0 +1,18 @@
+#pragma once
+// Running part of a test in a forked child: to change process-wide limits, or to meet file
+// modes at all (CI runs as root, which ignores them).
+#include <functional>
+#include <string>
+
+namespace support {
+
+// Runs `body` in a forked child and answers the text it returned. With `unprivileged`, a
+// child of root first drops to the user "nobody". A child that threw, crashed or could not
+// drop answers a text beginning "child failed:". Assertions belong in the parent.
+std::string in_child(const std::function<std::string()>& body, bool unprivileged = false);
+
+// Lets other users pass through every folder from the run root down to `path` (adds the
+// 0755 bits), so an unprivileged child can reach a test tree.
+void open_path_to_others(const std::string& path);
+
+}  // namespace support
