@@ -2,6 +2,7 @@
 // this order), how it runs, and what it answers.
 #include "commands/dispatch.h"
 #include "lib/windows.h"
+#include "scan/scan.h"
 
 namespace commands {
 namespace {
@@ -9,6 +10,10 @@ namespace {
 constexpr Command ROWS[] = {
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
+         return answer();
+     }},
+    {"start_scan", Runs::worker, [](Call& call) {
+         scan::start_scan(call.app);
          return answer();
      }},
 };
