@@ -5,6 +5,7 @@
 #include "lib/windows.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
+#include "scan/scan.h"
 #include "settings.h"
 
 namespace commands {
@@ -13,6 +14,10 @@ namespace {
 constexpr Command ROWS[] = {
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
+         return answer();
+     }},
+    {"start_scan", Runs::worker, [](Call& call) {
+         scan::start_scan(call.app);
          return answer();
      }},
     {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},

@@ -1,0 +1,131 @@
+#include "scan/scan.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/threads.h"
+#include "scan/fda.h"
+
+namespace scan {
+namespace {
+
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+
+// An unbounded channel that closes when its last sender is gone.
+struct Channel {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<SourceResult> answers;
+    std::size_t senders = 0;
+};
+
+// One sending end. Released when destroyed, so a source thread that dies still lets the
+// channel close.
+class Sender {
+public:
+    explicit Sender(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {
+        std::lock_guard lock(channel_->mutex);
+        ++channel_->senders;
+    }
+    Sender(const Sender& other) : Sender(other.channel_) {}
+    Sender& operator=(const Sender&) = delete;
+    ~Sender() { release(); }
+
+    void send(SourceResult answer) {
+        std::lock_guard lock(channel_->mutex);
+        channel_->answers.push_back(std::move(answer));
+        channel_->changed.notify_one();
+    }
+
+    void release() {
+        if (!channel_) return;
+        std::lock_guard lock(channel_->mutex);
+        --channel_->senders;
+        channel_->changed.notify_one();
+        channel_.reset();
+    }
+
+private:
+    std::shared_ptr<Channel> channel_;
+};
+
+// The next answer, or nothing once the channel is empty and every sender is gone.
+std::optional<SourceResult> receive(Channel& channel) {
+    std::unique_lock lock(channel.mutex);
+    channel.changed.wait(lock, [&] { return !channel.answers.empty() || channel.senders == 0; });
+    if (channel.answers.empty()) return std::nullopt;
+    SourceResult answer = std::move(channel.answers.front());
+    channel.answers.pop_front();
+    return answer;
+}
+
+void count(ScanSummary& summary, const SourceResult& answer) {
+    if (answer.skipped) {
+        ++summary.sources_skipped;
+        return;
+    }
+    ++summary.sources_done;
+    for (const auto& found : answer.items) {
+        if (found.tier == Tier::red) continue;
+        summary.total_bytes = found.size > UINT64_MAX - summary.total_bytes ? UINT64_MAX : summary.total_bytes + found.size;
+    }
+}
+
+}  // namespace
+
+ScanItem item(const Tiers& tiers, std::string_view path, std::string category, std::uint64_t size,
+              std::string reason) {
+    auto last = paths::file_name(path);
+    return ScanItem{
+        .path = text::lossy(path),
+        .category = std::move(category),
+        .name = text::lossy(last ? *last : path),
+        .size = size,
+        .tier = tiers.classify(path),
+        .reason = std::move(reason),
+    };
+}
+
+SourceResult run_source(const Source& source, const Tiers& tiers) {
+    Found found = source.scan(tiers);
+    if (!found) return SourceResult{std::string(source.name), {}, found.error()};
+    return SourceResult{std::string(source.name), std::move(*found), std::nullopt};
+}
+
+void run_scan(shell::App& app, const Tiers& tiers, std::span<const Source> table,
+              const std::function<bool()>& probe_access) {
+    // Only the source threads hold sending ends, so the channel closes once every one of
+    // them has ended, even one that died before it sent.
+    auto channel = std::make_shared<Channel>();
+    for (const Source& source : table) {
+        threads::spawn_detached([source, tiers, sender = Sender(channel)]() mutable {
+            sender.send(run_source(source, tiers));
+        });
+    }
+
+    ScanSummary summary;
+    for (std::size_t received = 0; received < table.size(); ++received) {
+        auto answer = receive(*channel);
+        if (!answer) break;
+        app.emit("scan://current", answer->source);
+        count(summary, *answer);
+        app.emit("scan://source", *answer);
+    }
+    summary.full_disk_access = probe_access();
+    app.emit("scan://done", summary);
+}
+
+void start_scan(shell::App& app) {
+    threads::spawn_detached([&app] {
+        Tiers tiers = Tiers::with_real_home();
+        run_scan(app, tiers, sources(), scan::fda::has_full_disk_access);
+    });
+}
+
+}  // namespace scan

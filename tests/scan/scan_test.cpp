@@ -1,0 +1,132 @@
+#include "scan/scan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <set>
+#include <thread>
+
+#include "core/fail.h"
+#include "support/fake_app.h"
+
+namespace {
+
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+using scan::Found;
+using scan::ScanItem;
+using scan::Source;
+
+const Tiers TIERS("/Users/u", {}, {});
+
+ScanItem found(std::string path, std::uint64_t size, Tier tier) {
+    return ScanItem{path, "stub", path, size, tier, "reason"};
+}
+
+// Events as "name:payload" lines, for exact comparison.
+std::vector<std::string> lines(const support::FakeApp& app) {
+    std::vector<std::string> out;
+    for (const auto& e : app.events()) out.push_back(e.event + ":" + json::dump(e.payload));
+    return out;
+}
+
+TEST(ScanJob, EmitsPairsInArrivalOrderAndTotalsLeaveOutRedItemsAndSkippedSources) {
+    // Each source waits for the one before it in this order, so they finish c, a, b.
+    std::latch a_may_finish(1), b_may_finish(1);
+    std::vector<Source> table = {
+        {"a", [&](const Tiers&) -> Found {
+             a_may_finish.wait();
+             return std::vector{found("/x/amber", 10, Tier::amber), found("/x/red", 1000, Tier::red)};
+         }},
+        {"b", [&](const Tiers&) -> Found {
+             b_may_finish.wait();
+             return std::unexpected(std::string("Docker isn't running. Start Docker Desktop to include it"));
+         }},
+        {"c", [&](const Tiers&) -> Found { return std::vector{found("/x/green", 5, Tier::green)}; }},
+    };
+    support::FakeApp app;
+    std::thread releaser([&] {
+        app.wait_for("scan://source", 1);
+        a_may_finish.count_down();
+        app.wait_for("scan://source", 2);
+        b_may_finish.count_down();
+    });
+    scan::run_scan(app, TIERS, table, [] { return true; });
+    releaser.join();
+
+    EXPECT_THAT(lines(app),
+                testing::ElementsAre(
+                    R"(scan://current:"c")",
+                    R"(scan://source:{"source":"c","items":[{"path":"/x/green","category":"stub","name":"/x/green","size":5,"tier":"green","reason":"reason"}],"skipped":null})",
+                    R"(scan://current:"a")",
+                    R"(scan://source:{"source":"a","items":[{"path":"/x/amber","category":"stub","name":"/x/amber","size":10,"tier":"amber","reason":"reason"},{"path":"/x/red","category":"stub","name":"/x/red","size":1000,"tier":"red","reason":"reason"}],"skipped":null})",
+                    R"(scan://current:"b")",
+                    R"(scan://source:{"source":"b","items":[],"skipped":"Docker isn't running. Start Docker Desktop to include it"})",
+                    R"(scan://done:{"total_bytes":15,"sources_done":2,"sources_skipped":1,"full_disk_access":true})"));
+}
+
+TEST(ScanJob, EverySourceSkippedAndEmptyListsCount) {
+    std::vector<Source> table;
+    for (int i = 0; i < 16; ++i)
+        table.push_back({"s", [](const Tiers&) -> Found { return std::unexpected(std::string("no")); }});
+    support::FakeApp app;
+    scan::run_scan(app, TIERS, table, [] { return false; });
+    ASSERT_EQ(app.events().size(), 33u);
+    EXPECT_EQ(json::dump(app.events().back().payload),
+              R"({"total_bytes":0,"sources_done":0,"sources_skipped":16,"full_disk_access":false})");
+
+    support::FakeApp empty;
+    scan::run_scan(empty, TIERS, std::vector<Source>{{"e", [](const Tiers&) -> Found { return std::vector<ScanItem>{}; }}},
+                   [] { return false; });
+    EXPECT_EQ(json::dump(empty.events().back().payload),
+              R"({"total_bytes":0,"sources_done":1,"sources_skipped":0,"full_disk_access":false})");
+}
+
+TEST(ScanJob, ASourceThreadThatDiesDoesNotHangTheScan) {
+    std::vector<Source> table = {
+        {"dies", [](const Tiers&) -> Found { fail::programming_error("sysbin: no absolute path registered for 'x'"); }},
+        {"fine", [](const Tiers&) -> Found { return std::vector{found("/x/f", 3, Tier::green)}; }},
+    };
+    support::FakeApp app;
+    testing::internal::CaptureStderr();
+    scan::run_scan(app, TIERS, table, [] { return true; });
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(printed, testing::HasSubstr("sysbin: no absolute path registered for 'x'"));
+    EXPECT_THAT(lines(app), testing::ElementsAre(R"(scan://current:"fine")", testing::StartsWith("scan://source:"),
+                                                 R"(scan://done:{"total_bytes":3,"sources_done":1,"sources_skipped":0,"full_disk_access":true})"));
+}
+
+TEST(ScanJob, TwoOverlappingScansEachEmitTheirOwnSequence) {
+    std::vector<Source> table;
+    for (int i = 0; i < 16; ++i)
+        table.push_back({"s", [](const Tiers&) -> Found { return std::vector{found("/x", 1, Tier::green)}; }});
+    support::FakeApp app;
+    std::thread first([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
+    std::thread second([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
+    first.join();
+    second.join();
+    auto events = app.events();
+    EXPECT_EQ(events.size(), 66u);
+    int done = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].event == "scan://done") {
+            ++done;
+            EXPECT_EQ(events[i].payload["total_bytes"], 16);
+        }
+    }
+    EXPECT_EQ(done, 2);
+}
+
+TEST(ScanItem, NamesTheLastComponentAndTiersTheRawBytes) {
+    Tiers tiers("/Users/u", {}, {});
+    auto root = scan::item(tiers, "/", "caches", 0, "r");
+    EXPECT_EQ(root.name, "/");
+    auto bad = scan::item(tiers, "/Users/u/Library/Caches/b\xFFz", "caches", 7, "r");
+    EXPECT_EQ(bad.path, "/Users/u/Library/Caches/b\xEF\xBF\xBDz");
+    EXPECT_EQ(bad.name, "b\xEF\xBF\xBDz");
+    EXPECT_EQ(bad.tier, Tier::green);
+    EXPECT_EQ(bad.size, 7u);
+}
+
+}  // namespace
