@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { writePref } from '../prefs.js';
 import { mailer } from '../mail.js';
 import { CATEGORY_IDS } from '../store/categories.js';
-import { activeFake, installFakeBridge } from '../testing/fakeBridge.js';
+import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge } from '../testing/fakeBridge.js';
 import App from './App.jsx';
 import { confirmationText } from './confirmations.js';
 
@@ -121,6 +121,27 @@ describe('the frame', () => {
     expect(screen.getByTestId('scan-total').textContent).toBe('38.5 GB');
     fireEvent.click(screen.getByRole('button', { name: 'Review every item first →' }));
     expect(activeEntries()).toEqual(['Review list']);
+  });
+
+  it('with no command registered yet, every rejection is handled', async () => {
+    installFakeBridge({ missing: Object.keys(COMMAND_ARGS) });
+    await mountApp();
+    expect(screen.getByRole('heading', { name: 'Full Disk Access is off' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Continue with limited scan' }));
+    act(() => activeFake().runScan());
+    act(() => activeFake().runClean([{ path: '/x', name: 'x', category: 'caches', size: 1 }]));
+    fireEvent.click(screen.getByRole('button', { name: 'Feedback' }));
+    await settle();
+    expect(activeFake().count('start_duplicates_scan')).toBe(1);
+  });
+
+  it('without the shell at all the window still comes up', async () => {
+    removeFakeBridge();
+    await mountApp();
+    expect(screen.getByRole('heading', { name: 'Full Disk Access is off' })).toBeTruthy();
+    fireEvent.click(navButton('Settings'));
+    fireEvent.mouseDown(screen.getByTestId('title-strip'), { button: 0, detail: 1 });
+    await settle();
   });
 
   it('Feedback opens the feedback page, and a refusal surfaces nowhere', async () => {
