@@ -9,10 +9,20 @@ export default defineConfig({
     assetsInlineLimit: 0,
     cssCodeSplit: false,
     modulePreload: false,
+    rollupOptions: {
+      output: {
+        // The single style sheet carries the entry's name, like the script.
+        assetFileNames: (asset) =>
+          (asset.names ?? [asset.name]).some((n) => n?.endsWith('.css'))
+            ? 'assets/index-[hash][extname]'
+            : 'assets/[name]-[hash][extname]',
+      },
+    },
   },
   server: { port: 1420, strictPort: true },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}'],
+    setupFiles: ['src/testing/setup.js'],
   },
 });

@@ -1,10 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import App from './App.jsx';
+import './theme.css';
+import { applyAppearance } from './appearance.js';
 import Panel from './Panel.jsx';
+import App from './shell/App.jsx';
+import { isPanelView } from './view.js';
 
-const isPanel = new URLSearchParams(window.location.search).has('panel');
+const panel = isPanelView(window.location.search);
+applyAppearance();
 
-createRoot(document.getElementById('root')).render(
-  <StrictMode>{isPanel ? <Panel /> : <App />}</StrictMode>,
-);
+createRoot(document.getElementById('root')).render(<StrictMode>{panel ? <Panel /> : <App />}</StrictMode>);

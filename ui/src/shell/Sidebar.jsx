@@ -1,0 +1,136 @@
+import BrandMark from '../components/BrandMark.jsx';
+import Icon from '../components/Icon.jsx';
+import { api } from '../api.js';
+import { formatBytes } from '../format.js';
+
+const UPPER = [
+  { label: 'Overview', icon: 'home', opens: 'home', activeOn: ['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning'] },
+  { label: 'System Data', icon: 'system', opens: 'system' },
+  { label: 'Review list', icon: 'review', opens: 'review' },
+  { label: 'Trash', icon: 'trash', opens: 'trash', badge: true },
+  { label: 'Uninstall apps', icon: 'uninstall', opens: 'uninstall' },
+  { label: 'Documents', icon: 'duplicates', opens: 'documents' },
+  { label: 'Screenshots', icon: 'photo', opens: 'screenshots' },
+  { label: 'AI models', icon: 'aimodels', opens: 'aimodels' },
+  { label: 'Space map', icon: 'spacemap', opens: 'spacemap' },
+  { label: 'Monitor System Health', icon: 'menubar', opens: 'menubar' },
+];
+
+const BOTTOM = [
+  { label: 'History', icon: 'history', opens: 'history' },
+  { label: 'Settings', icon: 'settings', opens: 'settings' },
+  { label: 'Tips & Info', icon: 'tips', opens: 'tips' },
+];
+
+const ignore = () => {};
+
+export function SidebarItem({ active, onClick, icon, label, badge }) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      aria-current={active ? 'page' : undefined}
+      style={{
+        width: '100%',
+        display: 'flex',
+        alignItems: 'center',
+        gap: 10,
+        padding: '7px 10px',
+        marginBottom: 2,
+        border: 'none',
+        borderRadius: 8,
+        cursor: 'pointer',
+        textAlign: 'start',
+        fontSize: 13.5,
+        fontWeight: 500,
+        background: active ? 'var(--accent)' : 'transparent',
+        color: active ? '#fff' : 'var(--text-1)',
+      }}
+    >
+      <Icon name={icon} size={17} />
+      <span style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{label}</span>
+      {badge ? (
+        <span
+          data-testid="sidebar-badge"
+          style={{
+            fontSize: 11,
+            fontWeight: 600,
+            color: 'var(--text-2)',
+            background: 'var(--hover)',
+            borderRadius: 10,
+            padding: '1px 7px',
+          }}
+        >
+          {badge}
+        </span>
+      ) : null}
+    </button>
+  );
+}
+
+const smallButton = (active) => ({
+  flex: 1,
+  padding: '5px 0',
+  border: 'none',
+  borderRadius: 7,
+  fontSize: 11,
+  color: 'var(--text-3)',
+  background: active ? 'var(--hover)' : 'transparent',
+  cursor: 'pointer',
+});
+
+export default function Sidebar({ store }) {
+  const { s, go } = store;
+  const trash = s.sources.get('trash')?.items ?? [];
+  const trashTotal = trash.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+  const item = (e) => (
+    <SidebarItem
+      key={e.opens}
+      active={(e.activeOn ?? [e.opens]).includes(s.screen)}
+      onClick={() => go(e.opens)}
+      icon={e.icon}
+      label={e.label}
+      badge={e.badge && trashTotal > 0 ? formatBytes(trashTotal) : null}
+    />
+  );
+
+  return (
+    <nav
+      style={{
+        width: 238,
+        flexShrink: 0,
+        background: 'var(--bg-sidebar)',
+        borderInlineEnd: '1px solid var(--sep)',
+        padding: '12px 12px 14px',
+        overflowY: 'auto',
+        display: 'flex',
+        flexDirection: 'column',
+      }}
+    >
+      <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '4px 6px 14px' }}>
+        <BrandMark size={34} />
+        <div>
+          <div style={{ fontSize: 14, fontWeight: 600 }}>Quvel</div>
+          <div style={{ fontSize: 11, color: 'var(--text-3)' }}>Macintosh HD</div>
+        </div>
+      </div>
+      {UPPER.map(item)}
+      <div style={{ marginTop: 'auto', paddingTop: 12 }}>
+        {BOTTOM.map(item)}
+        <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
+          <button type="button" title="About & requirements" style={smallButton(s.screen === 'about')} onClick={() => go('about')}>
+            About
+          </button>
+          <button
+            type="button"
+            title="Send feedback or leave a review"
+            style={smallButton(false)}
+            onClick={() => api.openPage('feedback').catch(ignore)}
+          >
+            Feedback
+          </button>
+        </div>
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,390 @@
+import { StrictMode } from 'react';
+import { act, render } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { getHome } from '../home.js';
+import { readPref, writePref } from '../prefs.js';
+import {
+  SOURCES,
+  activeFake,
+  installFakeBridge,
+  sampleSourceResults,
+  scanItem,
+  sourceResult,
+} from '../testing/fakeBridge.js';
+import { CATEGORIES, categoryForSource, oneClickCategories } from './categories.js';
+import { useStore } from './useStore.js';
+
+const HOME = '/Users/ann';
+
+async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+  });
+}
+
+async function mountStore({ onboarded = true } = {}) {
+  if (onboarded) writePref('onboarded', '1');
+  const seen = [];
+  const ref = { current: null };
+  function Probe() {
+    ref.current = useStore();
+    seen.push(ref.current.s.screen);
+    return null;
+  }
+  const view = render(
+    <StrictMode>
+      <Probe />
+    </StrictMode>,
+  );
+  await settle();
+  return { store: () => ref.current, s: () => ref.current.s, firstScreen: seen[0], view };
+}
+
+const emit = (event, payload) => act(() => activeFake().emit(event, payload));
+
+function progress(path, verb, extra = {}) {
+  return { path, name: path.split('/').pop(), size: 1, verb, detail: verb === 'skipped' ? 'Refused' : '', freed_bytes: 0, trashed_bytes: 0, done: 1, total: 1, ...extra };
+}
+
+describe('start of the page', () => {
+  it('with onboarding done: the scanning screen first, exactly one scan', async () => {
+    const { s, firstScreen } = await mountStore();
+    const fake = activeFake();
+    expect(firstScreen).toBe('scanning');
+    expect(fake.count('has_full_disk_access')).toBe(1);
+    expect(fake.count('start_scan')).toBe(1);
+    expect(fake.count('disk_stats')).toBe(1);
+    expect(fake.count('home_dir')).toBe(1);
+    expect(s().screen).toBe('scanning');
+    expect(s().disk).toEqual({ total_bytes: 494_384_795_648, free_bytes: 121_634_000_000 });
+    expect(s().home).toBe(HOME);
+    expect(getHome()).toBe(HOME);
+  });
+
+  it('subscribes before it starts the scan', async () => {
+    await mountStore();
+    const kinds = activeFake().calls.map((m) => (m.kind === 'invoke' ? m.cmd : m.kind));
+    expect(kinds.indexOf('start_scan')).toBeGreaterThan(kinds.lastIndexOf('listen'));
+  });
+
+  it('without Full Disk Access: the permission screen and no scan', async () => {
+    installFakeBridge({ fullDiskAccess: false });
+    const { s } = await mountStore();
+    expect(s().screen).toBe('permission');
+    expect(activeFake().count('start_scan')).toBe(0);
+  });
+
+  it('a rejected access question counts as no access', async () => {
+    installFakeBridge({ rejects: { has_full_disk_access: 'Something went wrong.' } });
+    const { s } = await mountStore();
+    expect(s().screen).toBe('permission');
+    expect(activeFake().count('start_scan')).toBe(0);
+  });
+
+  it('before onboarding: the onboarding screen, no question and no scan; finishing it scans', async () => {
+    const { s, store, firstScreen } = await mountStore({ onboarded: false });
+    const fake = activeFake();
+    expect(firstScreen).toBe('onboarding');
+    expect(fake.count('has_full_disk_access')).toBe(0);
+    expect(fake.count('start_scan')).toBe(0);
+    await act(() => store().finishOnboarding());
+    expect(readPref('onboarded')).toBe('1');
+    expect(s().screen).toBe('scanning');
+    expect(fake.count('start_scan')).toBe(1);
+  });
+
+  it('keeps the empty home and zero disk figures when the questions fail', async () => {
+    installFakeBridge({ rejects: { home_dir: 'no', disk_stats: 'no' } });
+    const { s } = await mountStore();
+    expect(s().home).toBe('');
+    expect(s().disk).toEqual({ total_bytes: 0, free_bytes: 0 });
+  });
+
+  it('unsubscribes everything when it goes away', async () => {
+    const { view } = await mountStore();
+    const fake = activeFake();
+    expect(fake.listenerCount('scan://source')).toBe(1);
+    view.unmount();
+    await settle();
+    expect([...fake.subscriptions.values()]).toEqual([]);
+  });
+});
+
+describe('scan events', () => {
+  it('sixteen results in one tick all land, in arrival order', async () => {
+    const { s } = await mountStore();
+    const fake = activeFake();
+    const results = sampleSourceResults(HOME).reverse();
+    act(() => {
+      for (const r of results) {
+        fake.emit('scan://current', r.source);
+        fake.emit('scan://source', r);
+      }
+    });
+    expect(s().sources.size).toBe(16);
+    expect([...s().sources.keys()]).toEqual([...SOURCES].reverse());
+    expect(s().scanCurrent).toBe('caches');
+  });
+
+  it('a second result for a source replaces the first in its place', async () => {
+    const { s } = await mountStore();
+    await emit('scan://source', sourceResult('caches', []));
+    await emit('scan://source', sourceResult('logs', []));
+    const again = sourceResult('caches', [scanItem('/c', 'caches', 5, 'green', 'r')]);
+    await emit('scan://source', again);
+    expect([...s().sources.keys()]).toEqual(['caches', 'logs']);
+    expect(s().sources.get('caches')).toEqual(again);
+  });
+
+  it.each([
+    ['scanning', 0, 'allclean'],
+    ['scanning', 12, 'home'],
+    ['home', 0, 'home'],
+    ['review', 12, 'review'],
+  ])('on %s, a scan that found %d bytes ends on %s', async (screen, total, after) => {
+    const { s, store } = await mountStore();
+    await act(() => store().go(screen));
+    const fake = activeFake();
+    fake.clearCalls();
+    await emit('scan://done', { total_bytes: total, sources_done: 16, sources_skipped: 0, full_disk_access: true });
+    await settle();
+    expect(s().screen).toBe(after);
+    expect(s().scanDoneAt).toEqual(expect.any(Number));
+    expect(fake.count('start_duplicates_scan')).toBe(1);
+    expect(fake.count('disk_stats')).toBe(1);
+  });
+
+  it('a duplicate search the native side does not know yet is no unhandled rejection', async () => {
+    installFakeBridge({ missing: ['start_duplicates_scan'] });
+    const { s } = await mountStore();
+    act(() => activeFake().runScan());
+    await settle();
+    expect(s().screen).toBe('home');
+  });
+
+  it('a new scan empties the results and keeps the selection overrides', async () => {
+    const { s, store } = await mountStore();
+    act(() => activeFake().runScan());
+    await settle();
+    const item = s().sources.get('caches').items[0];
+    await act(() => store().toggleReviewItem(item));
+    expect(store().isSelected(item)).toBe(false);
+    await act(() => store().startScan());
+    expect(s().sources.size).toBe(0);
+    expect(s().scanDoneAt).toBeNull();
+    await act(() => activeFake().runScan());
+    expect(store().isSelected(s().sources.get('caches').items[0])).toBe(false);
+  });
+});
+
+describe('selection', () => {
+  const results = [
+    sourceResult('caches', [
+      scanItem('/g1', 'caches', 10, 'green', 'r'),
+      scanItem('/g2', 'caches', 20, 'green', 'r'),
+      scanItem('/red', 'caches', 30, 'red', 'r'),
+    ]),
+    sourceResult('downloads', [scanItem('/a1', 'downloads', 40, 'amber', 'r')]),
+    sourceResult('protected', [scanItem('/mail', 'protected', 50, 'red', 'r')]),
+    sourceResult('mystery', [scanItem('/m', 'mystery', 60, 'green', 'r')]),
+    sourceResult('trash', [scanItem('/t', 'trash', 70, 'green', 'r')]),
+  ];
+
+  it('itemsFor leaves out red, deselected and unknown items', async () => {
+    const { store } = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    const paths = (ids) => store().itemsFor(ids).map((i) => i.path);
+    const all = CATEGORIES.map((c) => c.id);
+    expect(paths(all)).toEqual(['/g1', '/g2', '/t']);
+    expect(paths(['caches'])).toEqual(['/g1', '/g2']);
+    expect(paths(['amber-system'])).toEqual([]);
+    await act(() => store().toggleReviewItem(store().s.sources.get('caches').items[0]));
+    await act(() => store().toggleReviewItem(store().s.sources.get('downloads').items[0]));
+    expect(paths(all)).toEqual(['/g2', '/a1', '/t']);
+  });
+
+  it('a red item can never be selected', async () => {
+    const { store, s } = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    const red = s().sources.get('caches').items[2];
+    const before = s().reviewOverride;
+    await act(() => store().toggleReviewItem(red));
+    expect(s().reviewOverride).toBe(before);
+    expect(store().isSelected(red)).toBe(false);
+  });
+
+  it('two toggles in one tick both count', async () => {
+    const { store, s } = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    const g1 = s().sources.get('caches').items[0];
+    act(() => {
+      store().toggleReviewItem(g1);
+      store().toggleReviewItem(g1);
+    });
+    expect(store().isSelected(g1)).toBe(true);
+    expect(s().reviewOverride.get('/g1')).toBe(true);
+  });
+
+  it('one-click categories take the Trash only while auto-empty is off', () => {
+    expect(oneClickCategories(0)).toEqual(['caches', 'logs', 'trash', 'dev', 'installers']);
+    expect(oneClickCategories(7)).toEqual(['caches', 'logs', 'dev', 'installers']);
+    expect(oneClickCategories(undefined)).toEqual(['caches', 'logs', 'dev', 'installers']);
+    expect(categoryForSource('protected')).toBeNull();
+    expect(categoryForSource('sandbox_caches').id).toBe('caches');
+  });
+});
+
+describe('cleans', () => {
+  async function scanned() {
+    const m = await mountStore();
+    await act(() => activeFake().runScan());
+    await act(() => m.store().go('review'));
+    activeFake().clearCalls();
+    return m;
+  }
+
+  it('sends the selected items as clean requests and opens the cleaning screen', async () => {
+    const { store, s } = await scanned();
+    await act(() => store().startClean(['logs', 'dev'], false));
+    const args = activeFake().lastArgs('start_clean');
+    expect(args.trashConfirmed).toBe(false);
+    expect(args.items.map((i) => i.path)).toEqual([
+      `${HOME}/Library/Logs/DiagnosticReports`,
+      `${HOME}/Library/Developer/Xcode/DerivedData`,
+      `${HOME}/.npm/_cacache`,
+    ]);
+    expect(Object.keys(args.items[0])).toEqual(['path', 'name', 'category', 'size']);
+    expect(s().screen).toBe('cleaning');
+    expect(s().cleanOrigin).toBe('review');
+  });
+
+  it('with nothing selected nothing changes and nothing is sent', async () => {
+    const { store, s } = await scanned();
+    await act(() => store().startClean(['ai-models', 'amber-system'], false));
+    expect(activeFake().count('start_clean')).toBe(0);
+    expect(s().screen).toBe('review');
+  });
+
+  it('prunes only what a progress record shows freed or trashed', async () => {
+    const results = [
+      sourceResult('caches', [
+        scanItem('/freed', 'caches', 1, 'green', 'r'),
+        scanItem('/trashed', 'caches', 2, 'green', 'r'),
+        scanItem('/skipped', 'caches', 3, 'green', 'r'),
+        scanItem('/silent', 'caches', 4, 'green', 'r'),
+        scanItem('/flip', 'caches', 5, 'green', 'r'),
+        scanItem('/untouched', 'caches', 6, 'amber', 'r'),
+      ]),
+      sourceResult('docker', [], 'Docker is not installed.'),
+    ];
+    const { store, s } = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    await act(() => store().startClean(['caches'], false));
+    expect(activeFake().lastArgs('start_clean').items).toHaveLength(5);
+    act(() => {
+      const fake = activeFake();
+      fake.emit('clean://progress', progress('/freed', 'freed'));
+      fake.emit('clean://progress', progress('/trashed', 'trashed'));
+      fake.emit('clean://progress', progress('/skipped', 'skipped'));
+      fake.emit('clean://progress', progress('/flip', 'skipped'));
+      fake.emit('clean://progress', progress('/flip', 'freed'));
+      fake.emit('clean://done', { freed_bytes: 6, trashed_bytes: 2, skipped: [] });
+    });
+    await settle();
+    expect(s().sources.get('caches').items.map((i) => i.path)).toEqual(['/skipped', '/silent', '/flip', '/untouched']);
+    expect(s().sources.get('docker').skipped).toBe('Docker is not installed.');
+    expect(s().cleanEvents).toHaveLength(5);
+    expect(s().cleanSummary).toEqual({ freed_bytes: 6, trashed_bytes: 2, skipped: [] });
+    expect(s().lastFreedBytes).toBe(6);
+    expect(s().lastTrashedBytes).toBe(2);
+    expect(s().lastCleanedAt).toEqual(expect.any(Number));
+    expect(s().cleanedSinceScan).toBe(true);
+  });
+
+  it('a later clean end does not prune again with an earlier clean’s records', async () => {
+    const { store, s } = await scanned();
+    const first = s().sources.get('caches').items[0];
+    await act(() => store().startClean(['caches'], false));
+    await emit('clean://progress', progress(first.path, 'freed'));
+    await emit('clean://done', { freed_bytes: 1, trashed_bytes: 0, skipped: [] });
+    // A rescan finds the rebuilt cache again; then a quick clean from the panel ends.
+    await act(() => store().startScan());
+    await act(() => activeFake().runScan());
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    expect(s().sources.get('caches').items.map((i) => i.path)).toContain(first.path);
+  });
+
+  it('a clean that ends on another screen leaves the screen alone', async () => {
+    const { store, s } = await scanned();
+    await act(() => store().startClean(['caches'], false));
+    await act(() => store().go('settings'));
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    expect(s().screen).toBe('settings');
+    expect(s().cleanSummary).not.toBeNull();
+  });
+
+  it.each([
+    ['startManualTrash', 'manual', false],
+    ['startManualDelete', 'manual_delete', true],
+    ['startDeleteTrashItems', 'trash', true],
+  ])('%s sends category %s with trashConfirmed %s, keeping the records’ fields', async (action, category, confirmed) => {
+    const { store, s } = await scanned();
+    const file = { path: `${HOME}/Desktop/a.png`, name: 'a.png', size: 2_400_000, taken_ms: 5, folder: 'Desktop' };
+    await act(() => store()[action]([]));
+    expect(activeFake().count('start_clean')).toBe(0);
+    await act(() => store()[action]([file]));
+    expect(activeFake().lastArgs('start_clean')).toEqual({ items: [{ ...file, category }], trashConfirmed: confirmed });
+    expect(s().screen).toBe('cleaning');
+    expect(s().cleanOrigin).toBe('review');
+  });
+
+  it('an uninstall empties the app list and sends the paths', async () => {
+    const { store, s } = await mountStore();
+    await act(() => store().startAppScan());
+    await act(() => activeFake().runAppScan());
+    expect(s().apps).toHaveLength(3);
+    await act(() => store().startUninstall(['/Applications/Zoom.app']));
+    expect(activeFake().lastArgs('uninstall_apps')).toEqual({ paths: ['/Applications/Zoom.app'] });
+    expect(s().apps).toEqual([]);
+    expect(s().screen).toBe('cleaning');
+    await act(() => store().startUninstallItems(['/Applications/Zoom.app', `${HOME}/Library/Caches/Zoom`]));
+    expect(activeFake().lastArgs('uninstall_items').paths).toHaveLength(2);
+    expect(s().cleanOrigin).toBe('scanning');
+  });
+});
+
+describe('app scan', () => {
+  it('starts once until apps://done, and lists each path once', async () => {
+    const { store, s } = await mountStore();
+    const fake = activeFake();
+    await act(() => store().startAppScan());
+    await act(() => store().startAppScan());
+    expect(fake.count('start_app_scan')).toBe(1);
+    expect(s().appsLoading).toBe(true);
+    const app = fake.apps[0];
+    act(() => {
+      fake.emit('apps://item', app);
+      fake.emit('apps://item', { ...app, size: 1 });
+      fake.emit('apps://done');
+    });
+    expect(s().apps).toEqual([app]);
+    expect(s().appsLoading).toBe(false);
+    await act(() => store().startAppScan());
+    expect(fake.count('start_app_scan')).toBe(2);
+  });
+
+  it('a rejected start lets a later one try again', async () => {
+    installFakeBridge({ missing: ['start_app_scan'] });
+    const { store, s } = await mountStore();
+    await act(() => store().startAppScan());
+    expect(s().appsLoading).toBe(false);
+    await act(() => store().startAppScan());
+    expect(activeFake().count('start_app_scan')).toBe(2);
+  });
+
+  it('keeps the last duplicate report', async () => {
+    const { s } = await mountStore();
+    await emit('dupes://done', { groups: [], large: [], wasted_total: 0 });
+    expect(s().dupes).toEqual({ groups: [], large: [], wasted_total: 0 });
+  });
+});

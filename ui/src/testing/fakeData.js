@@ -1,0 +1,410 @@
+// Realistic records for the fake bridge, shaped exactly like the native side's.
+// Everything is built from a home folder so tests can pick their own.
+
+export const SOURCES = Object.freeze([
+  'caches',
+  'logs',
+  'trash',
+  'installers',
+  'xcode',
+  'dev_caches',
+  'app_datacaches',
+  'sandbox_caches',
+  'docker',
+  'snapshots',
+  'ios_backups',
+  'ai_models',
+  'downloads',
+  'node_modules',
+  'orphans',
+  'protected',
+]);
+
+export const DEFAULT_HOME = '/Users/ann';
+
+export const TRASH_REASON =
+  'Already in your Trash. Removing it here is permanent, so Quvel always asks first.';
+
+export function defaultSettings() {
+  return { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] };
+}
+
+export function scanItem(path, category, size, tier, reason, name) {
+  const last = path.split('/').filter(Boolean).pop() ?? path;
+  return { path, category, name: name ?? last, size, tier, reason };
+}
+
+export function sourceResult(source, items = [], skipped = null) {
+  return { source, items: skipped ? [] : items, skipped };
+}
+
+// One answer per source, in the scan's fixed order: mostly green caches, amber
+// backups and models, red protected data, one source that could not look.
+export function sampleSourceResults(home = DEFAULT_HOME) {
+  const h = home;
+  const appCache = 'App cache. The app rebuilds it when it needs it.';
+  const items = {
+    caches: [
+      scanItem(`${h}/Library/Caches/com.spotify.client`, 'caches', 1_240_000_000, 'green', appCache),
+      scanItem(`${h}/Library/Caches/Google`, 'caches', 845_000_000, 'green', appCache),
+      scanItem(`${h}/Library/Caches/com.apple.Safari`, 'caches', 96_500_000, 'green', appCache),
+    ],
+    logs: [
+      scanItem(`${h}/Library/Logs/DiagnosticReports`, 'logs', 12_400_000, 'green', 'Crash and diagnostic logs. Only useful for debugging.'),
+    ],
+    trash: [
+      scanItem(`${h}/.Trash/old-project.zip`, 'trash', 230_000_000, 'green', TRASH_REASON),
+      scanItem(`${h}/.Trash/Screen Recording.mov`, 'trash', 88_000_000, 'green', TRASH_REASON),
+    ],
+    installers: [
+      scanItem(`${h}/Downloads/Docker.dmg`, 'installers', 610_000_000, 'green', 'Disk image in Downloads. The app it installed does not need it.'),
+    ],
+    xcode: [
+      scanItem(`${h}/Library/Developer/Xcode/DerivedData`, 'xcode', 4_100_000_000, 'green', 'Xcode build products. Rebuilt on the next build.'),
+    ],
+    dev_caches: [
+      scanItem(`${h}/.npm/_cacache`, 'dev_caches', 1_530_000_000, 'green', 'npm package cache. Downloaded again when needed.'),
+    ],
+    app_datacaches: [
+      scanItem('appcache://Slack', 'app_datacaches', 320_000_000, 'green', 'Cache folders Slack keeps in Application Support.', 'Slack'),
+    ],
+    sandbox_caches: [
+      scanItem(`${h}/Library/Containers/com.tinyspeck.slackmacgap/Data/Library/Caches`, 'sandbox_caches', 95_000_000, 'green', 'Cache of a sandboxed app.', 'Slack (sandbox)'),
+    ],
+    snapshots: [],
+    ios_backups: [
+      scanItem(`${h}/Library/Application Support/MobileSync/Backup/00008030-001A2C`, 'ios_backups', 18_200_000_000, 'amber', 'iPhone backup from March. The only copy of that device at that date.', 'iPhone backup'),
+    ],
+    ai_models: [
+      scanItem(`${h}/.ollama/models`, 'ai_models', 7_400_000_000, 'amber', 'Ollama models. Downloaded again when you next use them.', 'Ollama models'),
+    ],
+    downloads: [
+      scanItem(`${h}/Downloads/dataset.tar.gz`, 'downloads', 2_200_000_000, 'amber', 'Large archive in Downloads, untouched for months.'),
+    ],
+    node_modules: [
+      scanItem(`${h}/Projects/site/node_modules`, 'node_modules', 480_000_000, 'amber', 'Packages of a project. npm install brings them back.'),
+    ],
+    orphans: [
+      scanItem(`${h}/.gradle`, 'orphans', 1_100_000_000, 'amber', 'Hidden tool folder, untouched for 90 days.'),
+    ],
+    protected: [
+      scanItem(`${h}/Library/Mail`, 'protected', 3_200_000_000, 'red', 'Mail messages and attachments.', 'Mail'),
+      scanItem(`${h}/Library/Messages`, 'protected', 900_000_000, 'red', 'Your iMessage history.', 'Messages'),
+    ],
+  };
+  return SOURCES.map((s) =>
+    s === 'docker'
+      ? sourceResult(s, [], "Docker isn't running, so its build cache can't be measured.")
+      : sourceResult(s, items[s] ?? []),
+  );
+}
+
+export function scanSummaryFor(results, fullDiskAccess = true) {
+  let total = 0;
+  let done = 0;
+  let skipped = 0;
+  for (const r of results) {
+    if (r.skipped == null) {
+      done++;
+      for (const i of r.items) if (i.tier !== 'red') total += i.size;
+    } else {
+      skipped++;
+    }
+  }
+  return { total_bytes: total, sources_done: done, sources_skipped: skipped, full_disk_access: fullDiskAccess };
+}
+
+export const BUILTIN_PROTECTIONS = Object.freeze([
+  { key: 'Documents', name: 'Documents', note: 'Your documents.' },
+  { key: 'Desktop', name: 'Desktop', note: 'Everything on your Desktop.' },
+  { key: 'Pictures', name: 'Pictures', note: 'Your Photos Library lives here.' },
+  { key: 'Library/Mail', name: 'Mail', note: 'Mail messages and attachments.' },
+  { key: 'Library/Messages', name: 'Messages', note: 'Your iMessage history.' },
+  { key: 'Library/Group Containers', name: 'App group data', note: 'Documents apps share with their extensions.' },
+  { key: 'Library/Mobile Documents', name: 'iCloud Drive', note: 'The local copies of your iCloud files.' },
+]);
+
+const SYSTEM_ROOTS = [
+  '/System', '/usr', '/bin', '/sbin', '/etc', '/Library', '/private/etc',
+  '/private/var/db', '/private/var/root', '/var/db', '/var/root',
+];
+
+export function builtinProtected(home, settings) {
+  const off = new Set(settings.unprotected);
+  return [
+    ...BUILTIN_PROTECTIONS.map((p) => ({
+      key: p.key, name: p.name, path: `${home}/${p.key}`, note: p.note, on: !off.has(p.key), removable: true,
+    })),
+    {
+      key: '',
+      name: 'macOS itself',
+      path: SYSTEM_ROOTS.join(', '),
+      note: 'System files macOS needs to run. Protected by macOS itself, so no app can remove these.',
+      on: true,
+      removable: false,
+    },
+  ];
+}
+
+// A 1 x 1 PNG, standing in for icons and thumbnails.
+export const TINY_PNG =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+const DAY = 86_400_000;
+const NOW = Date.UTC(2026, 2, 14, 10, 30);
+
+export function sampleApps(home = DEFAULT_HOME) {
+  return [
+    { path: '/Applications/Slack.app', name: 'Slack', bundle_id: 'com.tinyspeck.slackmacgap', size: 512_000_000, leftover_bytes: 415_000_000, last_used_ms: NOW - 2 * DAY },
+    { path: '/Applications/Zoom.app', name: 'Zoom', bundle_id: 'us.zoom.xos', size: 289_000_000, leftover_bytes: 61_000_000, last_used_ms: NOW - 40 * DAY },
+    { path: `${home}/Applications/Figma.app`, name: 'Figma', bundle_id: 'com.figma.Desktop', size: 402_000_000, leftover_bytes: 1_200_000_000, last_used_ms: null },
+  ];
+}
+
+export function dupFile(path, size, modifiedMs, keep) {
+  return { path, name: path.split('/').pop() ?? '', size, modified_ms: modifiedMs, keep };
+}
+
+export function sampleDupReport(home = DEFAULT_HOME) {
+  const size = 24_000_000;
+  return {
+    groups: [
+      {
+        files: [
+          dupFile(`${home}/Documents/Report final.pdf`, size, NOW - DAY, true),
+          dupFile(`${home}/Downloads/Report final.pdf`, size, NOW - 3 * DAY, false),
+        ],
+        wasted: size,
+      },
+    ],
+    large: [dupFile(`${home}/Movies/Holiday.mov`, 3_400_000_000, NOW - 90 * DAY, true)],
+    wasted_total: size,
+  };
+}
+
+export function systemHealth() {
+  return {
+    pressure: 'normal',
+    mem_used_pct: 62,
+    cpu_pct: 14,
+    disk_total: 494_384_795_648,
+    disk_free: 121_634_000_000,
+    battery_pct: 81,
+    battery_charging: false,
+    battery_cycles: 214,
+    battery_health_pct: 93,
+    swap_used: 1_070_000_000,
+    load_avg: 2.4,
+    net_rx_bytes: 9_812_000_000,
+    net_tx_bytes: 1_204_000_000,
+    processes: [
+      { pid: 611, name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 6 },
+      { pid: 402, name: 'WindowServer', cpu_pct: 8.1, mem_bytes: 520_000_000, command: 'WindowServer', bundle: '', count: 1 },
+    ],
+    mem_total: 17_179_869_184,
+    mem_used: 10_651_518_894,
+    mem_inactive: 3_100_000_000,
+    mem_cached: 2_400_000_000,
+    mem_leader: { pid: 611, name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 6 },
+    cpu_cores: 10,
+  };
+}
+
+export function defaultHistory(home = DEFAULT_HOME) {
+  return [
+    { ts_ms: NOW - 2 * DAY, op: 'FREE', name: 'Google', path: `${home}/Library/Caches/Google`, bytes: 845_000_000, detail: '' },
+    { ts_ms: NOW - 2 * DAY, op: 'TRASH', name: 'dataset.tar.gz', path: `${home}/Downloads/dataset.tar.gz`, bytes: 2_200_000_000, detail: '' },
+    { ts_ms: NOW - 2 * DAY, op: 'SKIP', name: 'Messages', path: `${home}/Library/Messages`, bytes: 900_000_000, detail: '' },
+    { ts_ms: NOW - 2 * DAY, op: 'DONE', name: '', path: '', bytes: 3_045_000_000, detail: '845000000 freed · 2200000000 to Trash · 1 skipped' },
+  ];
+}
+
+// Default answers for the 47 commands, each given the arguments and the fake.
+export function defaultAnswers() {
+  const ok = () => null;
+  return {
+    start_scan: ok,
+    start_clean: ok,
+    has_full_disk_access: (_, f) => f.fullDiskAccess,
+    open_fda_settings: ok,
+    read_history: (_, f) => defaultHistory(f.home),
+    disk_stats: () => ({ total_bytes: 494_384_795_648, free_bytes: 121_634_000_000 }),
+    swap_info: () => ({ used_bytes: 1_073_741_824, total_bytes: 2_147_483_648 }),
+    home_dir: (_, f) => f.home,
+    start_app_scan: ok,
+    uninstall_apps: ok,
+    uninstall_items: ok,
+    app_leftovers: ({ appPath }, f) => {
+      const name = (appPath.split('/').pop() ?? '').replace(/\.[^.]*$/, '');
+      return [
+        { path: `${f.home}/Library/Application Support/${name}`, size: 310_000_000 },
+        { path: `${f.home}/Library/Caches/${name}`, size: 105_000_000 },
+      ];
+    },
+    list_space: ({ path }) => {
+      const base = path.endsWith('/') ? path.slice(0, -1) : path;
+      return {
+        path,
+        entries: [
+          { path: `${base}/Library`, name: 'Library', size: 0, is_dir: true, sizing: true, locked: false, info: '' },
+          { path: `${base}/Movies`, name: 'Movies', size: 0, is_dir: true, sizing: true, locked: false, info: '' },
+          { path: `${base}/notes.txt`, name: 'notes.txt', size: 8_192, is_dir: false, sizing: false, locked: false, info: '' },
+        ],
+      };
+    },
+    space_roots: (_, f) => [
+      { path: f.home, name: 'Home' },
+      { path: '/', name: 'Macintosh HD' },
+    ],
+    start_duplicates_scan: ok,
+    get_settings: (_, f) => f.settings,
+    set_settings: ({ settings }, f) => {
+      const d = defaultSettings();
+      f.settings = {
+        clean_method: settings.clean_method ?? d.clean_method,
+        auto_empty_days: settings.auto_empty_days ?? d.auto_empty_days,
+        whitelist: settings.whitelist ?? d.whitelist,
+        updates_auto: settings.updates_auto ?? d.updates_auto,
+        unprotected: settings.unprotected ?? d.unprotected,
+      };
+      return null;
+    },
+    system_assets: () => [
+      { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'macOS updates', bytes: 2_800_000_000, action: 'Install or dismiss the pending update in System Settings.' },
+      { id: 'com_apple_MobileAsset_Font7', name: 'Downloadable fonts', bytes: 640_000_000, action: 'macOS removes these itself when space runs low.' },
+    ],
+    set_protection: ({ key, on }, f) => {
+      if (!BUILTIN_PROTECTIONS.some((p) => p.key === key)) throw `${key} is not one of the built-in protections`;
+      const unprotected = f.settings.unprotected.filter((k) => k !== key);
+      if (!on) unprotected.push(key);
+      f.settings = { ...f.settings, unprotected };
+      return null;
+    },
+    builtin_protected: (_, f) => builtinProtected(f.home, f.settings),
+    quick_clean: ok,
+    hide_panel: ok,
+    start_breakdown: ok,
+    explain_path: () => ({
+      what: 'A folder of your own files.',
+      if_removed: 'What is inside goes to the Trash, and you can put it back from Finder.',
+      safety: 'caution',
+    }),
+    app_icon: () => TINY_PNG,
+    list_screenshots: (_, f) => [
+      { path: `${f.home}/Desktop/Screenshot 2026-03-14 at 10.02.11.png`, name: 'Screenshot 2026-03-14 at 10.02.11.png', size: 2_400_000, taken_ms: NOW - 3_600_000, folder: 'Desktop' },
+      { path: `${f.home}/Desktop/Screenshot 2026-02-02 at 09.15.40.png`, name: 'Screenshot 2026-02-02 at 09.15.40.png', size: 1_100_000, taken_ms: NOW - 40 * DAY, folder: 'Desktop' },
+    ],
+    screenshot_thumb: () => TINY_PNG,
+    reveal_screenshot: ok,
+    open_page: ({ name }) => {
+      if (!['support', 'privacy', 'download', 'feedback'].includes(name)) throw `${name} is not a page Quvel knows about`;
+      return null;
+    },
+    check_update: () => ({ current: '1.0.7', latest: '1.0.7', newer: false, url: 'https://quvel.example.com/download', notes: '', can_install: false }),
+    install_update: () => '1.0.8',
+    quit_for_update: ok,
+    open_screenshot_folder: ok,
+    screenshot_folder: (_, f) => ({ path: `${f.home}/Desktop`, exists: true }),
+    scan_downloads_all: (_, f) => [
+      { path: `${f.home}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000, last_used_ms: NOW - 120 * DAY, note: '' },
+      { path: `${f.home}/Downloads/Docker.dmg`, name: 'Docker.dmg', size: 610_000_000, last_used_ms: NOW - 30 * DAY, note: '' },
+    ],
+    scan_unsupported_apps: () => [
+      { path: '/Applications/OldTool.app', name: 'OldTool.app', size: 140_000_000, last_used_ms: NOW - 300 * DAY, note: 'Intel-only (x86_64), runs under Rosetta' },
+    ],
+    mem_stats: () => ({
+      pressure: 'normal',
+      mem_used_pct: 62,
+      cpu_pct: 14,
+      top_apps: [
+        { pid: 611, name: 'Safari', mem_bytes: 1_450_000_000, bundle: '/Applications/Safari.app' },
+        { pid: 733, name: 'Slack', mem_bytes: 690_000_000, bundle: '/Applications/Slack.app' },
+      ],
+    }),
+    quit_app: ({ pid }) => {
+      if (pid <= 1) throw 'That is not a process Quvel will signal.';
+      return null;
+    },
+    purge_memory: () => 734_003_200,
+    device_info: () => ({ model: 'MacBook Pro', macos: '14.5', app_version: '1.0.7', chip: 'Apple M2 Pro', memory: '16 GB', serial: 'C02ZK0AAMD6T' }),
+    system_health: () => systemHealth(),
+    open_activity_monitor: ok,
+    show_main: ok,
+    list_trash: (_, f) => [
+      scanItem(`${f.home}/.Trash/old-project.zip`, 'trash', 230_000_000, 'green', TRASH_REASON),
+      scanItem(`${f.home}/.Trash/Screen Recording.mov`, 'trash', 88_000_000, 'green', TRASH_REASON),
+    ],
+    open_trash: ok,
+    plan_admin_delete: () => ({ targets: [], names: [], risks: [] }),
+    delete_trash_items_as_admin: ({ paths }) => {
+      if (paths.length === 0) throw 'Nothing to remove.';
+      return paths.length;
+    },
+  };
+}
+
+// Argument kinds of each command, checked as the native dispatcher does.
+export const COMMAND_ARGS = Object.freeze({
+  start_scan: {},
+  start_clean: { items: 'requests', trashConfirmed: 'bool' },
+  has_full_disk_access: {},
+  open_fda_settings: {},
+  read_history: {},
+  disk_stats: {},
+  swap_info: {},
+  home_dir: {},
+  start_app_scan: {},
+  uninstall_apps: { paths: 'texts' },
+  uninstall_items: { paths: 'texts' },
+  app_leftovers: { appPath: 'text' },
+  list_space: { path: 'text' },
+  space_roots: {},
+  start_duplicates_scan: {},
+  get_settings: {},
+  set_settings: { settings: 'object' },
+  system_assets: {},
+  set_protection: { key: 'text', on: 'bool' },
+  builtin_protected: {},
+  quick_clean: {},
+  hide_panel: {},
+  start_breakdown: {},
+  explain_path: { path: 'text' },
+  app_icon: { bundle: 'text' },
+  list_screenshots: {},
+  screenshot_thumb: { path: 'text', size: 'u32' },
+  reveal_screenshot: { path: 'text' },
+  open_page: { name: 'text' },
+  check_update: {},
+  install_update: {},
+  quit_for_update: {},
+  open_screenshot_folder: {},
+  screenshot_folder: {},
+  scan_downloads_all: {},
+  scan_unsupported_apps: {},
+  mem_stats: {},
+  quit_app: { pid: 'i32' },
+  purge_memory: {},
+  device_info: {},
+  system_health: {},
+  open_activity_monitor: {},
+  show_main: {},
+  list_trash: {},
+  open_trash: {},
+  plan_admin_delete: { paths: 'texts' },
+  delete_trash_items_as_admin: { paths: 'texts' },
+});
+
+export const EVENTS = Object.freeze([
+  'scan://current',
+  'scan://source',
+  'scan://done',
+  'clean://progress',
+  'clean://done',
+  'apps://item',
+  'apps://done',
+  'dupes://done',
+  'storage://breakdown',
+  'space://size',
+  'update://progress',
+  'panel://opened',
+]);
