@@ -2,6 +2,7 @@
 // this order), how it runs, and what it answers.
 #include "commands/dispatch.h"
 #include "explain.h"
+#include "lib/weblink.h"
 #include "lib/windows.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
@@ -16,6 +17,7 @@ constexpr Command ROWS[] = {
          lib::show_main_window(call.app);
          return answer();
      }},
+    {"open_page", Runs::main, [](Call& call) { return answer(weblink::open_page(call.args.text("name"))); }},
     {"start_scan", Runs::worker, [](Call& call) {
          scan::start_scan(call.app);
          return answer();
