@@ -4,6 +4,7 @@
 #include "explain.h"
 #include "lib/weblink.h"
 #include "lib/windows.h"
+#include "menubar/click.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -13,6 +14,10 @@ namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
+    {"hide_panel", Runs::main, [](Call& call) {
+         menubar::hide_panel(call.app);
+         return answer();
+     }},
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
          return answer();
