@@ -2,7 +2,9 @@
 // this order), how it runs, and what it answers.
 #include "commands/dispatch.h"
 #include "explain.h"
+#include "lib/weblink.h"
 #include "lib/windows.h"
+#include "menubar/click.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -12,10 +14,15 @@ namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
+    {"hide_panel", Runs::main, [](Call& call) {
+         menubar::hide_panel(call.app);
+         return answer();
+     }},
     {"show_main", Runs::main, [](Call& call) {
          lib::show_main_window(call.app);
          return answer();
      }},
+    {"open_page", Runs::main, [](Call& call) { return answer(weblink::open_page(call.args.text("name"))); }},
     {"start_scan", Runs::worker, [](Call& call) {
          scan::start_scan(call.app);
          return answer();
