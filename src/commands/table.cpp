@@ -9,6 +9,10 @@
 #include "scan/fda.h"
 #include "scan/scan.h"
 #include "settings.h"
+#include "stats/device.h"
+#include "stats/disk.h"
+#include "stats/home.h"
+#include "stats/swap.h"
 
 namespace commands {
 namespace {
@@ -44,6 +48,10 @@ constexpr Command ROWS[] = {
      }},
     {"builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }},
     {"explain_path", Runs::main, [](Call& call) { return answer(explain::explain_path(call.args.text("path"))); }},
+    {"disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }},
+    {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
+    {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
+    {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
 };
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "stats/disk.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/volume.h"
+#include "stats/tool_output.h"
+#include "sysbin.h"
+
+namespace stats {
+namespace {
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> result;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && blank(line[at])) ++at;
+        std::size_t start = at;
+        while (at < line.size() && !blank(line[at])) ++at;
+        if (at > start) result.push_back(line.substr(start, at - start));
+    }
+    return result;
+}
+
+// df counts in 1024-byte blocks.
+std::uint64_t kibibytes(std::string_view field) {
+    return saturating_product(unsigned_number(field).value_or(0), 1024);
+}
+
+DiskStats from_df() {
+    std::string output = tool_output(sysbin::cmd("df").arg("-kP").arg("/"));
+    auto rows = lines(output);
+    if (rows.size() < 2) return {};
+    auto columns = fields(rows[1]);
+    if (columns.size() <= 3) return {};
+    return {kibibytes(columns[1]), kibibytes(columns[3])};
+}
+
+}  // namespace
+
+void to_json(Json& out, const DiskStats& disk) {
+    out = Json::object();
+    out["total_bytes"] = disk.total_bytes;
+    out["free_bytes"] = disk.free_bytes;
+}
+
+DiskStats disk_stats() { return disk_stats(volume::volume_number); }
+
+DiskStats disk_stats(const VolumeQuery& volume) {
+    auto total = volume("/", volume::TOTAL_CAPACITY);
+    auto available = volume("/", volume::AVAILABLE_CAPACITY_FOR_IMPORTANT_USAGE);
+    if (total && available && *total != 0 && *available <= *total) return {*total, *available};
+    return from_df();
+}
+
+}  // namespace stats

@@ -1,0 +1,29 @@
+#pragma once
+// Capacity and free space of the start-up volume.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace stats {
+
+struct DiskStats {
+    std::uint64_t total_bytes = 0;
+    std::uint64_t free_bytes = 0;
+
+    bool operator==(const DiskStats&) const = default;
+};
+void to_json(Json& out, const DiskStats& disk);
+
+// One numeric property of the volume holding a path, as volume::volume_number answers it.
+using VolumeQuery = std::function<std::optional<std::uint64_t>(std::string_view path, std::string_view key)>;
+
+// The volume's total capacity and what is available for important use; when the volume
+// gives no consistent pair, df's size and available figures; (0, 0) when neither answers.
+DiskStats disk_stats();
+// The same, asking `volume` for the volume's figures.
+DiskStats disk_stats(const VolumeQuery& volume);
+
+}  // namespace stats

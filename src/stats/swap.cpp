@@ -1,0 +1,83 @@
+#include "stats/swap.h"
+
+#include <charconv>
+#include <optional>
+#include <limits>
+#include <string>
+
+#include "stats/tool_output.h"
+#include "sysbin.h"
+
+namespace stats {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+double multiplier(char unit) {
+    switch (unit) {
+        case 'K': return 1024.0;
+        case 'M': return 1024.0 * 1024.0;
+        case 'G': return 1024.0 * 1024.0 * 1024.0;
+        case 'T': return 1024.0 * 1024.0 * 1024.0 * 1024.0;
+        default: return 1.0;
+    }
+}
+
+// A decimal floating-point number filling the whole text (optionally signed). One too large
+// for a double reads as infinity, one too small as 0.
+std::optional<double> decimal(std::string_view text) {
+    bool plus = text.starts_with('+');
+    if (plus) text.remove_prefix(1);
+    if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        auto exponent = text.find_first_of("eE");
+        bool tiny = exponent != std::string_view::npos && text.substr(exponent + 1).starts_with('-');
+        bool negative = text.starts_with('-');
+        if (tiny) return negative ? -0.0 : 0.0;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (error != std::errc()) return std::nullopt;
+    return value;
+}
+
+std::uint64_t whole_bytes(double value) {
+    if (!(value > 0)) return 0;  // negative, zero and not-a-number
+    // 2^64: the first double beyond the 64-bit range.
+    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+void to_json(Json& out, const SwapInfo& swap) {
+    out = Json::object();
+    out["used_bytes"] = swap.used_bytes;
+    out["total_bytes"] = swap.total_bytes;
+}
+
+SwapInfo swap_info() {
+    std::string text = tool_output(sysbin::cmd("sysctl").arg("-n").arg("vm.swapusage"));
+    return {swap_field(text, "used"), swap_field(text, "total")};
+}
+
+std::uint64_t swap_field(std::string_view text, std::string_view name) {
+    std::string label = std::string(name) + " = ";
+    auto at = text.find(label);
+    if (at == std::string_view::npos) return 0;
+    std::string_view token = text.substr(at + label.size());
+    std::size_t end = 0;
+    while (end < token.size() && !blank(token[end])) ++end;
+    token = token.substr(0, end);
+
+    double unit = token.empty() ? 1.0 : multiplier(token.back());
+    while (!token.empty() && letter(token.back())) token.remove_suffix(1);
+    auto number = decimal(token);
+    if (!number) return 0;
+    return whole_bytes(*number * unit);
+}
+
+}  // namespace stats
