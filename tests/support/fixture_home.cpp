@@ -14,7 +14,7 @@
 namespace support {
 namespace {
 
-constexpr std::array<std::string_view, 29> MACOS_HOME_LAYOUT = {
+constexpr std::array<std::string_view, 30> MACOS_HOME_LAYOUT = {
     "Applications",
     "Desktop",
     "Documents",
@@ -37,6 +37,7 @@ constexpr std::array<std::string_view, 29> MACOS_HOME_LAYOUT = {
     "Library/Preferences",
     "Library/Safari",
     "Library/Saved Application State",
+    "Library/iTunes/iPhone Software Updates",
     ".Trash",
     ".cache",
     ".npm",
