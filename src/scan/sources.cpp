@@ -1,7 +1,9 @@
 // The scan's sources, in their fixed order.
 #include "scan/ai_models.h"
+#include "scan/app_datacaches.h"
 #include "scan/caches.h"
 #include "scan/dev_caches.h"
+#include "scan/docker.h"
 #include "scan/downloads.h"
 #include "scan/installers.h"
 #include "scan/ios_backups.h"
@@ -9,7 +11,9 @@
 #include "scan/node_modules.h"
 #include "scan/orphans.h"
 #include "scan/protected_data.h"
+#include "scan/sandbox_caches.h"
 #include "scan/scan.h"
+#include "scan/snapshots.h"
 #include "scan/trash_bin.h"
 #include "scan/xcode.h"
 
@@ -23,7 +27,10 @@ std::span<const Source> sources() {
         {installers::NAME, installers::scan},
         {xcode::NAME, xcode::scan},
         {dev_caches::NAME, dev_caches::scan},
-        // 7 to 10: app_datacaches, sandbox_caches, docker, snapshots.
+        {app_datacaches::NAME, app_datacaches::scan},
+        {sandbox_caches::NAME, sandbox_caches::scan},
+        {docker::NAME, docker::scan},
+        {snapshots::NAME, snapshots::scan},
         {ios_backups::NAME, ios_backups::scan},
         {ai_models::NAME, ai_models::scan},
         {downloads::NAME, downloads::scan},

@@ -20,16 +20,7 @@ constexpr std::string_view ORDER[] = {
 TEST(Sources, RowsFollowTheFixedOrder) {
     std::vector<std::string_view> names;
     for (const auto& source : scan::sources()) names.push_back(source.name);
-    // Every row is a name of the fixed order, each after the one before it.
-    std::size_t at = 0;
-    for (auto name : names) {
-        while (at < std::size(ORDER) && ORDER[at] != name) ++at;
-        ASSERT_LT(at, std::size(ORDER)) << name << " is out of order or unknown";
-        ++at;
-    }
-    for (auto name : {"caches", "logs", "trash", "installers", "xcode", "dev_caches", "ios_backups", "ai_models",
-                      "downloads", "node_modules", "orphans", "protected"})
-        EXPECT_THAT(names, testing::Contains(name));
+    EXPECT_THAT(names, testing::ElementsAreArray(ORDER));
 }
 
 TEST(Sources, TheRealScanReportsEverySourceOnceAndLeavesRedItemsOutOfTheTotal) {

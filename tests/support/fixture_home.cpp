@@ -36,6 +36,7 @@ constexpr std::string_view MACOS_HOME_LAYOUT[] = {
     "Library/Preferences",
     "Library/Safari",
     "Library/Saved Application State",
+    "Library/iTunes/iPhone Software Updates",
     ".Trash",
     ".cache",
     ".npm",
