@@ -1,0 +1,71 @@
+// The whole main window on the fake bridge, for the screens' flow tests.
+import { StrictMode } from 'react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { writePref } from '../prefs.js';
+import App from '../shell/App.jsx';
+import { activeFake } from './fakeBridge.js';
+
+export const HOME = '/Users/ann';
+
+// Lets every answer and update that is already on its way land.
+export async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+  });
+}
+
+export async function mountApp({ onboarded = true } = {}) {
+  if (onboarded) writePref('onboarded', '1');
+  const view = render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+  await settle();
+  return view;
+}
+
+export const fake = () => activeFake();
+
+export const nav = () => screen.getByRole('navigation');
+
+export const navButton = (name) => within(nav()).getByRole('button', { name: new RegExp(`^${name}`) });
+
+export async function open(entry) {
+  fireEvent.click(navButton(entry));
+  await settle();
+}
+
+export async function click(name, container = document.body) {
+  fireEvent.click(within(container).getByRole('button', { name }));
+  await settle();
+}
+
+export const heading = () => screen.getAllByRole('heading', { level: 1 }).map((h) => h.textContent);
+
+export async function runScan(options) {
+  act(() => fake().runScan(options));
+  await settle();
+}
+
+export async function emit(event, payload) {
+  act(() => {
+    fake().emit(event, payload);
+  });
+  await settle();
+}
+
+// A progress record as the clean reports it.
+export function progress(item, verb, totals, detail = '') {
+  return {
+    path: item.path,
+    name: item.name,
+    size: item.size,
+    verb,
+    detail,
+    freed_bytes: totals.freed ?? 0,
+    trashed_bytes: totals.trashed ?? 0,
+    done: totals.done,
+    total: totals.total,
+  };
+}
