@@ -3,6 +3,7 @@ import { StrictMode } from 'react';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { writePref } from '../prefs.js';
 import App from '../shell/App.jsx';
+import { useStore } from '../store/useStore.js';
 import { activeFake } from './fakeBridge.js';
 
 export const HOME = '/Users/ann';
@@ -69,3 +70,26 @@ export function progress(item, verb, totals, detail = '') {
     total: totals.total,
   };
 }
+
+// One screen on the real store, without the window around it. Answers a
+// function that gives the store as last rendered.
+export async function mountWithStore(renderScreen, { onboarded = true } = {}) {
+  if (onboarded) writePref('onboarded', '1');
+  const ref = { current: null };
+  function Host() {
+    const store = useStore();
+    ref.current = store;
+    return renderScreen(store);
+  }
+  render(
+    <StrictMode>
+      <Host />
+    </StrictMode>,
+  );
+  await settle();
+  return () => ref.current;
+}
+
+// Names that would be markup or break a selector if they were ever spliced
+// into HTML; every screen must show them as plain text.
+export const HOSTILE_NAMES = Object.freeze(['<img src=x onerror=alert(1)>.zip', 'a"b].png']);
