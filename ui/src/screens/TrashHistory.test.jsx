@@ -1,6 +1,6 @@
 import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan } from '../testing/appHarness.jsx';
+import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../testing/fakeBridge.js';
 import { setHome } from '../home.js';
 import { formatLogLine, groupCleanups } from './history.js';
@@ -19,6 +19,12 @@ const entry = (op, bytes, extra = {}) => ({
 });
 
 const rows = () => screen.queryAllByTestId('trash-row');
+// Role queries over 45 rows are slow in jsdom; these buttons are found by their text.
+const textButton = (text) => screen.getByText(text, { selector: 'button' });
+async function press(text) {
+  fireEvent.click(textButton(text));
+  await settle();
+}
 const selectedLine = () => screen.getByTestId('trash-selected').textContent;
 
 describe('the Trash screen', () => {
@@ -31,18 +37,18 @@ describe('the Trash screen', () => {
     expect(screen.getByTestId('trash-total').textContent).toBe('1.0 GB');
     expect(screen.getByTestId('trash-count').textContent).toBe('45 items. One folder can hold many gigabytes; sizes listed below');
     expect(selectedLine()).toBe('0 selected');
-    expect(screen.getByRole('button', { name: 'Delete selected' }).disabled).toBe(true);
+    expect(textButton('Delete selected').disabled).toBe(true);
 
-    await click('Select all');
+    await press('Select all');
     expect(selectedLine()).toBe('45 selected · 1.0 GB');
-    await click('Delete selected');
+    await press('Delete selected');
     let dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Delete 45 items permanently?');
     await click('Cancel', dialog);
-    await click('Deselect all');
+    await press('Deselect all');
     expect(selectedLine()).toBe('0 selected');
 
-    await click('Empty Trash');
+    await press('Empty Trash');
     dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Delete 45 items permanently?');
     expect(dialog.textContent).toContain('This permanently deletes 1.0 GB from your Trash and cannot be undone.');

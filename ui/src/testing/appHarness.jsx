@@ -42,7 +42,8 @@ export async function click(name, container = document.body) {
   await settle();
 }
 
-export const heading = () => screen.getAllByRole('heading', { level: 1 }).map((h) => h.textContent);
+// The screen's title; role queries over a whole window are slow in jsdom.
+export const heading = () => [...document.querySelectorAll('h1')].map((h) => h.textContent);
 
 export async function runScan(options) {
   act(() => fake().runScan(options));
