@@ -175,6 +175,9 @@ export function OnboardingScreen({ store }) {
 }
 
 export function PermissionScreen({ store }) {
+  // The actions stay the same for the life of the page; the store value does
+  // not, and the timers must not start over with each change of state.
+  const { startScan, startLimitedScan } = store;
   const [help, setHelp] = useState(false);
   // The scan starts at most once per visit, whichever way it is started.
   const started = useRef(false);
@@ -195,7 +198,7 @@ export function PermissionScreen({ store }) {
       asking = false;
       if (stopped || started.current || access !== true) return;
       started.current = true;
-      store.startScan();
+      startScan();
     };
     const watch = setInterval(tick, WATCH_MS);
     const helpTimer = setTimeout(() => setHelp(true), HELP_MS);
@@ -204,12 +207,12 @@ export function PermissionScreen({ store }) {
       clearInterval(watch);
       clearTimeout(helpTimer);
     };
-  }, [store]);
+  }, [startScan]);
 
   const limited = () => {
     if (started.current) return;
     started.current = true;
-    store.startLimitedScan();
+    startLimitedScan();
   };
 
   return (

@@ -115,7 +115,10 @@ describe('the permission screen', () => {
     timers();
     installFakeBridge({ fullDiskAccess: false });
     await mountApp();
-    await advance(11999);
+    await advance(6000);
+    // Changes of state meanwhile start neither timer over.
+    await emit('dupes://done', { groups: [], large: [], wasted_total: 0 });
+    await advance(5999);
     expect(screen.queryByRole('note')).toBeNull();
     await advance(1);
     const note = screen.getByRole('note');
