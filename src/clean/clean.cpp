@@ -109,7 +109,9 @@ Removed carry_out(CleanRoute route, const Tiers& tiers, const CleanRequest& requ
             if (auto ok = guard::check(tiers, path); !ok) return ok;
             auto where = guard::locate(path);
             if (guard::judge(tiers, where).tier != Tier::green) return refuse("Refused: {} is not green junk", path);
-            return removal::delete_green(tiers, where.resolved);
+            // The text, not the resolved path: the green test there speaks of the job's home
+            // folder as written, and a home reached through a link would read as amber.
+            return removal::delete_green(tiers, where.canonical);
         }
         case CleanRoute::SkipProtected:
             break;

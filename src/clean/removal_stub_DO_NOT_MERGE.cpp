@@ -2,8 +2,8 @@
 // another branch implements. They let this branch build and test its routes; delete this file
 // when merging that branch (its real definitions clash with these on purpose).
 //
-// `remove`, `explain_io` and `delete_green` behave as specified so the routes can be tested
-// here; the others answer STUB_SENTENCE, which tests read as "not built yet".
+// `remove`, `explain_io` and `delete_green` behave as the real ones must, so the routes can be
+// tested here; the others answer STUB_SENTENCE, which tests read as "not built yet".
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>

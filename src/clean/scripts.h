@@ -10,11 +10,12 @@
 namespace clean::scripts {
 
 // Finder's move to the Trash, one "-e" statement each. The path arrives as the run handler's
-// argument, never as part of the source, so no path can change what the script does.
+// argument, never as part of the source, so no path can change what the script does. The
+// variable's name is no term of Finder's dictionary ("target" is one: a window's folder).
 inline constexpr std::array<std::string_view, 4> FINDER_TRASH_LINES = {
     "on run argv",
-    "set target to POSIX file (item 1 of argv)",
-    "tell application \"Finder\" to delete target",
+    "set itemToTrash to POSIX file (item 1 of argv)",
+    "tell application \"Finder\" to delete itemToTrash",
     "end run",
 };
 

@@ -162,6 +162,29 @@ TEST(CleanJob, GreenGoesToTheTrashUnderTheTrashMethodAndTotalsCountRequestSizes)
     EXPECT_TRUE(present(h + "/.Trash/a/blob"));
 }
 
+TEST(CleanJob, AHomeReachedThroughALinkIsJudgedWhereItReallyIs) {
+    support::FixtureHome home;
+    const std::string linked = home.root() + "/linked-home";
+    std::filesystem::create_directory_symlink(home.home(), linked);
+    home.file("Library/Caches/com.example/blob", 4'000);
+    home.text("Documents/letter", "letter");
+    home.text("Downloads/old.zip", "old");
+    const Tiers tiers(linked, {}, {});
+    support::FakeApp app;
+    auto summary = clean::run(app, tiers,
+                              {{linked + "/Library/Caches/com.example", "com.example", "caches", 4},
+                               {linked + "/Documents/letter", "letter", "large_files", 6},
+                               {linked + "/Downloads/old.zip", "old.zip", "downloads", 3}},
+                              false, "immediate");
+    EXPECT_EQ(summary.freed_bytes, 4u);
+    EXPECT_EQ(summary.trashed_bytes, 3u);
+    ASSERT_EQ(summary.skipped.size(), 1u);
+    EXPECT_EQ(summary.skipped[0].reason, "Protected. Quvel never touches this");
+    EXPECT_FALSE(present(home / "Library/Caches/com.example"));
+    EXPECT_EQ(bytes_of(home / "Documents/letter"), "letter");
+    EXPECT_EQ(bytes_of(home / ".Trash/old.zip"), "old");
+}
+
 // Every refusal leaves the target, and anything it leads to, as it was.
 TEST(CleanJob, RemovalSafety) {
     support::FixtureHome home;
@@ -284,8 +307,8 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
     support::FixtureOsascript finder("approve");
     EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/a \"b\""));
     EXPECT_EQ(finder.calls(),
-              (support::FixtureTool::Calls{{"-e", "on run argv", "-e", "set target to POSIX file (item 1 of argv)", "-e",
-                                            "tell application \"Finder\" to delete target", "-e", "end run",
+              (support::FixtureTool::Calls{{"-e", "on run argv", "-e", "set itemToTrash to POSIX file (item 1 of argv)", "-e",
+                                            "tell application \"Finder\" to delete itemToTrash", "-e", "end run",
                                             h + "/Downloads/a \"b\""}}));
     EXPECT_EQ(bytes_of(h + "/.Trash/a \"b\""), "ab");
 
