@@ -8,6 +8,7 @@
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
+#include "menubar/quick_clean.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -22,6 +23,10 @@ namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
+    {"quick_clean", Runs::worker, [](Call& call) {
+         menubar::quick_clean(call.app);
+         return answer();
+     }},
     {"hide_panel", Runs::main, [](Call& call) {
          menubar::hide_panel(call.app);
          return answer();

@@ -1,0 +1,57 @@
+#include "menubar/quick_clean.h"
+
+#include "clean/clean.h"
+#include "core/threads.h"
+#include "scan/app_datacaches.h"
+#include "scan/caches.h"
+#include "scan/dev_caches.h"
+#include "scan/docker.h"
+#include "scan/installers.h"
+#include "scan/logs.h"
+#include "scan/sandbox_caches.h"
+#include "scan/xcode.h"
+
+namespace menubar {
+
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+
+std::span<const scan::Source> quick_clean_sources() {
+    static const std::vector<scan::Source> sources = {
+        {scan::caches::NAME, scan::caches::scan},
+        {scan::logs::NAME, scan::logs::scan},
+        {scan::installers::NAME, scan::installers::scan},
+        {scan::xcode::NAME, scan::xcode::scan},
+        {scan::dev_caches::NAME, scan::dev_caches::scan},
+        {scan::app_datacaches::NAME, scan::app_datacaches::scan},
+        {scan::sandbox_caches::NAME, scan::sandbox_caches::scan},
+        {scan::docker::NAME, scan::docker::scan},
+    };
+    return sources;
+}
+
+std::vector<clean::CleanRequest> green_requests(const Tiers& tiers, std::span<const scan::Source> sources) {
+    std::vector<clean::CleanRequest> requests;
+    for (const auto& source : sources) {
+        scan::Found found = source.scan(tiers);
+        if (!found) continue;
+        for (auto& item : *found) {
+            if (item.tier != Tier::green) continue;
+            requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size});
+        }
+    }
+    return requests;
+}
+
+void run_quick_clean(shell::App& app, const Tiers& tiers, std::span<const scan::Source> sources,
+                     const StartClean& start) {
+    start(app, green_requests(tiers, sources), false);
+}
+
+void quick_clean(shell::App& app) {
+    threads::spawn_detached([&app] {
+        run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(), clean::start_clean);
+    });
+}
+
+}  // namespace menubar

@@ -1,0 +1,33 @@
+#pragma once
+// The panel's one-click clean: eight sources in turn, their green items only, handed to
+// the ordinary clean without confirmation.
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "clean/records.h"
+#include "safety/tiers.h"
+#include "scan/scan.h"
+#include "shell/app.h"
+
+namespace menubar {
+
+// The eight sources, in the order they run.
+std::span<const scan::Source> quick_clean_sources();
+
+// Every green item of `sources`, in source order and each source's own order; a source
+// that cannot be read adds nothing.
+std::vector<clean::CleanRequest> green_requests(const safety::tiers::Tiers& tiers,
+                                                std::span<const scan::Source> sources);
+
+using StartClean = std::function<void(shell::App&, std::vector<clean::CleanRequest>, bool)>;
+
+// The worker's body: collects the green requests and starts the clean with them (also
+// when there are none), the confirmation flag false.
+void run_quick_clean(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const scan::Source> sources,
+                     const StartClean& start);
+
+// The command: the body on a detached thread with the current user's rules.
+void quick_clean(shell::App& app);
+
+}  // namespace menubar
