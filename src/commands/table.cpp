@@ -13,6 +13,8 @@
 #include "stats/disk.h"
 #include "stats/home.h"
 #include "stats/swap.h"
+#include "uninstall/apps.h"
+#include "uninstall/uninstall.h"
 
 namespace commands {
 namespace {
@@ -36,6 +38,12 @@ constexpr Command ROWS[] = {
          scan::fda::open_fda_settings();
          return answer();
      }},
+    {"start_app_scan", Runs::worker, [](Call& call) {
+         uninstall::apps::start_app_scan(call.app);
+         return answer();
+     }},
+    {"app_leftovers", Runs::main,
+     [](Call& call) { return answer(uninstall::app_leftovers(call.args.text("appPath"))); }},
     {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},
     {"set_settings", Runs::main, [](Call& call) {
          settings::set_settings(call.args.settings("settings"));
