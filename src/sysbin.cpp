@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -31,6 +32,7 @@ constexpr std::chrono::milliseconds LINGER{250};
 constexpr int CHECK_MS = 10;
 
 std::mutex redirect_mutex;
+std::atomic<long long> limit_cap_ms{0};  // 0: no cap
 std::map<std::string, std::string, std::less<>>& redirects() {
     static std::map<std::string, std::string, std::less<>> table;
     return table;
@@ -166,6 +168,7 @@ Command cmd(std::string_view name) {
 
 std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit) {
     sweep_stranded();
+    if (long long cap = limit_cap_ms.load(); cap > 0) limit = std::min(limit, std::chrono::milliseconds(cap));
     int out[2], err[2];
     if (int rc = detail::open_pipe(out)) return std::unexpected(os_error_text(rc));
     if (int rc = detail::open_pipe(err)) {
@@ -263,7 +266,10 @@ void redirect(std::string_view name, std::string program) {
     redirects().insert_or_assign(std::string(name), std::move(program));
 }
 
+void cap_limits(std::chrono::milliseconds cap) { limit_cap_ms.store(cap.count() > 0 ? cap.count() : 1); }
+
 void reset() {
+    limit_cap_ms.store(0);
     std::lock_guard lock(redirect_mutex);
     redirects().clear();
 }

@@ -48,6 +48,9 @@ std::expected<void, std::string> start(const Command& command);
 // Test-only: points a tool name at another program (a fixture), or undoes all redirections.
 namespace testing {
 void redirect(std::string_view name, std::string program);
+// Caps every time limit `run` is given, so a test meets a caller's timeout at once; undone
+// by `reset`.
+void cap_limits(std::chrono::milliseconds cap);
 void reset();
 }  // namespace testing
 

@@ -8,6 +8,7 @@
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
+#include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
 #include "stats/disk.h"
@@ -56,6 +57,15 @@ constexpr Command ROWS[] = {
      }},
     {"builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }},
     {"explain_path", Runs::main, [](Call& call) { return answer(explain::explain_path(call.args.text("path"))); }},
+    {"list_trash", Runs::main, [](Call&) {
+         // An unreadable Trash looks like an empty one.
+         auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
+         return found ? answer(*found) : answer(Json::array());
+     }},
+    {"open_trash", Runs::main, [](Call&) {
+         scan::trash_bin::open_trash();
+         return answer();
+     }},
     {"disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }},
     {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
     {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},

@@ -7,6 +7,8 @@
 
 namespace scan::app_datacaches {
 
+inline constexpr std::string_view NAME = "app_datacaches";
+
 Found scan(const safety::tiers::Tiers& tiers);
 
 // Finds the group's cache folders again and removes them ("appcache://<app folder>").

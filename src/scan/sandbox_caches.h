@@ -7,6 +7,8 @@
 
 namespace scan::sandbox_caches {
 
+inline constexpr std::string_view NAME = "sandbox_caches";
+
 Found scan(const safety::tiers::Tiers& tiers);
 
 // Empties the folder named by a path ending "/*", keeping the folder itself.

@@ -7,6 +7,8 @@
 
 namespace scan::snapshots {
 
+inline constexpr std::string_view NAME = "snapshots";
+
 Found scan(const safety::tiers::Tiers& tiers);
 
 // Deletes the snapshot named by "snapshot://<name>".

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +13,7 @@
 namespace support {
 namespace {
 
-constexpr std::array<std::string_view, 29> MACOS_HOME_LAYOUT = {
+constexpr std::string_view MACOS_HOME_LAYOUT[] = {
     "Applications",
     "Desktop",
     "Documents",
@@ -37,6 +36,7 @@ constexpr std::array<std::string_view, 29> MACOS_HOME_LAYOUT = {
     "Library/Preferences",
     "Library/Safari",
     "Library/Saved Application State",
+    "Library/iTunes/iPhone Software Updates",
     ".Trash",
     ".cache",
     ".npm",
@@ -44,6 +44,9 @@ constexpr std::array<std::string_view, 29> MACOS_HOME_LAYOUT = {
     ".gradle",
     ".docker",
     ".local/share",
+    "Library/Application Support/MobileSync/Backup",
+    "Library/Developer/Xcode/DerivedData",
+    ".npm/_cacache",
 };
 
 [[noreturn]] void refuse(const std::string& what, const std::string& path) {
@@ -54,6 +57,19 @@ void make_folders(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error) throw std::runtime_error("cannot create " + path + ": " + error.message());
+}
+
+// A file of `bytes` bytes whose blocks are reserved but never written.
+std::string allocate_at(const std::string& path, std::uint64_t bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) refuse("cannot create", path);
+    int error = bytes > 0 ? posix_fallocate(fd, 0, static_cast<off_t>(bytes)) : 0;
+    close(fd);
+    if (error != 0) {
+        errno = error;
+        refuse("cannot allocate", path);
+    }
+    return path;
 }
 
 std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -69,7 +85,9 @@ void lay_out_macos_home(const std::string& home) {
 
 FixtureHome::FixtureHome() { lay_out_macos_home(home()); }
 
-std::string FixtureHome::prepare(std::string_view relative) const {
+std::string FixtureHome::prepare(std::string_view relative) const { return prepare_below(home(), relative); }
+
+std::string FixtureHome::prepare_below(const std::string& base, std::string_view relative) const {
     if (relative.empty() || relative.front() == '/') throw std::runtime_error("not a relative path: " + std::string(relative));
     for (std::size_t start = 0; start <= relative.size();) {
         auto end = relative.find('/', start);
@@ -79,7 +97,7 @@ std::string FixtureHome::prepare(std::string_view relative) const {
         }
         start = end + 1;
     }
-    std::string path = *this / relative;
+    std::string path = base + "/" + std::string(relative);
     make_folders(parent_of(path));
     return path;
 }
@@ -107,6 +125,12 @@ std::string FixtureHome::file(std::string_view relative, std::uint64_t bytes, ch
     return path;
 }
 
+std::string FixtureHome::file_outside(std::string_view relative, std::uint64_t bytes) const {
+    std::string path = prepare_below(root(), relative);
+    if (path.starts_with(home() + "/")) throw std::runtime_error("not outside the home: " + path);
+    return allocate_at(path, bytes);
+}
+
 std::string FixtureHome::text(std::string_view relative, std::string_view content) const {
     std::string path = prepare(relative);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -117,6 +141,11 @@ std::string FixtureHome::text(std::string_view relative, std::string_view conten
     }
     close(fd);
     return path;
+}
+
+std::string FixtureHome::allocate(std::string_view relative, std::uint64_t bytes) const {
+    std::string path = prepare(relative);
+    return allocate_at(path, bytes);
 }
 
 std::string FixtureHome::sparse(std::string_view relative, std::uint64_t length) const {

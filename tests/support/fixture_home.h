@@ -37,10 +37,16 @@ public:
     std::string folder(std::string_view relative) const;
     // A regular file of `bytes` bytes, written out (so it is allocated), filled with `fill`.
     std::string file(std::string_view relative, std::uint64_t bytes, char fill = 'x') const;
+    // A regular file of `bytes` bytes allocated on disk without being written (for sizes
+    // near the sources' large thresholds).
+    std::string allocate(std::string_view relative, std::uint64_t bytes) const;
     // A regular file holding exactly `content`.
     std::string text(std::string_view relative, std::string_view content) const;
     // A file `length` bytes long with nothing allocated but its last byte.
     std::string sparse(std::string_view relative, std::uint64_t length) const;
+    // A regular file beside the home folder (below the root, never inside the home), for
+    // links that lead out of it; `relative` is taken relative to root().
+    std::string file_outside(std::string_view relative, std::uint64_t bytes) const;
     // A symbolic link holding `target` as given.
     std::string symlink(std::string_view relative, std::string_view target) const;
     // A second name for the existing `existing` (relative to the home too).
@@ -58,6 +64,7 @@ public:
 
 private:
     std::string prepare(std::string_view relative) const;
+    std::string prepare_below(const std::string& base, std::string_view relative) const;
 };
 
 // What the tests count themselves, with lstat: the allocated bytes of one entry, and the

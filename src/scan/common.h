@@ -1,0 +1,52 @@
+#pragma once
+// What the scan sources share: places joined to the job's home folder, measuring a
+// candidate into an item above a threshold, and the order every sorted source answers in.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "safety/tiers.h"
+#include "scan/scan.h"
+
+namespace scan::common {
+
+using Items = std::vector<ScanItem>;
+
+// The job's home folder joined with a relative path.
+std::string at_home(const safety::tiers::Tiers& tiers, std::string_view relative);
+
+// The status can be read, links followed.
+bool exists(std::string_view path);
+// A folder, links followed.
+bool is_folder(std::string_view path);
+// A folder itself, not a link to one.
+bool is_real_folder(std::string_view path);
+// Every component of `relative` below the home folder is a real folder: nothing on the way
+// from the home folder down to the place is a link.
+bool is_real_place(const safety::tiers::Tiers& tiers, std::string_view relative);
+
+// The extension of the path's last component, as `paths::extension` gives it.
+std::optional<std::string_view> extension_of(std::string_view path);
+// ASCII letters in lower case, invalid UTF-8 replaced.
+std::string lower_text(std::string_view bytes);
+
+// The item for `path` at `size`, appended only when the size is greater than `above`
+// (the default drops what measures 0). Answers whether it was appended.
+bool keep(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
+          std::uint64_t size, std::string_view reason, std::uint64_t above = 0);
+// The same, measuring `path` with `scan::fs_util::size_of`.
+bool keep_measured(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
+                   std::string_view reason, std::uint64_t above = 0);
+
+// Lists `folder` and keeps every entry, measured, with one reason. Answers the listing's
+// sentence when the folder cannot be listed.
+std::expected<void, std::string> keep_entries(Items& items, const safety::tiers::Tiers& tiers, std::string_view folder,
+                                              std::string_view category, std::string_view reason);
+
+// Largest first; equal sizes keep the order they were found in.
+Found by_size(Items items);
+
+}  // namespace scan::common

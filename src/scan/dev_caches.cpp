@@ -1,0 +1,57 @@
+#include "scan/dev_caches.h"
+
+#include "core/paths.h"
+#include "scan/common.h"
+#include "scan/fs_util.h"
+
+namespace scan::dev_caches {
+namespace {
+
+constexpr std::string_view REASON = "Re-downloads packages on demand.";
+
+// Each reported as one item.
+constexpr std::string_view TOOL_FOLDERS[] = {
+    ".npm/_cacache", ".yarn/cache", "Library/pnpm/store", "anaconda3/pkgs",
+    "miniconda3/pkgs", ".conda/pkgs", ".cargo/registry/cache",
+};
+// Reported entry by entry; its model folder belongs to the AI-model source.
+constexpr std::string_view SHARED_CACHE = ".cache";
+constexpr std::string_view LEFT_TO_AI_MODELS = "huggingface";
+
+}  // namespace
+
+Found scan(const safety::tiers::Tiers& tiers) {
+    common::Items items;
+    bool found = false;
+    for (std::string_view relative : TOOL_FOLDERS) {
+        std::string folder = common::at_home(tiers, relative);
+        auto entries = fs_util::children(folder);
+        if (!entries) continue;
+        found = true;
+        // A tool folder reached through a link would report (and later free) another
+        // place's files: it measures as the link, which gives no item.
+        if (!common::is_real_place(tiers, relative)) continue;
+        std::uint64_t size = 0;
+        for (const auto& entry : *entries) {
+            std::uint64_t part = fs_util::size_of(entry);
+            size = part > UINT64_MAX - size ? UINT64_MAX : size + part;
+        }
+        common::keep(items, tiers, folder, NAME, size, REASON);
+    }
+
+    std::string shared = common::at_home(tiers, SHARED_CACHE);
+    if (auto entries = fs_util::children(shared)) {
+        found = true;
+        if (common::is_real_place(tiers, SHARED_CACHE)) {
+            for (const auto& entry : *entries) {
+                if (paths::file_name(entry) == LEFT_TO_AI_MODELS) continue;
+                common::keep_measured(items, tiers, entry, NAME, REASON);
+            }
+        }
+    }
+
+    if (!found) return std::unexpected(std::string("No developer tool caches on this Mac"));
+    return common::by_size(std::move(items));
+}
+
+}  // namespace scan::dev_caches

@@ -1,0 +1,214 @@
+#include "scan/fs_walk.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace scan::fs_walk {
+namespace {
+
+// How many folders one walk keeps open at once: enough that ordinary trees never re-open
+// anything, few enough that sixteen walks side by side stay far from the limit.
+std::size_t descriptor_budget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 64;
+    rlim_t share = limit.rlim_cur / 8;
+    return share < 4 ? 4 : share > 64 ? 64 : static_cast<std::size_t>(share);
+}
+
+// One folder on the walk's path. Its subfolders are listed first and walked afterwards, so
+// a frame holds names, not a listing in progress.
+struct Frame {
+    int fd = -1;
+    std::string name;         // relative to the parent frame
+    dev_t dev = 0;            // identity, taken when the descriptor is closed early
+    ino_t ino = 0;
+    std::string folders;      // subfolder names, each ended by a NUL
+    std::size_t cursor = 0;   // next name in `folders`
+};
+
+bool same_folder(int fd, const Frame& frame) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_dev == frame.dev && st.st_ino == frame.ino;
+}
+
+// Open descriptors are always the deepest frames; when the budget is reached the shallowest
+// open one is closed after noting its identity, and re-opened on the way back through ".."
+// of its child (checked against that identity), or else by names from the root.
+class Walk {
+public:
+    Walk(int base, std::string root_name, int root_fd, Visitor& visitor)
+        : base_(base), root_name_(std::move(root_name)), visitor_(visitor), budget_(descriptor_budget()) {
+        buffer_.resize(platform::FOLDER_BUFFER_BYTES);
+        Frame frame;
+        frame.fd = root_fd;
+        struct stat st;
+        if (fstat(root_fd, &st) == 0) {
+            frame.dev = st.st_dev;
+            frame.ino = st.st_ino;
+        }
+        stack_.push_back(std::move(frame));
+    }
+
+    ~Walk() {
+        for (std::size_t i = first_open_; i < stack_.size(); ++i) {
+            if (stack_[i].fd >= 0) close(stack_[i].fd);
+        }
+    }
+
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    bool run() {
+        if (!list(stack_.back())) return false;
+        while (!stack_.empty()) {
+            Frame& top = stack_.back();
+            if (top.cursor < top.folders.size()) {
+                const char* name = top.folders.data() + top.cursor;
+                std::size_t length = std::strlen(name);
+                top.cursor += length + 1;
+                if (!descend(std::string(name, length))) return false;
+            } else if (!ascend()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool list(Frame& frame) {
+        platform::FolderReader reader(frame.fd, buffer_);
+        std::string_view name;
+        platform::EntryType type;
+        struct stat st;
+        while (reader.next(name, type)) {
+            switch (type) {
+                case platform::EntryType::folder:
+                    frame.folders.append(name).push_back('\0');
+                    break;
+                case platform::EntryType::unknown:
+                    if (fstatat(frame.fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                        if (!visitor_.file(frame.fd, name, type, nullptr)) return false;
+                    } else if (S_ISDIR(st.st_mode)) {
+                        frame.folders.append(name).push_back('\0');
+                    } else {
+                        auto known = S_ISREG(st.st_mode) ? platform::EntryType::regular : platform::EntryType::other;
+                        if (!visitor_.file(frame.fd, name, known, &st)) return false;
+                    }
+                    break;
+                case platform::EntryType::regular:
+                case platform::EntryType::other:
+                    if (!visitor_.file(frame.fd, name, type, nullptr)) return false;
+                    break;
+            }
+        }
+        return visitor_.listed(frame.fd);
+    }
+
+    std::size_t open_count() const { return stack_.size() - first_open_; }
+
+    // Closes the shallowest open frame, never the deepest (it is the base for the next open).
+    bool evict() {
+        if (first_open_ + 1 >= stack_.size()) return false;
+        Frame& frame = stack_[first_open_];
+        struct stat st;
+        if (fstat(frame.fd, &st) == 0) {
+            frame.dev = st.st_dev;
+            frame.ino = st.st_ino;
+        }
+        close(frame.fd);
+        frame.fd = -1;
+        ++first_open_;
+        return true;
+    }
+
+    bool descend(const std::string& name) {
+        if (open_count() >= budget_) evict();
+        int fd = openat(stack_.back().fd, name.c_str(), FOLDER_FLAGS);
+        int error = fd < 0 ? errno : 0;
+        while (fd < 0 && (error == EMFILE || error == ENFILE) && evict()) {
+            fd = openat(stack_.back().fd, name.c_str(), FOLDER_FLAGS);
+            error = fd < 0 ? errno : 0;
+        }
+        if (fd < 0) return visitor_.unopenable(stack_.back().fd, name, error);
+        Frame frame;
+        frame.fd = fd;
+        frame.name = name;
+        stack_.push_back(std::move(frame));
+        return list(stack_.back());
+    }
+
+    bool ascend() {
+        const std::size_t top = stack_.size() - 1;
+        int child = stack_[top].fd;
+        std::string name = std::move(stack_[top].name);
+        if (top > 0 && first_open_ == top) {
+            Frame& parent = stack_[top - 1];
+            int fd = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+            if (fd >= 0 && same_folder(fd, parent)) {
+                parent.fd = fd;
+                first_open_ = top - 1;
+            } else {
+                if (fd >= 0) close(fd);
+                close(child);
+                stack_.pop_back();
+                if (!reopen_from_root()) return visitor_.lost();
+                return visitor_.left(stack_.back().fd, name);
+            }
+        }
+        close(child);
+        stack_.pop_back();
+        if (first_open_ > stack_.size()) first_open_ = stack_.size();
+        if (stack_.empty()) return true;
+        return visitor_.left(stack_.back().fd, name);
+    }
+
+    // Every frame is closed and the top one is needed again (its folder moved meanwhile):
+    // open the path again name by name. Frames that can no longer be reached are dropped;
+    // answers whether every frame was reached.
+    bool reopen_from_root() {
+        first_open_ = stack_.size();
+        if (stack_.empty()) return true;
+        const std::size_t wanted = stack_.size();
+        int fd = openat(base_, root_name_.c_str(), FOLDER_FLAGS);
+        if (fd < 0 || !same_folder(fd, stack_[0])) {
+            if (fd >= 0) close(fd);
+            stack_.clear();
+            first_open_ = 0;
+            return false;
+        }
+        std::size_t level = 1;
+        for (; level < stack_.size(); ++level) {
+            int next = openat(fd, stack_[level].name.c_str(), FOLDER_FLAGS);
+            if (next < 0 || !same_folder(next, stack_[level])) {
+                if (next >= 0) close(next);
+                break;
+            }
+            close(fd);
+            fd = next;
+        }
+        stack_.resize(level);
+        stack_.back().fd = fd;
+        first_open_ = level - 1;
+        return level == wanted;
+    }
+
+    int base_;
+    std::string root_name_;
+    Visitor& visitor_;
+    std::size_t budget_;
+    std::vector<Frame> stack_;
+    std::size_t first_open_ = 0;
+    std::vector<char> buffer_;
+};
+
+}  // namespace
+
+bool walk(int base, std::string root_name, int root_fd, Visitor& visitor) {
+    return Walk(base, std::move(root_name), root_fd, visitor).run();
+}
+
+}  // namespace scan::fs_walk

@@ -1,0 +1,37 @@
+#include "scan/protected_data.h"
+
+#include "scan/common.h"
+#include "scan/fs_util.h"
+
+namespace scan::protected_data {
+namespace {
+
+constexpr std::string_view REASON = "Your files, mail & messages. Never touched.";
+
+struct Place {
+    std::string_view folder;  // relative to the home folder
+    std::string_view name;
+};
+
+constexpr Place PLACES[] = {
+    {"Library/Mail", "Mail data"},
+    {"Library/Messages", "Messages"},
+    {"Library/Group Containers", "App group data"},
+};
+
+}  // namespace
+
+Found scan(const safety::tiers::Tiers& tiers) {
+    common::Items items;
+    bool readable = false;
+    for (const auto& place : PLACES) {
+        std::string folder = common::at_home(tiers, place.folder);
+        if (!fs_util::children(folder)) continue;
+        readable = true;
+        if (common::keep_measured(items, tiers, folder, NAME, REASON)) items.back().name = place.name;
+    }
+    if (!readable) return std::unexpected(std::string("Needs Full Disk Access to measure"));
+    return items;
+}
+
+}  // namespace scan::protected_data

@@ -1,0 +1,99 @@
+#include "scan/snapshots.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "core/text.h"
+#include "scan/lines.h"
+#include "sysbin.h"
+
+namespace scan::snapshots {
+namespace {
+
+using namespace std::chrono_literals;
+
+// tmutil waits on the backup daemon; a daemon that hangs must not hold a scan or a clean.
+constexpr auto LIST_LIMIT = 30s;
+constexpr auto DELETE_LIMIT = 5min;
+
+constexpr std::string_view SCHEME = "snapshot://";
+constexpr std::string_view PREFIX = "com.apple.TimeMachine.";
+constexpr std::string_view SUFFIX = ".local";
+
+std::string_view bare_stamp(std::string_view name) {
+    while (name.starts_with(PREFIX)) name.remove_prefix(PREFIX.size());
+    while (name.ends_with(SUFFIX)) name.remove_suffix(SUFFIX.size());
+    return name;
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// "Snapshot 2024-03-05 14:22" for a stamp ending in six characters of time; else the rest
+// as it is.
+std::string pretty_name(std::string_view name) {
+    std::string_view rest = bare_stamp(name);
+    auto dash = rest.rfind('-');
+    if (dash != std::string_view::npos && rest.size() - dash - 1 == 6) {
+        std::string_view time = rest.substr(dash + 1);
+        // Cutting inside a character would show broken text.
+        if (is_ascii(time)) return fmt::format("Snapshot {} {}:{}", rest.substr(0, dash), time.substr(0, 2), time.substr(2, 2));
+    }
+    return fmt::format("Snapshot {}", rest);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Four digits, "-", two, "-", two, "-", six.
+bool is_date_stamp(std::string_view stamp) {
+    if (stamp.size() != 17) return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        bool dash = i == 4 || i == 7 || i == 10;
+        if (dash ? stamp[i] != '-' : !is_digit(stamp[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Found scan(const safety::tiers::Tiers&) {
+    auto listed = sysbin::run(sysbin::cmd("tmutil").arg("listlocalsnapshots").arg("/"), LIST_LIMIT);
+    if (!listed) return std::unexpected(fmt::format("Couldn't run tmutil: {}", listed.error()));
+    if (!listed->success()) return std::unexpected(std::string("macOS wouldn't list snapshots right now"));
+
+    std::vector<ScanItem> items;
+    const std::string output = text::lossy(listed->out);
+    for (auto line : lines(output)) {
+        if (!line.starts_with("com.apple.TimeMachine")) continue;
+        items.push_back(ScanItem{
+            .path = std::string(SCHEME) + std::string(line),
+            .category = "snapshots",
+            .name = pretty_name(line),
+            .size = 0,
+            .tier = safety::tiers::Tier::amber,
+            .reason = "Local Time Machine snapshots. Frees space now; macOS recreates them on its own schedule.",
+        });
+    }
+    return items;
+}
+
+clean::removal::Removed delete_snapshot(std::string_view request_path) {
+    if (!request_path.starts_with(SCHEME)) {
+        return std::unexpected(fmt::format("Refused: {} is not a snapshot", request_path));
+    }
+    std::string_view stamp = bare_stamp(request_path.substr(SCHEME.size()));
+    if (!is_date_stamp(stamp)) return std::unexpected(fmt::format("Refused: {} is not a snapshot date", request_path));
+
+    auto ran = sysbin::run(sysbin::cmd("tmutil").arg("deletelocalsnapshots").arg(std::string(stamp)), DELETE_LIMIT);
+    if (!ran) return std::unexpected(fmt::format("tmutil: {}", ran.error()));
+    if (ran->timed_out) return std::unexpected(std::string("tmutil: it gave no answer within 5 minutes and was stopped"));
+    if (!ran->success()) return std::unexpected(fmt::format("tmutil: {}", text::trim(text::lossy(ran->err))));
+    return {};
+}
+
+}  // namespace scan::snapshots

@@ -1,0 +1,246 @@
+#include "scan/sandbox_caches.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+#include "sysbin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+using scan::sandbox_caches::clean_contents;
+using support::allocated;
+using support::allocated_tree;
+
+constexpr std::uint64_t THRESHOLD = 1'000'000;
+constexpr std::uint64_t ABOVE = 1'003'520;  // 245 blocks of 4,096
+constexpr std::uint64_t BELOW = 999'424;    // 244 blocks of 4,096
+constexpr std::string_view QUICKLOOK = "com.apple.quicklook.ThumbnailsAgent";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
+
+// A file anywhere below the test's root (the per-user cache folder lies outside the home).
+std::string file_at(const std::string& path, std::uint64_t bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path;
+    std::string chunk(static_cast<std::size_t>(bytes), 'q');
+    EXPECT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    fsync(fd);
+    close(fd);
+    return path;
+}
+
+// getconf as macOS answers it: the per-user cache folder with a trailing separator.
+struct Getconf {
+    support::FixtureTool tool{"getconf"};
+    std::string cache_dir;
+    explicit Getconf(const support::TempHome& home) : cache_dir(home.tmp() + "/folders/zz/T9x/C") {
+        fs::create_directories(cache_dir);
+        tool.set_stdout(cache_dir + "/\n");
+    }
+    std::string quicklook() const { return cache_dir + "/" + std::string(QUICKLOOK); }
+};
+
+TEST(SandboxCachesSource, TheFourKindsLargestFirst) {
+    support::FixtureHome home;
+    Getconf getconf(home);
+    const std::string big = home.file("Library/Containers/com.big/Data/Library/Caches/blob", 3 * ABOVE);
+    home.file("Library/Containers/com.big/Data/Documents/mine", 5 * ABOVE);  // not a cache
+    const std::string edge = home.file("Library/Containers/com.edge/Data/Library/Caches/blob", ABOVE);
+    const std::string small = home.file("Library/Containers/com.small/Data/Library/Caches/blob", BELOW);
+    home.folder("Library/Containers/com.empty/Data");
+    home.file("Library/Containers/stray-file", 5 * ABOVE);
+    home.file("Library/Saved Application State/com.a.savedState/windows.plist", ABOVE / 2);
+    home.file("Library/Saved Application State/com.b.savedState/data.data", ABOVE / 2 + 8192);
+    home.file("Library/iTunes/iPhone Software Updates/iPhone_15.ipsw", 2 * ABOVE);
+    const std::string thumbs = file_at(getconf.quicklook() + "/exclusive/thumbnails.data", 4 * ABOVE);
+    ASSERT_GT(allocated(edge), THRESHOLD);
+    ASSERT_LE(allocated(small), THRESHOLD);
+
+    auto found = scan::sandbox_caches::scan(Tiers(home.home(), {}, {}));
+    ASSERT_TRUE(found.has_value());
+    const std::string saved = home / "Library/Saved Application State";
+    const std::string updates = home / "Library/iTunes/iPhone Software Updates";
+    const std::vector<scan::ScanItem> expected = {
+        {getconf.quicklook() + "/*", "sandbox_caches", "QuickLook thumbnails", allocated(thumbs), Tier::green,
+         "Preview thumbnails. macOS regenerates them on demand."},
+        {home / "Library/Containers/com.big/Data/Library/Caches", "sandbox_caches", "com.big (sandbox cache)",
+         allocated(big), Tier::green, "Sandboxed app cache, rebuilds automatically."},
+        {updates + "/*", "sandbox_caches", "Old iOS software updates", allocated_tree(updates), Tier::green,
+         "iOS updates already applied, safe to remove."},
+        {saved + "/*", "sandbox_caches", "Saved window states", allocated_tree(saved), Tier::green,
+         "Window-restore state, recreated the next time apps quit."},
+        {home / "Library/Containers/com.edge/Data/Library/Caches", "sandbox_caches", "com.edge (sandbox cache)",
+         allocated(edge), Tier::green, "Sandboxed app cache, rebuilds automatically."},
+    };
+    EXPECT_EQ(*found, expected);
+    EXPECT_EQ(getconf.tool.calls(), (support::FixtureTool::Calls{{"DARWIN_USER_CACHE_DIR"}}));
+}
+
+TEST(SandboxCachesSource, AProtectedPlaceKeepsItsTier) {
+    support::FixtureHome home;
+    support::redirect_to_missing("getconf");
+    const std::string saved = home / "Library/Saved Application State";
+    home.file("Library/Saved Application State/com.a.savedState/windows.plist", 2 * ABOVE);
+    auto found = scan::sandbox_caches::scan(Tiers(home.home(), {saved}, {}));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ((*found)[0].tier, Tier::red);
+}
+
+TEST(SandboxCachesSource, LinksInsideAContainerGiveNoItem) {
+    support::FixtureHome home;
+    support::redirect_to_missing("getconf");
+    const std::string documents = home.folder("Documents/Library/Caches");
+    home.file("Documents/Library/Caches/thesis.pdf", 3 * ABOVE);
+    home.folder("Library/Containers/com.caches-link/Data/Library");
+    home.symlink("Library/Containers/com.caches-link/Data/Library/Caches", documents);
+    home.folder("Library/Containers/com.library-link/Data");
+    home.symlink("Library/Containers/com.library-link/Data/Library", home / "Documents/Library");
+    home.folder("Library/Containers/com.data-link");
+    home.symlink("Library/Containers/com.data-link/Data", home / "Documents");
+    home.symlink("Library/Containers/com.whole-link", home.folder("Documents/Fake"));
+    home.folder("Documents/Fake/Data/Library");
+    home.symlink("Documents/Fake/Data/Library/Caches", documents);
+    // A link as the whole saved-state folder is not walked either.
+    fs::remove(home / "Library/Saved Application State");
+    home.symlink("Library/Saved Application State", documents);
+
+    auto found = scan::sandbox_caches::scan(Tiers(home.home(), {}, {}));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->empty());
+    EXPECT_TRUE(exists(documents + "/thesis.pdf"));
+}
+
+TEST(SandboxCachesSource, NeverSkippedAndTheQuickLookStepOnlyEverDropsItsItem) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    fs::remove(home / "Library/Containers");
+    support::FixtureTool getconf("getconf");
+    const std::string somewhere = home.tmp() + "/C";
+    file_at(somewhere + "/" + std::string(QUICKLOOK) + "/thumbs", 2 * ABOVE);
+    const std::string prints[] = {
+        "",                                  // nothing
+        "getconf: Unrecognized variable\n",  // relative
+        "   /  \n",                          // nothing left once the separators go
+        somewhere + "/../C/\n",              // climbs
+        "C/\n",
+    };
+    for (const auto& text : prints) {
+        getconf.set_stdout(text);
+        auto found = scan::sandbox_caches::scan(tiers);
+        ASSERT_TRUE(found.has_value()) << text;
+        EXPECT_TRUE(found->empty()) << text;
+    }
+    // A getconf that hangs cannot hold back the scan.
+    getconf.set_stdout(somewhere + "\n").set_delay(std::chrono::seconds(30));
+    sysbin::testing::cap_limits(std::chrono::milliseconds(200));
+    auto hung = scan::sandbox_caches::scan(tiers);
+    ASSERT_TRUE(hung.has_value());
+    EXPECT_TRUE(hung->empty());
+    // Its exit status is not looked at.
+    getconf.set_delay(std::chrono::milliseconds(0)).set_status(1);
+    auto failed = scan::sandbox_caches::scan(tiers);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->size(), 1u);
+}
+
+TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    const std::string saved = home / "Library/Saved Application State";
+    home.file("Library/Saved Application State/com.a.savedState/windows.plist", 10);
+    const std::string refused[] = {saved, saved + "/", "*", "/*x", "", "relative/*", std::string("/tmp\0/*", 7)};
+    for (const auto& path : refused) {
+        EXPECT_EQ(message(clean_contents(tiers, path)), "Refused: " + path + " is not a contents pattern") << path;
+    }
+    EXPECT_EQ(message(clean_contents(tiers, "/*")), "Refused: /* is not a contents pattern");
+    EXPECT_EQ(message(clean_contents(tiers, home / "Library/Nothing/*")),
+              "Couldn't read " + (home / "Library/Nothing") + ": not present on this Mac");
+    EXPECT_TRUE(exists(saved + "/com.a.savedState/windows.plist"));
+}
+
+TEST(CleanContents, EmptiesAGreenFolderAndKeepsTheFolder) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    const std::string saved = home / "Library/Saved Application State";
+    home.file("Library/Saved Application State/com.a.savedState/windows.plist", 10);
+    home.file("Library/Saved Application State/com.b.savedState/data.data", 10);
+    home.symlink("Library/Saved Application State/link", home.folder("Documents/kept"));
+    home.file("Documents/kept/file", 10);
+    EXPECT_EQ(message(clean_contents(tiers, saved + "/*")), "success");
+    EXPECT_TRUE(fs::is_directory(saved));
+    EXPECT_TRUE(fs::is_empty(saved));
+    EXPECT_TRUE(exists(home / "Documents/kept/file"));
+}
+
+TEST(CleanContents, AFolderLinkedIntoDocumentsIsNotEmptied) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    fs::remove(home / "Library/Saved Application State");
+    home.symlink("Library/Saved Application State", home.folder("Documents/work"));
+    home.file("Documents/work/report.txt", 10);
+    const std::string pattern = home / "Library/Saved Application State/*";
+    EXPECT_EQ(message(clean_contents(tiers, pattern)),
+              "Refused: " + (home / "Library/Saved Application State/report.txt") + " is not green junk");
+    EXPECT_TRUE(exists(home / "Documents/work/report.txt"));
+}
+
+TEST(CleanContents, OnlyTheQuickLookFolderMacOSNamesNowSkipsTheTierTests) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    Getconf getconf(home);
+    const std::string quicklook = getconf.quicklook();
+    file_at(quicklook + "/exclusive/thumbnails.data", 100);
+    file_at(quicklook + "/index.sqlite", 100);
+    // Look-alikes: the same name elsewhere, a path that reaches it through "..", a link.
+    const std::string elsewhere = home / "Downloads/" + std::string(QUICKLOOK);
+    file_at(elsewhere + "/thumbnails.data", 100);
+    const std::string climbing = getconf.cache_dir + "/x/../" + std::string(QUICKLOOK);
+    fs::create_directories(getconf.cache_dir + "/x");
+    const std::string linked_cache = home.tmp() + "/other/C";
+    fs::create_directories(linked_cache);
+    fs::create_directory_symlink(home.folder("Documents/thumbs"), linked_cache + "/" + std::string(QUICKLOOK));
+    home.file("Documents/thumbs/photo.jpg", 100);
+
+    EXPECT_EQ(message(clean_contents(tiers, elsewhere + "/*")),
+              "Refused: " + elsewhere + "/thumbnails.data is not green junk");
+    EXPECT_TRUE(exists(elsewhere + "/thumbnails.data"));
+    const std::string climbing_answer = message(clean_contents(tiers, climbing + "/*"));
+    EXPECT_TRUE(climbing_answer.starts_with("Refused: " + climbing + "/")) << climbing_answer;
+    EXPECT_TRUE(climbing_answer.ends_with(" is not green junk")) << climbing_answer;
+    EXPECT_TRUE(exists(quicklook + "/index.sqlite"));
+
+    getconf.tool.set_stdout(linked_cache + "\n");
+    EXPECT_EQ(message(clean_contents(tiers, linked_cache + "/" + std::string(QUICKLOOK) + "/*")),
+              "Refused: " + linked_cache + "/" + std::string(QUICKLOOK) + "/photo.jpg is not green junk");
+    EXPECT_TRUE(exists(home / "Documents/thumbs/photo.jpg"));
+
+    // While getconf names another folder, or none, the real one is not special either.
+    getconf.tool.set_stdout("");
+    EXPECT_TRUE(message(clean_contents(tiers, quicklook + "/*")).ends_with(" is not green junk"));
+    EXPECT_TRUE(exists(quicklook + "/index.sqlite"));
+
+    getconf.tool.set_stdout(getconf.cache_dir + "//\n");
+    EXPECT_EQ(message(clean_contents(tiers, quicklook + "/*")), "success");
+    EXPECT_TRUE(fs::is_directory(quicklook));
+    EXPECT_TRUE(fs::is_empty(quicklook));
+}
+
+}  // namespace
