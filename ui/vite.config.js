@@ -24,5 +24,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}'],
     setupFiles: ['src/testing/setup.js'],
+    // Whole-window flows render hundreds of rows; leave room on a loaded machine.
+    testTimeout: 20000,
   },
 });

@@ -4,9 +4,12 @@
 
 #include <map>
 
+#include "commands/dispatch.h"
+#include "scan/docker.h"
 #include "scan/scan.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
+#include "support/fixture_tool.h"
 
 namespace {
 
@@ -23,16 +26,30 @@ TEST(Sources, RowsFollowTheFixedOrder) {
     EXPECT_THAT(names, testing::ElementsAreArray(ORDER));
 }
 
+// start_scan through the command table, every external tool faked: sixteen pairs with
+// matching names, then one summary whose total leaves out red items.
 TEST(Sources, TheRealScanReportsEverySourceOnceAndLeavesRedItemsOutOfTheTotal) {
     support::FixtureHome home;
     home.file("Library/Caches/com.example/blob", 40'000);
     home.file(".Trash/old.zip", 20'000);
     home.file("Library/Mail/V10/a.emlx", 30'000);  // red while Mail is protected
+    support::FixtureTool tmutil("tmutil");
+    tmutil.set_stdout("Snapshots for disk /:\ncom.apple.TimeMachine.2024-03-05-142210.local\n");
+    support::FixtureTool getconf("getconf");
+    getconf.set_stdout(home / "private/var/folders/xx/C/\n");
+    support::FixtureTool docker("docker", home.root() + "/bin", support::FixtureTool::Registry::leave);
+    docker.set_status(1).set_stderr("Cannot connect to the Docker daemon at unix:///var/run/docker.sock.\n");
+    std::string candidates[] = {docker.path()};
+    scan::docker::testing::set_candidates(candidates);
 
     support::FakeApp app;
-    scan::run_scan(app, Tiers(home.home(), {}, {}), scan::sources(), [] { return true; });
+    std::optional<commands::Outcome> reply;
+    commands::handle(commands::table(), app, "start_scan", Json::object(), [&](commands::Outcome o) { reply = o; });
+    ASSERT_TRUE(reply && reply->has_value());
+    ASSERT_TRUE(app.wait_for("scan://done", 1, 60'000));
+    scan::docker::testing::set_candidates({});
     auto events = app.events();
-    const std::size_t rows = scan::sources().size();
+    const std::size_t rows = std::size(ORDER);
     ASSERT_EQ(events.size(), 2 * rows + 1);
 
     std::map<std::string, int> seen;

@@ -1,24 +1,28 @@
 // The main window's screens by id. Screens not built yet are placeholders.
+import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
+import HistoryScreen from './HistoryScreen.jsx';
 import HomeScreen from './HomeScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
-import { OnboardingScreen, PermissionScreen } from './ScanFlow.jsx';
+import ReviewScreen from './ReviewScreen.jsx';
+import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import TrashScreen from './TrashScreen.jsx';
 
 export const SCREENS = {
   onboarding: OnboardingScreen,
   permission: PermissionScreen,
-  scanning: placeholder('Scanning your Mac…'),
-  allclean: placeholder("You're all clean"),
-  review: placeholder('Review what gets removed'),
+  scanning: ScanningScreen,
+  allclean: AllCleanScreen,
+  review: ReviewScreen,
   cleaning: CleaningScreen,
-  history: placeholder('History'),
-  trash: placeholder('Trash'),
+  history: HistoryScreen,
+  trash: TrashScreen,
   system: placeholder('System Data'),
   uninstall: placeholder('Uninstall apps'),
   documents: placeholder('Documents'),
   screenshots: placeholder('Screenshots'),
   spacemap: placeholder('Space map'),
-  aimodels: placeholder('AI models'),
+  aimodels: AiModelsScreen,
   menubar: placeholder('Monitor System Health'),
   settings: placeholder('Settings'),
   tips: placeholder('Tips & Info'),

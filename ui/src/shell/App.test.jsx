@@ -101,6 +101,7 @@ describe('the frame', () => {
     expect(screen.queryByRole('navigation')).toBeNull();
     expect(screen.getByTestId('title-strip')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Get started' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Grant Access & scan' }));
     await settle();
     expect(activeFake().count('start_scan')).toBe(1);
     expect(screen.getByRole('navigation')).toBeTruthy();

@@ -62,7 +62,7 @@ export default function ConfirmDialog({ title, body, confirmLabel, danger, icon,
         <h2 id="vl-confirm-title" style={{ fontSize: 19, fontWeight: 700 }}>
           {title}
         </h2>
-        <p style={{ fontSize: 13.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45 }}>{body}</p>
+        <p style={{ fontSize: 13.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45, whiteSpace: 'pre-line' }}>{body}</p>
         <div style={{ display: 'flex', gap: 10, marginTop: 20 }}>
           <button
             type="button"

@@ -1,0 +1,351 @@
+// The main road in a real browser: the built page under the program's
+// content-security policy, on the fake bridge, from onboarding to the
+// summary and on to the Trash, History and AI models screens. Fails on any
+// policy violation, console error, page error, alert or outside request,
+// and saves a full-page screenshot of each screen.
+//
+// Run with `npm run test:browser` (it builds the page and the fake first).
+// QUVEL_SCREENSHOT_DIR names the folder for the screenshots (default
+// ui/test-results/screens). Uses Debian's Chromium, never a download.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serve } from './server.mjs';
+
+const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
+const CHROMIUM = '/usr/bin/chromium';
+const WINDOW = { width: 1180, height: 780 };
+const DEADLINE_MS = 180_000;
+
+const HOME = '/Users/ann';
+const HOSTILE = ['<img src=x onerror=alert(1)>.zip', 'a"b].png'];
+const FINDER =
+  'Owned by root, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask for your password.';
+
+// Runs in the page before its own script: installs the fake with this run's
+// records. Self-contained, since it is sent as source text.
+function installFake({ home, hostile, finder }) {
+  const F = window.QuvelFake;
+  const day = 86_400_000;
+  const now = Date.now();
+  const sources = F.sampleSourceResults(home).map((r) => {
+    if (r.source === 'downloads') {
+      const item = F.scanItem(`${home}/Downloads/${hostile[0]}`, 'downloads', 1_400_000_000, 'amber', 'Large archive in Downloads, untouched for months.');
+      return { ...r, items: [r.items[0], item] };
+    }
+    if (r.source === 'ai_models') {
+      const hub = F.scanItem(`${home}/.cache/huggingface/hub`, 'ai_models', 2_600_000_000, 'amber', 'Hugging Face models. Downloaded again when a project needs them.', 'Hugging Face hub');
+      return { ...r, items: [...r.items, hub] };
+    }
+    if (r.source === 'trash') {
+      return { ...r, items: [...r.items, F.scanItem(`${home}/.Trash/${hostile[1]}`, 'trash', 4_200_000, 'green', F.TRASH_REASON)] };
+    }
+    return r;
+  });
+  const trash = [
+    F.scanItem(`${home}/.Trash/${hostile[0]}`, 'trash', 2_300_000_000, 'green', F.TRASH_REASON),
+    F.scanItem(`${home}/.Trash/${hostile[1]}`, 'trash', 1_050_000_000, 'green', F.TRASH_REASON),
+    ...Array.from({ length: 43 }, (_, i) =>
+      F.scanItem(`${home}/.Trash/Old export ${i + 1}.mov`, 'trash', (43 - i) * 9_000_000, 'green', F.TRASH_REASON),
+    ),
+  ];
+  const line = (ts, op, name, path, bytes, detail = '') => ({ ts_ms: ts, op, name, path, bytes, detail });
+  const history = [
+    line(now - 9 * day, 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
+    line(now - 9 * day, 'DONE', '', '', 845_000_000, '845000000 freed · 0 to Trash · 0 skipped'),
+    line(now - 3 * day, 'FREE', 'DerivedData', `${home}/Library/Developer/Xcode/DerivedData`, 4_100_000_000),
+    line(now - 3 * day, 'TRASH', hostile[0], `${home}/Downloads/${hostile[0]}`, 2_300_000_000),
+    line(now - 3 * day, 'TRASH', hostile[1], `${home}/Pictures/${hostile[1]}`, 1_050_000_000),
+    line(now - 3 * day, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
+    line(now - 3 * day, 'DONE', '', '', 7_450_000_000, '4100000000 freed · 3350000000 to Trash · 1 skipped'),
+    line(now - 2 * day, 'ADMIN-DELETE', 'Old Driver.kext', `${home}/.Trash/Old Driver.kext`, 0, 'removed with an administrator password'),
+    line(now - 3_600_000, 'FREE', 'old-project.zip', `${home}/.Trash/old-project.zip`, 230_000_000, 'auto-empty after 7 days'),
+  ];
+  const systemOwned = new Set([`${home}/.Trash/${hostile[1]}`]);
+  window.__fake = F.installFakeBridge({
+    home,
+    fullDiskAccess: false,
+    sources,
+    answers: {
+      list_trash: trash,
+      read_history: history,
+      plan_admin_delete: ({ paths }) => {
+        const targets = paths.filter((p) => systemOwned.has(p));
+        return { targets, names: targets.map((p) => p.split('/').pop()), risks: [] };
+      },
+    },
+  });
+  // Reports a clean the way the native side does; `skip` maps paths to reasons.
+  window.__reportClean = (from, to, skip) => {
+    const fake = window.__fake;
+    const items = fake.lastArgs('start_clean').items;
+    if (from === 0) Object.assign(fake, { __freed: 0, __trashed: 0, __skipped: [] });
+    let freed = fake.__freed ?? 0;
+    let trashed = fake.__trashed ?? 0;
+    const skipped = fake.__skipped ?? [];
+    for (let i = from; i < Math.min(to, items.length); i++) {
+      const item = items[i];
+      const tier = fake.tierOf(item.path);
+      let verb = tier === 'amber' ? 'trashed' : 'freed';
+      let detail = '';
+      if (skip[item.path]) {
+        verb = 'skipped';
+        detail = skip[item.path];
+        skipped.push({ name: item.name, path: item.path, reason: detail, size: item.size });
+      } else if (verb === 'freed') freed += item.size;
+      else trashed += item.size;
+      fake.emit('clean://progress', {
+        path: item.path, name: item.name, size: item.size, verb, detail,
+        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length,
+      });
+    }
+    Object.assign(fake, { __freed: freed, __trashed: trashed, __skipped: skipped });
+    if (to >= items.length) fake.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped });
+  };
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`), true);
+}
+
+const problems = [];
+const saved = [];
+
+async function main() {
+  mkdirSync(SHOTS, { recursive: true });
+  const site = await serve(join(UI, 'dist'));
+  const profile = mkdtempSync(join(tmpdir(), 'quvel-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      viewport: WINDOW,
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--no-first-run',
+        '--disable-quic',
+      ],
+    });
+    const page = context.pages()[0] ?? (await context.newPage());
+    page.setDefaultTimeout(10_000);
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`console: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('dialog', (d) => {
+      problems.push(`dialog: ${d.message()}`);
+      d.dismiss().catch(() => {});
+    });
+    page.on('request', (r) => {
+      const url = r.url();
+      if (!url.startsWith(site.url) && !url.startsWith('data:')) problems.push(`outside request: ${url}`);
+    });
+    // Init scripts may run in a scope of their own: publish the fake on window.
+    const fakeSource = readFileSync(join(UI, 'testing-dist', 'fake-bridge.js'), 'utf8');
+    await page.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
+    await page.addInitScript(installFake, { home: HOME, hostile: HOSTILE, finder: FINDER });
+
+    await flow(page, site.url);
+    await checkPolicyHolds(page);
+  } finally {
+    await context?.close().catch(() => {});
+    await site.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const heading = (page, name) => page.getByRole('heading', { name, exact: true, level: 1 }).waitFor();
+const press = (scope, name) => scope.getByRole('button', { name, exact: true }).click();
+const fake = (page, fn, arg) => page.evaluate(fn, arg);
+// Sidebar entries: the Trash entry carries its size after the label.
+const navTo = (page, label) =>
+  page.getByRole('navigation').getByRole('button', { name: new RegExp(`^${label}`) }).first().click();
+
+// The whole screen, however far its pane scrolls: the window grows to fit.
+async function shot(page, name) {
+  await page.waitForTimeout(450); // entrance animations
+  const height = await page.evaluate(() => {
+    const main = document.querySelector('main');
+    return main ? main.scrollHeight + (window.innerHeight - main.clientHeight) : document.body.scrollHeight;
+  });
+  if (height > WINDOW.height) await page.setViewportSize({ width: WINDOW.width, height });
+  const file = join(SHOTS, `${name}.png`);
+  await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
+  if (height > WINDOW.height) await page.setViewportSize(WINDOW);
+  saved.push(file);
+}
+
+async function expectText(page, text) {
+  const n = await page.getByText(text, { exact: false }).count();
+  if (n === 0) problems.push(`not shown as text: ${text}`);
+}
+
+async function flow(page, url) {
+  await page.goto(url);
+  await heading(page, 'Welcome to Quvel');
+  await shot(page, '01-onboarding-welcome');
+  await press(page, 'Get started');
+  await heading(page, 'Give Quvel Full Disk Access');
+  await shot(page, '02-onboarding-access');
+
+  await press(page, 'Grant Access & scan');
+  await heading(page, 'Full Disk Access is off');
+  await page.getByRole('note').waitFor({ timeout: 15_000 });
+  await shot(page, '03-permission');
+
+  // Access granted in System Settings: the watch starts the scan by itself.
+  await fake(page, () => {
+    window.__fake.fullDiskAccess = true;
+  });
+  await heading(page, 'Scanning your Mac…');
+  await fake(page, () => {
+    for (const r of window.__fake.sourceResults.slice(0, 6)) {
+      window.__fake.emit('scan://current', r.source);
+      window.__fake.emit('scan://source', r);
+    }
+  });
+  await page.getByText('~/.npm, ~/.cache …').waitFor();
+  await shot(page, '04-scanning');
+  await fake(page, () => {
+    const all = window.__fake.sourceResults;
+    for (const r of all.slice(6)) {
+      window.__fake.emit('scan://current', r.source);
+      window.__fake.emit('scan://source', r);
+    }
+    window.__fake.emit('scan://done', window.QuvelFake.scanSummaryFor(all));
+  });
+  await heading(page, 'Overview');
+  const scans = await fake(page, () => window.__fake.count('start_scan'));
+  if (scans !== 1) problems.push(`expected one scan, saw ${scans}`);
+
+  await press(page, 'Review every item first →');
+  await heading(page, 'Review what gets removed');
+  await page.getByRole('checkbox', { name: 'Ollama models' }).click();
+  await page.getByRole('checkbox', { name: HOSTILE[0] }).click();
+  await expectText(page, HOSTILE[1]);
+  await shot(page, '05-review');
+
+  await press(page, 'Quvel selected');
+  const dialog = page.getByRole('dialog');
+  await dialog.getByRole('heading', { name: 'Empty Trash too?' }).waitFor();
+  await shot(page, '06-review-empty-trash');
+  await press(dialog, 'Empty Trash');
+  await page.getByText('Purging safe space…').waitFor();
+  const sent = await fake(page, () => window.__fake.lastArgs('start_clean'));
+  if (sent.trashConfirmed !== true) problems.push('the clean was not sent with the confirmation');
+  const skip = {
+    [`${HOME}/.Trash/${HOSTILE[1]}`]: FINDER,
+    [`${HOME}/Downloads/${HOSTILE[0]}`]: `Refused: ${HOME}/Downloads/${HOSTILE[0]} is protected`,
+  };
+  await fake(page, ([s]) => window.__reportClean(0, 8, s), [skip]);
+  await shot(page, '07-cleaning');
+  await fake(page, ([s]) => window.__reportClean(8, 1000, s), [skip]);
+  await page.getByRole('heading', { name: /^All done, / }).waitFor();
+  await page.getByRole('button', { name: 'Remove with password…' }).waitFor();
+  await expectText(page, HOSTILE[0]);
+  await shot(page, '08-summary');
+  await press(page, 'Remove with password…');
+  await page.getByRole('dialog').getByRole('heading', { name: 'Remove 1 item as an administrator?' }).waitFor();
+  await shot(page, '09-summary-admin');
+  await press(page.getByRole('dialog'), 'Cancel');
+
+  await navTo(page, 'Trash');
+  await heading(page, 'Trash');
+  await page.getByTestId('trash-row').nth(39).waitFor();
+  const rows = await page.getByTestId('trash-row').count();
+  if (rows !== 40) problems.push(`the Trash shows ${rows} rows, not 40`);
+  await expectText(page, HOSTILE[0]);
+  await expectText(page, HOSTILE[1]);
+  await press(page, 'Select all');
+  await page.getByText('45 selected', { exact: false }).waitFor();
+  await shot(page, '10-trash');
+  await press(page, `Delete ${HOSTILE[1]} permanently`);
+  await page.getByRole('dialog').getByRole('heading', { name: 'Delete 1 item permanently?' }).waitFor();
+  await press(page.getByRole('dialog'), 'Delete Permanently');
+  await page.getByText('Purging safe space…').waitFor();
+  await fake(page, ([s]) => window.__reportClean(0, 1000, s), [{ [`${HOME}/.Trash/${HOSTILE[1]}`]: FINDER }]);
+  await heading(page, "Couldn't remove 1 item");
+  await page.getByRole('button', { name: 'Remove with password…' }).waitFor();
+  await shot(page, '11-summary-nothing-removed');
+  await press(page, 'Done');
+  await heading(page, 'Trash');
+
+  await navTo(page, 'History');
+  await heading(page, 'History');
+  await page.getByText('Audit log').waitFor();
+  await expectText(page, `~/Downloads/${HOSTILE[0]}`);
+  await shot(page, '12-history');
+
+  await navTo(page, 'AI models');
+  await heading(page, 'Unused AI models');
+  await page.getByRole('checkbox', { name: 'Hugging Face hub' }).click();
+  await page.getByRole('button', { name: 'Move 2.6 GB to Trash' }).waitFor();
+  await shot(page, '13-ai-models');
+
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+  await navTo(page, 'Review list');
+  await heading(page, 'Review what gets removed');
+  await shot(page, '14-review-light');
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+
+  await navTo(page, 'Overview');
+  await press(page, 'Scan again');
+  await heading(page, 'Scanning your Mac…');
+  await fake(page, () => {
+    const none = window.QuvelFake.SOURCES.map((s) => window.QuvelFake.sourceResult(s, []));
+    window.__fake.runScan({ results: none });
+  });
+  await heading(page, "You're all clean");
+  await shot(page, '15-allclean');
+
+  if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
+  const violations = await page.evaluate(() => window.__violations);
+  for (const v of violations) problems.push(`policy violation: ${v}`);
+}
+
+// The policy must really be in force: an inline script is refused and
+// reported, so a clean run above means something.
+async function checkPolicyHolds(page) {
+  const seen = problems.length;
+  const ran = await page.evaluate(async () => {
+    const before = window.__violations.length;
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true;';
+    document.body.appendChild(s);
+    await new Promise((r) => setTimeout(r, 100));
+    return { ran: window.__inlineRan === true, reported: window.__violations.length - before };
+  });
+  if (ran.ran || ran.reported !== 1) problems.push(`the content-security policy is not in force: ${JSON.stringify(ran)}`);
+  // The refused script is reported on the console too; that one is expected.
+  for (let i = problems.length - 1; i >= seen; i--) {
+    if (/^console: .*Content Security Policy/.test(problems[i]) && /script/.test(problems[i])) problems.splice(i, 1);
+  }
+}
+
+const deadline = setTimeout(() => {
+  console.error(`browser test: not finished within ${DEADLINE_MS / 1000} s`);
+  process.exit(1);
+}, DEADLINE_MS);
+
+main()
+  .then(() => {
+    clearTimeout(deadline);
+    for (const f of saved) console.log(`screenshot ${f}`);
+    if (problems.length) {
+      console.error(`browser test failed:\n  ${problems.join('\n  ')}`);
+      process.exit(1);
+    }
+    console.log(`browser test passed: ${saved.length} screens`);
+  })
+  .catch((e) => {
+    clearTimeout(deadline);
+    console.error(`browser test failed: ${e?.stack ?? e}`);
+    if (problems.length) console.error(`  ${problems.join('\n  ')}`);
+    process.exit(1);
+  });

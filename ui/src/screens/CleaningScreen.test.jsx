@@ -1,0 +1,285 @@
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { playBlip, playChime } from '../sounds.js';
+import {
+  HOME,
+  HOSTILE_NAMES,
+  click,
+  emit,
+  fake,
+  heading,
+  mountApp,
+  mountWithStore,
+  open,
+  progress,
+  runScan,
+  settle,
+} from '../testing/appHarness.jsx';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import CleaningScreen from './CleaningScreen.jsx';
+import { adminDeleteBody } from './SummaryScreen.jsx';
+
+vi.mock('../sounds.js', () => ({ playBlip: vi.fn(), playChime: vi.fn(), soundContext: vi.fn() }));
+
+beforeEach(() => {
+  playBlip.mockClear();
+  playChime.mockClear();
+});
+
+const file = (name, size = 1_000_000, dir = `${HOME}/Downloads`) => ({ path: `${dir}/${name}`, name, size });
+const trashItem = (name, size = 1_000_000) => file(name, size, `${HOME}/.Trash`);
+
+const FINDER =
+  'Owned by root, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask for your password.';
+
+const skip = (item, reason = 'Refused: something') => ({ name: item.name, path: item.path, reason, size: item.size });
+
+// The cleaning screen on the real store, with a hand-picked clean started.
+async function startManual(files) {
+  const store = await mountWithStore((s) => <CleaningScreen store={s} />);
+  await act(() => store().startManualTrash(files));
+  await settle();
+  return store;
+}
+
+async function finish(summary) {
+  await emit('clean://done', summary);
+}
+
+describe('progress', () => {
+  it('starts at 0 % and 0 B, follows the last record and caps at 100 %', async () => {
+    const files = [file('a.zip'), file('b.zip'), file('c.zip')];
+    await startManual(files);
+    expect(screen.getByTestId('clean-amount').textContent).toBe('0 B');
+    expect(screen.getByTestId('clean-line').textContent).toBe('0% · 0 B freed · 0 B to Trash');
+    await emit('clean://progress', progress(files[0], 'freed', { freed: 1_000_000, done: 1, total: 3 }));
+    expect(screen.getByTestId('clean-line').textContent).toBe('33% · 1 MB freed · 0 B to Trash');
+    await emit('clean://progress', progress(files[1], 'trashed', { freed: 1_000_000, trashed: 4_000_000, done: 4, total: 3 }));
+    expect(screen.getByTestId('clean-amount').textContent).toBe('5 MB');
+    expect(screen.getByTestId('clean-line').textContent).toBe('100% · 1 MB freed · 4 MB to Trash');
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('100');
+  });
+
+  it('one blip per batch of records, one chime at the end', async () => {
+    const files = Array.from({ length: 12 }, (_, i) => file(`f${i}.zip`));
+    await startManual(files);
+    expect(playBlip).not.toHaveBeenCalled();
+    act(() => {
+      for (let i = 0; i < 3; i++) fake().emit('clean://progress', progress(files[i], 'freed', { done: i + 1, total: 12 }));
+    });
+    await settle();
+    expect(playBlip).toHaveBeenCalledTimes(1);
+    await emit('clean://progress', progress(files[3], 'skipped', { done: 4, total: 12 }, 'Refused: no'));
+    expect(playBlip).toHaveBeenCalledTimes(2);
+    act(() => {
+      for (let i = 4; i < 12; i++) fake().emit('clean://progress', progress(files[i], 'trashed', { done: i + 1, total: 12 }));
+    });
+    await settle();
+    expect(playBlip).toHaveBeenCalledTimes(3);
+    const lines = screen.getAllByTestId('activity-line');
+    expect(lines).toHaveLength(9);
+    expect(lines[0].textContent).toBe('⚠~/Downloads/f3.zip1 MBskipped');
+    expect(lines[8].textContent).toBe('→~/Downloads/f11.zip1 MBto Trash');
+    expect(playChime).not.toHaveBeenCalled();
+
+    await finish({ freed_bytes: 3_000_000, trashed_bytes: 8_000_000, skipped: [] });
+    expect(playChime).toHaveBeenCalledTimes(1);
+    // A second job's end (the panel's quick clean) neither chimes nor replaces the summary.
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    expect(playChime).toHaveBeenCalledTimes(1);
+    expect(heading()).toEqual(['All done, 11 MB reclaimed']);
+  });
+});
+
+describe('the summary', () => {
+  it('shows the two figures and the Done button leads back where the clean started', async () => {
+    await mountApp();
+    await runScan();
+    await open('Review list');
+    for (const name of ['old-project.zip', 'Screen Recording.mov']) fireEvent.click(screen.getByRole('checkbox', { name }));
+    await click('Quvel selected');
+    const items = fake().lastArgs('start_clean').items;
+    act(() => fake().runClean(items, false));
+    await settle();
+    expect(heading()).toEqual(['All done, 8.8 GB reclaimed']);
+    expect(screen.getByText('Freed instantly').parentElement.textContent).toBe('Freed instantly8.8 GBrebuilds automatically');
+    expect(screen.getByText('Moved to Trash').parentElement.textContent).toBe('Moved to Trash0 Brecover anytime from Finder');
+    expect(screen.queryByTestId('skipped')).toBeNull();
+    expect(fake().count('plan_admin_delete')).toBe(0);
+    await click('Done');
+    expect(heading()).toEqual(['Review what gets removed']);
+  });
+
+  it('lists 6 of 7 skipped items and counts the rest', async () => {
+    const files = Array.from({ length: 8 }, (_, i) => file(`s${i}.zip`));
+    await startManual(files);
+    await emit('clean://progress', progress(files[7], 'freed', { freed: 1_000_000, done: 1, total: 8 }));
+    await finish({ freed_bytes: 1_000_000, trashed_bytes: 0, skipped: files.slice(0, 7).map((f) => skip(f)) });
+    const card = screen.getByTestId('skipped');
+    expect(within(card).getByText('Skipped, nothing hidden')).toBeTruthy();
+    expect(within(card).getAllByTestId('skipped-row')).toHaveLength(6);
+    expect(card.textContent).toContain('+ 1 more skipped, all listed in History');
+    expect(screen.getByTestId('summary-check')).toBeTruthy();
+  });
+
+  it('a clean that removed nothing says so, with the reasons and no figures', async () => {
+    const files = [file('x.zip'), file('y.zip')];
+    await startManual(files);
+    for (const [i, f] of files.entries()) {
+      await emit('clean://progress', progress(f, 'skipped', { done: i + 1, total: 2 }, 'Refused: no'));
+    }
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: files.map((f) => skip(f, 'Protected. Quvel never touches this')) });
+    expect(heading()).toEqual(["Couldn't remove 2 items"]);
+    expect(screen.getByTestId('summary-warn')).toBeTruthy();
+    expect(screen.getByText('Nothing was removed and nothing was damaged. The reason for each item is below.')).toBeTruthy();
+    expect(screen.getByText('Why these were kept')).toBeTruthy();
+    expect(screen.queryByText('Freed instantly')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Open Trash in Finder' })).toBeNull();
+  });
+
+  it.each([
+    ['snapshots only, all freed', [['freed']], [], 'All done, 0 B reclaimed'],
+    ['a zero-byte item freed beside one skipped', [['freed'], ['skipped']], [1], 'All done, 0 B reclaimed'],
+    ['one skipped item alone', [['skipped']], [0], "Couldn't remove 1 item"],
+  ])('zero bytes: %s', async (_, verbs, skippedAt, title) => {
+    const files = verbs.map((_v, i) => ({ path: `snapshot://com.apple.TimeMachine.${i}`, name: `Snapshot ${i}`, size: 0 }));
+    await startManual(files);
+    for (const [i, [verb]] of verbs.entries()) {
+      await emit('clean://progress', progress(files[i], verb, { done: i + 1, total: files.length }));
+    }
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: skippedAt.map((i) => skip(files[i])) });
+    expect(heading()).toEqual([title]);
+  });
+
+  it('offers Finder for a reason that mentions it', async () => {
+    const f = trashItem('Setup.pkg');
+    await startManual([f]);
+    await emit('clean://progress', progress(f, 'skipped', { done: 1, total: 1 }, FINDER));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [skip(f, FINDER)] });
+    await click('Open Trash in Finder');
+    expect(fake().count('open_trash')).toBe(1);
+    expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
+  });
+
+  it('shows hostile names as text', async () => {
+    const files = HOSTILE_NAMES.map((n) => trashItem(n));
+    await startManual(files);
+    act(() => {
+      files.forEach((f, i) => fake().emit('clean://progress', progress(f, 'skipped', { done: i + 1, total: 2 })));
+    });
+    await settle();
+    expect(screen.getAllByTestId('activity-line').map((l) => l.textContent)).toEqual([
+      '⚠~/.Trash/<img src=x onerror=alert(1)>.zip1 MBskipped',
+      '⚠~/.Trash/a"b].png1 MBskipped',
+    ]);
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: files.map((f) => skip(f, `${f.name} is protected`)) });
+    for (const n of HOSTILE_NAMES) expect(screen.getByText(n)).toBeTruthy();
+    expect(screen.getByText('<img src=x onerror=alert(1)>.zip is protected')).toBeTruthy();
+    expect(document.querySelector('img[src="x"]')).toBeNull();
+  });
+});
+
+describe('removing with a password', () => {
+  const targets = [trashItem('Old Driver.kext'), trashItem('Helper'), trashItem('a"b].png')];
+  const plan = {
+    targets: targets.map((t) => t.path),
+    names: targets.map((t) => t.name),
+    risks: [{ name: 'Old Driver.kext', reason: 'holds a kernel extension, part of macOS itself' }],
+  };
+
+  async function summaryWithPlan(answers = {}) {
+    installFakeBridge({ answers: { plan_admin_delete: plan, ...answers } });
+    const own = trashItem('mine.zip');
+    const files = [...targets, own];
+    const store = await startManual(files);
+    for (const [i, f] of files.entries()) {
+      await emit('clean://progress', progress(f, 'skipped', { done: i + 1, total: files.length }, FINDER));
+    }
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: files.map((f) => skip(f, FINDER)) });
+    return store;
+  }
+
+  it('asks for a plan of the skipped paths and offers the targets', async () => {
+    const store = await summaryWithPlan();
+    expect(fake().lastArgs('plan_admin_delete')).toEqual({ paths: [...targets.map((t) => t.path), `${HOME}/.Trash/mine.zip`] });
+    await click('Remove with password…');
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading').textContent).toBe('Remove 3 items as an administrator?');
+    expect(dialog.textContent).toContain(adminDeleteBody(plan));
+    expect(within(dialog).getByRole('button', { name: 'Enter Password…' })).toBeTruthy();
+    await click('Cancel', dialog);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(fake().count('delete_trash_items_as_admin')).toBe(0);
+    expect(store().s.screen).toBe('cleaning');
+  });
+
+  it.each([
+    ['all three', 3, 'Removed 3 items.'],
+    ['two of three', 2, 'Removed 2 of 3. The rest are still there.'],
+  ])('removing %s reports it and scans again', async (_, removed, message) => {
+    const store = await summaryWithPlan({ delete_trash_items_as_admin: removed });
+    const scans = fake().count('start_scan');
+    await click('Remove with password…');
+    await click('Enter Password…', screen.getByRole('dialog'));
+    expect(fake().lastArgs('delete_trash_items_as_admin')).toEqual({ paths: plan.targets });
+    expect(screen.getByRole('status').textContent).toBe(message);
+    expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
+    expect(fake().count('start_scan')).toBe(scans + 1);
+    expect(store().s.screen).toBe('scanning');
+  });
+
+  it('removing the only target uses the singular', async () => {
+    const one = { targets: [plan.targets[0]], names: [plan.names[0]], risks: [] };
+    await summaryWithPlan({ plan_admin_delete: one, delete_trash_items_as_admin: 1 });
+    await click('Remove with password…');
+    expect(within(screen.getByRole('dialog')).getByRole('heading').textContent).toBe('Remove 1 item as an administrator?');
+    await click('Enter Password…', screen.getByRole('dialog'));
+    expect(screen.getByRole('status').textContent).toBe('Removed 1 item.');
+  });
+
+  it('a cancelled password prompt keeps the button and starts nothing', async () => {
+    await summaryWithPlan({
+      delete_trash_items_as_admin: () => {
+        throw 'Cancelled. Nothing was removed.';
+      },
+    });
+    const scans = fake().count('start_scan');
+    await click('Remove with password…');
+    await click('Enter Password…', screen.getByRole('dialog'));
+    expect(screen.getByRole('status').textContent).toBe('Cancelled. Nothing was removed.');
+    expect(screen.getByRole('button', { name: 'Remove with password…' })).toBeTruthy();
+    expect(fake().count('start_scan')).toBe(scans);
+  });
+
+  it('a plan that cannot be had says so and offers no password', async () => {
+    await summaryWithPlan({
+      plan_admin_delete: () => {
+        throw 'The Trash could not be read.';
+      },
+    });
+    expect(screen.getByRole('status').textContent).toBe("Couldn't check these items: The Trash could not be read.");
+    expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
+  });
+
+  it('items the user owns get no password offer', async () => {
+    await summaryWithPlan({ plan_admin_delete: { targets: [], names: [], risks: [] } });
+    expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
+  });
+
+  it('the dialog body warns about risks first', () => {
+    expect(adminDeleteBody({ names: ['A', 'B'], risks: [] })).toBe(
+      'A, B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered. Quvel only ever removes whole items you already put in the Trash.',
+    );
+    expect(
+      adminDeleteBody({
+        names: ['A', 'B'],
+        risks: [
+          { name: 'A', reason: 'holds a kernel extension, part of macOS itself' },
+          { name: 'B', reason: 'holds a helper that runs with system privileges' },
+        ],
+      }),
+    ).toBe(
+      'Careful: A holds a kernel extension, part of macOS itself; B holds a helper that runs with system privileges. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\nA, B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.',
+    );
+  });
+});

@@ -1,0 +1,65 @@
+// Small pieces the screens share.
+import { useEffect, useRef } from 'react';
+
+export const ignore = () => {};
+
+export const plural = (n) => (n === 1 ? '' : 's');
+
+export const sizeOf = (item) => Number(item?.size) || 0;
+
+export const totalSize = (items) => items.reduce((sum, i) => sum + sizeOf(i), 0);
+
+// The common page frame of list screens.
+export const pageFrame = {
+  padding: '36px 44px 44px',
+  animation: 'vl-fade 0.3s ease-out',
+};
+
+// A centred column in the page area, for the flow screens.
+export const centredPage = {
+  minHeight: '100%',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  padding: '40px 44px',
+};
+
+export const centredColumn = (maxWidth) => ({
+  width: '100%',
+  maxWidth,
+  display: 'flex',
+  flexDirection: 'column',
+  alignItems: 'center',
+  textAlign: 'center',
+  animation: 'vl-fade 0.3s ease-out',
+});
+
+export const ellipsis = {
+  overflow: 'hidden',
+  textOverflow: 'ellipsis',
+  whiteSpace: 'nowrap',
+  minWidth: 0,
+};
+
+// A dot with an optional halo of a soft colour.
+export const dot = (size, color, halo) => ({
+  width: size,
+  height: size,
+  borderRadius: '50%',
+  background: color,
+  flexShrink: 0,
+  boxShadow: halo ? `0 0 0 4px ${halo}` : undefined,
+});
+
+// A ref that is true while the component is mounted, so answers that arrive
+// after it went away are dropped.
+export function useAlive() {
+  const alive = useRef(false);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+  return alive;
+}

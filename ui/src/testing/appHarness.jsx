@@ -1,0 +1,96 @@
+// The whole main window on the fake bridge, for the screens' flow tests.
+import { StrictMode } from 'react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { writePref } from '../prefs.js';
+import App from '../shell/App.jsx';
+import { useStore } from '../store/useStore.js';
+import { activeFake } from './fakeBridge.js';
+
+export const HOME = '/Users/ann';
+
+// Lets every answer and update that is already on its way land.
+export async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+  });
+}
+
+export async function mountApp({ onboarded = true } = {}) {
+  if (onboarded) writePref('onboarded', '1');
+  const view = render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+  await settle();
+  return view;
+}
+
+export const fake = () => activeFake();
+
+export const nav = () => screen.getByRole('navigation');
+
+export const navButton = (name) => within(nav()).getByRole('button', { name: new RegExp(`^${name}`) });
+
+export async function open(entry) {
+  fireEvent.click(navButton(entry));
+  await settle();
+}
+
+export async function click(name, container = document.body) {
+  fireEvent.click(within(container).getByRole('button', { name }));
+  await settle();
+}
+
+// The screen's title; role queries over a whole window are slow in jsdom.
+export const heading = () => [...document.querySelectorAll('h1')].map((h) => h.textContent);
+
+export async function runScan(options) {
+  act(() => fake().runScan(options));
+  await settle();
+}
+
+export async function emit(event, payload) {
+  act(() => {
+    fake().emit(event, payload);
+  });
+  await settle();
+}
+
+// A progress record as the clean reports it.
+export function progress(item, verb, totals, detail = '') {
+  return {
+    path: item.path,
+    name: item.name,
+    size: item.size,
+    verb,
+    detail,
+    freed_bytes: totals.freed ?? 0,
+    trashed_bytes: totals.trashed ?? 0,
+    done: totals.done,
+    total: totals.total,
+  };
+}
+
+// One screen on the real store, without the window around it. Answers a
+// function that gives the store as last rendered.
+export async function mountWithStore(renderScreen, { onboarded = true } = {}) {
+  if (onboarded) writePref('onboarded', '1');
+  const ref = { current: null };
+  function Host() {
+    const store = useStore();
+    ref.current = store;
+    return renderScreen(store);
+  }
+  render(
+    <StrictMode>
+      <Host />
+    </StrictMode>,
+  );
+  await settle();
+  return () => ref.current;
+}
+
+// Names that would be markup or break a selector if they were ever spliced
+// into HTML; every screen must show them as plain text.
+export const HOSTILE_NAMES = Object.freeze(['<img src=x onerror=alert(1)>.zip', 'a"b].png']);
