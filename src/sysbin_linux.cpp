@@ -32,6 +32,8 @@ struct Entry {
 //   kill -TERM pid      same
 //   uname -m            the machine name ("x86_64" here, so no Intel-only app list)
 //   ps axm / ps -r      "m" lists threads and "-r" keeps running processes only: absent
+//   osascript           a stand-in that knows only this program's two scripts: Finder's
+//                       move to the Trash and a shell command with administrator privileges
 constexpr Entry TABLE[] = {
     {"defaults", Kind::absent, {}},
     {"df", Kind::system, "/usr/bin/df"},
@@ -45,7 +47,7 @@ constexpr Entry TABLE[] = {
     {"memory_pressure", Kind::absent, {}},
     {"netstat", Kind::absent, {}},
     {"open", Kind::standin, {}},
-    {"osascript", Kind::absent, {}},
+    {"osascript", Kind::standin, {}},
     {"pmset", Kind::absent, {}},
     {"ps", Kind::absent, {}},
     {"sips", Kind::absent, {}},

@@ -1,5 +1,8 @@
 // The command table: every name the web view may call, with the arguments it reads (in
 // this order), how it runs, and what it answers.
+#include "clean/admin_delete.h"
+#include "clean/clean.h"
+#include "clean/log.h"
 #include "commands/dispatch.h"
 #include "explain.h"
 #include "lib/weblink.h"
@@ -34,11 +37,18 @@ constexpr Command ROWS[] = {
          scan::start_scan(call.app);
          return answer();
      }},
+    {"start_clean", Runs::worker, [](Call& call) {
+         auto items = call.args.clean_requests("items");
+         bool confirmed = call.args.boolean("trashConfirmed");
+         clean::start_clean(call.app, std::move(items), confirmed);
+         return answer();
+     }},
     {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},
     {"open_fda_settings", Runs::main, [](Call&) {
          scan::fda::open_fda_settings();
          return answer();
      }},
+    {"read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }},
     {"start_app_scan", Runs::worker, [](Call& call) {
          uninstall::apps::start_app_scan(call.app);
          return answer();
@@ -65,6 +75,11 @@ constexpr Command ROWS[] = {
     {"open_trash", Runs::main, [](Call&) {
          scan::trash_bin::open_trash();
          return answer();
+     }},
+    {"plan_admin_delete", Runs::main,
+     [](Call& call) { return answer(clean::admin_delete::plan_admin_delete(call.args.texts("paths"))); }},
+    {"delete_trash_items_as_admin", Runs::main, [](Call& call) {
+         return answer(clean::admin_delete::delete_trash_items_as_admin(call.args.texts("paths")));
      }},
     {"disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }},
     {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},

@@ -1,0 +1,49 @@
+#pragma once
+// Removing Trash items that only an administrator may remove: one shell command that macOS
+// runs after its own password prompt. The program itself never runs as an administrator.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "safety/tiers.h"
+
+namespace clean::admin_delete {
+
+struct AdminRisk {
+    std::string name;
+    std::string reason;
+
+    bool operator==(const AdminRisk&) const = default;
+};
+void to_json(Json& out, const AdminRisk& risk);
+
+struct AdminPlan {
+    std::vector<std::string> targets;  // as the front end sent them
+    std::vector<std::string> names;
+    std::vector<AdminRisk> risks;
+
+    bool operator==(const AdminPlan&) const = default;
+};
+void to_json(Json& out, const AdminPlan& plan);
+
+// Nothing, or the refusal: only top-level items of a real home-folder Trash pass.
+std::expected<void, std::string> validate(const safety::tiers::Tiers& tiers, std::string_view path);
+
+// The last component as text, or the empty text.
+std::string name_of(std::string_view path);
+
+// Which of the items need an administrator (something inside belongs to another user), and
+// what each risks. Invalid paths are left out without a word.
+AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
+
+// Removes the items for good after macOS's password prompt; answers how many are now gone.
+std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
+
+// How long the prompt and the removal may take before osascript counts as failed.
+inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
+
+}  // namespace clean::admin_delete

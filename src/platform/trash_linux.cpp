@@ -1,0 +1,102 @@
+// The home folder's .Trash as the Trash. Moves are renames that refuse to replace anything
+// (RENAME_NOREPLACE), so two items of one name both survive. Across file systems nothing is
+// copied: such an item fails with the system's "cross-device" error.
+#include "platform/trash.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/home.h"
+
+namespace platform {
+namespace {
+
+constexpr int MAX_NAMES = 10'000;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string os_text(int number) {
+    return fmt::format("{} (os error {})", std::system_category().message(number), number);
+}
+
+std::unexpected<std::string> failed(std::string_view path, std::string_view why) {
+    return std::unexpected(fmt::format("Couldn't move {} to the Trash: {}", text::lossy(path), why));
+}
+
+// "name", then "name 2.ext", "name 3.ext"...
+std::string candidate(std::string_view name, int n) {
+    if (n == 1) return std::string(name);
+    auto extension = paths::extension(name);
+    if (!extension) return fmt::format("{} {}", name, n);
+    std::string_view stem = name.substr(0, name.size() - extension->size() - 1);
+    return fmt::format("{} {}.{}", stem, n, *extension);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> move_to_trash(std::string_view path) {
+    if (paths::has_nul(path) || !paths::is_absolute(path)) return failed(path, "not an absolute path");
+    auto name = paths::file_name(path);
+    auto parent = paths::parent(path);
+    if (!name || !parent || *name == ".") return failed(path, "it has no name");
+    auto home = home_folder();
+    if (!home) return failed(path, "there is no home folder");
+
+    Fd from(::open(parent->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (from.get() < 0) return failed(path, os_text(errno));
+    std::string item(*name);
+    struct stat status {};
+    if (::fstatat(from.get(), item.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failed(path, os_text(errno));
+
+    Fd home_fd(::open(home->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (home_fd.get() < 0) return failed(path, os_text(errno));
+    int trash_fd = ::openat(home_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (trash_fd < 0 && errno == ENOENT) {
+        if (::mkdirat(home_fd.get(), ".Trash", 0700) != 0 && errno != EEXIST) return failed(path, os_text(errno));
+        trash_fd = ::openat(home_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (trash_fd < 0 && (errno == ELOOP || errno == ENOTDIR)) return failed(path, "the Trash is not a real folder");
+    if (trash_fd < 0) return failed(path, os_text(errno));
+    Fd trash(trash_fd);
+
+    for (int n = 1; n <= MAX_NAMES; ++n) {
+        std::string target = candidate(item, n);
+        if (::renameat2(from.get(), item.c_str(), trash.get(), target.c_str(), RENAME_NOREPLACE) == 0)
+            return paths::join(paths::join(*home, ".Trash"), target);
+        int error = errno;
+        if (error == EEXIST) continue;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system without RENAME_NOREPLACE: take only a name nothing holds. (EINVAL
+            // also means moving a folder into itself, which the plain rename answers again.)
+            struct stat taken {};
+            if (::fstatat(trash.get(), target.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (::renameat(from.get(), item.c_str(), trash.get(), target.c_str()) == 0)
+                return paths::join(paths::join(*home, ".Trash"), target);
+            error = errno;
+        }
+        return failed(path, os_text(error));
+    }
+    return failed(path, "every name for it is taken in the Trash");
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// `osascript` on Linux. Understands exactly the two scripts the program sends:
+//   - Finder's move to the Trash, with the path as the run handler's argument: done by the
+//     program's own Trash layer (a move into the home folder's .Trash, never replacing);
+//   - `do shell script "..." with administrator privileges`: the command runs through
+//     `pkexec /bin/sh -c` where polkit is installed; without it, or when polkit does not
+//     grant the request, the answer is AppleScript's cancelled prompt (-128).
+// Anything else fails as a script error. Nothing from the command line but that one shell
+// command, given to /bin/sh by polkit's own tool, is ever run.
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "clean/admin_delete.h"
+#include "clean/scripts.h"
+#include "core/text.h"
+#include "platform/trash.h"
+#include "sysbin.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The build may put polkit's tool beside this program instead (its own tests do); the
+// shipped program has no switch for it.
+std::string pkexec() {
+#ifdef QUVEL_OSASCRIPT_PKEXEC_BESIDE_SELF
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string self = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("/nonexistent/osascript");
+    return self.substr(0, self.rfind('/')) + "/pkexec";
+#else
+    return "/usr/bin/pkexec";
+#endif
+}
+
+// pkexec's own answers: the dialog was dismissed, or no authorisation could be obtained.
+constexpr int PKEXEC_DISMISSED = 126;
+constexpr int PKEXEC_NOT_AUTHORIZED = 127;
+
+int script_error(const std::string& source, const std::string& message, const std::string& code) {
+    std::fprintf(stderr, "0:%zu: execution error: %s (%s)\n", source.size(), message.c_str(), code.c_str());
+    return 1;
+}
+
+int cancelled(const std::string& source) { return script_error(source, "User canceled.", "-128"); }
+
+int finder_trash(const std::string& source, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return script_error(source, "Can’t get item 1 of {}.", "-1728");
+    auto moved = platform::move_to_trash(arguments[0]);
+    if (!moved) return script_error(source, "Finder got an error: " + text::lossy(moved.error()), "-10000");
+    return 0;
+}
+
+int administrator(const std::string& source, const std::string& command) {
+    std::string tool = pkexec();
+    if (access(tool.c_str(), X_OK) != 0) return cancelled(source);
+    sysbin::Command run{tool, {"/bin/sh", "-c", command}};
+    // Ends before the program's own limit, so the answer still reaches it.
+    auto output = sysbin::run(run, clean::admin_delete::PROMPT_LIMIT - 30s);
+    if (!output || output->timed_out) return cancelled(source);
+    if (output->status == PKEXEC_DISMISSED || output->status == PKEXEC_NOT_AUTHORIZED) return cancelled(source);
+    if (output->status != 0) {
+        return script_error(source, std::string(text::trim(text::lossy(output->err))),
+                            std::to_string(output->status));
+    }
+    std::string out = output->out;
+    if (out.ends_with('\n')) out.pop_back();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto invocation = clean::scripts::read_invocation(args);
+    if (!invocation) {
+        std::fprintf(stderr, "usage: osascript -e statement [-e statement ...] [argument ...]\n");
+        return 1;
+    }
+    const std::string& source = invocation->source;
+    if (source == clean::scripts::finder_trash_source()) return finder_trash(source, invocation->arguments);
+    if (auto command = clean::scripts::admin_command(source); command && invocation->arguments.empty())
+        return administrator(source, *command);
+    return script_error(source, "This script is not one Quvel sends.", "-2741");
+}

@@ -1,0 +1,285 @@
+#include "clean/admin_delete.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "clean/log.h"
+#include "commands/dispatch.h"
+#include "support/child.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/fixture_osascript.h"
+
+namespace {
+
+using clean::admin_delete::AdminPlan;
+using clean::admin_delete::AdminRisk;
+using clean::admin_delete::delete_trash_items_as_admin;
+using clean::admin_delete::plan_admin_delete;
+using support::bytes_of;
+using support::present;
+using testing::ElementsAre;
+
+constexpr uid_t NOBODY = 65534;
+
+std::vector<std::string> staging_left(const std::string& tmp) {
+    std::vector<std::string> out;
+    for (const auto& name : support::names_in(tmp))
+        if (name.starts_with("quvel-admin-")) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> admin_lines() {
+    std::vector<std::string> out;
+    for (const auto& e : clean::log::read_history())
+        out.push_back(fmt::format("{}|{}|{}|{}|{}", e.op, e.name, e.path, e.bytes, e.detail));
+    return out;
+}
+
+std::string admin_line(const std::string& name, const std::string& path) {
+    return fmt::format("ADMIN-DELETE|{}|{}|0|removed with an administrator password", name, path);
+}
+
+void chown_tree(const std::string& path, uid_t uid) {
+    lchown(path.c_str(), uid, uid);
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        lchown(it->path().c_str(), uid, uid);
+}
+
+TEST(AdminDelete, EveryRefusalComesBeforeAnythingIsStagedOrRun) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/item", "item");
+    home.text(".Trash/folder/inner", "inner");
+    support::FixtureOsascript osascript("approve");
+    struct Case {
+        std::vector<std::string> paths;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{"relative/item"}, "Refused: only absolute paths"},
+        {{h + "/.Trash/i" + std::string(1, '\0') + "tem"}, "Refused: a path may not contain a NUL byte"},
+        {{h + "/.Trash/folder/../item"}, "Refused: a path may not contain '..'"},
+        {{h + "/.Trash"}, fmt::format("Refused: {}/.Trash is not in the Trash", h)},
+        {{h + "/Documents/x"}, fmt::format("Refused: {}/Documents/x is not in the Trash", h)},
+        {{h + "/.Trash/folder/inner"}, fmt::format("Refused: {}/.Trash/folder/inner is not a top-level item in the Trash", h)},
+        {{h + "/.Trash/missing"}, fmt::format("Refused: {}/.Trash/missing: No such file or directory (os error 2)", h)},
+        {{h + "/.Trash/item", h + "/Documents/x"}, fmt::format("Refused: {}/Documents/x is not in the Trash", h)},
+        {{}, "Nothing to remove."},
+    };
+    for (const auto& c : cases) {
+        auto answer = delete_trash_items_as_admin(c.paths);
+        ASSERT_FALSE(answer) << c.answer;
+        EXPECT_EQ(answer.error(), c.answer);
+    }
+
+    // A Trash that is missing, or a link to a folder.
+    std::filesystem::rename(h + "/.Trash", h + "/Elsewhere");
+    EXPECT_EQ(delete_trash_items_as_admin({h + "/.Trash/item"}).error(),
+              "Refused: cannot read the Trash: No such file or directory (os error 2)");
+    home.symlink(".Trash", h + "/Elsewhere");
+    EXPECT_EQ(delete_trash_items_as_admin({h + "/.Trash/item"}).error(),
+              "Refused: the Trash is not a real folder on this Mac");
+
+    EXPECT_TRUE(osascript.calls().empty());
+    EXPECT_TRUE(staging_left(home.tmp()).empty());
+    EXPECT_EQ(bytes_of(h + "/Elsewhere/item"), "item");
+    EXPECT_TRUE(admin_lines().empty());
+}
+
+TEST(AdminDelete, ApprovedRemovesCanonicalTargetsWithTheExactScript) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/a file", "a");
+    home.text(".Trash/folder/inner", "inner");
+    home.text("Music/kept/song", "song");
+    home.symlink(".Trash/link", h + "/Music/kept");
+    support::FixtureOsascript osascript("approve");
+
+    const std::vector<std::string> paths = {h + "/.Trash/a file", h + "//.Trash/folder/", h + "/.Trash/link/"};
+    auto answer = delete_trash_items_as_admin(paths);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, 3u);
+
+    auto calls = osascript.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), 2u);
+    EXPECT_EQ(calls[0][0], "-e");
+    std::smatch match;
+    const std::regex script("do shell script \"/usr/bin/xargs -0 /bin/rm -rf -- < (.*/quvel-admin-" +
+                            std::to_string(getpid()) + "-[0-9]+/targets)\" with administrator privileges");
+    ASSERT_TRUE(std::regex_match(calls[0][1], match, script)) << calls[0][1];
+    EXPECT_EQ(match[1].str(), home.tmp() + "/" + std::filesystem::path(match[1].str()).parent_path().filename().string() +
+                                  "/targets");
+    // Canonical, each NUL-terminated: the link goes as the link, never through it.
+    const std::string nul(1, '\0');
+    EXPECT_EQ(osascript.targets(), h + "/.Trash/a file" + nul + h + "/.Trash/folder" + nul + h + "/.Trash/link" + nul);
+    EXPECT_EQ(osascript.modes(), "700 600");
+
+    EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
+    EXPECT_EQ(bytes_of(h + "/Music/kept/song"), "song");
+    EXPECT_TRUE(staging_left(home.tmp()).empty());
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a file", h + "/.Trash/a file"),
+                                           admin_line("folder", h + "//.Trash/folder/"),
+                                           admin_line("link", h + "/.Trash/link/")));
+}
+
+TEST(AdminDelete, CancelDenyAndFailureAnswers) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    support::FixtureOsascript osascript("cancel");
+    home.text(".Trash/x", "x");
+    const std::vector<std::string> one = {h + "/.Trash/x"};
+
+    EXPECT_EQ(delete_trash_items_as_admin(one).error(), "Cancelled. Nothing was removed.");
+    osascript.set_mode("deny");
+    EXPECT_EQ(delete_trash_items_as_admin(one).error(),
+              "macOS refused: 0:" + std::to_string(osascript.calls().back()[1].size()) +
+                  ": execution error: The administrator user name or password was incorrect. (-60005)");
+    EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
+    EXPECT_TRUE(admin_lines().empty());
+
+    // The tool reports a failure after it ran: what it removed is still in the history.
+    osascript.set_mode("approve");
+    osascript.report_failure("0:99: execution error: rm: a: Operation not permitted (1)\n");
+    EXPECT_EQ(delete_trash_items_as_admin(one).error(),
+              "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System "
+              "Settings → Privacy & Security → Full Disk Access, switch Quvel on, then try again.");
+    EXPECT_FALSE(present(h + "/.Trash/x"));
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x")));
+
+    struct Case {
+        std::string err, answer;
+    };
+    const Case cases[] = {
+        // Only a trailing code means the prompt was cancelled.
+        {"0:9: execution error: rm: /Users/u/.Trash/old (-128) copy: No such file or directory (1)",
+         "Already gone. Something else removed it first."},
+        {"  \r\n 0:9: execution error: User canceled. (-128)\r\n", "Cancelled. Nothing was removed."},
+        {"", "macOS refused: no details"},
+        {"\n  \n\tfirst line  \r\nsecond", "macOS refused: first line"},
+        {std::string(170, 'e'), "macOS refused: " + std::string(160, 'e')},
+        {std::string(159, 'e') + "\xC3\xA9\xC3\xA9", "macOS refused: " + std::string(159, 'e') + "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        home.text(".Trash/y", "y");
+        osascript.report_failure(c.err);
+        EXPECT_EQ(delete_trash_items_as_admin({h + "/.Trash/y"}).error(), c.answer) << c.err;
+    }
+    EXPECT_TRUE(staging_left(home.tmp()).empty());
+
+    // A tool that cannot be started changes nothing.
+    home.text(".Trash/z", "z");
+    support::redirect_to_missing("osascript");
+    EXPECT_EQ(delete_trash_items_as_admin({h + "/.Trash/z"}).error(),
+              "Couldn't ask macOS for permission: No such file or directory (os error 2)");
+    EXPECT_EQ(bytes_of(h + "/.Trash/z"), "z");
+    EXPECT_TRUE(staging_left(home.tmp()).empty());
+}
+
+TEST(AdminDelete, PartialRemovalIsStillLogged) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/a", "a");
+    home.text(".Trash/b/sub/blocked", "blocked");
+    support::FixtureOsascript osascript("approve");
+    chown_tree(h, NOBODY);
+    chown_tree(home.tmp(), NOBODY);
+    chown_tree(osascript.folder(), NOBODY);
+    // The user may not empty a folder that belongs to root.
+    lchown((h + "/.Trash/b/sub").c_str(), 0, 0);
+    lchown((h + "/.Trash/b/sub/blocked").c_str(), 0, 0);
+    support::open_path_to_others(h + "/.Trash/b/sub");
+    support::open_path_to_others(home.tmp());
+    support::open_path_to_others(osascript.folder());
+
+    std::string answer = support::in_child(
+        [&] {
+            auto result = delete_trash_items_as_admin({h + "/.Trash/a", h + "/.Trash/b"});
+            return result ? std::to_string(*result) : result.error();
+        },
+        true);
+    EXPECT_THAT(answer, testing::StartsWith("macOS refused: 0:"));
+    EXPECT_THAT(answer, testing::HasSubstr("Permission denied"));
+    EXPECT_FALSE(present(h + "/.Trash/a"));
+    EXPECT_EQ(bytes_of(h + "/.Trash/b/sub/blocked"), "blocked");
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a", h + "/.Trash/a")));
+    EXPECT_TRUE(staging_left(home.tmp()).empty());
+}
+
+TEST(AdminDelete, UnsafeTemporaryFolderIsRefused) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/x", "x");
+    support::FixtureOsascript osascript("approve");
+    const std::string spaced = home.tmp() + "/with space";
+    std::filesystem::create_directories(spaced);
+    setenv("TMPDIR", spaced.c_str(), 1);
+    auto answer = delete_trash_items_as_admin({h + "/.Trash/x"});
+    setenv("TMPDIR", home.tmp().c_str(), 1);
+    EXPECT_EQ(answer.error(), "Couldn't stage the removal: unsafe temporary path");
+    EXPECT_TRUE(osascript.calls().empty());
+    EXPECT_TRUE(support::names_in(spaced).empty());
+    EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
+}
+
+TEST(AdminDelete, PlanNamesItemsOthersOwnAndTheirRisks) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/mine/file", "mine");
+    home.text(".Trash/Driver.kext/Contents/x", "k");
+    home.text(".Trash/helper/bin/tool", "t");
+    home.text(".Trash/both/a/setuid", "s");
+    home.text(".Trash/both/a/Late.kext", "k");
+    home.text(".Trash/linked/setgid-only", "g");
+    home.text(".Trash/quiet/file", "q");
+    home.symlink(".Trash/quiet/setuid-link", "/nonexistent");
+    for (const char* item : {"Driver.kext", "helper", "both", "linked", "quiet"})
+        chown_tree(h + "/.Trash/" + item, 502);
+    chmod((h + "/.Trash/helper/bin/tool").c_str(), 04755);
+    chmod((h + "/.Trash/both/a/setuid").c_str(), 04755);
+    chmod((h + "/.Trash/linked/setgid-only").c_str(), 02755);
+
+    const AdminPlan plan = plan_admin_delete({
+        h + "/.Trash/mine",
+        h + "/.Trash/Driver.kext",
+        h + "/Documents",
+        h + "/.Trash/helper",
+        h + "/.Trash/both",
+        h + "/.Trash/linked",
+        h + "/.Trash/quiet",
+    });
+    EXPECT_THAT(plan.targets, ElementsAre(h + "/.Trash/Driver.kext", h + "/.Trash/helper", h + "/.Trash/both",
+                                          h + "/.Trash/linked", h + "/.Trash/quiet"));
+    EXPECT_THAT(plan.names, ElementsAre("Driver.kext", "helper", "both", "linked", "quiet"));
+    const std::string kext = "holds a kernel extension, part of macOS itself";
+    const std::string helper = "holds a helper that runs with system privileges";
+    ASSERT_EQ(plan.risks.size(), 4u);
+    EXPECT_EQ(plan.risks[0], (AdminRisk{"Driver.kext", kext}));
+    EXPECT_EQ(plan.risks[1], (AdminRisk{"helper", helper}));
+    EXPECT_EQ(plan.risks[2].name, "both");  // whichever the walk meets first
+    EXPECT_EQ(plan.risks[3], (AdminRisk{"linked", helper}));
+
+    // Through the command table, as JSON.
+    support::FakeApp app;
+    std::optional<commands::Outcome> reply;
+    commands::handle(commands::table(), app, "plan_admin_delete", {{"paths", Json::array()}},
+                     [&](commands::Outcome o) { reply = o; });
+    ASSERT_TRUE(reply && reply->has_value());
+    EXPECT_EQ(json::dump(**reply), R"({"targets":[],"names":[],"risks":[]})");
+    std::optional<commands::Outcome> refused;
+    commands::handle(commands::table(), app, "delete_trash_items_as_admin", {{"paths", Json::array()}},
+                     [&](commands::Outcome o) { refused = o; });
+    ASSERT_TRUE(refused && !refused->has_value());
+    EXPECT_EQ(refused->error(), "Nothing to remove.");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "clean/empty_trash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/child.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+
+namespace {
+
+using clean::empty_trash::delete_trash_item;
+using clean::empty_trash::foreign_owner;
+using safety::tiers::Tiers;
+using support::bytes_of;
+using support::present;
+
+constexpr uid_t NOBODY = 65534;
+
+void chown_tree(const std::string& path, uid_t uid) {
+    lchown(path.c_str(), uid, uid);
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        lchown(it->path().c_str(), uid, uid);
+}
+
+TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const Tiers tiers(h, {}, {});
+    home.text(".Trash/item", "item");
+    home.text("Documents/letter", "letter");
+    EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/item", false).error(),
+              "Refused: emptying the Trash requires explicit confirmation");
+    for (const std::string& path : {h + "/.Trash", h + "/.Trash/", h + "/Documents", h + "/.Trash/../Documents"})
+        EXPECT_EQ(delete_trash_item(tiers, path, true).error(), "Refused: " + path + " is not in the Trash");
+    // A link in the Trash is removed as the link; one that leads a path out of it is refused.
+    home.symlink(".Trash/to-documents", h + "/Documents");
+    EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/to-documents/letter", true).error(),
+              "Refused: " + h + "/.Trash/to-documents/letter is not in the Trash");
+    EXPECT_TRUE(delete_trash_item(tiers, h + "/.Trash/to-documents/", true));
+    EXPECT_EQ(bytes_of(h + "/Documents/letter"), "letter");
+    EXPECT_EQ(bytes_of(h + "/.Trash/item"), "item");
+    EXPECT_TRUE(delete_trash_item(tiers, h + "/.Trash/item", true));
+    EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
+    EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/item", true).error(), "Already gone. Something else removed it first.");
+}
+
+TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/mine/a/b", "b");
+    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
+
+    home.text(".Trash/theirs/a/b/c", "c");
+    lchown((h + "/.Trash/theirs/a/b/c").c_str(), 502, 502);
+    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), "another user on this Mac (id 502)");
+
+    // Not followed below the item; followed when the item itself is the link.
+    home.folder("Elsewhere");
+    lchown((h + "/Elsewhere").c_str(), 503, 503);
+    home.symlink(".Trash/mine/a/link", h + "/Elsewhere");
+    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
+    home.symlink(".Trash/item-link", h + "/.Trash/theirs");
+    EXPECT_EQ(foreign_owner(h + "/.Trash/item-link"), "another user on this Mac (id 502)");
+
+    // Root's files, seen from another user's home.
+    lchown(h.c_str(), NOBODY, NOBODY);
+    chown_tree(h + "/.Trash/mine", NOBODY);
+    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
+    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), "the system");
+
+    // No home folder to compare with: nobody to name.
+    setenv("HOME", (h + "/missing").c_str(), 1);
+    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), std::nullopt);
+    setenv("HOME", h.c_str(), 1);
+}
+
+TEST(EmptyTrash, APermissionFailureNamesTheOwner) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/pkg/payload/file", "payload");
+    home.text(".Trash/locked/file", "locked");
+    chown_tree(h, NOBODY);
+    lchown((h + "/.Trash/pkg/payload").c_str(), 0, 0);
+    lchown((h + "/.Trash/pkg/payload/file").c_str(), 0, 0);
+    chmod((h + "/.Trash/locked").c_str(), 0555);
+    support::open_path_to_others(h + "/.Trash/pkg/payload");
+
+    std::string answers = support::in_child(
+        [&] {
+            Tiers tiers(h, {}, {});
+            auto pkg = delete_trash_item(tiers, h + "/.Trash/pkg", true);
+            auto locked = delete_trash_item(tiers, h + "/.Trash/locked", true);
+            return (pkg ? "ok" : pkg.error()) + "\n" + (locked ? "ok" : locked.error());
+        },
+        true);
+    EXPECT_EQ(answers,
+              "Owned by the system, not you. Its installer needed an administrator, so removing it does too. Quvel "
+              "deliberately never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask "
+              "for your password.\n"
+              "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your "
+              "password: open the Trash in Finder and empty it there.");
+    EXPECT_EQ(bytes_of(h + "/.Trash/pkg/payload/file"), "payload");
+    EXPECT_EQ(bytes_of(h + "/.Trash/locked/file"), "locked");
+}
+
+}  // namespace

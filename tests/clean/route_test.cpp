@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "clean/clean.h"
+#include "support/fixture_home.h"
+
+namespace {
+
+using clean::CleanRequest;
+using clean::CleanRoute;
+using safety::tiers::Tiers;
+
+TEST(CleanRoutes, EveryRuleInItsOrder) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.file(".Trash/x", 10);
+    home.symlink("Library/Caches/into-documents", h + "/Documents");
+    home.symlink("Library/Caches/into-trash", h + "/.Trash");
+    const Tiers tiers(h, {h + "/Projects"}, {});
+
+    struct Case {
+        std::string category, path, method;
+        CleanRoute route;
+    };
+    const Case cases[] = {
+        {"trash", h + "/Documents/x", "immediate", CleanRoute::DeleteTrashItem},
+        {"trash", h + "/.Trash/../Documents", "immediate", CleanRoute::DeleteTrashItem},
+        {"manual", h + "/.Trash/x", "immediate", CleanRoute::DeleteTrashItem},
+        {"app_datacaches", h + "/.Trash/x", "immediate", CleanRoute::DeleteTrashItem},
+        {"manual_delete", h + "/.Trash/x/*", "immediate", CleanRoute::DeleteTrashItem},
+        {"app_datacaches", "appcache://Slack", "immediate", CleanRoute::CleanAppCaches},
+        {"app_datacaches", h + "/Documents/x/*", "immediate", CleanRoute::CleanAppCaches},
+        {"snapshots", "snapshot://com.apple.TimeMachine.2024-01-01-000000.local", "immediate",
+         CleanRoute::DeleteSnapshot},
+        {"sandbox_caches", h + "/Library/Saved Application State/*", "immediate", CleanRoute::EmptyContents},
+        {"manual", h + "/Downloads/*", "immediate", CleanRoute::EmptyContents},
+        {"manual_delete", "/*", "immediate", CleanRoute::EmptyContents},
+        {"manual_delete", h + "/Documents/report.pdf", "immediate", CleanRoute::ManualDelete},
+        {"manual_delete", "/System/Library", "immediate", CleanRoute::ManualDelete},
+        {"manual", h + "/Documents/report.pdf", "immediate", CleanRoute::ManualTrash},
+        {"manual", h + "/.Trash/../Documents", "immediate", CleanRoute::ManualTrash},
+        {"caches", h + "/Downloads/big.zip", "immediate", CleanRoute::MoveToTrash},
+        {"caches", h + "/.Trash", "immediate", CleanRoute::MoveToTrash},
+        {"caches", h + "/Library/Caches/com.example", "immediate", CleanRoute::DeleteGreen},
+        {"caches", h + "/Library/Caches/com.example", "trash", CleanRoute::MoveToTrash},
+        {"caches", h + "/Library/Caches/com.example", "Trash", CleanRoute::DeleteGreen},
+        {"caches", h + "/Library/Caches/com.example", "", CleanRoute::DeleteGreen},
+        {"docker", "docker://build-cache", "trash", CleanRoute::DeleteGreen},
+        {"docker", "docker://dangling-images", "trash", CleanRoute::DeleteGreen},
+        {"docker", "docker://other", "trash", CleanRoute::MoveToTrash},
+        {"protected", h + "/Documents", "immediate", CleanRoute::SkipProtected},
+        {"caches", h + "/Projects/Library/Caches/x", "immediate", CleanRoute::SkipProtected},
+        {"caches", "/Library/Caches/x", "immediate", CleanRoute::SkipProtected},
+        {"caches", h + "/.Trash/../Documents", "immediate", CleanRoute::SkipProtected},
+        {"caches", "relative/path", "immediate", CleanRoute::SkipProtected},
+        // Decided where the path really leads, the stricter answer winning.
+        {"caches", h + "/Library/Caches/into-documents/report.pdf", "immediate", CleanRoute::SkipProtected},
+        {"caches", h + "/Library/Caches/into-trash/x", "immediate", CleanRoute::DeleteTrashItem},
+        // The link itself lies in the caches and is removed as the link.
+        {"caches", h + "/Library/Caches/into-documents", "immediate", CleanRoute::DeleteGreen},
+    };
+    for (const auto& c : cases) {
+        CleanRequest request{c.path, "name", c.category, 1};
+        EXPECT_EQ(clean::route_name(clean::route_for(tiers, request, c.method)), clean::route_name(c.route))
+            << c.category << " " << c.path << " " << c.method;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The routes that end in the sources' own clean functions and the container tool's prune.
+// Those functions live on another branch: until it is merged these tests skip themselves
+// (the temporary stand-ins answer "stub: ..."), except the refusals made before them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "clean/clean.h"
+#include "scan/docker.h"
+#include "scan/sandbox_caches.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+
+namespace {
+
+using clean::CleanRequest;
+using safety::tiers::Tiers;
+using support::bytes_of;
+using support::present;
+
+bool built_here(const clean::removal::Removed& probe) { return probe || !probe.error().starts_with("stub: "); }
+
+#define SKIP_UNTIL_BUILT(probe)                                                              \
+    if (!built_here(probe)) GTEST_SKIP() << "the sources' clean functions are not merged yet"
+
+// Puts the client's install locations back however the test ends.
+struct Candidates {
+    explicit Candidates(const std::vector<std::string>& places) { scan::docker::testing::set_candidates(places); }
+    ~Candidates() { scan::docker::testing::set_candidates({}); }
+};
+
+clean::CleanSummary clean_one(const Tiers& tiers, CleanRequest request, std::string_view method = "immediate") {
+    support::FakeApp app;
+    return clean::run(app, tiers, {std::move(request)}, false, method);
+}
+
+TEST(SourceRoutes, EmptyingAFolderIsRefusedWhereProtectedDataLies) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const Tiers tiers(h, {h + "/Projects"}, {});
+    home.text("Documents/letter", "letter");
+    home.text("Documents/com.apple.quicklook.ThumbnailsAgent/thumb", "thumb");
+    home.text("Projects/Library/Caches/x", "x");
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {"/*", "Refused: only absolute paths"},
+        {h + "/*", "Refused: " + h + "/* is protected"},
+        {h + "/Documents/*", "Refused: " + h + "/Documents/* is protected"},
+        {h + "/Documents/com.apple.quicklook.ThumbnailsAgent/*",
+         "Refused: " + h + "/Documents/com.apple.quicklook.ThumbnailsAgent/* is protected"},
+        {h + "/Projects/Library/Caches/*", "Refused: " + h + "/Projects/Library/Caches/* is protected"},
+        {h + "/Library/*", "Refused: " + h + "/Library/* is protected"},
+    };
+    for (const auto& c : cases) {
+        auto summary = clean_one(tiers, {c.path, "x", "sandbox_caches", 1});
+        ASSERT_EQ(summary.skipped.size(), 1u) << c.path;
+        EXPECT_EQ(summary.skipped[0].reason, c.reason);
+    }
+    EXPECT_EQ(bytes_of(h + "/Documents/letter"), "letter");
+    EXPECT_EQ(bytes_of(h + "/Documents/com.apple.quicklook.ThumbnailsAgent/thumb"), "thumb");
+    EXPECT_EQ(bytes_of(h + "/Projects/Library/Caches/x"), "x");
+}
+
+TEST(SourceRoutes, FolderContentsAndAppCacheGroups) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const Tiers tiers(h, {}, {});
+    SKIP_UNTIL_BUILT(scan::sandbox_caches::clean_contents(tiers, "probe"));
+    home.file("Library/Saved Application State/com.a.savedState/window", 3'000);
+    home.file("Library/Saved Application State/com.b.savedState/window", 3'000);
+    home.file("Library/Application Support/Slack/Cache/blob", 3'000);
+    home.file("Library/Application Support/Slack/Code Cache/js/blob", 3'000);
+    home.text("Library/Application Support/Slack/storage/settings.json", "{}");
+
+    auto contents = clean_one(tiers, {h + "/Library/Saved Application State/*", "Saved window states", "manual", 6000});
+    EXPECT_TRUE(contents.skipped.empty());
+    EXPECT_EQ(contents.freed_bytes, 6000u);
+    EXPECT_TRUE(present(h + "/Library/Saved Application State"));
+    EXPECT_TRUE(support::names_in(h + "/Library/Saved Application State").empty());
+
+    auto group = clean_one(tiers, {"appcache://Slack", "Slack", "app_datacaches", 6000}, "trash");
+    EXPECT_TRUE(group.skipped.empty());
+    EXPECT_EQ(group.freed_bytes, 6000u);
+    EXPECT_FALSE(present(h + "/Library/Application Support/Slack/Cache"));
+    EXPECT_FALSE(present(h + "/Library/Application Support/Slack/Code Cache"));
+    EXPECT_EQ(bytes_of(h + "/Library/Application Support/Slack/storage/settings.json"), "{}");
+    EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
+}
+
+TEST(SourceRoutes, SnapshotsGoThroughTmutil) {
+    support::FixtureHome home;
+    const Tiers tiers(home.home(), {}, {});
+    SKIP_UNTIL_BUILT(scan::sandbox_caches::clean_contents(tiers, "probe"));
+    support::FixtureTool tmutil("tmutil");
+    auto summary = clean_one(tiers, {"snapshot://com.apple.TimeMachine.2024-03-05-142233.local", "Snapshot", "snapshots", 5});
+    EXPECT_TRUE(summary.skipped.empty());
+    EXPECT_EQ(summary.freed_bytes, 5u);
+    EXPECT_EQ(tmutil.calls(), (support::FixtureTool::Calls{{"deletelocalsnapshots", "2024-03-05-142233"}}));
+}
+
+TEST(SourceRoutes, ContainerItemsArePrunedWhateverTheMethod) {
+    support::FixtureHome home;
+    const Tiers tiers(home.home(), {}, {});
+    {
+        Candidates nowhere({home.root() + "/no-docker"});
+        SKIP_UNTIL_BUILT(clean::removal::docker_prune({"probe", "probe", "probe"}));
+    }
+    support::FixtureTool docker("docker", support::FixtureTool::Registry::leave);
+    Candidates only({docker.path()});
+    for (const char* method : {"immediate", "trash"}) {
+        auto build = clean_one(tiers, {"docker://build-cache", "Build cache", "docker", 7}, method);
+        auto images = clean_one(tiers, {"docker://dangling-images", "Dangling images", "docker", 8}, method);
+        EXPECT_EQ(build.freed_bytes + images.freed_bytes, 15u) << method;
+    }
+    EXPECT_EQ(docker.calls(), (support::FixtureTool::Calls{{"builder", "prune", "-f"},
+                                                          {"image", "prune", "-f"},
+                                                          {"builder", "prune", "-f"},
+                                                          {"image", "prune", "-f"}}));
+}
+
+}  // namespace

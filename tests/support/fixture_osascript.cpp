@@ -1,0 +1,42 @@
+#include "support/fixture_osascript.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace support {
+namespace {
+
+void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+FixtureOsascript::FixtureOsascript(std::string_view mode) : tool_("osascript") {
+    std::filesystem::remove(tool_.path());
+    std::filesystem::create_symlink(std::string(QUVEL_TEST_PROGRAMS_DIR) + "/fixture_osascript", tool_.path());
+    set_mode(mode);
+}
+
+void FixtureOsascript::set_mode(std::string_view mode) { write_file(tool_.path() + ".mode", mode); }
+
+void FixtureOsascript::report_failure(std::string_view err, int status) {
+    write_file(tool_.path() + ".err", err);
+    write_file(tool_.path() + ".status", std::to_string(status));
+}
+
+std::string FixtureOsascript::targets() const { return read_file(tool_.path() + ".targets"); }
+std::string FixtureOsascript::modes() const { return read_file(tool_.path() + ".modes"); }
+
+}  // namespace support

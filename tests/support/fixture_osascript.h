@@ -1,0 +1,35 @@
+#pragma once
+// The registry's "osascript" pointed at the fixture that stands in for Finder and for the
+// administrator prompt (tests/support/programs/fixture_osascript.cpp describes the modes).
+//
+//     support::TempHome home;
+//     support::FixtureOsascript osascript("cancel");
+//     ... code under test ...
+//     EXPECT_EQ(osascript.calls().size(), 1u);
+#include <string>
+#include <string_view>
+
+#include "support/fixture_tool.h"
+
+namespace support {
+
+class FixtureOsascript {
+public:
+    explicit FixtureOsascript(std::string_view mode);
+
+    void set_mode(std::string_view mode);
+    // After an approved command, report this standard error and status anyway.
+    void report_failure(std::string_view err, int status = 1);
+
+    FixtureTool::Calls calls() const { return tool_.calls(); }
+    // The list file of the last administrator command as it was when the fixture ran.
+    std::string targets() const;
+    // The modes of the list file's folder and of the file itself, "700 600".
+    std::string modes() const;
+    const std::string& folder() const { return tool_.folder(); }
+
+private:
+    FixtureTool tool_;
+};
+
+}  // namespace support

@@ -1,0 +1,139 @@
+// A fixture `osascript` for the administrator prompt and Finder. It logs its call like
+// fixture_tool (so support::FixtureTool reads it), keeps a copy of the list file an
+// administrator command reads ("< path" at its end) as D/osascript.targets, then answers by
+// the modes of its folder and of the file as D/osascript.modes ("700 600"), then answers by
+// the mode in D/osascript.mode:
+//   approve      an administrator script's command runs through /bin/sh -c as the calling
+//                user; Finder's script reports success without moving anything
+//   cancel       "User canceled. (-128)", as when the password prompt is dismissed
+//   deny         a refusal of the prompt with a code of its own
+//   finder-fail  every script fails as when Apple Events to Finder are not allowed
+// After an approved command, D/osascript.err (and D/osascript.status, default 1) make the
+// run report that failure anyway.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clean/scripts.h"
+#include "core/text.h"
+
+namespace {
+
+std::optional<std::string> read_file(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (write(fd, bytes.data(), bytes.size()) < 0) {
+    }
+    close(fd);
+}
+
+void log_call(const std::string& base, int argc, char** argv) {
+    int log = open((base + ".log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (log < 0) return;
+    while (flock(log, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    unsigned long call = 1;
+    if (auto count = read_file(base + ".count")) call = std::strtoul(count->c_str(), nullptr, 10) + 1;
+    std::string record = "call " + std::to_string(call) + " pid " + std::to_string(getpid()) + " argc " +
+                         std::to_string(argc - 1) + "\n";
+    for (int i = 1; i < argc; ++i) {
+        record += std::to_string(std::strlen(argv[i])) + "\n" + argv[i] + "\n";
+    }
+    write_file(base + ".count", std::to_string(call));
+    if (write(log, record.data(), record.size()) < 0) {
+    }
+    close(log);
+}
+
+// Runs the command through /bin/sh -c; answers its exit status and standard error.
+int run_shell(const std::string& command, std::string& err) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return 125;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipe_fds[1], 2);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) err.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 125;
+}
+
+int fail(const std::string& source, const std::string& message) {
+    std::fprintf(stderr, "0:%zu: execution error: %s\n", source.size(), message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string base = argv[0];
+    log_call(base, argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto invocation = clean::scripts::read_invocation(args);
+    if (!invocation) return fail("", "no script");
+    const std::string& source = invocation->source;
+    auto command = clean::scripts::admin_command(source);
+    if (command) {
+        auto at = command->rfind("< ");
+        if (at != std::string::npos) {
+            std::string list_file = command->substr(at + 2);
+            if (auto list = read_file(list_file)) write_file(base + ".targets", *list);
+            struct stat folder {}, file {};
+            std::string parent = list_file.substr(0, list_file.rfind('/'));
+            if (stat(parent.c_str(), &folder) == 0 && stat(list_file.c_str(), &file) == 0) {
+                char modes[32];
+                std::snprintf(modes, sizeof modes, "%o %o", folder.st_mode & 07777, file.st_mode & 07777);
+                write_file(base + ".modes", modes);
+            }
+        }
+    }
+    std::string mode = read_file(base + ".mode").value_or("approve");
+    if (mode == "cancel") return fail(source, "User canceled. (-128)");
+    if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
+    if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
+    if (source == clean::scripts::finder_trash_source()) return 0;
+    if (!command) return fail(source, "A script this fixture does not know. (-2741)");
+    std::string err;
+    int status = run_shell(*command, err);
+    if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
+    if (auto reported = read_file(base + ".err")) {
+        std::fputs(reported->c_str(), stderr);
+        return std::atoi(read_file(base + ".status").value_or("1").c_str());
+    }
+    return 0;
+}
