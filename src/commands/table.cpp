@@ -53,6 +53,14 @@ constexpr Command ROWS[] = {
          uninstall::apps::start_app_scan(call.app);
          return answer();
      }},
+    {"uninstall_apps", Runs::worker, [](Call& call) {
+         uninstall::uninstall_apps(call.app, call.args.texts("paths"));
+         return answer();
+     }},
+    {"uninstall_items", Runs::worker, [](Call& call) {
+         uninstall::uninstall_items(call.app, call.args.texts("paths"));
+         return answer();
+     }},
     {"app_leftovers", Runs::main,
      [](Call& call) { return answer(uninstall::app_leftovers(call.args.text("appPath"))); }},
     {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},

@@ -1,6 +1,8 @@
 // The app scan, leftovers and uninstall rows, called the way the bridge calls them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "clean/log.h"
 #include "commands/dispatch.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
@@ -86,6 +88,74 @@ TEST_F(UninstallCommands, StartAppScanAnswersAtOnceAndStreamsTheHomeApps) {
     EXPECT_EQ(ours[0].at("path"), viewer);
     EXPECT_EQ(ours[0].at("bundle_id"), "com.example.viewer");
     EXPECT_EQ(app.events().back().event, "apps://done");
+}
+
+TEST_F(UninstallCommands, EmptyUninstallsWriteTheirSummaryLineAndReportZero) {
+    for (auto [command, line] : {std::pair{"uninstall_apps", "0 apps uninstalled · 0 to Trash · 0 skipped"},
+                                 std::pair{"uninstall_items", "1 apps uninstalled · 0 to Trash · 0 skipped"}}) {
+        support::FakeApp fresh;
+        std::optional<commands::Outcome> reply;
+        commands::handle(commands::table(), fresh, command, {{"paths", Json::array()}},
+                         [&](commands::Outcome outcome) { reply = std::move(outcome); });
+        ASSERT_TRUE(reply && *reply) << command;
+        EXPECT_EQ(**reply, Json(nullptr));
+        ASSERT_TRUE(fresh.wait_for("clean://done")) << command;
+        auto events = fresh.events();
+        ASSERT_EQ(events.size(), 1u) << command;
+        EXPECT_EQ(events[0].payload, Json::parse(R"({"freed_bytes":0,"trashed_bytes":0,"skipped":[]})"));
+        auto history = clean::log::read_history();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().op, "DONE");
+        EXPECT_EQ(history.back().detail, line) << command;
+    }
+}
+
+TEST_F(UninstallCommands, UninstallAppsMovesTheAppAndItsLeftoversThenReportsDone) {
+    std::string a = home.app_bundle("Applications/A.app");
+    home.file("Library/Logs/A/today.log", 100);
+    home.file("Library/Logs/Other/today.log", 100);
+    support::redirect_to_missing("mdls");
+    ASSERT_TRUE(call("uninstall_apps", {{"paths", {a}}}));
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    auto events = app.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].payload.at("path"), a);
+    EXPECT_EQ(events[1].payload.at("path"), home / "Library/Logs/A");
+    EXPECT_EQ(events[2].event, "clean://done");
+    EXPECT_EQ(events[2].payload.at("skipped"), Json::array());
+    EXPECT_EQ(events[2].payload.at("trashed_bytes"), events[1].payload.at("trashed_bytes"));
+    struct stat status {};
+    EXPECT_NE(::lstat(a.c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A.app").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / "Library/Logs/Other/today.log").c_str(), &status), 0);
+}
+
+TEST_F(UninstallCommands, UninstallItemsMovesExactlyTheGivenPaths) {
+    std::string a = home.app_bundle("Applications/A.app");
+    std::string logs = home.file("Library/Logs/A/today.log", 100);
+    std::string caches = home.file("Library/Caches/A/blob", 100);
+    FixtureTool mdls("mdls");
+    auto moved = support::allocated_tree(a) + support::allocated_tree(home / "Library/Caches/A");
+    ASSERT_TRUE(call("uninstall_items", {{"paths", {a, home / "Library/Caches/A"}}}));
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    EXPECT_EQ(mdls.call_count(), 0u);  // no leftovers are looked for
+    struct stat status {};
+    EXPECT_EQ(::lstat((home / ".Trash/A.app").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A/blob").c_str(), &status), 0);
+    EXPECT_NE(::lstat(caches.c_str(), &status), 0);
+    EXPECT_EQ(::lstat(logs.c_str(), &status), 0);
+    EXPECT_EQ(clean::log::read_history().back().detail,
+              "1 apps uninstalled · " + std::to_string(moved) + " to Trash · 0 skipped");
+}
+
+TEST_F(UninstallCommands, UninstallRowsRejectBadPathsArgumentsBeforeStarting) {
+    for (auto command : {"uninstall_apps", "uninstall_items"}) {
+        EXPECT_FALSE(call(command, Json::object())) << command;
+        EXPECT_FALSE(call(command, {{"paths", {"/a", 5}}})) << command;
+        EXPECT_FALSE(call(command, {{"paths", "/a"}})) << command;
+    }
+    EXPECT_TRUE(app.events().empty());
 }
 
 }  // namespace
