@@ -18,6 +18,8 @@
 #include "stats/disk.h"
 #include "stats/home.h"
 #include "stats/swap.h"
+#include "uninstall/apps.h"
+#include "uninstall/uninstall.h"
 
 namespace commands {
 namespace {
@@ -52,6 +54,20 @@ constexpr Command ROWS[] = {
          return answer();
      }},
     {"read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }},
+    {"start_app_scan", Runs::worker, [](Call& call) {
+         uninstall::apps::start_app_scan(call.app);
+         return answer();
+     }},
+    {"uninstall_apps", Runs::worker, [](Call& call) {
+         uninstall::uninstall_apps(call.app, call.args.texts("paths"));
+         return answer();
+     }},
+    {"uninstall_items", Runs::worker, [](Call& call) {
+         uninstall::uninstall_items(call.app, call.args.texts("paths"));
+         return answer();
+     }},
+    {"app_leftovers", Runs::main,
+     [](Call& call) { return answer(uninstall::app_leftovers(call.args.text("appPath"))); }},
     {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},
     {"set_settings", Runs::main, [](Call& call) {
          settings::set_settings(call.args.settings("settings"));

@@ -174,6 +174,18 @@ std::string FixtureHome::hard_link(std::string_view relative, std::string_view e
     return path;
 }
 
+std::string FixtureHome::app_bundle(std::string_view relative, std::uint64_t executable_bytes) const {
+    std::string bundle = folder(relative);
+    std::string rel(relative);
+    std::string stem = rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1);
+    if (stem.size() > 4 && stem.ends_with(".app")) stem.resize(stem.size() - 4);
+    text(rel + "/Contents/Info.plist",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+         "\t<key>CFBundleExecutable</key>\n\t<string>" + stem + "</string>\n</dict>\n</plist>\n");
+    file(rel + "/Contents/MacOS/" + stem, executable_bytes);
+    return bundle;
+}
+
 std::string FixtureHome::fifo(std::string_view relative) const {
     std::string path = prepare(relative);
     if (mkfifo(path.c_str(), 0644) != 0) refuse("cannot make a pipe", path);

@@ -51,6 +51,10 @@ public:
     std::string symlink(std::string_view relative, std::string_view target) const;
     // A second name for the existing `existing` (relative to the home too).
     std::string hard_link(std::string_view relative, std::string_view existing) const;
+    // An app bundle: `relative` (ending in ".app") with Contents/Info.plist and the
+    // executable Contents/MacOS/<name without ".app"> of `executable_bytes` bytes.
+    // Answers the bundle's path.
+    std::string app_bundle(std::string_view relative, std::uint64_t executable_bytes = 8192) const;
     // A named pipe.
     std::string fifo(std::string_view relative) const;
     // Sets access and modification times of the entry itself (a link is not followed).

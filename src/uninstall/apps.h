@@ -1,0 +1,56 @@
+#pragma once
+// The installed-app scan: every app bundle directly inside the application folders, each
+// described and sent to the front end as soon as it is measured.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "safety/tiers.h"
+#include "shell/app.h"
+
+namespace uninstall::apps {
+
+// The payload of "apps://item". Path bytes are kept as found; they become text on the way
+// to JSON.
+struct AppInfo {
+    std::string path;
+    std::string name;
+    std::string bundle_id;
+    std::uint64_t size = 0;
+    std::uint64_t leftover_bytes = 0;
+    std::optional<std::uint64_t> last_used_ms;
+
+    bool operator==(const AppInfo&) const = default;
+};
+void to_json(Json& out, const AppInfo& info);
+
+// Spotlight's identifier, else the one the bundle's Info property list names.
+std::optional<std::string> bundle_id(std::string_view app);
+
+// Spotlight's "year-month-day hour:minute:second zone" read as UTC (the zone is not read);
+// none when it does not parse, lies before 1970 or does not fit in 64 bits.
+std::optional<std::uint64_t> parse_spotlight_date(std::string_view text);
+
+// Spotlight's last-used date; when Spotlight has none, the access time of the first entry
+// of Contents/MacOS.
+std::optional<std::uint64_t> last_used_ms(std::string_view app);
+
+// "/Applications", then the home folder's Applications.
+std::vector<std::string> default_roots(const safety::tiers::Tiers& tiers);
+
+// The description of one folder entry, or nothing when it is not an app this scan lists
+// (not named *.app, the program's own bundle, a macOS installer).
+std::optional<AppInfo> describe(const safety::tiers::Tiers& tiers, std::string_view entry);
+
+// Lists the roots in order (one that cannot be listed is passed over), emits "apps://item"
+// for each app in listing order, then "apps://done" with null.
+void scan(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const std::string> roots);
+
+// The command: the scan on a detached thread, with the current user's rules and roots.
+void start_app_scan(shell::App& app);
+
+}  // namespace uninstall::apps

@@ -1,0 +1,32 @@
+#pragma once
+// What an app left behind in the user's Library, found by its bundle identifier and name.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "safety/tiers.h"
+
+namespace uninstall {
+
+// One leftover. The path keeps its own bytes, so the uninstaller moves what was found;
+// it becomes text (invalid UTF-8 replaced) only on its way to JSON.
+struct Leftover {
+    std::string path;
+    std::uint64_t size = 0;
+
+    bool operator==(const Leftover&) const = default;
+};
+void to_json(Json& out, const Leftover& leftover);
+
+}  // namespace uninstall
+
+namespace uninstall::leftovers {
+
+// The candidates below home/Library named after the identifier and the name (each only
+// when it is one usable path component), sorted by path component by component, without
+// repeats, kept when their metadata can be read following links, each with its size.
+std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name);
+
+}  // namespace uninstall::leftovers

@@ -1,0 +1,57 @@
+#include "uninstall/spotlight.h"
+
+#include <chrono>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "sysbin.h"
+
+namespace uninstall::spotlight {
+namespace {
+
+// Spotlight answers at once when it is healthy; a stuck index must not hold a scan or,
+// for app_leftovers, the main thread for long.
+constexpr std::chrono::seconds TOOL_LIMIT{15};
+
+std::optional<std::string> run_for_value(const sysbin::Command& command, Status status) {
+    auto output = sysbin::run(command, TOOL_LIMIT);
+    if (!output || output->timed_out) return std::nullopt;
+    if (status == Status::must_succeed && !output->success()) return std::nullopt;
+    return value_of(output->out);
+}
+
+}  // namespace
+
+bool usable_operand(std::string_view path) {
+    return paths::is_absolute(path) && !paths::has_nul(path) && path.front() != '-';
+}
+
+std::optional<std::string> value_of(std::string_view output) {
+    std::string value(text::trim(text::lossy(output)));
+    if (value.empty() || value == "(null)") return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status) {
+    if (!usable_operand(path)) return std::nullopt;
+    auto command = sysbin::cmd("mdls");
+    command.arg("-name").arg(std::string(attribute)).arg("-raw").arg(std::string(path));
+    return run_for_value(command, status);
+}
+
+std::optional<std::string> defaults_read(std::string_view domain, std::string_view key) {
+    if (!usable_operand(domain)) return std::nullopt;
+    auto command = sysbin::cmd("defaults");
+    command.arg("read").arg(std::string(domain)).arg(std::string(key));
+    return run_for_value(command, Status::must_succeed);
+}
+
+std::string app_name(std::string_view path) {
+    auto name = paths::file_name(path);
+    if (!name) return {};
+    std::string_view stem = *name;
+    if (auto extension = paths::extension(stem)) stem.remove_suffix(extension->size() + 1);
+    return text::lossy(stem);
+}
+
+}  // namespace uninstall::spotlight

@@ -1,0 +1,31 @@
+#pragma once
+// What the app scan and the uninstaller ask of an app bundle through Spotlight's mdls and
+// the defaults reader, and the app's name taken from its path.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace uninstall::spotlight {
+
+// A path that may go to mdls or defaults as their operand: absolute and without a NUL
+// byte, so it can never be read as an option or as something relative to where we run.
+bool usable_operand(std::string_view path);
+
+// A tool's standard output as a value: replaced where not UTF-8, trimmed; the empty text
+// and "(null)" mean none.
+std::optional<std::string> value_of(std::string_view output);
+
+enum class Status { must_succeed, ignored };
+
+// `mdls -name <attribute> -raw <path>`; none when the path is not a usable operand, the
+// tool cannot be started or ran out of time, or (with `must_succeed`) it did not end with 0.
+std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status);
+
+// `defaults read <domain> <key>`, which must end with 0.
+std::optional<std::string> defaults_read(std::string_view domain, std::string_view key);
+
+// The last component without the text from its last dot on (a leading dot alone is not an
+// extension), replaced where not UTF-8; the empty text when there is no last component.
+std::string app_name(std::string_view path);
+
+}  // namespace uninstall::spotlight

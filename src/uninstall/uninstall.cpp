@@ -1,0 +1,131 @@
+#include "uninstall/uninstall.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "clean/guard.h"
+#include "clean/log.h"
+#include "clean/trasher.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/threads.h"
+#include "scan/fs_util.h"
+#include "uninstall/spotlight.h"
+
+namespace uninstall {
+namespace {
+
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+using Moved = std::expected<void, std::string>;
+
+// Only real file paths are moved: a pseudo-path names no file, and a relative path would
+// be taken from wherever the program happens to run.
+bool file_path(std::string_view path) { return paths::is_absolute(path) && !paths::has_nul(path); }
+
+std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
+
+// The refusals of the clean routes, each judged on the path's text and on where its parent
+// folder really is, the stricter answer winning; then the move itself.
+Moved move_one(const Tiers& tiers, const std::string& path) {
+    if (paths::has_nul(path)) return clean::guard::usable(path);
+    if (!paths::is_absolute(path)) return std::unexpected(std::string("Refused: only absolute paths"));
+    if (auto ok = clean::guard::check(tiers, path); !ok) return ok;
+    if (clean::guard::judge(tiers, path).tier == Tier::red)
+        return std::unexpected(fmt::format("Refused: {} is protected", path));
+    return clean::trasher::do_trash(tiers, path);
+}
+
+std::string display_name(std::string_view path) {
+    auto name = paths::file_name(path);
+    return text::lossy(name ? *name : path);
+}
+
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
+}
+
+}  // namespace
+
+std::optional<std::string> mdls_bundle_id(std::string_view app) {
+    return spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::ignored);
+}
+
+std::vector<Leftover> app_leftovers(const Tiers& tiers, std::string_view app_path) {
+    if (!spotlight::usable_operand(app_path)) return {};
+    return leftovers::find(tiers, mdls_bundle_id(app_path).value_or(""), spotlight::app_name(app_path));
+}
+
+std::vector<Leftover> app_leftovers(std::string_view app_path) {
+    return app_leftovers(Tiers::with_real_home(), app_path);
+}
+
+List plan(const Tiers& tiers, std::string_view app) {
+    List list{{std::string(app), measured(app)}};
+    for (auto& leftover : app_leftovers(tiers, app)) list.push_back({std::move(leftover.path), leftover.size});
+    return list;
+}
+
+List measure(const std::vector<std::string>& paths) {
+    List list;
+    list.reserve(paths.size());
+    for (const auto& path : paths) list.push_back({path, measured(path)});
+    return list;
+}
+
+clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, std::uint64_t app_count) {
+    clean::CleanSummary summary;
+    const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), UINT32_MAX));
+    std::uint32_t done = 0;
+    for (const auto& entry : list) {
+        if (done < UINT32_MAX) ++done;
+        std::string name = display_name(entry.path);
+        std::string path = text::lossy(entry.path);
+        auto moved = move_one(tiers, entry.path);
+        clean::CleanProgress progress{path, name, entry.size, "trashed", "", 0, 0, done, total};
+        if (moved) {
+            summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
+            clean::log::append(clean::LogEntry{clean::log::now_ms(), "TRASH", name, path, entry.size, "uninstalled"});
+        } else {
+            progress.verb = "skipped";
+            progress.detail = text::lossy(moved.error());
+            summary.skipped.push_back(clean::SkippedItem{name, path, progress.detail, entry.size});
+        }
+        progress.trashed_bytes = summary.trashed_bytes;
+        app.emit("clean://progress", Json(progress));
+    }
+    clean::log::append(clean::LogEntry{
+        clean::log::now_ms(), "DONE", "", "", summary.trashed_bytes,
+        fmt::format("{} apps uninstalled · {} to Trash · {} skipped", app_count, summary.trashed_bytes,
+                    summary.skipped.size())});
+    return summary;
+}
+
+clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<std::string>& apps) {
+    List list;
+    for (const auto& path : apps) {
+        auto one = plan(tiers, path);
+        list.insert(list.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
+    }
+    return trash_all(app, tiers, list, apps.size());
+}
+
+void uninstall_apps(shell::App& app, std::vector<std::string> paths) {
+    threads::spawn_detached([&app, paths = std::move(paths)] {
+        Tiers tiers = Tiers::with_real_home();
+        auto summary = run(app, tiers, paths);
+        app.emit("clean://done", Json(summary));
+    });
+}
+
+void uninstall_items(shell::App& app, std::vector<std::string> paths) {
+    threads::spawn_detached([&app, paths = std::move(paths)] {
+        Tiers tiers = Tiers::with_real_home();
+        auto summary = trash_all(app, tiers, measure(paths), 1);
+        app.emit("clean://done", Json(summary));
+    });
+}
+
+}  // namespace uninstall

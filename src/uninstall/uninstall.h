@@ -1,0 +1,57 @@
+#pragma once
+// Uninstalling apps: each bundle and what it left in the user's Library moved to the Trash,
+// reported through the clean job's events and records.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clean/records.h"
+#include "safety/tiers.h"
+#include "shell/app.h"
+#include "uninstall/leftovers.h"
+
+namespace uninstall {
+
+// Spotlight's identifier for the bundle, whatever mdls's exit status; none for a path that
+// is not absolute.
+std::optional<std::string> mdls_bundle_id(std::string_view app);
+
+// The leftovers of one app, found by its name and Spotlight's identifier; nothing for a
+// path that is not absolute.
+std::vector<Leftover> app_leftovers(const safety::tiers::Tiers& tiers, std::string_view app_path);
+// The command, with the current user's home folder.
+std::vector<Leftover> app_leftovers(std::string_view app_path);
+
+// One path to move, measured before anything moves.
+struct Entry {
+    std::string path;
+    std::uint64_t size = 0;
+
+    bool operator==(const Entry&) const = default;
+};
+using List = std::vector<Entry>;
+
+// The bundle as requested, then its leftovers. A path that is not absolute is listed alone,
+// unmeasured, for the move to refuse.
+List plan(const safety::tiers::Tiers& tiers, std::string_view app);
+
+// Every path with its size, in order.
+List measure(const std::vector<std::string>& paths);
+
+// Moves every entry to the Trash in order, refusing what may not be moved; emits
+// "clean://progress" after each, writes a "TRASH" line for each moved one and the "DONE"
+// line with `app_count` at the end.
+clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,
+                              std::uint64_t app_count);
+
+// The apps' plans joined, all measured first, then moved.
+clean::CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<std::string>& apps);
+
+// The commands: the work on a detached thread with the current user's rules, then
+// "clean://done" with the summary.
+void uninstall_apps(shell::App& app, std::vector<std::string> paths);
+void uninstall_items(shell::App& app, std::vector<std::string> paths);
+
+}  // namespace uninstall

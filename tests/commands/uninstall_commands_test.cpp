@@ -1,0 +1,161 @@
+// The app scan, leftovers and uninstall rows, called the way the bridge calls them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "clean/log.h"
+#include "commands/dispatch.h"
+#include "support/fake_app.h"
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+
+namespace {
+
+using support::FixtureTool;
+
+class UninstallCommands : public testing::Test {
+protected:
+    commands::Outcome call(std::string_view name, const Json& args = Json::object()) {
+        std::optional<commands::Outcome> result;
+        commands::handle(commands::table(), app, name, args, [&](commands::Outcome outcome) { result = std::move(outcome); });
+        EXPECT_TRUE(result.has_value()) << name << " was not answered";
+        return result.value_or(std::unexpected(std::string("no answer")));
+    }
+
+    support::FixtureHome home;
+    support::FakeApp app;
+};
+
+TEST_F(UninstallCommands, AppLeftoversAsksSpotlightAndIgnoresItsExitStatus) {
+    home.file("Library/Caches/com.example.a/blob", 4000);
+    home.file("Library/Logs/A/today.log", 100);
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("com.example.a").set_status(1);
+    std::string app_path = home.app_bundle("Applications/A.app");
+
+    auto reply = call("app_leftovers", {{"appPath", app_path}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, Json::array({
+                          {{"path", home / "Library/Caches/com.example.a"},
+                           {"size", support::allocated_tree(home / "Library/Caches/com.example.a")}},
+                          {{"path", home / "Library/Logs/A"}, {"size", support::allocated_tree(home / "Library/Logs/A")}},
+                      }));
+    EXPECT_EQ(mdls.calls(), (FixtureTool::Calls{{"-name", "kMDItemCFBundleIdentifier", "-raw", app_path}}));
+}
+
+TEST_F(UninstallCommands, AppLeftoversWithoutSpotlightFindsTheNameOnly) {
+    home.file("Library/Caches/com.example.a/blob", 4000);
+    home.file("Library/Logs/A/today.log", 100);
+    support::redirect_to_missing("mdls");
+    auto reply = call("app_leftovers", {{"appPath", home / "Applications/A.app"}});
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->size(), 1u);
+    EXPECT_EQ(reply->at(0).at("path"), home / "Library/Logs/A");
+}
+
+TEST_F(UninstallCommands, AppLeftoversTakesOnlyAbsolutePaths) {
+    home.file("Library/Logs/A/today.log", 100);
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("com.example.a");
+    for (auto path : {"A.app", "Applications/A.app", "-name", ""}) {
+        auto reply = call("app_leftovers", {{"appPath", path}});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(*reply, Json::array()) << path;
+    }
+    EXPECT_EQ(mdls.call_count(), 0u);
+    auto missing = call("app_leftovers", {{"path", "/x"}});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("appPath"), std::string::npos);
+}
+
+TEST_F(UninstallCommands, StartAppScanAnswersAtOnceAndStreamsTheHomeApps) {
+    FixtureTool mdls("mdls"), defaults("defaults");
+    mdls.set_stdout("(null)");
+    defaults.set_stdout("com.example.viewer\n");
+    std::string viewer = home.app_bundle("Applications/Viewer.app");
+    home.app_bundle("Applications/Quvel.app");
+
+    auto reply = call("start_app_scan");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, Json(nullptr));
+    ASSERT_TRUE(app.wait_for("apps://done"));
+    std::vector<Json> ours;
+    for (const auto& event : app.events()) {
+        // Whatever a machine's own /Applications holds is not this test's.
+        if (event.event == "apps://item" && event.payload.at("path").get<std::string>().starts_with(home.home()))
+            ours.push_back(event.payload);
+    }
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].at("path"), viewer);
+    EXPECT_EQ(ours[0].at("bundle_id"), "com.example.viewer");
+    EXPECT_EQ(app.events().back().event, "apps://done");
+}
+
+TEST_F(UninstallCommands, EmptyUninstallsWriteTheirSummaryLineAndReportZero) {
+    for (auto [command, line] : {std::pair{"uninstall_apps", "0 apps uninstalled · 0 to Trash · 0 skipped"},
+                                 std::pair{"uninstall_items", "1 apps uninstalled · 0 to Trash · 0 skipped"}}) {
+        support::FakeApp fresh;
+        std::optional<commands::Outcome> reply;
+        commands::handle(commands::table(), fresh, command, {{"paths", Json::array()}},
+                         [&](commands::Outcome outcome) { reply = std::move(outcome); });
+        ASSERT_TRUE(reply && *reply) << command;
+        EXPECT_EQ(**reply, Json(nullptr));
+        ASSERT_TRUE(fresh.wait_for("clean://done")) << command;
+        auto events = fresh.events();
+        ASSERT_EQ(events.size(), 1u) << command;
+        EXPECT_EQ(events[0].payload, Json::parse(R"({"freed_bytes":0,"trashed_bytes":0,"skipped":[]})"));
+        auto history = clean::log::read_history();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().op, "DONE");
+        EXPECT_EQ(history.back().detail, line) << command;
+    }
+}
+
+TEST_F(UninstallCommands, UninstallAppsMovesTheAppAndItsLeftoversThenReportsDone) {
+    std::string a = home.app_bundle("Applications/A.app");
+    home.file("Library/Logs/A/today.log", 100);
+    home.file("Library/Logs/Other/today.log", 100);
+    support::redirect_to_missing("mdls");
+    ASSERT_TRUE(call("uninstall_apps", {{"paths", {a}}}));
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    auto events = app.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].payload.at("path"), a);
+    EXPECT_EQ(events[1].payload.at("path"), home / "Library/Logs/A");
+    EXPECT_EQ(events[2].event, "clean://done");
+    EXPECT_EQ(events[2].payload.at("skipped"), Json::array());
+    EXPECT_EQ(events[2].payload.at("trashed_bytes"), events[1].payload.at("trashed_bytes"));
+    struct stat status {};
+    EXPECT_NE(::lstat(a.c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A.app").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / "Library/Logs/Other/today.log").c_str(), &status), 0);
+}
+
+TEST_F(UninstallCommands, UninstallItemsMovesExactlyTheGivenPaths) {
+    std::string a = home.app_bundle("Applications/A.app");
+    std::string logs = home.file("Library/Logs/A/today.log", 100);
+    std::string caches = home.file("Library/Caches/A/blob", 100);
+    FixtureTool mdls("mdls");
+    auto moved = support::allocated_tree(a) + support::allocated_tree(home / "Library/Caches/A");
+    ASSERT_TRUE(call("uninstall_items", {{"paths", {a, home / "Library/Caches/A"}}}));
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    EXPECT_EQ(mdls.call_count(), 0u);  // no leftovers are looked for
+    struct stat status {};
+    EXPECT_EQ(::lstat((home / ".Trash/A.app").c_str(), &status), 0);
+    EXPECT_EQ(::lstat((home / ".Trash/A/blob").c_str(), &status), 0);
+    EXPECT_NE(::lstat(caches.c_str(), &status), 0);
+    EXPECT_EQ(::lstat(logs.c_str(), &status), 0);
+    EXPECT_EQ(clean::log::read_history().back().detail,
+              "1 apps uninstalled · " + std::to_string(moved) + " to Trash · 0 skipped");
+}
+
+TEST_F(UninstallCommands, UninstallRowsRejectBadPathsArgumentsBeforeStarting) {
+    for (auto command : {"uninstall_apps", "uninstall_items"}) {
+        EXPECT_FALSE(call(command, Json::object())) << command;
+        EXPECT_FALSE(call(command, {{"paths", {"/a", 5}}})) << command;
+        EXPECT_FALSE(call(command, {{"paths", "/a"}})) << command;
+    }
+    EXPECT_TRUE(app.events().empty());
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The installed-app scan on a fixture tree, with fixture mdls and defaults printing
+// macOS's own formats.
+#include "uninstall/apps.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+
+#include "core/paths.h"
+#include "scan/fs_util.h"
+#include "support/fake_app.h"
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+
+namespace {
+
+using safety::tiers::Tiers;
+using support::FixtureTool;
+using uninstall::apps::AppInfo;
+
+constexpr std::uint64_t MARCH_5_2024 = 1709648530000;  // 2024-03-05 14:22:10 UTC
+
+std::string defaults_missing(const std::string& domain) {
+    return "\nThe domain/default pair of (" + domain + ", CFBundleIdentifier) does not exist\n";
+}
+
+TEST(SpotlightDate, ParsesTheDateAndTimeAsUtc) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::uint64_t> ms;
+    };
+    const Case cases[] = {
+        {"2024-03-05 14:22:10 +0000", MARCH_5_2024},
+        {"2024-03-05 14:22:10 +0200", MARCH_5_2024},  // the zone is not read
+        {"2024-03-05 14:22:10 -0700", MARCH_5_2024},
+        {"+2024-+03-+05 +14:+22:+10 +0000", MARCH_5_2024},
+        {"2024-03-05-99 14:22:10:77 +0000", MARCH_5_2024},  // pieces past the third are ignored
+        {"2024-03-05 14:22:-10 +0000", MARCH_5_2024 - 20'000},  // values are not range-checked
+        {"2000-02-29 00:00:00 +0000", 951782400000},
+        {"1970-01-01 00:00:00 +0000", 0},
+        {"1970-25-01 00:00:00 +0000", 365ull * 86'400'000},  // month 25 is January of the next year
+        {"1969-12-31 23:59:59 +0000", std::nullopt},
+        {"0000-03-01 00:00:00 +0000", std::nullopt},
+        {"-0001-03-01 00:00:00 +0000", std::nullopt},  // the split leaves an empty year
+        {"2024-03-05 14:22:10", std::nullopt},         // no zone: one blank only
+        {"2024-03-05", std::nullopt},
+        {"", std::nullopt},
+        {"2024-03 14:22:10 +0000", std::nullopt},
+        {"2024-03-05 14:22 +0000", std::nullopt},
+        {"2024-03-05 14:22: +0000", std::nullopt},
+        {"2024-03-05 14:22:+ +0000", std::nullopt},
+        {"2024-03-05 14:22:- +0000", std::nullopt},
+        {"2024-03-05 14:22:+-1 +0000", std::nullopt},
+        {"2024-03-05 14:22:1x +0000", std::nullopt},
+        {"2024-03-05 14:22:1.5 +0000", std::nullopt},
+        {"2024-03-05  14:22:10 +0000", std::nullopt},  // two blanks: the time is empty
+        {"99999999999999999999-01-01 00:00:00 +0000", std::nullopt},
+        {"9223372036854775807-01-01 00:00:00 +0000", std::nullopt},
+        {"2024-03-05 9223372036854775807:00:00 +0000", std::nullopt},
+        {"2024-03-05 00:00:9223372036854775807 +0000", std::nullopt},
+        {"2024-03-9223372036854775807 00:00:00 +0000", std::nullopt},
+        {"2024-9223372036854775807-01 00:00:00 +0000", std::nullopt},
+        {"292278994-08-17 07:12:55 +0000", 9223372036854775000},  // the last second that fits
+        {"292278994-08-17 07:12:56 +0000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(uninstall::apps::parse_spotlight_date(c.text), c.ms) << c.text;
+}
+
+TEST(AppInfoJson, KeysInOrderNullDateAndTextPaths) {
+    AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt};
+    EXPECT_EQ(json::dump(Json(info)),
+              "{\"path\":\"/Applications/B\xEF\xBF\xBD.app\",\"name\":\"B\xEF\xBF\xBD\",\"bundle_id\":\"com.b\","
+              "\"size\":10,\"leftover_bytes\":20,\"last_used_ms\":null}");
+    info.last_used_ms = 5;
+    EXPECT_EQ(Json(info).at("last_used_ms"), Json(5));
+}
+
+TEST(AppBundleId, OnlyAbsolutePathsReachTheTools) {
+    support::FixtureHome home;
+    FixtureTool mdls("mdls"), defaults("defaults");
+    mdls.set_stdout("com.example.x");
+    for (auto path : {"Applications/A.app", "-name", "", "./A.app"}) {
+        EXPECT_EQ(uninstall::apps::bundle_id(path), std::nullopt) << path;
+        EXPECT_EQ(uninstall::apps::last_used_ms(path), std::nullopt) << path;
+    }
+    std::string nul("/Applications/A\0.app", 20);  // would reach the tool cut short
+    EXPECT_EQ(uninstall::apps::bundle_id(nul), std::nullopt);
+    EXPECT_EQ(mdls.call_count(), 0u);
+    EXPECT_EQ(defaults.call_count(), 0u);
+}
+
+TEST(AppBundleId, SpotlightFirstThenTheInfoListOnlyWhenSpotlightHasNone) {
+    support::FixtureHome home;
+    std::string app = home.app_bundle("Applications/A.app");
+    FixtureTool mdls("mdls"), defaults("defaults");
+    mdls.set_stdout("com.example.spotlight", 1)
+        .set_stdout("(null)", 2)
+        .set_stderr(app + ": could not find " + app + ".\n", 3)
+        .set_status(1, 3)
+        .set_stdout("com.example.ignored", 4)
+        .set_status(1, 4);
+    defaults.set_stdout("com.example.info\n", 1).set_stderr(defaults_missing(app + "/Contents/Info"), 2).set_status(1, 2);
+    defaults.set_stdout("  \n", 3);
+
+    EXPECT_EQ(uninstall::apps::bundle_id(app), "com.example.spotlight");
+    EXPECT_EQ(uninstall::apps::bundle_id(app), "com.example.info");
+    EXPECT_EQ(uninstall::apps::bundle_id(app), std::nullopt);  // mdls failed, defaults failed
+    EXPECT_EQ(uninstall::apps::bundle_id(app), std::nullopt);  // a failed mdls's output is not used
+    auto by_mdls = FixtureTool::Calls(4, {"-name", "kMDItemCFBundleIdentifier", "-raw", app});
+    EXPECT_EQ(mdls.calls(), by_mdls);
+    EXPECT_EQ(defaults.calls(), FixtureTool::Calls(3, {"read", app + "/Contents/Info", "CFBundleIdentifier"}));
+}
+
+TEST(AppLastUsed, FallsBackOnTheFirstExecutableOnlyWithoutASpotlightDate) {
+    support::FixtureHome home;
+    std::string app = home.app_bundle("Applications/A.app");
+    home.app_bundle("Applications/Empty.app");
+    std::filesystem::remove(home / "Applications/Empty.app/Contents/MacOS/Empty");
+    using namespace std::chrono;
+    home.set_times("Applications/A.app/Contents/MacOS/A", system_clock::time_point(milliseconds(1672628645678)));
+
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("(null)", 1).set_stdout("2024-03-05 14:22:10", 2).set_status(1, 3).set_stdout("(null)", 4);
+    EXPECT_EQ(uninstall::apps::last_used_ms(app), 1672628645678u);
+    EXPECT_EQ(uninstall::apps::last_used_ms(app), std::nullopt);  // a date that does not parse: no fallback
+    EXPECT_EQ(uninstall::apps::last_used_ms(app), 1672628645678u);  // mdls failed
+    EXPECT_EQ(uninstall::apps::last_used_ms(home / "Applications/Empty.app"), std::nullopt);
+    EXPECT_EQ(mdls.calls().front(), (std::vector<std::string>{"-name", "kMDItemLastUsedDate", "-raw", app}));
+
+    home.set_times("Applications/A.app/Contents/MacOS/A", system_clock::time_point(seconds(-5)));
+    mdls.set_stdout("(null)");
+    EXPECT_EQ(uninstall::apps::last_used_ms(app), std::nullopt);  // before 1970
+}
+
+TEST(AppScan, ListsBothRootsInOrderAndSkipsTheProgramAndInstallers) {
+    support::FixtureHome home;
+    // Stands in for /Applications, which this machine does not have.
+    const std::string system_root = home.folder("System Applications");
+    home.app_bundle("System Applications/Quvel.app");
+    home.app_bundle("System Applications/Install macOS Sonoma.app");
+    home.app_bundle("System Applications/Install macOS.app");
+    home.app_bundle("System Applications/quvel.app", 12'000);
+    home.app_bundle("System Applications/Editor.app", 30'000);
+    home.app_bundle("System Applications/Notes.APP");
+    home.text("System Applications/Plain.app", "a plain file is an app to this scan");
+    home.text("System Applications/README", "x");
+    home.app_bundle("Applications/Viewer.app");
+    home.app_bundle("Applications/Tool.app");
+    using namespace std::chrono;
+    home.set_times("Applications/Tool.app/Contents/MacOS/Tool", system_clock::time_point(milliseconds(1672628645678)));
+    home.file("Library/Caches/com.example.lower/blob", 5000);
+    home.file("Library/Application Support/Editor/db", 7000);
+    home.text("Library/Preferences/com.example.editor.plist", "<plist/>");
+    home.file("Library/Logs/Tool/l", 100);
+
+    struct Answer {
+        std::string spotlight_id, date;
+        std::optional<std::string> info_id;  // what defaults answers when asked
+        AppInfo expected;
+    };
+    auto leftovers = [&](std::initializer_list<std::string_view> rels) {
+        std::uint64_t sum = 0;
+        for (auto rel : rels) sum += support::allocated_tree(home / rel);
+        return sum;
+    };
+    auto bundle = [&](std::string_view rel) { return home / rel; };
+    std::map<std::string, Answer> answers = {
+        {"quvel.app",
+         {"com.example.lower", "2024-03-05 14:22:10 +0000", {},
+          {bundle("System Applications/quvel.app"), "quvel", "com.example.lower", 0,
+           leftovers({"Library/Caches/com.example.lower"}), MARCH_5_2024}}},
+        {"Editor.app",
+         {"(null)", "2024-03-05 14:22:10 +0200", "com.example.editor",
+          {bundle("System Applications/Editor.app"), "Editor", "com.example.editor", 0,
+           leftovers({"Library/Application Support/Editor", "Library/Preferences/com.example.editor.plist"}),
+           MARCH_5_2024}}},
+        {"Plain.app",
+         {"(null)", "(null)", {}, {bundle("System Applications/Plain.app"), "Plain", "", 0, 0, std::nullopt}}},
+        {"Viewer.app",
+         {"com.example.viewer", "2024-03-05 14:22:10", {},
+          {bundle("Applications/Viewer.app"), "Viewer", "com.example.viewer", 0, 0, std::nullopt}}},
+        {"Tool.app",
+         {"com.example.tool", "(null)", {},
+          {bundle("Applications/Tool.app"), "Tool", "com.example.tool", 0, leftovers({"Library/Logs/Tool"}),
+           1672628645678}}},
+    };
+    for (auto& [name, answer] : answers) answer.expected.size = support::allocated_tree(answer.expected.path);
+    ASSERT_GT(answers.at("Editor.app").expected.leftover_bytes, 0u);
+
+    // The tools answer call by call, so lay the answers out in the order the scan meets the apps.
+    const std::vector<std::string> roots = {system_root, home / "No Such Folder", home / "Applications"};
+    FixtureTool mdls("mdls"), defaults("defaults");
+    FixtureTool::Calls mdls_calls, defaults_calls;
+    std::vector<Json> expected;
+    for (const auto& root : roots) {
+        auto entries = scan::fs_util::children(root);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            auto found = answers.find(std::string(*paths::file_name(entry)));
+            if (found == answers.end()) continue;
+            const Answer& answer = found->second;
+            mdls_calls.push_back({"-name", "kMDItemCFBundleIdentifier", "-raw", entry});
+            mdls.set_stdout(answer.spotlight_id, static_cast<int>(mdls_calls.size()));
+            if (answer.spotlight_id == "(null)") {
+                std::string domain = entry + "/Contents/Info";
+                defaults_calls.push_back({"read", domain, "CFBundleIdentifier"});
+                int call = static_cast<int>(defaults_calls.size());
+                if (answer.info_id) {
+                    defaults.set_stdout(*answer.info_id + "\n", call);
+                } else {
+                    defaults.set_stderr(defaults_missing(domain), call).set_status(1, call);
+                }
+            }
+            mdls_calls.push_back({"-name", "kMDItemLastUsedDate", "-raw", entry});
+            mdls.set_stdout(answer.date, static_cast<int>(mdls_calls.size()));
+            expected.push_back(Json(answer.expected));
+        }
+    }
+    ASSERT_EQ(expected.size(), answers.size());
+
+    support::FakeApp app;
+    uninstall::apps::scan(app, Tiers(home.home(), {}, {}), roots);
+
+    auto events = app.events();
+    ASSERT_EQ(events.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(events[i].event, "apps://item");
+        EXPECT_EQ(events[i].payload, expected[i]);
+    }
+    EXPECT_EQ(events.back().event, "apps://done");
+    EXPECT_EQ(events.back().payload, Json(nullptr));
+    EXPECT_EQ(mdls.calls(), mdls_calls);
+    EXPECT_EQ(defaults.calls(), defaults_calls);
+}
+
+TEST(AppScan, MissingRootsGiveOnlyTheDoneEvent) {
+    support::FixtureHome home;
+    support::FakeApp app;
+    const std::vector<std::string> roots = {home / "none", home / "Applications/none"};
+    uninstall::apps::scan(app, Tiers(home.home(), {}, {}), roots);
+    auto events = app.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, "apps://done");
+}
+
+TEST(AppScan, DefaultRootsAreTheSystemFolderThenTheHomeFolder) {
+    EXPECT_EQ(uninstall::apps::default_roots(Tiers("/Users/u", {}, {})),
+              (std::vector<std::string>{"/Applications", "/Users/u/Applications"}));
+}
+
+}  // namespace

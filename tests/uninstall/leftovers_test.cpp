@@ -1,0 +1,121 @@
+// What an app left in ~/Library, on a fixture home.
+#include "uninstall/leftovers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/paths.h"
+#include "support/fixture_home.h"
+
+namespace {
+
+using safety::tiers::Tiers;
+using uninstall::Leftover;
+
+class Leftovers : public testing::Test {
+protected:
+    Leftovers() {
+        // Everything an identifier "com.a" and a name "App" can name, and the traps around them.
+        for (auto rel : {"Library/Caches/com.a/blob", "Library/Application Support/com.a/data",
+                         "Library/Logs/com.a/today.log", "Library/Application Support/App/db",
+                         "Library/Caches/App/c", "Library/Logs/App/l", "Library/Caches/Same/s",
+                         "Library/Application Support/Same/s", "Library/Logs/Same/s", "Library/Caches/x/blob"}) {
+            home.file(rel, 3000);
+        }
+        home.text("Library/Preferences/com.a.plist", "<plist/>");
+        home.text("Library/Preferences/x.plist", "<plist/>");
+        home.text("Library/Saved Application State/com.a.savedState/window", "w");
+        home.text("Library/LaunchAgents/com.a.plist", "<plist/>");
+        home.text("Library/LaunchAgents/com.a.helper.plist", "<plist/>");
+        home.text("Library/LaunchAgents/x.com.a.plist", "<plist/>");
+        home.text("Library/LaunchAgents/com.b.plist", "<plist/>");
+        home.text("Library/LaunchAgents/.hidden.plist", "<plist/>");
+        home.symlink("Library/Caches/com.broken", home / "nowhere");
+        home.file("Stuff/big", 20'000);
+        home.symlink("Library/Caches/com.live", home / "Stuff");
+    }
+
+    std::vector<std::string> found(std::string_view id, std::string_view name) {
+        std::vector<std::string> out;
+        for (const auto& leftover : uninstall::leftovers::find(tiers, id, name)) {
+            EXPECT_TRUE(paths::strictly_inside(home / "Library", leftover.path)) << leftover.path;
+            EXPECT_FALSE(paths::has_dotdot(leftover.path)) << leftover.path;
+            out.push_back(leftover.path.substr(home.home().size() + 1));
+        }
+        return out;
+    }
+
+    support::FixtureHome home;
+    Tiers tiers{home.home(), {}, {}};
+};
+
+TEST_F(Leftovers, CandidatesByIdentifierAndNameSortedByComponents) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(found("com.a", "App"), (V{
+                                         "Library/Application Support/App",
+                                         "Library/Application Support/com.a",
+                                         "Library/Caches/App",
+                                         "Library/Caches/com.a",
+                                         "Library/LaunchAgents/com.a.helper.plist",
+                                         "Library/LaunchAgents/com.a.plist",
+                                         "Library/Logs/App",
+                                         "Library/Logs/com.a",
+                                         "Library/Preferences/com.a.plist",
+                                         "Library/Saved Application State/com.a.savedState",
+                                     }));
+}
+
+TEST_F(Leftovers, UnusableIdentifiersAndNamesGiveNoCandidates) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::string_view id, name;
+        V expected;
+    };
+    const Case cases[] = {
+        {"/x", "", {}},                     // would reach Caches/x and Preferences/x.plist
+        {"com.a/../../..", "", {}},         // climbs out of Library
+        {".", "", {}},                      // Caches itself, and every hidden agent
+        {"..", "", {}},                     // Library itself
+        {"", ".", {}},
+        {"", "..", {}},
+        {"", "/x", {}},
+        {"", "", {}},
+        {"Same", "Same", {"Library/Application Support/Same", "Library/Caches/Same", "Library/Logs/Same"}},
+        {"", "App", {"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"}},
+        // An agent counts when its name begins with the identifier, not when it only contains it.
+        {"com.", "", {"Library/LaunchAgents/com.a.helper.plist", "Library/LaunchAgents/com.a.plist",
+                      "Library/LaunchAgents/com.b.plist"}},
+        {"com.a.p", "", {"Library/LaunchAgents/com.a.plist"}},
+        {"com.broken", "", {}},
+        {"com.live", "", {"Library/Caches/com.live"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(found(c.id, c.name), c.expected) << "id \"" << c.id << "\" name \"" << c.name << "\"";
+    }
+}
+
+TEST_F(Leftovers, SizesAreDiskUseAndALinkCountsAsItself) {
+    auto leftovers = uninstall::leftovers::find(tiers, "com.live", "App");
+    ASSERT_EQ(leftovers.size(), 4u);
+    EXPECT_EQ(leftovers[0], (Leftover{home / "Library/Application Support/App",
+                                      support::allocated_tree(home / "Library/Application Support/App")}));
+    EXPECT_GT(leftovers[0].size, 0u);
+    EXPECT_EQ(leftovers[2], (Leftover{home / "Library/Caches/com.live", support::allocated(home / "Library/Caches/com.live")}));
+}
+
+TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {
+    support::FixtureHome bare;
+    bare.file("Library/Caches/com.a/blob", 100);
+    std::filesystem::remove_all(bare / "Library/LaunchAgents");
+    auto leftovers = uninstall::leftovers::find(Tiers(bare.home(), {}, {}), "com.a", "");
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].path, bare / "Library/Caches/com.a");
+}
+
+TEST(LeftoverJson, KeysInOrderAndPathAsText) {
+    EXPECT_EQ(json::dump(Json(Leftover{"/Users/u/Library/Caches/a\xff", 4096})),
+              "{\"path\":\"/Users/u/Library/Caches/a\xEF\xBF\xBD\",\"size\":4096}");
+}
+
+}  // namespace

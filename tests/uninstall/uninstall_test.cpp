@@ -1,0 +1,216 @@
+// Uninstalling apps on a fixture home: what moved to the Trash, what stayed, what the
+// events and the history say.
+#include "uninstall/uninstall.h"
+
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "clean/log.h"
+#include "support/fake_app.h"
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+
+namespace {
+
+using safety::tiers::Tiers;
+using support::FixtureTool;
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<Json> payloads(const support::FakeApp& app, std::string_view event) {
+    std::vector<Json> out;
+    for (const auto& e : app.events())
+        if (e.event == event) out.push_back(e.payload);
+    return out;
+}
+
+// Moves go through the registry's osascript as shipped (Finder's script, answered here by
+// the stand-in), so the whole route to the Trash is the real one.
+class Uninstall : public testing::Test {
+protected:
+    support::FixtureHome home;
+    support::FakeApp app;
+};
+
+TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
+    std::string a = home.app_bundle("Applications/A.app", 20'000);
+    std::string b = home.app_bundle("Applications/B.app", 30'000);
+    home.file("Library/Caches/com.example.a/blob", 9000);
+    home.text("Library/Preferences/com.example.a.plist", "<plist/>");
+    home.file("Library/Application Support/com.example.b/data", 4000);
+    home.file("Library/Logs/B/today.log", 2000);
+    home.file("Library/Caches/com.example.other/blob", 1000);
+    const std::string kept = home / "Library/Application Support/com.example.b";
+    Tiers tiers(home.home(), {kept}, {});
+
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("com.example.a", 1).set_stdout("com.example.b", 2);
+
+    struct Expected {
+        std::string path;
+        std::uint64_t size;
+        std::string in_trash;  // empty: skipped
+    };
+    const std::vector<Expected> expected = {
+        {a, support::allocated_tree(a), "A.app"},
+        {home / "Library/Caches/com.example.a", support::allocated_tree(home / "Library/Caches/com.example.a"),
+         "com.example.a"},
+        {home / "Library/Preferences/com.example.a.plist", support::allocated(home / "Library/Preferences/com.example.a.plist"),
+         "com.example.a.plist"},
+        {b, support::allocated_tree(b), "B.app"},
+        {kept, support::allocated_tree(kept), ""},
+        {home / "Library/Logs/B", support::allocated_tree(home / "Library/Logs/B"), "B"},
+    };
+
+    auto summary = uninstall::run(app, tiers, {a, b});
+
+    std::uint64_t moved = 0;
+    std::vector<clean::LogEntry> trash_lines;
+    for (const auto& e : expected) {
+        if (e.in_trash.empty()) continue;
+        moved += e.size;
+        auto name = e.path.substr(e.path.rfind('/') + 1);
+        trash_lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled"});
+    }
+    const std::string refusal = "Refused: " + kept + " is protected";
+    EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}}));
+
+    // What is gone, what reached the Trash, what must still be there.
+    for (const auto& e : expected) {
+        if (e.in_trash.empty()) continue;
+        EXPECT_FALSE(exists(e.path)) << e.path;
+        EXPECT_TRUE(exists(home / ".Trash/" + e.in_trash)) << e.in_trash;
+    }
+    EXPECT_TRUE(exists(home / ".Trash/A.app/Contents/MacOS/A"));
+    EXPECT_TRUE(exists(kept + "/data"));
+    EXPECT_TRUE(exists(home / "Library/Caches/com.example.other/blob"));
+    EXPECT_TRUE(exists(home / "Library/Application Support"));
+    EXPECT_TRUE(exists(home / "Library/Logs"));
+
+    auto progress = payloads(app, "clean://progress");
+    ASSERT_EQ(progress.size(), expected.size());
+    std::uint64_t running = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& e = expected[i];
+        bool skipped = e.in_trash.empty();
+        if (!skipped) running += e.size;
+        Json want = {{"path", e.path},
+                     {"name", e.path.substr(e.path.rfind('/') + 1)},
+                     {"size", e.size},
+                     {"verb", skipped ? "skipped" : "trashed"},
+                     {"detail", skipped ? refusal : ""},
+                     {"freed_bytes", 0},
+                     {"trashed_bytes", running},
+                     {"done", i + 1},
+                     {"total", expected.size()}};
+        EXPECT_EQ(progress[i], want) << i;
+    }
+    EXPECT_TRUE(payloads(app, "clean://done").empty());
+
+    auto history = clean::log::read_history();
+    ASSERT_EQ(history.size(), trash_lines.size() + 1);
+    for (std::size_t i = 0; i < trash_lines.size(); ++i) {
+        history[i].ts_ms = 0;
+        EXPECT_EQ(history[i], trash_lines[i]) << i;
+    }
+    EXPECT_EQ(history.back().op, "DONE");
+    EXPECT_EQ(history.back().name, "");
+    EXPECT_EQ(history.back().path, "");
+    EXPECT_EQ(history.back().bytes, moved);
+    EXPECT_EQ(history.back().detail, fmt::format("2 apps uninstalled · {} to Trash · 1 skipped", moved));
+    EXPECT_GT(history.back().ts_ms, 0u);
+}
+
+TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
+    home.file("Documents/report.pdf", 100);
+    home.symlink("Shortcut", home / "Documents");
+    home.file(".Trash/old.zip", 100);
+    home.file("Library/Caches/com.example.a/blob", 100);
+    std::string ok = home / "Library/Caches/com.example.a";
+    Tiers tiers(home.home(), {}, {});
+    const std::string nul("/tmp/a\0b", 8);
+    struct Case {
+        std::string path, reason;
+    };
+    const std::vector<Case> cases = {
+        {"Applications/A.app", "Refused: only absolute paths"},
+        {"-rf", "Refused: only absolute paths"},
+        {"docker://build-cache", "Refused: only absolute paths"},
+        {"appcache://Slack", "Refused: only absolute paths"},
+        {nul, "Refused: a path may not contain a NUL byte"},
+        {"/System", "Refused: /System is protected"},
+        {home.home(), "Refused: " + home.home() + " is protected"},
+        {home / "Library", "Refused: " + (home / "Library") + " is protected"},  // holds Mail and Messages
+        {home / "Documents/report.pdf", "Refused: " + (home / "Documents/report.pdf") + " is protected"},
+        {home / "Shortcut/report.pdf", "Refused: " + (home / "Shortcut/report.pdf") + " is protected"},
+        {home / ".Trash/../Documents", "Refused: " + (home / ".Trash/../Documents") + " is protected"},
+        {"/usr/bin/true", "Refused: /usr/bin/true is protected"},
+        {home / ".Trash/old.zip", "Refused: " + (home / ".Trash/old.zip") + " is already in the Trash"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) paths.push_back(c.path);
+    paths.push_back(ok);
+
+    auto summary = uninstall::trash_all(app, tiers, uninstall::measure(paths), 1);
+
+    ASSERT_EQ(summary.skipped.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(summary.skipped[i].reason, cases[i].reason) << i;
+    EXPECT_TRUE(exists(home / "Documents/report.pdf"));
+    EXPECT_TRUE(exists(home / "Shortcut"));
+    EXPECT_TRUE(exists(home / ".Trash/old.zip"));
+    EXPECT_TRUE(exists("/usr/bin/true"));
+    EXPECT_FALSE(exists(ok));
+    EXPECT_TRUE(exists(home / ".Trash/com.example.a/blob"));
+    EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash/com.example.a"));
+
+    auto history = clean::log::read_history();
+    ASSERT_EQ(history.size(), 2u);  // skipped entries leave no line
+    EXPECT_EQ(history[0].op, "TRASH");
+    EXPECT_EQ(history[0].path, ok);
+    EXPECT_EQ(history[1].detail, fmt::format("1 apps uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
+                                             cases.size()));
+}
+
+TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {
+    home.file("Library/Caches/A/blob", 100);
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("com.example.a");
+    Tiers tiers(home.home(), {}, {});
+    EXPECT_EQ(uninstall::plan(tiers, "Applications/A.app"), (uninstall::List{{"Applications/A.app", 0}}));
+    EXPECT_EQ(mdls.call_count(), 0u);
+    auto summary = uninstall::run(app, tiers, {"A.app"});
+    ASSERT_EQ(summary.skipped.size(), 1u);
+    EXPECT_EQ(summary.skipped[0].reason, "Refused: only absolute paths");
+    EXPECT_TRUE(exists(home / "Library/Caches/A/blob"));
+}
+
+TEST_F(Uninstall, PlanKeepsTheBundleAsRequestedThenItsLeftovers) {
+    std::string a = home.app_bundle("Applications/A.app");
+    home.file("Library/Logs/A/l", 100);
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("(null)");
+    Tiers tiers(home.home(), {}, {});
+    std::string requested = home / "Applications//A.app/";
+    EXPECT_EQ(uninstall::plan(tiers, requested),
+              (uninstall::List{{requested, support::allocated_tree(a)},
+                               {home / "Library/Logs/A", support::allocated_tree(home / "Library/Logs/A")}}));
+}
+
+TEST_F(Uninstall, ALinkedLeftoverMovesAsTheLinkAndItsTargetStays) {
+    home.file("Elsewhere/data", 5000);
+    std::string link = home.symlink("Library/Caches/A", home / "Elsewhere");
+    Tiers tiers(home.home(), {}, {});
+    auto summary = uninstall::trash_all(app, tiers, uninstall::measure({link}), 1);
+    EXPECT_TRUE(summary.skipped.empty());
+    EXPECT_FALSE(exists(link));
+    struct stat status {};
+    ASSERT_EQ(::lstat((home / ".Trash/A").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_TRUE(exists(home / "Elsewhere/data"));
+}
+
+}  // namespace
