@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/build_config.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -167,39 +168,6 @@ std::optional<Settings> read_text(const std::string& content) {
     return std::move(*decoded);
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> out;
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string content;
-        char buffer[8192];
-        for (;;) {
-            ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) break;
-            if (got == 0) {
-                out = std::move(content);
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return out;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 // Creates `folder` and its missing parents with 0777 less the umask; failures are left to
 // whoever then opens something inside.
 void make_folders(const std::string& folder) {
@@ -234,7 +202,7 @@ std::string data_folder() {
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
 
 Settings load_from(const std::string& path) {
-    auto content = read_file(path);
+    auto content = files::read_regular(path);
     if (!content) return {};
     return read_text(*content).value_or(Settings{});
 }
@@ -256,7 +224,7 @@ void save_to(const std::string& path, const Settings& value) {
         if (fd < 0 && errno != EEXIST) return;
     }
     if (fd < 0) return;
-    bool written = write_all(fd, text) && ::fsync(fd) == 0;
+    bool written = files::write_all(fd, text) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

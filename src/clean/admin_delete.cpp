@@ -15,6 +15,7 @@
 #include "clean/guard.h"
 #include "clean/log.h"
 #include "clean/scripts.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "sysbin.h"
@@ -134,16 +135,6 @@ void unstage(const std::string& folder) {
     ::rmdir(folder.c_str());
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 }  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
@@ -240,7 +231,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         unstage(staging);
         return std::unexpected(fmt::format("Couldn't stage the removal: {}", os_text(error)));
     }
-    bool written = write_all(fd, list);
+    bool written = files::write_all(fd, list);
     error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

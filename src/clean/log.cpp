@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "settings.h"
@@ -117,29 +118,6 @@ private:
     std::string text_;
 };
 
-std::optional<std::string> read_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> out;
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string content;
-        char buffer[65536];
-        for (;;) {
-            ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) break;
-            if (got == 0) {
-                out = std::move(content);
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return out;
-}
-
 }  // namespace
 
 void to_json(Json& out, const LogEntry& entry) {
@@ -195,7 +173,7 @@ void append(const LogEntry& entry) {
 
 std::vector<LogEntry> read_history() {
     std::vector<LogEntry> out;
-    auto content = read_file(log_file());
+    auto content = files::read_regular(log_file());
     if (!content) return out;
     std::string_view rest = *content;
     while (!rest.empty()) {

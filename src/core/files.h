@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reads and complete writes on raw descriptors, shared by the settings store,
+// the history log and the administrator deletion's staging.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// The whole content of a regular file, or nothing when it cannot be opened or read or is
+// something else (a FIFO at the path must never block the caller).
+std::optional<std::string> read_regular(const std::string& path);
+
+// Writes every byte, retrying after interruptions; false on any failure.
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace files
