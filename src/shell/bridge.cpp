@@ -19,7 +19,7 @@ bool on_origin(std::string_view uri, std::string_view origin) {
 bool starts_with_folded(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     return std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char expected, char c) { return std::tolower(static_cast<unsigned char>(c)) == expected; });
 }
 
 std::expected<std::string, std::string> text_field(const Json& message, std::string_view key, std::string_view kind) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small fixed pool of worker threads, started on first use. Jobs run in the order they were
 // queued, each inside the guard that reports a programming error and goes on with the next.
-// The pool is never torn down: the process leaves with _exit.
+// A pool lives as long as the process (it leaves with _exit): it is never destroyed.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

@@ -533,6 +533,10 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     g_signal_connect(native->view, "button-press-event", G_CALLBACK(on_press), native.get());
     g_signal_connect(native->view, "button-release-event", G_CALLBACK(on_press), native.get());
     g_signal_connect(native->view, "close", G_CALLBACK(on_view_close), native.get());
+    // A load that fails leaves the page as it was: no error page of the web view's own.
+    g_signal_connect(native->view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
 
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(native->view));
@@ -713,7 +717,7 @@ std::expected<std::unique_ptr<Shell>, std::string> Builder::build(Config config)
     if (!g_application_id_is_valid(config.identifier.c_str())) {
         return std::unexpected(fmt::format("{} is not a valid application identifier", config.identifier));
     }
-    if (!gdk_display_get_default()) return std::unexpected(std::string("no display is open"));
+    if (!open_display()) return std::unexpected(std::string("no display could be opened"));
     auto parts = std::move(parts_);
     return std::unique_ptr<Shell>(std::make_unique<GtkShell>(parts->options, std::move(config), parts->dialog,
                                                              std::move(parts->setup), std::move(parts->window_event),
