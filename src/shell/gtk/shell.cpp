@@ -193,8 +193,21 @@ private:
         auto* window = static_cast<NativeWindow*>(data);
         window->shell->forget(window);
     }
-    static void on_view_close(WebKitWebView*, gpointer data) {
-        gtk_window_close(static_cast<NativeWindow*>(data)->window);
+    // The page or the driver asks to close. The driver's request closes the window for real
+    // and the driven copy ends soon after (the driver usually ends it first); anything else is
+    // an ordinary close request.
+    static void on_view_close(WebKitWebView* view, gpointer data) {
+        auto* window = static_cast<NativeWindow*>(data);
+        if (webkit_web_view_is_controlled_by_automation(view)) {
+            GtkShell* shell = window->shell;
+            gtk_widget_destroy(GTK_WIDGET(window->window));
+            g_timeout_add_seconds(2, +[](gpointer self) -> gboolean {
+                (void)static_cast<GtkShell*>(self)->exit(0);
+                return G_SOURCE_REMOVE;
+            }, shell);
+        } else {
+            gtk_window_close(window->window);
+        }
     }
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
