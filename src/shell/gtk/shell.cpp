@@ -329,8 +329,12 @@ void GtkShell::receive(NativeWindow& window, JSCValue* value, const Pending& pen
     }
     switch (parsed->kind) {
         case bridge::Message::Kind::invoke: {
-            Reply reply = [this, pending](std::expected<Json, std::string> outcome) {
-                answer(pending, outcome ? bridge::ok(std::move(*outcome)) : bridge::error(outcome.error()));
+            Reply reply = [this, pending](const std::expected<Json, std::string>& outcome) {
+                if (outcome.has_value()) {
+                    answer(pending, bridge::ok(outcome.value()));
+                } else {
+                    answer(pending, bridge::error(outcome.error()));
+                }
             };
             if (commands_) {
                 commands_(*this, parsed->cmd, parsed->args, reply);
