@@ -136,6 +136,9 @@ for (const record of JSON.parse(batch)) quvel.dispatch(record);
 // The listener table belongs to the page: its `listen` puts the handler under the id that the
 // native side answered, and removes it before it unsubscribes. A handler that throws does not
 // keep the records after it from their listeners.
+//
+// Objects lose their key order on the way through WebKit, so replies travel as JSON text and
+// the handler's postMessage hands the page the parsed value, keys in the order they were sent.
 const char* const SCRIPT = R"js((() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__quvel')) return;
@@ -149,8 +152,22 @@ const char* const SCRIPT = R"js((() => {
       setTimeout(() => { throw error; });
     }
   };
+  const bridge = { listeners, dispatch };
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quvel;
+  if (handler) {
+    const send = handler.postMessage;
+    Object.defineProperty(handler, 'postMessage', {
+      value: (message) => send.call(handler, message)
+        .then((reply) => (typeof reply === 'string' ? JSON.parse(reply) : reply)),
+      enumerable: false,
+      configurable: false,
+      writable: false,
+    });
+    // Held here so that the handler object, and with it the wrapper above, stays alive.
+    Object.defineProperty(bridge, 'handler', { value: handler });
+  }
   Object.defineProperty(window, '__quvel', {
-    value: Object.freeze({ listeners, dispatch }),
+    value: Object.freeze(bridge),
     enumerable: false,
     configurable: false,
     writable: false,

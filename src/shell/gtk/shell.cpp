@@ -80,8 +80,9 @@ struct PendingReply {
     void send(const Json& answer) {
         if (answered) return;
         answered = true;
+        // As text: the bridge script parses it, so that keys keep their order.
         std::string text = json::dump(answer);
-        JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
     }

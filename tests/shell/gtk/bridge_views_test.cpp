@@ -20,6 +20,7 @@ window.__done = (async () => {
   results.unknown = await post({ kind: 'invoke', cmd: 'nope', args: {} });
   results.known = await post({ kind: 'invoke', cmd: 'show_main', args: {} });
   results.count = await post({ kind: 'invoke', cmd: 'count' });
+  results.order = JSON.stringify(await post({ kind: 'invoke', cmd: 'order' }));
   results.strange = await post({ kind: 'teleport' });
   results.listen = await post({ kind: 'listen', event: 'x://y' });
   results.unlisten = await post({ kind: 'unlisten', event: 'x://y', id: results.listen.value ?? 0 });
@@ -50,9 +51,13 @@ setTimeout(() => { location.href = 'file:///etc/passwd'; }, 600);
 return null;
 )js";
 
+// Also after plenty of garbage, so that a collection has run: the handler keeps parsing.
 const std::string WHERE = R"js(
+let sink = 0;
+for (let i = 0; i < 60; i++) sink += new Array(200000).fill(i).map(String).length;
 const reply = await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd: 'count' });
-return { address: location.href, reply, linkStillThere: document.querySelectorAll('a').length === 1 };
+const order = JSON.stringify(await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd: 'order' }));
+return { address: location.href, reply, order, linkStillThere: document.querySelectorAll('a').length === 1 };
 )js";
 
 // Values coming back from a page keep no key order; compare them as plain JSON.
@@ -77,6 +82,10 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
         return lib::setup(app);
     });
     builder.commands([&](shell::App& app, std::string_view name, const Json& args, const shell::Reply& reply) {
+        if (name == "order") {
+            reply(Json::parse(R"({"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}})"));
+            return;
+        }
         if (name == "count") {
             ++counted;
             reply(Json(nullptr));
@@ -117,6 +126,8 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
     EXPECT_EQ(plain(main["unknown"]), plain(Json::parse(R"({"ok":false,"error":"Command nope not found"})")));
     EXPECT_EQ(plain(main["known"]), plain(Json::parse(R"({"ok":true,"value":null})")));
     EXPECT_EQ(plain(main["count"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    // Replies reach the page with the keys in the order the native side wrote them.
+    EXPECT_EQ(main["order"], R"({"ok":true,"value":{"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}}})");
     EXPECT_EQ(main["strange"]["ok"], false);
     EXPECT_EQ(main["listen"]["ok"], true);
     EXPECT_TRUE(main["listen"]["value"].is_number_unsigned());
@@ -128,6 +139,7 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
     const Json& after = results["after"];
     EXPECT_EQ(after["address"], "quvel://localhost/index.html") << after;
     EXPECT_EQ(after["linkStillThere"], true) << after;
+    EXPECT_EQ(after["order"], main["order"]);
     EXPECT_EQ(plain(after["reply"]), plain(Json::parse(R"({"ok":true,"value":null})")));
 
     // Same page, same scheme, but not one of the program's windows: nothing runs.
