@@ -221,8 +221,9 @@ private:
     CommandHandler commands_;
     RunEventHandler run_event_;
     MainQueue queue_;
-    Pool tasks_{4};
-    Pool blocking_{8};
+    // Their threads never end, so the pools are never destroyed either.
+    Pool& tasks_ = *new Pool(4);
+    Pool& blocking_ = *new Pool(8);
 
     GtkApplication* application_ = nullptr;
     WebKitWebContext* context_ = nullptr;

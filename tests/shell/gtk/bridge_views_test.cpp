@@ -20,6 +20,7 @@ window.__done = (async () => {
   results.unknown = await post({ kind: 'invoke', cmd: 'nope', args: {} });
   results.known = await post({ kind: 'invoke', cmd: 'show_main', args: {} });
   results.count = await post({ kind: 'invoke', cmd: 'count' });
+  results.late = await Promise.all([post({ kind: 'invoke', cmd: 'late' }), post({ kind: 'invoke', cmd: 'late' })]);
   results.order = JSON.stringify(await post({ kind: 'invoke', cmd: 'order' }));
   results.strange = await post({ kind: 'teleport' });
   results.listen = await post({ kind: 'listen', event: 'x://y' });
@@ -82,6 +83,11 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
         return lib::setup(app);
     });
     builder.commands([&](shell::App& app, std::string_view name, const Json& args, const shell::Reply& reply) {
+        if (name == "late") {
+            // Answered from the task pool and from the blocking pool, off the main thread.
+            app.spawn_task([&app, reply] { app.spawn_blocking([reply] { reply(Json("from a pool")); }); });
+            return;
+        }
         if (name == "order") {
             reply(Json::parse(R"({"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}})"));
             return;
@@ -128,6 +134,7 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
     EXPECT_EQ(plain(main["count"]), plain(Json::parse(R"({"ok":true,"value":null})")));
     // Replies reach the page with the keys in the order the native side wrote them.
     EXPECT_EQ(main["order"], R"({"ok":true,"value":{"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}}})");
+    EXPECT_EQ(plain(main["late"]), plain(Json::parse(R"([{"ok":true,"value":"from a pool"},{"ok":true,"value":"from a pool"}])")));
     EXPECT_EQ(main["strange"]["ok"], false);
     EXPECT_EQ(main["listen"]["ok"], true);
     EXPECT_TRUE(main["listen"]["value"].is_number_unsigned());
