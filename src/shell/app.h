@@ -11,6 +11,25 @@
 
 namespace shell {
 
+// How a window is built. The page is an address relative to the program's own origin
+// ("index.html", "index.html?panel=1"); sizes are logical points.
+struct WindowConfig {
+    std::string label;
+    std::string page;
+    std::string title;
+    std::int32_t width = 800;
+    std::int32_t height = 600;
+    std::int32_t min_width = 0;  // 0: no minimum
+    std::int32_t min_height = 0;
+    std::string background;  // "#RRGGBB" shown before the page paints; empty for the toolkit's
+    bool resizable = true;
+    bool decorations = true;
+    // No title bar: the page reaches the top edge and the shell draws the window buttons over it.
+    bool overlay_title_bar = false;
+    bool always_on_top = false;
+    bool visible = true;  // shown and focused when created
+};
+
 // A native window, found again by its label whenever it is needed. Requests that the
 // window system refuses are ignored by every caller, so they answer nothing.
 class Window {
@@ -35,6 +54,9 @@ public:
     virtual void run_on_main(std::function<void()> job) = 0;
     // Main thread only. Null when there is no window with this label.
     virtual Window* window(std::string_view label) = 0;
+    // Main thread only. Builds a window with its web view showing the configured page;
+    // answers why it could not (a label already in use, a window system that refused).
+    virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
     // Asks the event loop to end the process with `status`; answers why it could not.
     virtual std::expected<void, std::string> exit(int status) = 0;
     // The async runtime: a small pool for tasks, and one for blocking work.

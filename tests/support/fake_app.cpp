@@ -39,6 +39,13 @@ shell::Window* FakeApp::window(std::string_view label) {
     return found == windows_.end() ? nullptr : found->second.get();
 }
 
+std::expected<void, std::string> FakeApp::create_window(const shell::WindowConfig& config) {
+    created_windows.push_back(config);
+    if (windows_.contains(config.label)) return std::unexpected(fmt::format("a window labelled {} already exists", config.label));
+    add_window(config.label).visible = config.visible;
+    return {};
+}
+
 std::expected<void, std::string> FakeApp::exit(int status) {
     exit_requests.push_back(status);
     if (!exit_failure.empty()) return std::unexpected(exit_failure);

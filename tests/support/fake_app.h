@@ -37,6 +37,7 @@ public:
     void emit(std::string_view event, const Json& payload) override;
     void run_on_main(std::function<void()> job) override;
     shell::Window* window(std::string_view label) override;
+    std::expected<void, std::string> create_window(const shell::WindowConfig& config) override;
     std::expected<void, std::string> exit(int status) override;
     void spawn_task(std::function<void()> job) override;
     void spawn_blocking(std::function<void()> job) override;
@@ -52,6 +53,8 @@ public:
     // Waits until every task and blocking job has ended.
     void join_tasks();
 
+    // Every configuration create_window was given, in order.
+    std::vector<shell::WindowConfig> created_windows;
     std::vector<int> exit_requests;
     // Set to a sentence to make exit() fail with it.
     std::string exit_failure;

@@ -1,0 +1,163 @@
+// Who may call the native side, and where pages may go.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "commands/dispatch.h"
+#include "harness.h"
+#include "lib/app_context.h"
+#include "lib/setup.h"
+#include "shell/bridge.h"
+#include "support/asset_table.h"
+#include "support/temp_home.h"
+
+namespace {
+
+const std::string SCRIPT = std::string(gtktest::PRELUDE) + R"js(
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+window.__done = (async () => {
+  const results = {};
+  results.unknown = await post({ kind: 'invoke', cmd: 'nope', args: {} });
+  results.known = await post({ kind: 'invoke', cmd: 'show_main', args: {} });
+  results.count = await post({ kind: 'invoke', cmd: 'count' });
+  results.late = await Promise.all([post({ kind: 'invoke', cmd: 'late' }), post({ kind: 'invoke', cmd: 'late' })]);
+  results.order = JSON.stringify(await post({ kind: 'invoke', cmd: 'order' }));
+  results.strange = await post({ kind: 'teleport' });
+  results.listen = await post({ kind: 'listen', event: 'x://y' });
+  results.unlisten = await post({ kind: 'unlisten', event: 'x://y', id: results.listen.value ?? 0 });
+  results.bridgeFixed = (() => { try { window.__quvel = null; } catch (e) {} return typeof window.__quvel.dispatch; })();
+
+  results.opened = window.open('quvel://localhost/index.html') === null;
+
+  window.__inline = false;
+  const violation = new Promise((resolve) =>
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), { once: true }));
+  const script = document.createElement('script');
+  script.textContent = 'window.__inline = true;';
+  document.head.appendChild(script);
+  results.violated = await Promise.race([violation, sleep(3000).then(() => 'none')]);
+  results.inline = window.__inline;
+
+  return results;
+})();
+)js";
+
+const std::string LEAVE = R"js(
+const link = document.createElement('a');
+link.href = 'https://example.com/';
+document.body.appendChild(link);
+link.click();
+setTimeout(() => { location.href = 'http://127.0.0.1:61999/elsewhere'; }, 300);
+setTimeout(() => { location.href = 'file:///etc/passwd'; }, 600);
+return null;
+)js";
+
+// Also after plenty of garbage, so that a collection has run: the handler keeps parsing.
+const std::string WHERE = R"js(
+let sink = 0;
+for (let i = 0; i < 60; i++) sink += new Array(200000).fill(i).map(String).length;
+const reply = await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd: 'count' });
+const order = JSON.stringify(await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd: 'order' }));
+return { address: location.href, reply, order, linkStillThere: document.querySelectorAll('a').length === 1 };
+)js";
+
+// Values coming back from a page keep no key order; compare them as plain JSON.
+nlohmann::json plain(const Json& value) { return nlohmann::json::parse(json::dump(value)); }
+
+const std::string WAIT = "while (!window.__done) await new Promise((r) => setTimeout(r, 50)); return await window.__done;";
+
+TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
+    support::TempHome home;
+    support::AssetTable assets({{"/index.html", std::string(gtktest::PAGE)}, {"/test.js", SCRIPT}});
+    int counted = 0;
+    std::map<std::string, Json> results;
+
+    shell::gtk::Builder builder(gtktest::test_options());
+    builder.on_window_event(lib::on_window_event);
+    builder.setup([](shell::App& app) -> std::expected<void, std::string> {
+        shell::WindowConfig other;
+        other.label = "other";
+        other.page = "index.html";
+        other.visible = false;
+        if (auto made = app.create_window(other); !made) return made;
+        return lib::setup(app);
+    });
+    builder.commands([&](shell::App& app, std::string_view name, const Json& args, const shell::Reply& reply) {
+        if (name == "late") {
+            // Answered from the task pool and from the blocking pool, off the main thread.
+            app.spawn_task([&app, reply] { app.spawn_blocking([reply] { reply(Json("from a pool")); }); });
+            return;
+        }
+        if (name == "order") {
+            reply(Json::parse(R"({"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}})"));
+            return;
+        }
+        if (name == "count") {
+            ++counted;
+            reply(Json(nullptr));
+            return;
+        }
+        commands::handle(commands::table(), app, name, args, reply);
+    });
+    auto shell = builder.build(lib::shell_config(lib::app_context(assets.table())));
+    ASSERT_TRUE(shell) << shell.error();
+    shell::App& app = (*shell)->app();
+    gtktest::deadline(app, 120);
+    // A navigation drops the page's pending script calls, so pages are sent away only after
+    // the first round of answers is in; then the page is asked where it is.
+    auto leave = [&] {
+        gtktest::evaluate(app, "main", LEAVE, [](std::optional<Json>) {});
+        gtktest::later(1500, [&] {
+            gtktest::evaluate(app, "main", WHERE, [&](std::optional<Json> value) {
+                results["after"] = value.value_or(Json());
+                (void)app.exit(0);
+            });
+        });
+    };
+    auto collect = [&](std::string label) {
+        gtktest::evaluate(app, label, WAIT, [&, label](std::optional<Json> value) {
+            results[label] = value.value_or(Json());
+            if (results.size() == 2) leave();
+        });
+    };
+    ASSERT_EQ((*shell)->run_loop([&](shell::App&, shell::RunEvent event) {
+        if (event != shell::RunEvent::ready) return;
+        gtktest::when_loaded(app, "main", [&] { collect("main"); });
+        gtktest::when_loaded(app, "other", [&] { collect("other"); });
+    }),
+              0);
+
+    const Json& main = results["main"];
+    ASSERT_TRUE(main.is_object()) << main;
+    EXPECT_EQ(plain(main["unknown"]), plain(Json::parse(R"({"ok":false,"error":"Command nope not found"})")));
+    EXPECT_EQ(plain(main["known"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    EXPECT_EQ(plain(main["count"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    // Replies reach the page with the keys in the order the native side wrote them.
+    EXPECT_EQ(main["order"], R"({"ok":true,"value":{"b":1,"a":[{"z":1,"y":2}],"c":{"k":null,"e":"x"}}})");
+    EXPECT_EQ(plain(main["late"]), plain(Json::parse(R"([{"ok":true,"value":"from a pool"},{"ok":true,"value":"from a pool"}])")));
+    EXPECT_EQ(main["strange"]["ok"], false);
+    EXPECT_EQ(main["listen"]["ok"], true);
+    EXPECT_TRUE(main["listen"]["value"].is_number_unsigned());
+    EXPECT_EQ(plain(main["unlisten"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    EXPECT_EQ(main["bridgeFixed"], "function");
+    EXPECT_EQ(main["opened"], true);
+    EXPECT_NE(main["violated"], "none");
+    EXPECT_EQ(main["inline"], false);
+    const Json& after = results["after"];
+    EXPECT_EQ(after["address"], "quvel://localhost/index.html") << after;
+    EXPECT_EQ(after["linkStillThere"], true) << after;
+    EXPECT_EQ(after["order"], main["order"]);
+    EXPECT_EQ(plain(after["reply"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+
+    // Same page, same scheme, but not one of the program's windows: nothing runs.
+    const Json& other = results["other"];
+    ASSERT_TRUE(other.is_object()) << other;
+    const Json refused = shell::bridge::error(shell::bridge::REFUSED);
+    EXPECT_EQ(plain(other["unknown"]), plain(refused));
+    EXPECT_EQ(plain(other["known"]), plain(refused));
+    EXPECT_EQ(plain(other["count"]), plain(refused));
+    EXPECT_EQ(plain(other["listen"]), plain(refused));
+    EXPECT_EQ(counted, 3);  // the main window's two calls and the panel's one
+}
+
+}  // namespace
