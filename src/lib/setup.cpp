@@ -1,11 +1,18 @@
 #include "lib/setup.h"
 
+#include "clean/auto_empty.h"
+#include "core/threads.h"
 #include "lib/windows.h"
 #include "menubar/menubar.h"
 
 namespace lib {
 
-std::expected<void, std::string> setup(shell::App& app) { return menubar::init(app); }
+std::expected<void, std::string> setup(shell::App& app) {
+    if (auto built = menubar::init(app); !built) return built;
+    // Started on every launch; the job itself reads whether there is anything to do.
+    threads::spawn_detached([] { clean::auto_empty::run_if_enabled(); });
+    return {};
+}
 
 void on_window_event(shell::Window& window, std::string_view label, shell::WindowEvent& event) {
     if (label != MAIN_WINDOW) return;

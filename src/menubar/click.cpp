@@ -15,8 +15,9 @@ std::int32_t to_pixel(double value) {
     return static_cast<std::int32_t>(rounded);
 }
 
-void on_tray_click(shell::App& app, const TrayClick& click) {
-    if (click.button != MouseButton::left || click.phase != ClickPhase::release) return;
+void on_tray_click(shell::App& app, const shell::TrayEvent& click) {
+    using Event = shell::TrayEvent;
+    if (click.button != Event::Button::left || click.phase != Event::Phase::release) return;
     shell::Window* panel = app.window(PANEL_WINDOW);
     if (!panel) return;
     auto visible = panel->is_visible();

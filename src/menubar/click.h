@@ -2,22 +2,10 @@
 // The menu-bar icon's click: it toggles the panel, which drops down just below the icon.
 #include <cstdint>
 
+#include "menubar/menubar.h"
 #include "shell/app.h"
 
 namespace menubar {
-
-inline constexpr std::string_view PANEL_WINDOW = "panel";
-
-enum class MouseButton { left, middle, right };
-enum class ClickPhase { press, release };
-
-// One mouse event on the icon, at a position in physical screen pixels.
-struct TrayClick {
-    MouseButton button = MouseButton::left;
-    ClickPhase phase = ClickPhase::release;
-    double x = 0;
-    double y = 0;
-};
 
 // The nearest whole number, halves away from zero, brought into the signed 32-bit range;
 // not-a-number becomes 0.
@@ -25,7 +13,7 @@ std::int32_t to_pixel(double value);
 
 // A left release toggles the panel: a visible panel hides; a hidden one moves to the click
 // point less 170 and plus 8, shows, takes the focus, and every window hears "panel://opened".
-void on_tray_click(shell::App& app, const TrayClick& click);
+void on_tray_click(shell::App& app, const shell::TrayEvent& click);
 
 // Hides the panel when it exists.
 void hide_panel(shell::App& app);

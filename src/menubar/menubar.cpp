@@ -1,8 +1,12 @@
 #include "menubar/menubar.h"
 
 #include "core/build_config.h"
+#include "menubar/click.h"
 
 namespace menubar {
+
+// The 44 by 44 image, generated into the build from tray_icon.png.
+extern const std::string_view TRAY_ICON_PNG;
 
 shell::WindowConfig panel_config() {
     shell::WindowConfig window;
@@ -18,6 +22,18 @@ shell::WindowConfig panel_config() {
     return window;
 }
 
-std::expected<void, std::string> init(shell::App& app) { return app.create_window(panel_config()); }
+shell::TrayConfig tray_config(shell::App& app) {
+    return shell::TrayConfig{
+        .id = "main-tray",
+        .png = TRAY_ICON_PNG,
+        .tooltip = build::PRODUCT_NAME,
+        .on_event = [&app](const shell::TrayEvent& event) { on_tray_click(app, event); },
+    };
+}
+
+std::expected<void, std::string> init(shell::App& app) {
+    if (auto panel = app.create_window(panel_config()); !panel) return panel;
+    return app.create_tray_icon(tray_config(app));
+}
 
 }  // namespace menubar

@@ -14,7 +14,10 @@ inline constexpr std::string_view PANEL_WINDOW = "panel";
 // resizable, hidden until it is asked for.
 shell::WindowConfig panel_config();
 
-// Builds the panel window; answers the shell's error when it cannot.
+// The menu-bar icon "main-tray": the embedded image, the tooltip "Quvel", no menu.
+shell::TrayConfig tray_config(shell::App& app);
+
+// Builds the panel window, then the menu-bar icon; answers the shell's error when it cannot.
 std::expected<void, std::string> init(shell::App& app);
 
 }  // namespace menubar

@@ -30,6 +30,25 @@ struct WindowConfig {
     bool visible = true;  // shown and focused when created
 };
 
+// One mouse event on the menu-bar icon, at a position in physical screen pixels.
+struct TrayEvent {
+    enum class Button { left, middle, right };
+    enum class Phase { press, release };
+    Button button = Button::left;
+    Phase phase = Phase::release;
+    double x = 0;
+    double y = 0;
+};
+
+// The menu-bar icon: an identifier, an encoded PNG (shown without an image when it cannot
+// be decoded), a tooltip, no menu, and a handler for its mouse events (main thread).
+struct TrayConfig {
+    std::string id;
+    std::string_view png;
+    std::string tooltip;
+    std::function<void(const TrayEvent&)> on_event;
+};
+
 // A native window, found again by its label whenever it is needed. Requests that the
 // window system refuses are ignored by every caller, so they answer nothing.
 class Window {
@@ -57,6 +76,8 @@ public:
     // Main thread only. Builds a window with its web view showing the configured page;
     // answers why it could not (a label already in use, a window system that refused).
     virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
+    // Main thread only. Builds the menu-bar icon; a missing tray host is not an error.
+    virtual std::expected<void, std::string> create_tray_icon(TrayConfig config) = 0;
     // Asks the event loop to end the process with `status`; answers why it could not.
     virtual std::expected<void, std::string> exit(int status) = 0;
     // The async runtime: a small pool for tasks, and one for blocking work.

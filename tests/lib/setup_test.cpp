@@ -6,6 +6,7 @@
 #include "lib/app_context.h"
 #include "menubar/menubar.h"
 #include "support/fake_app.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST(Setup, ReopenShowsUnminimisesAndFocusesTheMainWindow) {
 }
 
 TEST(Setup, BuildsTheHiddenPanelWindow) {
+    support::TempHome home;
     support::FakeApp app;
     ASSERT_TRUE(lib::setup(app));
     ASSERT_EQ(app.created_windows.size(), 1u);
@@ -60,12 +62,38 @@ TEST(Setup, BuildsTheHiddenPanelWindow) {
     EXPECT_NE(app.window("panel"), nullptr);
 }
 
+TEST(Setup, BuildsTheMenuBarIconWhoseClickTogglesThePanel) {
+    support::TempHome home;
+    support::FakeApp app;
+    ASSERT_TRUE(lib::setup(app));
+    ASSERT_EQ(app.tray_icons.size(), 1u);
+    const auto& icon = app.tray_icons[0];
+    EXPECT_EQ(icon.id, "main-tray");
+    EXPECT_EQ(icon.tooltip, "Quvel");
+    // The embedded 44 by 44 PNG.
+    ASSERT_GT(icon.png.size(), 24u);
+    EXPECT_EQ(icon.png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(icon.png.substr(16, 8), std::string_view("\0\0\0\x2c\0\0\0\x2c", 8));
+
+    icon.on_event({shell::TrayEvent::Button::left, shell::TrayEvent::Phase::release, 1500.4, 22.0});
+    auto& panel = *static_cast<support::FakeWindow*>(app.window("panel"));
+    EXPECT_THAT(panel.requests, ElementsAre("is_visible", "move 1330,30", "show", "focus"));
+    ASSERT_EQ(app.events().size(), 1u);
+    EXPECT_EQ(app.events()[0].event, "panel://opened");
+}
+
 TEST(Setup, PassesTheShellsErrorOn) {
+    support::TempHome home;
     support::FakeApp app;
     app.add_window("panel");
     auto result = lib::setup(app);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "a window labelled panel already exists");
+    EXPECT_TRUE(app.tray_icons.empty());
+
+    support::FakeApp no_tray;
+    no_tray.tray_failure = "no status icons here";
+    EXPECT_EQ(lib::setup(no_tray), std::unexpected(std::string("no status icons here")));
 }
 
 TEST(AppContext, TheMainWindowAndThePolicy) {

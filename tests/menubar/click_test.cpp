@@ -10,9 +10,8 @@
 
 namespace {
 
-using menubar::ClickPhase;
-using menubar::MouseButton;
-using menubar::TrayClick;
+using MouseButton = shell::TrayEvent::Button;
+using ClickPhase = shell::TrayEvent::Phase;
 using testing::ElementsAre;
 
 TEST(TrayClick, OnlyALeftReleaseActs) {

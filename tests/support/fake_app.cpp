@@ -46,6 +46,12 @@ std::expected<void, std::string> FakeApp::create_window(const shell::WindowConfi
     return {};
 }
 
+std::expected<void, std::string> FakeApp::create_tray_icon(shell::TrayConfig config) {
+    if (!tray_failure.empty()) return std::unexpected(tray_failure);
+    tray_icons.push_back(std::move(config));
+    return {};
+}
+
 std::expected<void, std::string> FakeApp::exit(int status) {
     exit_requests.push_back(status);
     if (!exit_failure.empty()) return std::unexpected(exit_failure);

@@ -38,6 +38,7 @@ public:
     void run_on_main(std::function<void()> job) override;
     shell::Window* window(std::string_view label) override;
     std::expected<void, std::string> create_window(const shell::WindowConfig& config) override;
+    std::expected<void, std::string> create_tray_icon(shell::TrayConfig config) override;
     std::expected<void, std::string> exit(int status) override;
     void spawn_task(std::function<void()> job) override;
     void spawn_blocking(std::function<void()> job) override;
@@ -55,6 +56,10 @@ public:
 
     // Every configuration create_window was given, in order.
     std::vector<shell::WindowConfig> created_windows;
+    // Every menu-bar icon built, in order; a test clicks one through its `on_event`.
+    std::vector<shell::TrayConfig> tray_icons;
+    // Set to a sentence to make create_tray_icon() fail with it.
+    std::string tray_failure;
     std::vector<int> exit_requests;
     // Set to a sentence to make exit() fail with it.
     std::string exit_failure;

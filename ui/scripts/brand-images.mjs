@@ -1,61 +1,68 @@
-// Draws the two brand marks (128 x 128 RGBA PNG): a rounded tile bearing a
-// blue broken circle, white for the light appearance and dark for the dark one.
+// Draws the brand marks as RGBA PNGs: a rounded tile bearing a blue broken circle.
+// The two 128 x 128 marks (white for the light appearance, dark for the dark one) and
+// the 44 x 44 menu-bar icon (the same mark on a dark tile) all come from here.
 // Run with `node scripts/brand-images.mjs`; the PNGs are committed.
 import { writeFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 
-const SIZE = 128;
-const TILE_RADIUS = 28;
-const RING = { cx: 64, cy: 64, r: 33, half: 6.5 };
+// Proportions of the 128-pixel mark; other sizes scale them.
+const MARK = { size: 128, tileRadius: 28, ring: { cx: 64, cy: 64, r: 33, half: 6.5 } };
 // The gap sits at the upper right, between these angles (degrees, y down).
 const GAP_FROM = -80;
 const GAP_TO = -20;
 const BLUE = [0x0a, 0x84, 0xff];
 const SAMPLES = 4;
 
-function insideTile(x, y) {
-  const r = TILE_RADIUS;
-  const qx = Math.max(r - x, 0, x - (SIZE - r));
-  const qy = Math.max(r - y, 0, y - (SIZE - r));
+function scaled(size) {
+  const k = size / MARK.size;
+  const { cx, cy, r, half } = MARK.ring;
+  return { size, tileRadius: MARK.tileRadius * k, ring: { cx: cx * k, cy: cy * k, r: r * k, half: half * k } };
+}
+
+function insideTile(mark, x, y) {
+  const r = mark.tileRadius;
+  const qx = Math.max(r - x, 0, x - (mark.size - r));
+  const qy = Math.max(r - y, 0, y - (mark.size - r));
   return qx * qx + qy * qy <= r * r;
 }
 
-function onRing(x, y) {
-  const dx = x - RING.cx;
-  const dy = y - RING.cy;
+function onRing({ ring }, x, y) {
+  const dx = x - ring.cx;
+  const dy = y - ring.cy;
   const angle = (Math.atan2(dy, dx) * 180) / Math.PI;
   if (angle < GAP_FROM || angle > GAP_TO) {
-    return Math.abs(Math.hypot(dx, dy) - RING.r) <= RING.half;
+    return Math.abs(Math.hypot(dx, dy) - ring.r) <= ring.half;
   }
   // Inside the gap only the round caps at the two ends reach.
   return [GAP_FROM, GAP_TO].some((deg) => {
     const a = (deg * Math.PI) / 180;
-    const ex = RING.cx + RING.r * Math.cos(a);
-    const ey = RING.cy + RING.r * Math.sin(a);
-    return Math.hypot(x - ex, y - ey) <= RING.half;
+    const ex = ring.cx + ring.r * Math.cos(a);
+    const ey = ring.cy + ring.r * Math.sin(a);
+    return Math.hypot(x - ex, y - ey) <= ring.half;
   });
 }
 
-function render(tileRgb) {
+function render(size, tileRgb) {
+  const mark = scaled(size);
   const rows = [];
-  for (let py = 0; py < SIZE; py++) {
-    const row = Buffer.alloc(1 + SIZE * 4);
-    for (let px = 0; px < SIZE; px++) {
+  for (let py = 0; py < size; py++) {
+    const row = Buffer.alloc(1 + size * 4);
+    for (let px = 0; px < size; px++) {
       let tile = 0;
-      let mark = 0;
+      let covered = 0;
       for (let sy = 0; sy < SAMPLES; sy++) {
         for (let sx = 0; sx < SAMPLES; sx++) {
           const x = px + (sx + 0.5) / SAMPLES;
           const y = py + (sy + 0.5) / SAMPLES;
-          if (insideTile(x, y)) {
+          if (insideTile(mark, x, y)) {
             tile++;
-            if (onRing(x, y)) mark++;
+            if (onRing(mark, x, y)) covered++;
           }
         }
       }
       const n = SAMPLES * SAMPLES;
       const alpha = tile / n;
-      const share = tile ? mark / tile : 0;
+      const share = tile ? covered / tile : 0;
       const o = 1 + px * 4;
       for (let c = 0; c < 3; c++) {
         row[o + c] = Math.round(tileRgb[c] * (1 - share) + BLUE[c] * share);
@@ -64,7 +71,7 @@ function render(tileRgb) {
     }
     rows.push(row);
   }
-  return png(Buffer.concat(rows));
+  return png(size, Buffer.concat(rows));
 }
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
@@ -88,10 +95,10 @@ function chunk(type, data) {
   return Buffer.concat([len, body, crc]);
 }
 
-function png(raw) {
+function png(size, raw) {
   const header = Buffer.alloc(13);
-  header.writeUInt32BE(SIZE, 0);
-  header.writeUInt32BE(SIZE, 4);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
   header[8] = 8; // bit depth
   header[9] = 6; // RGBA
   return Buffer.concat([
@@ -102,6 +109,8 @@ function png(raw) {
   ]);
 }
 
+const DARK_TILE = [0x23, 0x23, 0x26];
 const out = new URL('../src/assets/', import.meta.url);
-writeFileSync(new URL('brand-light.png', out), render([0xff, 0xff, 0xff]));
-writeFileSync(new URL('brand-dark.png', out), render([0x23, 0x23, 0x26]));
+writeFileSync(new URL('brand-light.png', out), render(128, [0xff, 0xff, 0xff]));
+writeFileSync(new URL('brand-dark.png', out), render(128, DARK_TILE));
+writeFileSync(new URL('../../src/menubar/tray_icon.png', import.meta.url), render(44, DARK_TILE));

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The menu-bar icon under a real tray host: a click shows the panel just below the click
+# point, a second click hides it. Runs on a private virtual display (tests/support/xvfb-session).
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/tmp"
+
+fail() { echo "tray test: $*" >&2; exit 1; }
+
+# Visible windows titled "Quvel", one "id x y width height" line each.
+quvel_windows() {
+  for id in $(xdotool search --onlyvisible --name '^Quvel$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    echo "$WINDOW $X $Y $WIDTH $HEIGHT"
+  done
+}
+
+# Waits until `condition` (a function) succeeds, for up to 15 seconds.
+wait_until() {
+  for _ in $(seq 150); do "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
+HOME="$work/home" TMPDIR="$work/tmp" "$program" >"$work/program.log" 2>&1 &
+
+icon_found() { quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)' | grep -q .; }
+wait_until icon_found || fail "no menu-bar icon appeared in the tray"
+read -r _ icon_x icon_y icon_w icon_h < <(quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)' | head -1)
+click_x=$((icon_x + icon_w / 2))
+click_y=$((icon_y + icon_h / 2))
+
+panel_shown() { quvel_windows | awk '$4 == 340 && $5 == 580' | grep -q .; }
+panel_hidden() { ! panel_shown; }
+panel_hidden || fail "the panel is visible before any click"
+
+xdotool mousemove "$click_x" "$click_y" click 1
+wait_until panel_shown || fail "a click on the icon did not show the panel"
+read -r _ panel_x panel_y _ _ < <(quvel_windows | awk '$4 == 340 && $5 == 580' | head -1)
+[ "$panel_x" -eq $((click_x - 170)) ] && [ "$panel_y" -eq $((click_y + 8)) ] ||
+  fail "the panel stands at $panel_x,$panel_y, not at $((click_x - 170)),$((click_y + 8))"
+
+xdotool mousemove "$click_x" "$click_y" click 1
+wait_until panel_hidden || fail "a second click did not hide the panel"
+echo "tray test passed: the panel opened at $panel_x,$panel_y below a click at $click_x,$click_y and closed again"
