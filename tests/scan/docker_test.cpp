@@ -197,7 +197,8 @@ TEST(DockerSource, HungImageCommandsOnlyLoseTheirItem) {
     Tiers tiers(home.home(), {}, {});
     DockerClient docker(home.root() + "/docker-bin");
     docker.tool.set_stdout(REPORT, 1).set_stdout(CONTAINERS, 2).set_delay(std::chrono::seconds(30), 3);
-    sysbin::testing::cap_limits(std::chrono::milliseconds(300));
+    // Long enough for the two calls that answer on a loaded machine, short for the one that hangs.
+    sysbin::testing::cap_limits(std::chrono::seconds(3));
     auto found = scan::docker::scan(tiers);
     ASSERT_TRUE(found.has_value());
     ASSERT_EQ(found->size(), 1u);

@@ -148,17 +148,17 @@ TEST(SandboxCachesSource, NeverSkippedAndTheQuickLookStepOnlyEverDropsItsItem) {
         ASSERT_TRUE(found.has_value()) << text;
         EXPECT_TRUE(found->empty()) << text;
     }
+    // Its exit status is not looked at.
+    getconf.set_stdout(somewhere + "\n").set_status(1);
+    auto failed = scan::sandbox_caches::scan(tiers);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->size(), 1u);
     // A getconf that hangs cannot hold back the scan.
-    getconf.set_stdout(somewhere + "\n").set_delay(std::chrono::seconds(30));
+    getconf.set_status(0).set_delay(std::chrono::seconds(30));
     sysbin::testing::cap_limits(std::chrono::milliseconds(200));
     auto hung = scan::sandbox_caches::scan(tiers);
     ASSERT_TRUE(hung.has_value());
     EXPECT_TRUE(hung->empty());
-    // Its exit status is not looked at.
-    getconf.set_delay(std::chrono::milliseconds(0)).set_status(1);
-    auto failed = scan::sandbox_caches::scan(tiers);
-    ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(failed->size(), 1u);
 }
 
 TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {
