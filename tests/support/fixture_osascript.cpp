@@ -25,7 +25,9 @@ std::string read_file(const std::string& path) {
 
 FixtureOsascript::FixtureOsascript(std::string_view mode) : tool_("osascript") {
     std::filesystem::remove(tool_.path());
-    std::filesystem::create_symlink(std::string(QUVEL_TEST_PROGRAMS_DIR) + "/fixture_osascript", tool_.path());
+    // A copy, not a link: the unprivileged child must be able to run it wherever the build
+    // folder lives.
+    std::filesystem::copy_file(std::string(QUVEL_TEST_PROGRAMS_DIR) + "/fixture_osascript", tool_.path());
     set_mode(mode);
 }
 

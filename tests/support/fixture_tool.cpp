@@ -83,7 +83,9 @@ void FixtureTool::install(std::string_view name, Registry registry) {
     path_ = folder_ + "/" + name_;
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
-    std::filesystem::create_symlink(fixture_program(), path_);
+    // A copy, not a link: a test's unprivileged child must be able to run it wherever the
+    // build folder lives.
+    std::filesystem::copy_file(fixture_program(), path_);
     if (registry == Registry::redirect) sysbin::testing::redirect(name_, path_);
 }
 
