@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scan/docker.h"
+#include "support/fixture_docker.h"
 #include "support/child.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
@@ -36,24 +37,6 @@ bool exists(const std::string& path) {
 }
 
 std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
-
-// The container tool's client as a fixture at a place of its own, the only place looked in.
-struct DockerClient {
-    support::FixtureTool tool;
-    explicit DockerClient(const std::string& folder) : tool("docker", folder, support::FixtureTool::Registry::leave) {
-        std::string only[] = {tool.path()};
-        scan::docker::testing::set_candidates(only);
-    }
-    ~DockerClient() { scan::docker::testing::set_candidates({}); }
-};
-
-struct NoDockerClient {
-    explicit NoDockerClient(const std::string& folder) {
-        std::string only[] = {folder + "/no-such-docker"};
-        scan::docker::testing::set_candidates(only);
-    }
-    ~NoDockerClient() { scan::docker::testing::set_candidates({}); }
-};
 
 TEST(Remove, RefusesBeforeTouchingAnything) {
     support::FixtureHome home;
@@ -288,7 +271,7 @@ TEST(DeleteGreen, AHomeReachedThroughALinkKeepsItsRules) {
 
 TEST(DeleteGreen, TheContainerToolsItemsArePrunedWhateverTheirTier) {
     support::FixtureHome home;
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
     // Even a whitelist that would make every path red does not stop the prune.
     Tiers tiers(home.home(), {""}, {});
     EXPECT_EQ(message(delete_green(tiers, "docker://build-cache")), "success");
@@ -303,12 +286,12 @@ TEST(DockerPrune, AnswersEachWayTheClientCanEnd) {
     support::FixtureHome home;
     const std::array<std::string_view, 3> words = {"builder", "prune", "-f"};
     {
-        NoDockerClient none(home.root());
+        support::DockerCandidates none({home.root() + "/no-such-docker"});
         EXPECT_EQ(message(docker_prune(words)), "Docker isn't installed on this Mac");
         EXPECT_EQ(message(delete_green(Tiers(home.home(), {}, {}), "docker://dangling-images")),
                   "Docker isn't installed on this Mac");
     }
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
     docker.tool.set_stdout("Total reclaimed space: 1.2GB\n", 1);
     docker.tool.set_stderr("  Error response from daemon: a prune operation is already running\n\n", 2).set_status(1, 2);
     docker.tool.set_status(125, 3);

@@ -9,6 +9,7 @@
 #include "clean/clean.h"
 #include "scan/docker.h"
 #include "scan/sandbox_caches.h"
+#include "support/fixture_docker.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
@@ -25,12 +26,6 @@ bool built_here(const clean::removal::Removed& probe) { return probe || !probe.e
 
 #define SKIP_UNTIL_BUILT(probe)                                                              \
     if (!built_here(probe)) GTEST_SKIP() << "the sources' clean functions are not merged yet"
-
-// Puts the client's install locations back however the test ends.
-struct Candidates {
-    explicit Candidates(const std::vector<std::string>& places) { scan::docker::testing::set_candidates(places); }
-    ~Candidates() { scan::docker::testing::set_candidates({}); }
-};
 
 clean::CleanSummary clean_one(const Tiers& tiers, CleanRequest request, std::string_view method = "immediate") {
     support::FakeApp app;
@@ -107,11 +102,11 @@ TEST(SourceRoutes, ContainerItemsArePrunedWhateverTheMethod) {
     support::FixtureHome home;
     const Tiers tiers(home.home(), {}, {});
     {
-        Candidates nowhere({home.root() + "/no-docker"});
+        support::DockerCandidates nowhere({home.root() + "/no-docker"});
         SKIP_UNTIL_BUILT(clean::removal::docker_prune({"probe", "probe", "probe"}));
     }
     support::FixtureTool docker("docker", support::FixtureTool::Registry::leave);
-    Candidates only({docker.path()});
+    support::DockerCandidates only({docker.path()});
     for (const char* method : {"immediate", "trash"}) {
         auto build = clean_one(tiers, {"docker://build-cache", "Build cache", "docker", 7}, method);
         auto images = clean_one(tiers, {"docker://dangling-images", "Dangling images", "docker", 8}, method);

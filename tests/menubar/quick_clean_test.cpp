@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "commands/dispatch.h"
-#include "scan/docker.h"
 #include "support/fake_app.h"
+#include "support/fixture_docker.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 
@@ -99,8 +99,7 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     home.file("Downloads/Setup.DMG", 20'000);
     home.file("Documents/keep.txt", 100);
     support::redirect_to_missing("getconf");
-    std::string none[] = {home / "no/docker"};
-    scan::docker::testing::set_candidates(none);
+    support::DockerCandidates no_docker({home / "no/docker"});
     const std::uint64_t green_bytes =
         support::allocated_tree(home / "Library/Caches/com.example.app") + support::allocated(home / "Downloads/tool.dmg");
 
@@ -109,7 +108,6 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
         EXPECT_TRUE(o.has_value());
     });
     ASSERT_TRUE(app.wait_for("clean://done", 1, 60'000));
-    scan::docker::testing::set_candidates({});
 
     namespace fs = std::filesystem;
     EXPECT_FALSE(fs::exists(home / "Library/Caches/com.example.app"));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "support/fixture_docker.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "sysbin.h"
@@ -34,21 +35,6 @@ constexpr std::string_view DANGLING = "3f57d9401f8d\t142MB\na1b2c3d4e5f6\t1.05GB
 const Calls REPORT_CALL = {{"system", "df", "--format", "{{json .}}"}};
 const std::vector<std::string> PS_ARGS = {"ps", "-a", "--format", "{{.Image}}"};
 const std::vector<std::string> IMAGES_ARGS = {"images", "--filter", "dangling=true", "--format", "{{.ID}}\t{{.Size}}"};
-
-// The client as a fixture at a place of its own, the only place looked in.
-struct DockerClient {
-    support::FixtureTool tool;
-    explicit DockerClient(const std::string& folder) : tool("docker", folder, support::FixtureTool::Registry::leave) {
-        std::string only[] = {tool.path()};
-        scan::docker::testing::set_candidates(only);
-    }
-    ~DockerClient() { scan::docker::testing::set_candidates({}); }
-};
-
-struct Candidates {
-    explicit Candidates(std::vector<std::string> places) { scan::docker::testing::set_candidates(places); }
-    ~Candidates() { scan::docker::testing::set_candidates({}); }
-};
 
 TEST(ParseDockerSize, ReadsTheClientsDecimalUnits) {
     constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
@@ -87,11 +73,11 @@ TEST(DockerBin, TakesTheFirstPlaceThatExists) {
     const std::string first = home.file("tools/one/docker", 1);
     const std::string second = home.file("tools/two/docker", 1);
     {
-        Candidates places({home / "tools/none/docker", first, second});
+        support::DockerCandidates places({home / "tools/none/docker", first, second});
         EXPECT_EQ(scan::docker::docker_bin(), first);
     }
     {
-        Candidates places({home / "tools/none/docker", home / "tools/dangling"});
+        support::DockerCandidates places({home / "tools/none/docker", home / "tools/dangling"});
         home.symlink("tools/dangling", home / "tools/missing");
         EXPECT_EQ(scan::docker::docker_bin(), std::nullopt);
     }
@@ -99,7 +85,7 @@ TEST(DockerBin, TakesTheFirstPlaceThatExists) {
 
 TEST(DockerSource, ReportsTheBuildCacheAndTheDanglingImagesNoContainerUses) {
     support::FixtureHome home;
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
     docker.tool.set_stdout(REPORT, 1).set_stdout(CONTAINERS, 2).set_stdout(DANGLING, 3);
     Tiers tiers(home.home(), {}, {});
 
@@ -122,7 +108,7 @@ TEST(DockerSource, ReportsTheBuildCacheAndTheDanglingImagesNoContainerUses) {
 TEST(DockerSource, RowsThatGiveNothingGiveNoItem) {
     support::FixtureHome home;
     Tiers tiers(home.home(), {}, {});
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
 
     // Nothing to reclaim: an empty list, and neither image command runs.
     docker.tool.set_stdout(R"j({"Type":"Images","Reclaimable":"0B (0%)"})j"
@@ -171,14 +157,14 @@ TEST(DockerSource, SkipSentences) {
     const std::string installed = "Docker isn't installed on this Mac";
     const std::string running = "Docker isn't running. Start Docker Desktop to include it";
     {
-        Candidates none({home / "no/docker"});
+        support::DockerCandidates none({home / "no/docker"});
         EXPECT_EQ(scan::docker::scan(tiers).error(), installed);
     }
     {
-        Candidates unstartable({home.file("bin/docker", 5)});  // not executable
+        support::DockerCandidates unstartable({home.file("bin/docker", 5)});  // not executable
         EXPECT_EQ(scan::docker::scan(tiers).error(), installed);
     }
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
     docker.tool.set_stderr(
         "Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker daemon running?\n", 1);
     docker.tool.set_status(1, 1);
@@ -195,7 +181,7 @@ TEST(DockerSource, SkipSentences) {
 TEST(DockerSource, HungImageCommandsOnlyLoseTheirItem) {
     support::FixtureHome home;
     Tiers tiers(home.home(), {}, {});
-    DockerClient docker(home.root() + "/docker-bin");
+    support::FixtureDocker docker(home.root() + "/docker-bin");
     docker.tool.set_stdout(REPORT, 1).set_stdout(CONTAINERS, 2).set_delay(std::chrono::seconds(30), 3);
     // Long enough for the two calls that answer on a loaded machine, short for the one that hangs.
     sysbin::testing::cap_limits(std::chrono::seconds(3));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "scan/docker.h"
 #include "scan/scan.h"
+#include "support/fixture_docker.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 
@@ -26,8 +26,7 @@ TEST(SourceTable, EachRowRunsItsOwnSource) {
     support::FixtureTool tmutil("tmutil");
     tmutil.set_status(1);
     support::redirect_to_missing("getconf");
-    std::string none[] = {home / "no/docker"};
-    scan::docker::testing::set_candidates(none);
+    support::DockerCandidates no_docker({home / "no/docker"});
     std::vector<scan::SourceResult> results;
     for (const auto& source : scan::sources()) {
         if (source.name == "app_datacaches" || source.name == "sandbox_caches" || source.name == "docker" ||
@@ -35,7 +34,6 @@ TEST(SourceTable, EachRowRunsItsOwnSource) {
             results.push_back(scan::run_source(source, tiers));
         }
     }
-    scan::docker::testing::set_candidates({});
     const std::vector<scan::SourceResult> expected = {
         {"app_datacaches", {}, std::nullopt},
         {"sandbox_caches", {}, std::nullopt},

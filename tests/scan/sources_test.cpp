@@ -5,9 +5,9 @@
 #include <map>
 
 #include "commands/dispatch.h"
-#include "scan/docker.h"
 #include "scan/scan.h"
 #include "support/fake_app.h"
+#include "support/fixture_docker.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 
@@ -37,17 +37,14 @@ TEST(Sources, TheRealScanReportsEverySourceOnceAndLeavesRedItemsOutOfTheTotal) {
     tmutil.set_stdout("Snapshots for disk /:\ncom.apple.TimeMachine.2024-03-05-142210.local\n");
     support::FixtureTool getconf("getconf");
     getconf.set_stdout(home / "private/var/folders/xx/C/\n");
-    support::FixtureTool docker("docker", home.root() + "/bin", support::FixtureTool::Registry::leave);
-    docker.set_status(1).set_stderr("Cannot connect to the Docker daemon at unix:///var/run/docker.sock.\n");
-    std::string candidates[] = {docker.path()};
-    scan::docker::testing::set_candidates(candidates);
+    support::FixtureDocker docker(home.root() + "/bin");
+    docker.tool.set_status(1).set_stderr("Cannot connect to the Docker daemon at unix:///var/run/docker.sock.\n");
 
     support::FakeApp app;
     std::optional<commands::Outcome> reply;
     commands::handle(commands::table(), app, "start_scan", Json::object(), [&](commands::Outcome o) { reply = o; });
     ASSERT_TRUE(reply && reply->has_value());
     ASSERT_TRUE(app.wait_for("scan://done", 1, 60'000));
-    scan::docker::testing::set_candidates({});
     auto events = app.events();
     const std::size_t rows = std::size(ORDER);
     ASSERT_EQ(events.size(), 2 * rows + 1);
