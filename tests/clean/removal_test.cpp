@@ -309,11 +309,8 @@ TEST(DockerPrune, AnswersEachWayTheClientCanEnd) {
 TEST(DockerPrune, AClientThatCannotBeStartedAnswersTheSystemsText) {
     support::FixtureHome home;
     const std::string client = home.file("bin/docker", 10);  // not executable
-    std::string only[] = {client};
-    scan::docker::testing::set_candidates(only);
-    std::string answer = message(docker_prune({"image", "prune", "-f"}));
-    scan::docker::testing::set_candidates({});
-    EXPECT_EQ(answer, "docker: Permission denied (os error 13)");
+    support::DockerCandidates only({client});
+    EXPECT_EQ(message(docker_prune({"image", "prune", "-f"})), "docker: Permission denied (os error 13)");
 }
 
 }  // namespace
