@@ -13,7 +13,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { argument, button, byRole, byText, harness, startDriver, steps, waitFor } from './driver.mjs';
+import { argument, button, byRole, byText, harness, startDriver, steps, waitFor, xpathText } from './driver.mjs';
 
 const program = path.resolve(argument('--program'));
 const fixtureHome = path.resolve(argument('--fixture-home'));
@@ -170,17 +170,25 @@ const SHOWN_BYTES = `
   const shown = (n) => n >= 1e9 ? f(n / 1e9, 1) + ' GB' : n >= 1e6 ? f(n / 1e6, 0) + ' MB' : n >= 1e3 ? f(n / 1e3, 0) + ' KB' : f(n, 0) + ' B';
   done(counts.map(shown));`;
 
-// Records every clean event the page receives, beside the page's own listeners.
-const OBSERVE_CLEAN = `
-  const done = arguments[0];
+// Records the payloads of `events` as the page receives them, beside the page's own listeners;
+// OBSERVED answers them, or null until `last` has arrived.
+const OBSERVE = `
+  const [events, done] = arguments;
   const post = (message) => window.webkit.messageHandlers.quvel.postMessage(message);
-  window.__e2e = { progress: [], summary: null };
-  const keep = (event, take) =>
-    post({ kind: 'listen', event }).then((reply) => window.__quvel.listeners.set(reply.value, (record) => take(record.payload)));
-  Promise.all([
-    keep('clean://progress', (p) => window.__e2e.progress.push(p)),
-    keep('clean://done', (s) => { window.__e2e.summary = s; }),
-  ]).then(() => done(true), (e) => done(String(e)));`;
+  window.__e2e = Object.fromEntries(events.map((event) => [event, []]));
+  const keep = (event) =>
+    post({ kind: 'listen', event }).then((reply) =>
+      window.__quvel.listeners.set(reply.value, (record) => window.__e2e[event].push(record.payload)));
+  Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
+const OBSERVED = `
+  const [last, done] = arguments;
+  done(window.__e2e[last].length > 0 ? window.__e2e : null);`;
+
+// The container client is looked for at fixed places; these machines have one and no daemon.
+const DOCKER_CLIENTS = ['/usr/local/bin/docker', '/opt/homebrew/bin/docker', '/Applications/Docker.app/Contents/Resources/bin/docker'];
+const DOCKER_SKIPPED = DOCKER_CLIENTS.some((c) => fs.existsSync(c))
+  ? "Docker isn't running. Start Docker Desktop to include it"
+  : "Docker isn't installed on this Mac";
 
 let session;
 async function main() {
@@ -192,15 +200,38 @@ async function main() {
   const checkbox = (name) => byRole('checkbox', name);
   const checked = async (name) => (await session.attribute(await session.one(checkbox(name)), 'aria-checked')) === 'true';
 
+  let trashSize;
   await step('the first start shows the onboarding, and "Grant Access & scan" scans', async () => {
     await session.waitFor(byText('Welcome to Quvel', 'h1'));
     await session.click(button('Get started'));
     await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
+    assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true);
     await session.click(button('Grant Access & scan'));
     // The probe folders are readable here, so the scan starts without the permission screen,
     // and ends on the overview: the scan found something to free.
     await session.waitFor(button('Review every item first →'), 120000);
     assert.deepEqual(await session.findAll(byText('Full Disk Access is off', 'h1')), []);
+    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, 'the scan\'s end');
+    const [done] = scan['scan://done'];
+    const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
+    assert.equal(results.size, 16, 'every source answered once');
+    assert.equal(done.sources_done + done.sources_skipped, 16);
+    assert.equal(done.sources_skipped, [...results.values()].filter((r) => r.skipped !== null).length);
+    assert.equal(done.full_disk_access, true);
+    // The machine's tools as they are: tmutil is absent and cannot be started; the container
+    // client is there but has no daemon.
+    assert.match(results.get('snapshots').skipped, /^Couldn't run tmutil: /);
+    assert.equal(results.get('docker').skipped, DOCKER_SKIPPED);
+    const found = [...results.values()].flatMap((r) => r.items);
+    assert.equal(done.total_bytes, found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0));
+    trashSize = found.find((i) => i.path === at(TRASH.item))?.size;
+    for (const [entries, tier] of [[[...GREEN, TRASH], 'green'], [[...AMBER_TICKED, AMBER_LEFT], 'amber'], [[...RED, WHITELISTED], 'red']]) {
+      for (const entry of entries) {
+        const item = found.find((i) => i.path === at(entry.item));
+        assert.ok(item, `the scan found ${entry.item}`);
+        assert.deepEqual([item.name, item.tier], [entry.name, tier], entry.item);
+      }
+    }
   });
 
   let selected;
@@ -238,14 +269,20 @@ async function main() {
   let summary;
   let progress;
   await step('"Quvel selected" asks "Empty Trash too?" and the clean ends on its summary', async () => {
-    assert.equal(await session.run(OBSERVE_CLEAN), true);
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
     await session.click(button('Quvel selected'));
+    // The Trash is selected, so the window asks first, naming what will be deleted for good.
     const dialog = '//*[@role="dialog"]';
-    await session.waitFor(`${dialog}[.//h2[normalize-space(.)="Empty Trash too?"]]`, 10000);
+    const asked = await session.waitFor(`${dialog}[.//h2[normalize-space(.)="Empty Trash too?"]]`, 10000);
+    const [trashShown] = await session.run(SHOWN_BYTES, [[trashSize]]);
+    assert.ok((await session.text(asked)).includes(`This clean includes the Trash: ${trashShown} will be deleted permanently`));
     await session.click(`${dialog}//button[normalize-space(.)="Empty Trash"]`);
-    await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 120000);
-    ({ summary, progress } = await waitFor(
-      () => session.run('arguments[0](window.__e2e.summary ? window.__e2e : null)'), 10000, 'the clean\'s end'));
+    const title = await session.waitFor(
+      `//h1[starts-with(normalize-space(.), "All done, ") or starts-with(normalize-space(.), ${xpathText("Couldn't remove ")})]`, 120000);
+    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 10000, 'the clean\'s end');
+    [summary] = clean['clean://done'];
+    progress = clean['clean://progress'];
+    assert.equal(clean['clean://done'].length, 1);
     await session.screenshot(path.join(out, 'e2e-clean-summary.png'));
 
     // What was sent: exactly the ticked boxes, none of them skipped.
@@ -259,17 +296,27 @@ async function main() {
       [summary.freed_bytes, summary.trashed_bytes, summary.freed_bytes + summary.trashed_bytes]]);
     assert.equal(await figure('Freed instantly'), freed);
     assert.equal(await figure('Moved to Trash'), trashed);
-    await session.one(`//h1[normalize-space(.)=${JSON.stringify(`All done, ${total} reclaimed`)}]`);
+    assert.equal(await session.text(title), `All done, ${total} reclaimed`);
     assert.deepEqual(await session.findAll(byText('Skipped, nothing hidden')), []);
+  });
+
+  await step('"Done" leads back to the review, which lists only what was kept', async () => {
+    await session.click(button('Done'));
+    await session.waitFor(byText('Review what gets removed', 'h1'));
+    for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
+    for (const entry of [AMBER_LEFT, WHITELISTED]) assert.equal(await checked(entry.name), false, `${entry.name} is still listed, unticked`);
+    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    assert.match(bar, / · 0 items$/);
+    assert.equal(await session.attribute(await session.one(button('Quvel selected')), 'disabled'), 'true');
   });
 
   await step('on disk: green gone, ticked amber in the Trash, red, whitelisted and unticked amber untouched', async () => {
     for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.equal(exists(at(entry.item)), false, `${entry.item} left its place`);
     for (const entry of AMBER_TICKED) {
       const name = path.basename(entry.item);
-      for (const [relative] of entry.files.filter(([f]) => f.startsWith(`${entry.item}/`) || f === entry.item)) {
+      for (const [relative, bytes] of entry.files.filter(([f]) => f.startsWith(`${entry.item}/`) || f === entry.item)) {
         const moved = at(path.join('.Trash', name, path.relative(entry.item, relative)));
-        assert.ok(content(relative, fs.statSync(moved).size).equals(fs.readFileSync(moved)), `${relative} is whole in the Trash`);
+        assert.ok(content(relative, bytes).equals(fs.readFileSync(moved)), `${relative} is whole in the Trash`);
       }
     }
     assert.ok(exists(at('Projects/webapp/package.json')), 'the project around node_modules stays');

@@ -192,6 +192,14 @@ function session(wd, id) {
     assert.equal(found.length, 1, `exactly one element for ${xpath}, found ${found.length}`);
     return found[0];
   };
+  // WebDriver reads a fading element's text as empty and may click beside a moving one: wait
+  // until the page's finite animations (fades, pops, dialogs) have run.
+  const settle = () =>
+    waitFor(() => wd('POST', `${base}/execute/sync`, {
+      script: `return document.getAnimations().every((a) =>
+        a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity);`,
+      args: [],
+    }), 10000, 'the page\'s animations to end');
   const self = {
     id,
     run,
@@ -208,6 +216,7 @@ function session(wd, id) {
     },
     // As a person would: scrolled to the middle first, where no sticky bar covers it.
     async click(xpath) {
+      await settle();
       const element = await one(xpath);
       await wd('POST', `${base}/execute/sync`, {
         script: "arguments[0].scrollIntoView({ block: 'center', inline: 'center' });",
@@ -216,10 +225,15 @@ function session(wd, id) {
       await wd('POST', `${base}/element/${element}/click`, {});
       return element;
     },
-    text: (element) => wd('GET', `${base}/element/${element}/text`),
+    settle,
+    async text(element) {
+      await settle();
+      return wd('GET', `${base}/element/${element}/text`);
+    },
     attribute: (element, name) => wd('GET', `${base}/element/${element}/attribute/${name}`),
     // The page as the window shows it, saved as PNG.
     async screenshot(file) {
+      await settle();
       const png = Buffer.from(await wd('GET', `${base}/screenshot`), 'base64');
       assert.equal(png.subarray(1, 4).toString(), 'PNG');
       fs.writeFileSync(file, png);
