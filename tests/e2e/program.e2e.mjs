@@ -5,140 +5,26 @@
 //   node program.e2e.mjs --program build/quvel --out build
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import assert from 'node:assert/strict';
+import { argument, freePort, harness, INVOKE, sleep, startDriver, steps, waitFor } from './driver.mjs';
 
-const argument = (name) => {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing ${name}`);
-  return process.argv[at + 1];
-};
 const program = path.resolve(argument('--program'));
 const out = path.resolve(argument('--out'));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Never the real home: everything the program writes lands below this folder.
-const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quvel-e2e-'));
-const home = path.join(root, 'home');
-const tmp = path.join(root, 'tmp');
-fs.mkdirSync(home);
-fs.mkdirSync(tmp);
-const env = { ...process.env, HOME: home, TMPDIR: tmp };
-delete env.WEBKIT_INSPECTOR_SERVER;
-delete env.WEBKIT_INSPECTOR_HTTP_SERVER;
-
-const children = new Set();
-function start(file, args, extra = {}) {
-  const child = spawn(file, args, { env: { ...env, ...extra }, stdio: ['ignore', 'pipe', 'pipe'] });
-  child.output = '';
-  child.stdout.on('data', (d) => { child.output += d; });
-  child.stderr.on('data', (d) => { child.output += d; });
-  child.ended = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
-  children.add(child);
-  child.ended.then(() => children.delete(child));
-  return child;
-}
-async function ended(child, ms, what) {
-  const result = await Promise.race([child.ended, sleep(ms).then(() => null)]);
-  assert.ok(result, `${what}: the program did not end within ${ms} ms\n${child.output}`);
-  return result;
-}
-
-async function freePort() {
-  const server = net.createServer();
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const { port } = server.address();
-  server.close();
-  await once(server, 'close');
-  return port;
-}
-
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { env, encoding: 'utf8', timeout: 30000 }).trim();
-}
-// The ids of the shown top-level windows titled exactly "Quvel".
-function shownWindows() {
-  try {
-    return xdotool('search', '--onlyvisible', '--name', '^Quvel$').split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-}
-async function waitFor(condition, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    assert.ok(Date.now() < end, `timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-// --- WebDriver over plain HTTP ---------------------------------------------------------
-let driverUrl;
-async function wd(method, route, body) {
-  const response = await fetch(driverUrl + route, {
-    method,
-    headers: { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = await response.json();
-  if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
-  return json.value;
-}
-async function newSession() {
-  const value = await wd('POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } },
-    },
-  });
-  const id = value.sessionId;
-  const run = (script, args = []) => wd('POST', `/session/${id}/execute/async`, { script, args });
-  // Ending a session right after a refused navigation can race the driver's own bookkeeping;
-  // asking for the window first settles it.
-  const end = async () => {
-    await wd('GET', `/session/${id}/window/handles`);
-    return wd('DELETE', `/session/${id}`);
-  };
-  return { id, run, url: () => wd('GET', `/session/${id}/url`), end };
-}
-
-// The front end's invoke, as the page would call it.
-const INVOKE = `
-  const done = arguments[arguments.length - 1];
-  const invoke = async (cmd, args = {}) => {
-    const reply = await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd, args });
-    if (!reply.ok) throw reply.error;
-    return reply.value;
-  };
-  invoke(arguments[0]).then((value) => done({ resolved: value }), (reason) => done({ rejected: reason }));`;
-
-const steps = [];
-async function step(name, body) {
-  process.stdout.write(`- ${name} ... `);
-  await body();
-  steps.push(name);
-  process.stdout.write('ok\n');
-}
+const h = harness('quvel-e2e-');
+const { home, env, start, ended, xdotool, shownWindows } = h;
+const { step, run } = steps();
 
 async function main() {
-  const port = await freePort();
-  driverUrl = `http://127.0.0.1:${port}`;
-  const driver = start('/usr/bin/WebKitWebDriver', [`--port=${port}`]);
-  await waitFor(async () => {
-    try {
-      return (await wd('GET', '/status')).ready;
-    } catch {
-      return false;
-    }
-  }, 20000, 'WebKitWebDriver');
+  const driver = await startDriver(h);
+  const { wd } = driver;
+  const newSession = () => driver.newSession(program);
 
   // A page on another origin that must never be reached.
   let foreignRequests = 0;
@@ -154,7 +40,7 @@ async function main() {
 
   await step('the main window loads the embedded page', async () => {
     assert.equal(await session.url(), 'quvel://localhost/index.html');
-    assert.equal(await wd('GET', `/session/${session.id}/title`), 'Quvel');
+    assert.equal(await session.title(), 'Quvel');
     const page = await session.run(`arguments[0]({
       root: document.getElementById('root')?.childElementCount ?? -1,
       script: [...document.scripts].every((s) => s.type === 'module' && s.src.startsWith('quvel://localhost/assets/')),
@@ -208,9 +94,7 @@ async function main() {
   });
 
   await step('a screenshot of the window is saved', async () => {
-    const png = Buffer.from(await wd('GET', `/session/${session.id}/screenshot`), 'base64');
-    assert.equal(png.subarray(1, 4).toString(), 'PNG');
-    fs.writeFileSync(path.join(out, 'e2e-main-window.png'), png);
+    await session.screenshot(path.join(out, 'e2e-main-window.png'));
     // The whole screen as well, with the window buttons the shell draws over the page.
     execFileSync('/usr/bin/import', ['-window', 'root', path.join(out, 'e2e-screen.png')], { env, timeout: 30000 });
   });
@@ -234,8 +118,7 @@ async function main() {
   });
   await session.end().catch(() => null);
 
-  driver.kill('SIGTERM');
-  await ended(driver, 10000, 'WebKitWebDriver');
+  await driver.stop();
   foreign.close();
 
   // --- the program as a user starts it ------------------------------------------------------
@@ -288,13 +171,4 @@ async function main() {
   assert.ok(fs.existsSync(path.join(home, 'Library', 'Application Support')), 'the data folder is in the temporary home');
 }
 
-try {
-  await main();
-  console.log(`${steps.length} steps passed`);
-} catch (error) {
-  console.error(`\nFAILED: ${error.stack ?? error}`);
-  process.exitCode = 1;
-} finally {
-  for (const child of children) child.kill('SIGKILL');
-  fs.rmSync(root, { recursive: true, force: true });
-}
+await run(main, h);

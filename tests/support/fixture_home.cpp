@@ -47,6 +47,8 @@ constexpr std::string_view MACOS_HOME_LAYOUT[] = {
     "Library/Application Support/MobileSync/Backup",
     "Library/Developer/Xcode/DerivedData",
     ".npm/_cacache",
+    // A code projects folder, walked for package folders.
+    "Projects",
 };
 
 [[noreturn]] void refuse(const std::string& what, const std::string& path) {

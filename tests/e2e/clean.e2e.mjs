@@ -1,0 +1,370 @@
+// The main road in the real program: onboarding, scan, review, a clean that includes the
+// Trash, and its summary, clicked through WebKit's WebDriver on a fixture home; then what is
+// on disk and in the history log, and every network call the program's processes made.
+//
+//   node clean.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
+//       --config build/generated/core/build_config.h --out build
+//
+// Run it on a display with its own session bus (tests/support/xvfb-session does both). The
+// tools are the machine's own: absent macOS tools take their "cannot be started" branches,
+// and the container client finds no daemon.
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+import { argument, button, byRole, byText, harness, startDriver, steps, waitFor, xpathText } from './driver.mjs';
+
+const program = path.resolve(argument('--program'));
+const fixtureHome = path.resolve(argument('--fixture-home'));
+const out = path.resolve(argument('--out'));
+const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
+assert.ok(appId, 'the build configuration names the application id');
+
+const h = harness('quvel-e2e-clean-');
+const { home } = h;
+const { step, run } = steps();
+const at = (relative) => path.join(home, relative);
+
+// What the home holds besides the layout. `item` is what the scan reports (relative to the
+// home), `name` the name the review shows for it, `files` what is written below the home.
+const DAYS = 86_400_000;
+const GREEN = [
+  { item: 'Library/Caches/com.example.editor', name: 'com.example.editor',
+    files: [['Library/Caches/com.example.editor/Cache.db', 400_000], ['Library/Caches/com.example.editor/fsCachedData/A1F3', 120_000]] },
+  { item: 'Library/Logs/ExampleSync', name: 'ExampleSync', files: [['Library/Logs/ExampleSync/sync.log', 60_000]] },
+  { item: 'Downloads/setup.dmg', name: 'setup.dmg', files: [['Downloads/setup.dmg', 2_500_000]] },
+];
+// Already in the Trash: green, and removed only once "Empty Trash too?" is confirmed.
+const TRASH = { item: '.Trash/old-notes.txt', name: 'old-notes.txt', files: [['.Trash/old-notes.txt', 90_000]] };
+// Amber, ticked in the review: these go to the Trash.
+const AMBER_TICKED = [
+  // Above the downloads source's 10,000,000-byte threshold for archives.
+  { item: 'Downloads/photos-2023.zip', name: 'photos-2023.zip', files: [['Downloads/photos-2023.zip', 12_000_000]] },
+  { item: 'Projects/webapp/node_modules', name: 'webapp · node_modules',
+    files: [['Projects/webapp/node_modules/react/index.js', 700_000], ['Projects/webapp/node_modules/lodash/lodash.js', 600_000],
+      ['Projects/webapp/package.json', 200]] },
+];
+// Amber, left unticked: a hidden tool folder nobody touched for 120 days.
+const AMBER_LEFT = { item: '.oldtool', name: '.oldtool (old tool data)', files: [['.oldtool/state.bin', 11_000_000]], ageDays: 120 };
+// Red: never selected, never touched.
+const RED = [
+  { item: 'Library/Mail', name: 'Mail data', files: [['Library/Mail/V10/INBOX.mbox/Messages/1.emlx', 40_000]] },
+  { item: 'Library/Messages', name: 'Messages', files: [['Library/Messages/chat.db', 30_000]] },
+];
+// A cache folder the user protects: listed by the caches source, red, never touched.
+const WHITELISTED = { item: 'Library/Caches/com.keep.me', name: 'com.keep.me', files: [['Library/Caches/com.keep.me/keep.bin', 25_000]] };
+
+const ALL = [...GREEN, TRASH, ...AMBER_TICKED, AMBER_LEFT, ...RED, WHITELISTED];
+
+// Each file gets bytes of its own, so a byte-for-byte comparison means something.
+function content(relative, bytes) {
+  const block = crypto.createHash('sha256').update(relative).digest();
+  const data = Buffer.alloc(bytes);
+  for (let i = 0; i < bytes; i += block.length) block.copy(data, i);
+  return data;
+}
+
+function buildHome() {
+  execFileSync(fixtureHome, [home], { timeout: 30000 });
+  for (const entry of ALL) {
+    for (const [relative, bytes] of entry.files) {
+      fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
+      fs.writeFileSync(at(relative), content(relative, bytes));
+    }
+  }
+  // Last, once nothing is written below it any more.
+  const aged = new Date(Date.now() - AMBER_LEFT.ageDays * DAYS);
+  fs.utimesSync(at(AMBER_LEFT.item), aged, aged);
+  // The settings the program reads: the whitelist, never emptying the Trash by itself (so the
+  // Trash item leaves only through this clean), and no update check (the run stays offline).
+  const data = at(`Library/Application Support/${appId}`);
+  fs.mkdirSync(data, { recursive: true });
+  const settings = {
+    clean_method: 'immediate',
+    auto_empty_days: 0,
+    whitelist: [at(WHITELISTED.item)],
+    updates_auto: false,
+    unprotected: [],
+  };
+  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
+  return data;
+}
+
+// Every regular file below `relative` with its bytes' digest: what "untouched" compares.
+function digests(relative) {
+  const found = {};
+  const walk = (full) => {
+    const stat = fs.lstatSync(full);
+    if (stat.isDirectory()) {
+      for (const name of fs.readdirSync(full).sort()) walk(path.join(full, name));
+    } else {
+      found[path.relative(home, full)] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
+    }
+  };
+  walk(at(relative));
+  return found;
+}
+const exists = (full) => {
+  try {
+    fs.lstatSync(full);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The network calls in strace's record, each with the program its thread belongs to (threads
+// and children are followed through clone and fork, programs through execve).
+function networkCalls(trace) {
+  const programOf = new Map();
+  const before = new Map();
+  const calls = [];
+  for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
+    const tid = Number(/^(\d+)\s/.exec(line)?.[1]);
+    if (!tid) continue;
+    const exec = /^\d+\s+execve\("([^"]+)"/.exec(line);
+    if (exec) {
+      before.set(tid, programOf.get(tid));
+      if (!/= -1 /.test(line)) programOf.set(tid, exec[1]);
+      continue;
+    }
+    if (/<\.\.\. execve resumed>.*= -1 /.test(line)) programOf.set(tid, before.get(tid));
+    const born = /^\d+\s+(?:<\.\.\. )?(?:clone3?|v?fork)\b.*= (\d+)$/.exec(line);
+    if (born) {
+      programOf.set(Number(born[1]), programOf.get(tid));
+      continue;
+    }
+    const call = /^\d+\s+(connect|bind|sendto|sendmsg|sendmmsg)\(/.exec(line);
+    if (!call) continue;
+    const families = [...line.matchAll(/sa_family=(AF_[A-Z0-9]+)/g)].map((m) => m[1]);
+    const addresses = [
+      ...[...line.matchAll(/inet_addr\("([^"]+)"\)/g)].map((m) => m[1]),
+      ...[...line.matchAll(/inet_pton\(AF_INET6, "([^"]+)"/g)].map((m) => m[1]),
+    ];
+    const ports = [...line.matchAll(/sin6?_port=htons\((\d+)\)/g)].map((m) => Number(m[1]));
+    calls.push({ program: programOf.get(tid) ?? '?', call: call[1], families, addresses, ports, line });
+  }
+  return { calls, programs: new Set(programOf.values()) };
+}
+const LOCAL_FAMILIES = new Set(['AF_UNIX', 'AF_LOCAL', 'AF_NETLINK', 'AF_UNSPEC']);
+const INET_FAMILIES = new Set(['AF_INET', 'AF_INET6']);
+const loopback = (address) => /^127\./.test(address) || address === '::1' || /^::ffff:127\./.test(address);
+// Calls that could reach beyond this machine: another address family than the local and
+// internet ones, an internet address off the loopback, or one strace could not read.
+const leavesMachine = ({ families, addresses }) =>
+  families.some((f) => !LOCAL_FAMILIES.has(f) && !INET_FAMILIES.has(f)) ||
+  addresses.some((a) => !loopback(a)) ||
+  (families.some((f) => INET_FAMILIES.has(f)) && addresses.length === 0);
+
+// Byte counts as the page shows them: decimal units, in the locale the page formats with
+// (the system's language when it names a locale, else en-US), by the page's own Intl.
+const SHOWN_BYTES = `
+  const [counts, done] = arguments;
+  const system = navigator.language || 'en-US';
+  let locale = 'en-US';
+  try {
+    if (Intl.getCanonicalLocales(system).length > 0) locale = system;
+  } catch {}
+  const f = (v, digits) => new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
+  const shown = (n) => n >= 1e9 ? f(n / 1e9, 1) + ' GB' : n >= 1e6 ? f(n / 1e6, 0) + ' MB' : n >= 1e3 ? f(n / 1e3, 0) + ' KB' : f(n, 0) + ' B';
+  done(counts.map(shown));`;
+
+// Records the payloads of `events` as the page receives them, beside the page's own listeners;
+// OBSERVED answers them, or null until `last` has arrived.
+const OBSERVE = `
+  const [events, done] = arguments;
+  const post = (message) => window.webkit.messageHandlers.quvel.postMessage(message);
+  window.__e2e = Object.fromEntries(events.map((event) => [event, []]));
+  const keep = (event) =>
+    post({ kind: 'listen', event }).then((reply) =>
+      window.__quvel.listeners.set(reply.value, (record) => window.__e2e[event].push(record.payload)));
+  Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
+const OBSERVED = `
+  const [last, done] = arguments;
+  done(window.__e2e[last].length > 0 ? window.__e2e : null);`;
+
+// The container client is looked for at fixed places; these machines have one and no daemon.
+const DOCKER_CLIENTS = ['/usr/local/bin/docker', '/opt/homebrew/bin/docker', '/Applications/Docker.app/Contents/Resources/bin/docker'];
+const DOCKER_SKIPPED = DOCKER_CLIENTS.some((c) => fs.existsSync(c))
+  ? "Docker isn't running. Start Docker Desktop to include it"
+  : "Docker isn't installed on this Mac";
+
+let session;
+async function main() {
+  const dataFolder = buildHome();
+  const before = Object.fromEntries([...RED, WHITELISTED, AMBER_LEFT].map((e) => [e.item, digests(e.item)]));
+  const trace = path.join(h.root, 'network.trace');
+  const driver = await startDriver(h, { traceTo: trace });
+  session = await driver.newSession(program);
+  const checkbox = (name) => byRole('checkbox', name);
+  const checked = async (name) => (await session.attribute(await session.one(checkbox(name)), 'aria-checked')) === 'true';
+
+  let trashSize;
+  await step('the first start shows the onboarding, and "Grant Access & scan" scans', async () => {
+    await session.waitFor(byText('Welcome to Quvel', 'h1'));
+    await session.click(button('Get started'));
+    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
+    assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true);
+    await session.click(button('Grant Access & scan'));
+    // The probe folders are readable here, so the scan starts without the permission screen,
+    // and ends on the overview: the scan found something to free.
+    await session.waitFor(button('Review every item first →'), 120000);
+    assert.deepEqual(await session.findAll(byText('Full Disk Access is off', 'h1')), []);
+    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, 'the scan\'s end');
+    const [done] = scan['scan://done'];
+    const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
+    assert.equal(results.size, 16, 'every source answered once');
+    assert.equal(done.sources_done + done.sources_skipped, 16);
+    assert.equal(done.sources_skipped, [...results.values()].filter((r) => r.skipped !== null).length);
+    assert.equal(done.full_disk_access, true);
+    // The machine's tools as they are: tmutil is absent and cannot be started; the container
+    // client is there but has no daemon.
+    assert.match(results.get('snapshots').skipped, /^Couldn't run tmutil: /);
+    assert.equal(results.get('docker').skipped, DOCKER_SKIPPED);
+    const found = [...results.values()].flatMap((r) => r.items);
+    assert.equal(done.total_bytes, found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0));
+    trashSize = found.find((i) => i.path === at(TRASH.item))?.size;
+    for (const [entries, tier] of [[[...GREEN, TRASH], 'green'], [[...AMBER_TICKED, AMBER_LEFT], 'amber'], [[...RED, WHITELISTED], 'red']]) {
+      for (const entry of entries) {
+        const item = found.find((i) => i.path === at(entry.item));
+        assert.ok(item, `the scan found ${entry.item}`);
+        assert.deepEqual([item.name, item.tier], [entry.name, tier], entry.item);
+      }
+    }
+  });
+
+  let selected;
+  await step('the review preselects green, leaves amber unticked and locks red', async () => {
+    await session.click(button('Review every item first →'));
+    await session.waitFor(byText('Review what gets removed', 'h1'));
+    for (const entry of [...GREEN, TRASH]) assert.equal(await checked(entry.name), true, `${entry.name} is preselected`);
+    for (const entry of [...AMBER_TICKED, AMBER_LEFT]) assert.equal(await checked(entry.name), false, `${entry.name} starts unticked`);
+    // The whitelisted folder is listed, red: its box cannot be ticked.
+    const keep = await session.one(checkbox(WHITELISTED.name));
+    assert.equal(await session.attribute(keep, 'aria-disabled'), 'true');
+    await session.click(checkbox(WHITELISTED.name));
+    assert.equal(await checked(WHITELISTED.name), false, 'a red box stays empty when pressed');
+    // Mail and Messages are in the protected card, with a lock in place of a box.
+    for (const entry of RED) {
+      const row = `//section[.//*[normalize-space(.)="Protected, locked by default"]]//*[normalize-space(.)=${JSON.stringify(entry.name)}]`;
+      await session.one(row);
+      assert.deepEqual(await session.findAll(checkbox(entry.name)), []);
+    }
+    assert.equal((await session.findAll('//*[@title="Protected. Quvel never selects this"]')).length, RED.length);
+
+    for (const entry of AMBER_TICKED) {
+      await session.click(checkbox(entry.name));
+      assert.equal(await checked(entry.name), true, `${entry.name} is ticked`);
+    }
+    // The bar counts what the boxes show.
+    selected = await session.run(`
+      const boxes = [...document.querySelectorAll('[role="checkbox"][aria-checked="true"]')];
+      arguments[0](boxes.map((b) => b.getAttribute('aria-label')));`);
+    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    assert.match(bar, new RegExp(` · ${selected.length} items$`));
+    await session.screenshot(path.join(out, 'e2e-clean-review.png'));
+  });
+
+  let summary;
+  let progress;
+  await step('"Quvel selected" asks "Empty Trash too?" and the clean ends on its summary', async () => {
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
+    await session.click(button('Quvel selected'));
+    // The Trash is selected, so the window asks first, naming what will be deleted for good.
+    const dialog = '//*[@role="dialog"]';
+    const asked = await session.waitFor(`${dialog}[.//h2[normalize-space(.)="Empty Trash too?"]]`, 10000);
+    const [trashShown] = await session.run(SHOWN_BYTES, [[trashSize]]);
+    assert.ok((await session.text(asked)).includes(`This clean includes the Trash: ${trashShown} will be deleted permanently`));
+    await session.click(`${dialog}//button[normalize-space(.)="Empty Trash"]`);
+    const title = await session.waitFor(
+      `//h1[starts-with(normalize-space(.), "All done, ") or starts-with(normalize-space(.), ${xpathText("Couldn't remove ")})]`, 120000);
+    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 10000, 'the clean\'s end');
+    [summary] = clean['clean://done'];
+    progress = clean['clean://progress'];
+    assert.equal(clean['clean://done'].length, 1);
+    await session.screenshot(path.join(out, 'e2e-clean-summary.png'));
+
+    // What was sent: exactly the ticked boxes, none of them skipped.
+    assert.deepEqual(progress.map((p) => p.name).sort(), [...selected].sort());
+    assert.deepEqual(summary.skipped, [], 'nothing was skipped');
+    assert.deepEqual(progress.filter((p) => p.verb === 'trashed').map((p) => p.name).sort(), AMBER_TICKED.map((e) => e.name).sort());
+    assert.ok(progress.every((p) => p.verb === 'trashed' || p.verb === 'freed'));
+    // The figures on screen are the summary's.
+    const figure = async (label) => session.text(await session.one(`//*[normalize-space(.)=${JSON.stringify(label)}]/following-sibling::*[1]`));
+    const [freed, trashed, total] = await session.run(SHOWN_BYTES, [
+      [summary.freed_bytes, summary.trashed_bytes, summary.freed_bytes + summary.trashed_bytes]]);
+    assert.equal(await figure('Freed instantly'), freed);
+    assert.equal(await figure('Moved to Trash'), trashed);
+    assert.equal(await session.text(title), `All done, ${total} reclaimed`);
+    assert.deepEqual(await session.findAll(byText('Skipped, nothing hidden')), []);
+  });
+
+  await step('"Done" leads back to the review, which lists only what was kept', async () => {
+    await session.click(button('Done'));
+    await session.waitFor(byText('Review what gets removed', 'h1'));
+    for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
+    for (const entry of [AMBER_LEFT, WHITELISTED]) assert.equal(await checked(entry.name), false, `${entry.name} is still listed, unticked`);
+    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    assert.match(bar, / · 0 items$/);
+    assert.equal(await session.attribute(await session.one(button('Quvel selected')), 'disabled'), 'true');
+  });
+
+  await step('on disk: green gone, ticked amber in the Trash, red, whitelisted and unticked amber untouched', async () => {
+    for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.equal(exists(at(entry.item)), false, `${entry.item} left its place`);
+    for (const entry of AMBER_TICKED) {
+      const name = path.basename(entry.item);
+      for (const [relative, bytes] of entry.files.filter(([f]) => f.startsWith(`${entry.item}/`) || f === entry.item)) {
+        const moved = at(path.join('.Trash', name, path.relative(entry.item, relative)));
+        assert.ok(content(relative, bytes).equals(fs.readFileSync(moved)), `${relative} is whole in the Trash`);
+      }
+    }
+    assert.ok(exists(at('Projects/webapp/package.json')), 'the project around node_modules stays');
+    for (const entry of [...RED, WHITELISTED, AMBER_LEFT]) assert.deepEqual(digests(entry.item), before[entry.item], `${entry.item} is untouched`);
+  });
+
+  await step('the history log holds a line for each item and the summary\'s DONE line', async () => {
+    const lines = fs.readFileSync(path.join(dataFolder, 'activity.log.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    const byOp = (op) => lines.filter((l) => l.op === op);
+    const entry = (e) => [e.name, e.path];
+    for (const e of [...GREEN, TRASH]) assert.ok(byOp('FREE').some((l) => l.path === at(e.item) && l.name === e.name), `a FREE line for ${e.item}`);
+    assert.deepEqual(byOp('TRASH').map(entry).sort(), AMBER_TICKED.map((e) => [e.name, at(e.item)]).sort());
+    // One line per item the clean was sent, as its progress said.
+    assert.deepEqual(lines.filter((l) => l.op !== 'DONE').map((l) => [l.op, l.name, l.path, l.bytes]),
+      progress.map((p) => [p.verb === 'trashed' ? 'TRASH' : 'FREE', p.name, p.path, p.size]));
+    assert.equal(byOp('SKIP').length, 0);
+    const [done] = byOp('DONE');
+    assert.equal(byOp('DONE').length, 1);
+    assert.equal(done.detail, `${summary.freed_bytes} freed · ${summary.trashed_bytes} to Trash · ${summary.skipped.length} skipped`);
+    assert.equal(done.bytes, summary.freed_bytes + summary.trashed_bytes);
+    const sum = (op) => byOp(op).reduce((total, l) => total + l.bytes, 0);
+    assert.equal(sum('FREE'), summary.freed_bytes);
+    assert.equal(sum('TRASH'), summary.trashed_bytes);
+  });
+
+  await session.end();
+  await driver.stop();
+
+  await step('no process reached a network address; the program spoke only to the driver', async () => {
+    const { calls, programs } = networkCalls(trace);
+    assert.ok(programs.has(program), `the trace follows the program (${[...programs].join(', ')})`);
+    assert.deepEqual(calls.filter(leavesMachine).map((c) => `${c.program}: ${c.line}`), []);
+    // The automation channel: the program listens on the loopback port the driver connects
+    // to, and its own processes join it there. Nothing of the program uses any other port.
+    const driverPorts = new Set(
+      calls.filter((c) => c.program === '/usr/bin/WebKitWebDriver' && c.call === 'connect').flatMap((c) => c.ports));
+    const own = calls.filter((c) => c.program !== '/usr/bin/WebKitWebDriver' && c.families.some((f) => INET_FAMILIES.has(f)));
+    assert.ok(own.length > 0 && driverPorts.size > 0, 'the automation channel shows in the trace');
+    assert.deepEqual(own.filter((c) => c.ports.some((p) => !driverPorts.has(p))).map((c) => `${c.program}: ${c.line}`), []);
+  });
+}
+
+// On a failure, what the window showed.
+await run(async () => {
+  try {
+    await main();
+  } catch (error) {
+    await session?.screenshot(path.join(out, 'e2e-clean-failure.png')).catch(() => null);
+    throw error;
+  }
+}, h);

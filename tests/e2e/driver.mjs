@@ -1,0 +1,282 @@
+// What the end-to-end tests of the real program share: a temporary home that every started
+// program gets as HOME and TMPDIR, child processes that die with the test, WebKit's own
+// WebDriver over plain HTTP on loopback, element look-ups by visible text and role, and the
+// step runner with its closing line.
+import { spawn, execFileSync } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function argument(name) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+  return process.argv[at + 1];
+}
+
+export async function waitFor(condition, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    assert.ok(Date.now() < end, `timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+// The environment's own data and cache folders would lead the program's web storage out of
+// the temporary home, and an inspector address would open a port of its own.
+const LEAKING = [
+  'WEBKIT_INSPECTOR_SERVER',
+  'WEBKIT_INSPECTOR_HTTP_SERVER',
+  'XDG_DATA_HOME',
+  'XDG_CACHE_HOME',
+  'XDG_CONFIG_HOME',
+  'XDG_STATE_HOME',
+];
+
+// Never the real home: everything a started program writes lands below `root`.
+export function harness(prefix) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const home = path.join(root, 'home');
+  const tmp = path.join(root, 'tmp');
+  fs.mkdirSync(home);
+  fs.mkdirSync(tmp);
+  const env = { ...process.env, HOME: home, TMPDIR: tmp };
+  for (const name of LEAKING) delete env[name];
+
+  const children = new Set();
+  function start(file, args, extra = {}) {
+    // A group of its own, so that ending it ends whatever it started too (a traced driver's
+    // tracees are not ended with their tracer).
+    const child = spawn(file, args, { env: { ...env, ...extra }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    child.output = '';
+    child.stdout.on('data', (d) => { child.output += d; });
+    child.stderr.on('data', (d) => { child.output += d; });
+    child.ended = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
+    children.add(child);
+    child.ended.then(() => children.delete(child));
+    return child;
+  }
+  async function ended(child, ms, what) {
+    const result = await Promise.race([child.ended, sleep(ms).then(() => null)]);
+    assert.ok(result, `${what}: the program did not end within ${ms} ms\n${child.output}`);
+    return result;
+  }
+  function xdotool(...args) {
+    return execFileSync('xdotool', args, { env, encoding: 'utf8', timeout: 30000 }).trim();
+  }
+  // The ids of the shown top-level windows titled exactly "Quvel".
+  function shownWindows() {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', '^Quvel$').split('\n').filter(Boolean);
+    } catch {
+      return [];
+    }
+  }
+  function cleanup() {
+    for (const child of children) {
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        child.kill('SIGKILL');
+      }
+    }
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+  return { root, home, tmp, env, start, ended, xdotool, shownWindows, cleanup };
+}
+
+// An XPath string literal for any text, quotes included.
+export function xpathText(text) {
+  if (!text.includes('"')) return `"${text}"`;
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat(${text.split('"').map((part) => `"${part}"`).join(', \'"\', ')})`;
+}
+// Elements by what a person reads: a button by its label, anything by its role and name.
+export const byText = (text, tag = '*') => `//${tag}[normalize-space(.)=${xpathText(text)}]`;
+export const button = (label) => byText(label, 'button');
+export const byRole = (role, name) =>
+  name === undefined ? `//*[@role="${role}"]` : `//*[@role="${role}" and @aria-label=${xpathText(name)}]`;
+
+// WebKitWebDriver on a free loopback port. With `traceTo`, the driver and everything it starts
+// (the program, its web and network processes, the tools they run) run under strace, which
+// writes each network call and each program start to that file.
+export async function startDriver(h, { traceTo } = {}) {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const driverArgs = [`--port=${port}`];
+  let process_;
+  if (traceTo) {
+    assert.ok(fs.existsSync('/usr/bin/strace'), 'strace is needed to watch the sockets (scripts/setup installs it)');
+    process_ = h.start('/usr/bin/strace', [
+      '-f', '-qq', '--seccomp-bpf', '-s', '300', '-o', traceTo,
+      '-e', 'trace=execve,clone,clone3,fork,vfork,connect,bind,sendto,sendmsg,sendmmsg',
+      '-e', 'signal=none',
+      '/usr/bin/WebKitWebDriver', ...driverArgs,
+    ]);
+  } else {
+    process_ = h.start('/usr/bin/WebKitWebDriver', driverArgs);
+  }
+
+  async function wd(method, route, body) {
+    const response = await fetch(url + route, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+  await waitFor(async () => {
+    try {
+      return (await wd('GET', '/status')).ready;
+    } catch {
+      return false;
+    }
+  }, 20000, 'WebKitWebDriver');
+
+  async function newSession(program, args = ['--automation']) {
+    const value = await wd('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args } } },
+    });
+    return session(wd, value.sessionId);
+  }
+
+  // The driver itself ends on SIGTERM; under strace the tracer follows once its last tracee
+  // has gone.
+  async function stop() {
+    if (traceTo) {
+      const driverPid = await waitFor(() => childPids(process_.pid)[0], 5000, 'the traced driver');
+      process.kill(driverPid, 'SIGTERM');
+    } else {
+      process_.kill('SIGTERM');
+    }
+    return h.ended(process_, 15000, 'WebKitWebDriver');
+  }
+  return { port, url, wd, newSession, stop, process: process_ };
+}
+
+function childPids(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+function session(wd, id) {
+  const base = `/session/${id}`;
+  const run = (script, args = []) => wd('POST', `${base}/execute/async`, { script, args });
+  const findAll = async (xpath) =>
+    (await wd('POST', `${base}/elements`, { using: 'xpath', value: xpath })).map((e) => e[ELEMENT]);
+  const one = async (xpath) => {
+    const found = await findAll(xpath);
+    assert.equal(found.length, 1, `exactly one element for ${xpath}, found ${found.length}`);
+    return found[0];
+  };
+  // WebDriver reads a fading element's text as empty and may click beside a moving one: wait
+  // until the page's finite animations (fades, pops, dialogs) have run.
+  const settle = () =>
+    waitFor(() => wd('POST', `${base}/execute/sync`, {
+      script: `return document.getAnimations().every((a) =>
+        a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity);`,
+      args: [],
+    }), 10000, 'the page\'s animations to end');
+  const self = {
+    id,
+    run,
+    url: () => wd('GET', `${base}/url`),
+    title: () => wd('GET', `${base}/title`),
+    findAll,
+    one,
+    // Waits until exactly one element matches, and answers it.
+    async waitFor(xpath, ms = 20000) {
+      return waitFor(async () => {
+        const found = await findAll(xpath);
+        return found.length === 1 ? found[0] : null;
+      }, ms, xpath);
+    },
+    // As a person would: scrolled to the middle first, where no sticky bar covers it.
+    async click(xpath) {
+      await settle();
+      const element = await one(xpath);
+      await wd('POST', `${base}/execute/sync`, {
+        script: "arguments[0].scrollIntoView({ block: 'center', inline: 'center' });",
+        args: [{ [ELEMENT]: element }],
+      });
+      await wd('POST', `${base}/element/${element}/click`, {});
+      return element;
+    },
+    settle,
+    async text(element) {
+      await settle();
+      return wd('GET', `${base}/element/${element}/text`);
+    },
+    attribute: (element, name) => wd('GET', `${base}/element/${element}/attribute/${name}`),
+    // The page as the window shows it, saved as PNG.
+    async screenshot(file) {
+      await settle();
+      const png = Buffer.from(await wd('GET', `${base}/screenshot`), 'base64');
+      assert.equal(png.subarray(1, 4).toString(), 'PNG');
+      fs.writeFileSync(file, png);
+    },
+    // Ending a session right after a refused navigation can race the driver's own
+    // bookkeeping; asking for the window first settles it.
+    async end() {
+      await wd('GET', `${base}/window/handles`);
+      return wd('DELETE', base);
+    },
+  };
+  return self;
+}
+
+// The front end's invoke, as the page would call it.
+export const INVOKE = `
+  const done = arguments[arguments.length - 1];
+  const invoke = async (cmd, args = {}) => {
+    const reply = await window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd, args });
+    if (!reply.ok) throw reply.error;
+    return reply.value;
+  };
+  invoke(arguments[0]).then((value) => done({ resolved: value }), (reason) => done({ rejected: reason }));`;
+
+// Named steps, each printed as it passes; `run` prints the closing line and cleans up.
+export function steps() {
+  const passed = [];
+  async function step(name, body) {
+    process.stdout.write(`- ${name} ... `);
+    await body();
+    passed.push(name);
+    process.stdout.write('ok\n');
+  }
+  async function run(main, h) {
+    try {
+      await main();
+      console.log(`${passed.length} steps passed`);
+    } catch (error) {
+      console.error(`\nFAILED: ${error.stack ?? error}`);
+      process.exitCode = 1;
+    } finally {
+      h.cleanup();
+    }
+  }
+  return { step, run };
+}
