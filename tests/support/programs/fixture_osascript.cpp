@@ -25,30 +25,18 @@
 #include <vector>
 
 #include "clean/scripts.h"
+#include "core/files.h"
 #include "core/text.h"
 
 namespace {
 
-std::optional<std::string> read_file(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return bytes;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
+void write_file_at(const std::string& path, const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    if (write(fd, bytes.data(), bytes.size()) < 0) {
-    }
+    (void)files::write_all(fd, bytes);
     close(fd);
 }
+
 
 void log_call(const std::string& base, int argc, char** argv) {
     int log = open((base + ".log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -56,13 +44,13 @@ void log_call(const std::string& base, int argc, char** argv) {
     while (flock(log, LOCK_EX) != 0 && errno == EINTR) {
     }
     unsigned long call = 1;
-    if (auto count = read_file(base + ".count")) call = std::strtoul(count->c_str(), nullptr, 10) + 1;
+    if (auto count = files::read_regular(base + ".count")) call = std::strtoul(count->c_str(), nullptr, 10) + 1;
     std::string record = "call " + std::to_string(call) + " pid " + std::to_string(getpid()) + " argc " +
                          std::to_string(argc - 1) + "\n";
     for (int i = 1; i < argc; ++i) {
         record += std::to_string(std::strlen(argv[i])) + "\n" + argv[i] + "\n";
     }
-    write_file(base + ".count", std::to_string(call));
+    write_file_at(base + ".count", std::to_string(call));
     if (write(log, record.data(), record.size()) < 0) {
     }
     close(log);
@@ -112,17 +100,17 @@ int main(int argc, char** argv) {
         auto at = command->rfind("< ");
         if (at != std::string::npos) {
             std::string list_file = command->substr(at + 2);
-            if (auto list = read_file(list_file)) write_file(base + ".targets", *list);
+            if (auto list = files::read_regular(list_file)) write_file_at(base + ".targets", *list);
             struct stat folder {}, file {};
             std::string parent = list_file.substr(0, list_file.rfind('/'));
             if (stat(parent.c_str(), &folder) == 0 && stat(list_file.c_str(), &file) == 0) {
                 char modes[32];
                 std::snprintf(modes, sizeof modes, "%o %o", folder.st_mode & 07777, file.st_mode & 07777);
-                write_file(base + ".modes", modes);
+                write_file_at(base + ".modes", modes);
             }
         }
     }
-    std::string mode = read_file(base + ".mode").value_or("approve");
+    std::string mode = files::read_regular(base + ".mode").value_or("approve");
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
@@ -131,9 +119,9 @@ int main(int argc, char** argv) {
     std::string err;
     int status = run_shell(*command, err);
     if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
-    if (auto reported = read_file(base + ".err")) {
+    if (auto reported = files::read_regular(base + ".err")) {
         std::fputs(reported->c_str(), stderr);
-        return std::atoi(read_file(base + ".status").value_or("1").c_str());
+        return std::atoi(files::read_regular(base + ".status").value_or("1").c_str());
     }
     return 0;
 }

@@ -15,31 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "core/files.h"
+
 namespace {
-
-std::optional<std::string> read_file(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return bytes;
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fixture_tool: %s: %s\n", what, std::strerror(errno));
@@ -63,7 +41,7 @@ int main(int argc, char** argv) {
         if (errno != EINTR) fail("cannot lock the call log");
     }
     unsigned long call = 1;
-    if (auto count = read_file(base + ".count")) call = std::strtoul(count->c_str(), nullptr, 10) + 1;
+    if (auto count = files::read_regular(base + ".count")) call = std::strtoul(count->c_str(), nullptr, 10) + 1;
     std::string record = "call " + std::to_string(call) + " pid " + std::to_string(getpid()) + " argc " +
                          std::to_string(argc - 1) + "\n";
     for (int i = 1; i < argc; ++i) {
@@ -73,14 +51,14 @@ int main(int argc, char** argv) {
     }
     std::string count_text = std::to_string(call);
     int counter = open((base + ".count").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (counter < 0 || !write_all(counter, count_text.data(), count_text.size())) fail("cannot count the call");
+    if (counter < 0 || !files::write_all(counter, count_text)) fail("cannot count the call");
     close(counter);
-    if (!write_all(log, record.data(), record.size())) fail("cannot write the call log");
+    if (!files::write_all(log, record)) fail("cannot write the call log");
     close(log);  // also releases the lock
 
     auto answer = [&](const char* kind) {
-        if (auto numbered = read_file(base + "." + kind + "." + std::to_string(call))) return numbered;
-        return read_file(base + "." + kind);
+        if (auto numbered = files::read_regular(base + "." + kind + "." + std::to_string(call))) return numbered;
+        return files::read_regular(base + "." + kind);
     };
 
     if (auto delay = answer("delay_ms")) {
@@ -94,12 +72,12 @@ int main(int argc, char** argv) {
     while ((out_ok && out_pos < out.size()) || (err_ok && err_pos < err.size())) {
         if (out_ok && out_pos < out.size()) {
             std::size_t n = std::min(PIECE, out.size() - out_pos);
-            out_ok = write_all(1, out.data() + out_pos, n);
+            out_ok = files::write_all(1, std::string_view(out).substr(out_pos, n));
             out_pos += n;
         }
         if (err_ok && err_pos < err.size()) {
             std::size_t n = std::min(PIECE, err.size() - err_pos);
-            err_ok = write_all(2, err.data() + err_pos, n);
+            err_ok = files::write_all(2, std::string_view(err).substr(err_pos, n));
             err_pos += n;
         }
     }
