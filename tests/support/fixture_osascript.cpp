@@ -2,23 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/files.h"
 
 namespace support {
 namespace {
+
+// What the fixture wrote, or the empty text before it wrote anything.
+std::string file_text(const std::string& path) { return bytes_of(path).value_or(""); }
 
 void write_file(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ void FixtureOsascript::report_failure(std::string_view err, int status) {
     write_file(tool_.path() + ".status", std::to_string(status));
 }
 
-std::string FixtureOsascript::targets() const { return read_file(tool_.path() + ".targets"); }
-std::string FixtureOsascript::modes() const { return read_file(tool_.path() + ".modes"); }
+std::string FixtureOsascript::targets() const { return file_text(tool_.path() + ".targets"); }
+std::string FixtureOsascript::modes() const { return file_text(tool_.path() + ".modes"); }
 
 }  // namespace support

@@ -13,18 +13,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/files.h"
 #include "support/temp_home.h"
 #include "sysbin.h"
 
 namespace support {
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+// What the fixture wrote, or the empty text before it wrote anything.
+std::string file_text(const std::string& path) { return bytes_of(path).value_or(""); }
 
 struct Record {
     pid_t pid = 0;
@@ -33,7 +30,7 @@ struct Record {
 
 // The log: per call "call K pid P argc C\n", then per argument "LENGTH\n" BYTES "\n".
 std::vector<Record> read_log(const std::string& path) {
-    std::string log = read_file(path);
+    std::string log = file_text(path);
     std::vector<Record> records;
     std::size_t pos = 0;
     auto line = [&]() -> std::string {
