@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 #include "sysbin.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/errors.h"
 #include "core/fail.h"
 #include "sysbin_platform.h"
 
@@ -36,10 +37,6 @@ std::atomic<long long> limit_cap_ms{0};  // 0: no cap
 std::map<std::string, std::string, std::less<>>& redirects() {
     static std::map<std::string, std::string, std::less<>> table;
     return table;
-}
-
-std::string os_error_text(int number) {
-    return fmt::format("{} (os error {})", std::system_category().message(number), number);
 }
 
 // Programs started without a waiter whose reaper thread could not be started; swept later.
@@ -170,12 +167,12 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
     sweep_stranded();
     if (long long cap = limit_cap_ms.load(); cap > 0) limit = std::min(limit, std::chrono::milliseconds(cap));
     int out[2], err[2];
-    if (int rc = detail::open_pipe(out)) return std::unexpected(os_error_text(rc));
+    if (int rc = detail::open_pipe(out)) return std::unexpected(errors::os_text(rc));
     if (int rc = detail::open_pipe(err)) {
         int saved = rc;
         close(out[0]);
         close(out[1]);
-        return std::unexpected(os_error_text(saved));
+        return std::unexpected(errors::os_text(saved));
     }
     auto started = spawn(command, out[1], err[1]);
     close(out[1]);
@@ -183,7 +180,7 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
     if (!started) {
         close(out[0]);
         close(err[0]);
-        return std::unexpected(os_error_text(started.error()));
+        return std::unexpected(errors::os_text(started.error()));
     }
     pid_t pid = *started;
     fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
@@ -251,7 +248,7 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
 std::expected<void, std::string> start(const Command& command) {
     sweep_stranded();
     auto started = spawn(command, -1, -1);
-    if (!started) return std::unexpected(os_error_text(started.error()));
+    if (!started) return std::unexpected(errors::os_text(started.error()));
     reap_in_background(*started);
     return {};
 }

@@ -15,6 +15,7 @@
 #include "clean/guard.h"
 #include "clean/log.h"
 #include "clean/scripts.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -31,10 +32,6 @@ constexpr std::string_view FDA_SENTENCE =
     "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System Settings "
     "→ Privacy & Security → Full Disk Access, switch Quvel on, then try again.";
 constexpr std::size_t DETAIL_CHARS = 160;
-
-std::string os_text(int number) {
-    return fmt::format("{} (os error {})", std::system_category().message(number), number);
-}
 
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -167,10 +164,10 @@ std::expected<void, std::string> validate(const Tiers& tiers, std::string_view p
         return std::unexpected(fmt::format("Refused: {} is not a top-level item in the Trash", path));
     struct stat status {};
     if (::lstat(trash.c_str(), &status) != 0)
-        return std::unexpected(fmt::format("Refused: cannot read the Trash: {}", os_text(errno)));
+        return std::unexpected(fmt::format("Refused: cannot read the Trash: {}", errors::os_text(errno)));
     if (!S_ISDIR(status.st_mode)) return std::unexpected(std::string("Refused: the Trash is not a real folder on this Mac"));
     std::string item = guard::canonical(path);
-    if (::lstat(item.c_str(), &status) != 0) return std::unexpected(fmt::format("Refused: {}: {}", path, os_text(errno)));
+    if (::lstat(item.c_str(), &status) != 0) return std::unexpected(fmt::format("Refused: {}: {}", path, errors::os_text(errno)));
     if (tiers.holds_protected(item)) return std::unexpected(fmt::format("Refused: {} is protected", path));
     return {};
 }
@@ -206,11 +203,11 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     std::string staging =
         paths::join(temp_folder(), fmt::format("quvel-admin-{}-{}", static_cast<std::uint32_t>(::getpid()), nanos));
     if (::mkdir(staging.c_str(), 0700) != 0)
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", os_text(errno)));
+        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(errno)));
     if (::chmod(staging.c_str(), 0700) != 0) {
         int error = errno;
         unstage(staging);
-        return std::unexpected(fmt::format("Couldn't secure the staging folder: {}", os_text(error)));
+        return std::unexpected(fmt::format("Couldn't secure the staging folder: {}", errors::os_text(error)));
     }
 
     // Each item in its canonical form home/.Trash/<name>: a trailing "/" would make rm
@@ -229,7 +226,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     if (folder >= 0) ::close(folder);
     if (fd < 0) {
         unstage(staging);
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", os_text(error)));
+        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(error)));
     }
     bool written = files::write_all(fd, list);
     error = errno;
@@ -239,7 +236,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     }
     if (!written) {
         unstage(staging);
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", os_text(error)));
+        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(error)));
     }
     if (!text::is_utf8(list_file)) {
         unstage(staging);

@@ -13,7 +13,7 @@
 #include "clean/removal.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 #include "settings.h"
 
 namespace clean::auto_empty {

@@ -11,10 +11,11 @@
 #include <optional>
 #include <system_error>
 
+#include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "scan/docker.h"
-#include "scan/fs_walk.h"
+#include "fs/fs_walk.h"
 #include "sysbin.h"
 
 namespace clean::removal {
@@ -176,8 +177,7 @@ std::string explain_io(int error_number) {
         case ENOTEMPTY:
             return "Something is still writing to this folder. Quit the app that owns it and try again.";
         default:
-            return fmt::format("Couldn't remove it: {} (os error {})", std::system_category().message(error_number),
-                               error_number);
+            return fmt::format("Couldn't remove it: {}", errors::os_text(error_number));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -34,10 +35,6 @@ public:
 private:
     int fd_;
 };
-
-std::string os_text(int number) {
-    return fmt::format("{} (os error {})", std::system_category().message(number), number);
-}
 
 std::unexpected<std::string> failed(std::string_view path, std::string_view why) {
     return std::unexpected(fmt::format("Couldn't move {} to the Trash: {}", text::lossy(path), why));
@@ -63,20 +60,20 @@ std::expected<std::string, std::string> move_to_trash(std::string_view path) {
     if (!home) return failed(path, "there is no home folder");
 
     Fd from(::open(parent->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (from.get() < 0) return failed(path, os_text(errno));
+    if (from.get() < 0) return failed(path, errors::os_text(errno));
     std::string item(*name);
     struct stat status {};
-    if (::fstatat(from.get(), item.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failed(path, os_text(errno));
+    if (::fstatat(from.get(), item.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failed(path, errors::os_text(errno));
 
     Fd home_fd(::open(home->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (home_fd.get() < 0) return failed(path, os_text(errno));
+    if (home_fd.get() < 0) return failed(path, errors::os_text(errno));
     int trash_fd = ::openat(home_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (trash_fd < 0 && errno == ENOENT) {
-        if (::mkdirat(home_fd.get(), ".Trash", 0700) != 0 && errno != EEXIST) return failed(path, os_text(errno));
+        if (::mkdirat(home_fd.get(), ".Trash", 0700) != 0 && errno != EEXIST) return failed(path, errors::os_text(errno));
         trash_fd = ::openat(home_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (trash_fd < 0 && (errno == ELOOP || errno == ENOTDIR)) return failed(path, "the Trash is not a real folder");
-    if (trash_fd < 0) return failed(path, os_text(errno));
+    if (trash_fd < 0) return failed(path, errors::os_text(errno));
     Fd trash(trash_fd);
 
     for (int n = 1; n <= MAX_NAMES; ++n) {
@@ -94,7 +91,7 @@ std::expected<std::string, std::string> move_to_trash(std::string_view path) {
                 return paths::join(paths::join(*home, ".Trash"), target);
             error = errno;
         }
-        return failed(path, os_text(error));
+        return failed(path, errors::os_text(error));
     }
     return failed(path, "every name for it is taken in the Trash");
 }

@@ -12,8 +12,8 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/folder_reader.h"
-#include "scan/fs_util.h"
-#include "scan/fs_walk.h"
+#include "fs/fs_util.h"
+#include "fs/fs_walk.h"
 
 namespace scan::app_datacaches {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 namespace scan::common {
 

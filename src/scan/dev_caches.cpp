@@ -2,7 +2,7 @@
 
 #include "core/paths.h"
 #include "scan/common.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 namespace scan::dev_caches {
 namespace {

@@ -1,7 +1,7 @@
 #include "scan/downloads.h"
 
 #include "scan/common.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 namespace scan::downloads {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "scan/common.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 namespace scan::ios_backups {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 #include "sysbin.h"
 
 namespace scan::sandbox_caches {

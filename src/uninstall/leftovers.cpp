@@ -7,7 +7,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 namespace uninstall {
 

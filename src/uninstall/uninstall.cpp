@@ -10,7 +10,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 #include "uninstall/spotlight.h"
 
 namespace uninstall {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 #include "support/child.h"
 #include "support/fixture_home.h"
 

@@ -1,4 +1,4 @@
-#include "scan/fs_walk.h"
+#include "fs/fs_walk.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

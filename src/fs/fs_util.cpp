@@ -1,4 +1,4 @@
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -10,9 +10,10 @@
 #include <limits>
 #include <system_error>
 
+#include "core/errors.h"
 #include "core/text.h"
 #include "platform/folder_reader.h"
-#include "scan/fs_walk.h"
+#include "fs/fs_walk.h"
 
 namespace scan::fs_util {
 namespace {
@@ -100,7 +101,7 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
 std::string friendly(int error_number) {
     if (error_number == ENOENT) return "not present on this Mac";
     if (error_number == EACCES || error_number == EPERM) return "macOS denied permission";
-    return fmt::format("{} (os error {})", std::system_category().message(error_number), error_number);
+    return errors::os_text(error_number);
 }
 
 }  // namespace scan::fs_util

@@ -1,4 +1,4 @@
-#include "scan/fs_util.h"
+#include "fs/fs_util.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
