@@ -67,7 +67,7 @@ describe('the AI models screen', () => {
     });
     act(() => fake().runClean(fake().lastArgs('start_clean').items));
     await settle();
-    expect(heading()).toEqual(['All done, 2.6 GB reclaimed']);
+    expect(heading()).toEqual(['All done, 2.6 GB moved to the Trash']);
     await click('Done');
     expect(heading()).toEqual(['Unused AI models']);
     expect(screen.getAllByTestId('model-row')).toHaveLength(1);

@@ -197,6 +197,9 @@ describe('cleaning whole categories', () => {
     await settle();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(activeFake().lastArgs('start_clean').trashConfirmed).toBe(false);
+    // One clean at a time: the next starts once this one has ended.
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
 
     await act(() => lastStore.go('review'));
     for (const item of lastStore.s.sources.get('trash').items) act(() => lastStore.toggleReviewItem(item));
@@ -283,6 +286,8 @@ describe('hand-picked removals', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Uninstall' }));
     await settle();
     expect(activeFake().lastArgs('uninstall_apps')).toEqual({ paths: ['/Applications/<b>Zoom</b>.app', '/Applications/Slack.app'] });
+    act(() => activeFake().runUninstall(activeFake().lastArgs('uninstall_apps').paths));
+    await settle();
 
     fireEvent.click(navButton('Uninstall apps'));
     fireEvent.click(screen.getByRole('button', { name: 'uninstall one' }));
