@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { writePref } from '../prefs.js';
 import { mailer } from '../mail.js';
 import { CATEGORY_IDS } from '../store/categories.js';
-import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge } from '../testing/fakeBridge.js';
+import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge, scanItem } from '../testing/fakeBridge.js';
 import App from './App.jsx';
 import { confirmationText } from './confirmations.js';
 
@@ -113,6 +113,31 @@ describe('the frame', () => {
     act(() => activeFake().runScan());
     await settle();
     expect(within(navButton('Trash')).getByTestId('sidebar-badge').textContent).toBe('318 MB');
+  });
+
+  it('the Trash badge follows the Trash after a clean that filled it, readable on the active entry', async () => {
+    await mountApp();
+    act(() => activeFake().runScan());
+    await settle();
+    const badge = () => within(navButton('Trash')).getByTestId('sidebar-badge');
+    fireEvent.click(navButton('Tips & Info'));
+    // The clean empties the Trash source's items and moves 2.2 GB into the Trash.
+    activeFake().answer('list_trash', [scanItem(`${HOME}/.Trash/dataset.tar.gz`, 'trash', 2_200_000_000, 'green', 'r')]);
+    await act(() => lastStore.startManualTrash([{ path: `${HOME}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000 }]));
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
+    expect(badge().textContent).toBe('2.2 GB');
+    expect(badge().style.color).toBe('var(--text-2)');
+    fireEvent.click(navButton('Trash'));
+    await settle();
+    expect(badge().style.color).toBe('rgb(255, 255, 255)');
+  });
+
+  it('placeholder screens use the page frame of the built ones', async () => {
+    await mountApp();
+    fireEvent.click(navButton('Settings'));
+    const frame = screen.getByRole('heading', { name: 'Settings' }).closest('main').firstChild;
+    expect(frame.style.padding).toBe('36px 44px 44px');
   });
 
   it('the home placeholder shows the last scan’s total and leads to the review', async () => {
