@@ -86,27 +86,28 @@ function CardHeader({ color, halo, title, note }) {
   );
 }
 
-function TierMark({ tier, differs }) {
+function TierDot({ tier }) {
   const look = TIER_LOOK[tier] ?? TIER_LOOK.amber;
+  return <span style={dot(7, look.color)} title={look.label} data-testid="row-tier" data-tier={tier} />;
+}
+
+function TierTag({ tier }) {
+  const look = TIER_LOOK[tier] ?? TIER_LOOK.amber;
+  const tone = tier === 'red' ? 'red' : tier === 'amber' ? 'amber' : 'green';
   return (
-    <>
-      <span style={dot(7, look.color)} title={look.label} data-testid="row-tier" data-tier={tier} />
-      {differs ? (
-        <span
-          style={{
-            fontSize: 11,
-            fontWeight: 600,
-            color: tier === 'red' ? 'var(--red-text)' : tier === 'amber' ? 'var(--amber-text)' : 'var(--green-text)',
-            background: tier === 'red' ? 'var(--red-soft)' : tier === 'amber' ? 'var(--amber-soft)' : 'var(--green-soft)',
-            borderRadius: 6,
-            padding: '1px 6px',
-            flexShrink: 0,
-          }}
-        >
-          {look.tag}
-        </span>
-      ) : null}
-    </>
+    <span
+      style={{
+        fontSize: 11,
+        fontWeight: 600,
+        color: `var(--${tone}-text)`,
+        background: `var(--${tone}-soft)`,
+        borderRadius: 6,
+        padding: '1px 6px',
+        flexShrink: 0,
+      }}
+    >
+      {look.tag}
+    </span>
   );
 }
 
@@ -137,8 +138,9 @@ function ItemRow({ item, groupTier, first, selected, onToggle }) {
       </span>
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 7, minWidth: 0 }}>
-          <TierMark tier={item.tier} differs={item.tier !== groupTier} />
+          <TierDot tier={item.tier} />
           <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
+          {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
         </div>
         <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={tildePath(item.path)}>
           {item.reason}
