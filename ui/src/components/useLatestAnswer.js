@@ -13,7 +13,7 @@ import { useEffect, useRef, useState } from 'react';
 const NOT_ASKED = Symbol('not asked');
 
 export function useLatestAnswer(ask, key = null) {
-  const [state, setState] = useState({ value: undefined, answered: false, error: null });
+  const [state, setState] = useState({ value: undefined, answered: false, error: null, key: undefined });
   const askRef = useRef(ask);
   askRef.current = ask;
   const mounted = useRef(false);
@@ -40,10 +40,10 @@ export function useLatestAnswer(ask, key = null) {
     }
     answer.then(
       (value) => {
-        if (current()) setState({ value, answered: true, error: null });
+        if (current()) setState({ value, answered: true, error: null, key });
       },
       (error) => {
-        if (current()) setState((prev) => ({ ...prev, error: error ?? 'failed' }));
+        if (current()) setState((prev) => ({ ...prev, error: error ?? 'failed', key }));
       },
     );
   }, [key]);

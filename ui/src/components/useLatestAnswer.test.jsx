@@ -34,14 +34,14 @@ describe('useLatestAnswer', () => {
     const { ask, calls } = deferred();
     const { seen, rerender } = mount(ask, 1);
     expect(calls).toHaveLength(1);
-    expect(seen.current).toEqual({ value: undefined, answered: false, error: null });
+    expect(seen.current).toEqual({ value: undefined, answered: false, error: null, key: undefined });
     rerender(2);
     expect(calls).toHaveLength(2);
     calls[1].resolve('second');
     await flush();
     calls[0].resolve('first, late');
     await flush();
-    expect(seen.current).toEqual({ value: 'second', answered: true, error: null });
+    expect(seen.current).toEqual({ value: 'second', answered: true, error: null, key: 2 });
     rerender(2);
     expect(calls).toHaveLength(2);
   });
@@ -54,7 +54,7 @@ describe('useLatestAnswer', () => {
     rerender('b');
     calls[1].reject('The Trash could not be read.');
     await flush();
-    expect(seen.current).toEqual({ value: [1], answered: true, error: 'The Trash could not be read.' });
+    expect(seen.current).toEqual({ value: [1], answered: true, error: 'The Trash could not be read.', key: 'b' });
   });
 
   it('drops what arrives after the component went away', async () => {

@@ -100,55 +100,50 @@ function SkippedCard({ skipped, failed }) {
 }
 
 // The administrator plan of the skipped paths (asked again when they change),
-// and the deletion it offers. `onRemoved` runs after an answer.
+// and the deletion it offers, one attempt at a time. `onRemoved` runs after an
+// answer that arrives while the summary is still shown.
 function useAdminDeletion(skipped, onRemoved) {
   const pathsKey = JSON.stringify(skipped.map((i) => i.path).filter((p) => typeof p === 'string' && p !== ''));
-  const asked = useLatestAnswer(() => {
+  const planned = useLatestAnswer(() => {
     const paths = JSON.parse(pathsKey);
     return paths.length === 0 ? null : api.planAdminDelete(paths);
   }, pathsKey);
   const [plan, setPlan] = useState(null);
-  const [deleting, setDeleting] = useState(false);
   const [message, setMessage] = useState('');
-  // A password prompt may be answered after the user left the summary.
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const [attempt, setAttempt] = useState({ n: 0, targets: [] });
+  const deletion = useLatestAnswer(
+    () => (attempt.n === 0 ? null : api.deleteTrashItemsAsAdmin(attempt.targets)),
+    attempt.n,
+  );
+  const deleting = attempt.n > 0 && deletion.key !== attempt.n;
 
   useEffect(() => {
-    if (asked.answered) setPlan(asked.value && Array.isArray(asked.value.targets) ? asked.value : null);
-  }, [asked.answered, asked.value]);
+    if (planned.answered) setPlan(planned.value && Array.isArray(planned.value.targets) ? planned.value : null);
+  }, [planned.answered, planned.value]);
   useEffect(() => {
-    if (asked.error !== null) setMessage(`Couldn't check these items: ${asked.error}`);
-  }, [asked.error]);
+    if (planned.error !== null) setMessage(`Couldn't check these items: ${planned.error}`);
+  }, [planned.error]);
 
-  const remove = async () => {
-    if (!plan || deleting) return;
-    const wanted = plan.targets;
-    setDeleting(true);
-    let removed;
-    try {
-      removed = Number(await api.deleteTrashItemsAsAdmin(wanted)) || 0;
-    } catch (reason) {
-      if (mounted.current) {
-        setMessage(String(reason));
-        setDeleting(false);
-      }
+  // Each attempt's answer is taken once.
+  const taken = useRef(0);
+  useEffect(() => {
+    if (attempt.n === 0 || deletion.key !== attempt.n || taken.current === attempt.n) return;
+    taken.current = attempt.n;
+    if (deletion.error !== null) {
+      // The plan stays, so the password can be tried again.
+      setMessage(String(deletion.error));
       return;
     }
-    if (!mounted.current) return;
-    setDeleting(false);
-    setMessage(
-      removed === wanted.length
-        ? `Removed ${removed} item${plural(removed)}.`
-        : `Removed ${removed} of ${wanted.length}. The rest are still there.`,
-    );
+    const removed = Number(deletion.value) || 0;
+    const wanted = attempt.targets.length;
+    setMessage(removed === wanted ? `Removed ${removed} item${plural(removed)}.` : `Removed ${removed} of ${wanted}. The rest are still there.`);
     setPlan(null);
     onRemoved();
+  }, [attempt, deletion, onRemoved]);
+
+  const remove = () => {
+    if (!plan || deleting) return;
+    setAttempt((prev) => ({ n: prev.n + 1, targets: plan.targets }));
   };
 
   return { targets: plan?.targets ?? [], plan, deleting, message, remove };
