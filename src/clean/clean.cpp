@@ -4,6 +4,7 @@
 
 #include "clean/empty_trash.h"
 #include "clean/guard.h"
+#include "clean/one_at_a_time.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/threads.h"
@@ -156,12 +157,16 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
     return summary;
 }
 
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed) {
+    Tiers tiers = Tiers::with_real_home();
+    std::string method = settings::load_from(settings::settings_file()).clean_method;
+    CleanSummary summary = run(app, tiers, requests, confirmed, method);
+    app.emit("clean://done", summary);
+}
+
 void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed) {
     threads::spawn_detached([&app, requests = std::move(requests), confirmed] {
-        Tiers tiers = Tiers::with_real_home();
-        std::string method = settings::load_from(settings::settings_file()).clean_method;
-        CleanSummary summary = run(app, tiers, requests, confirmed, method);
-        app.emit("clean://done", summary);
+        one_at_a_time([&] { run_job(app, requests, confirmed); });
     });
 }
 

@@ -40,8 +40,11 @@ LogEntry log_entry(std::string_view verb, const CleanRequest& request);
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,
                  bool confirmed, std::string_view method);
 
-// The command: the job on a detached thread with the current user's rules and clean method,
-// ending with "clean://done".
+// A whole job on the calling thread with the current user's rules and clean method, ending
+// with "clean://done". Callers run it inside `one_at_a_time`.
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed);
+
+// The command: `run_job` on a detached thread, once no other clean job is running.
 void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed);
 
 }  // namespace clean

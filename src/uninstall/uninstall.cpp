@@ -6,6 +6,7 @@
 
 #include "clean/guard.h"
 #include "clean/log.h"
+#include "clean/one_at_a_time.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -112,19 +113,25 @@ clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<s
     return trash_all(app, tiers, list, apps.size());
 }
 
+// An uninstall reports through the clean's events, so it waits for a running clean as
+// another clean would, and its records never mix with that job's.
 void uninstall_apps(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths)] {
-        Tiers tiers = Tiers::with_real_home();
-        auto summary = run(app, tiers, paths);
-        app.emit("clean://done", Json(summary));
+        clean::one_at_a_time([&] {
+            Tiers tiers = Tiers::with_real_home();
+            auto summary = run(app, tiers, paths);
+            app.emit("clean://done", Json(summary));
+        });
     });
 }
 
 void uninstall_items(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths)] {
-        Tiers tiers = Tiers::with_real_home();
-        auto summary = trash_all(app, tiers, measure(paths), 1);
-        app.emit("clean://done", Json(summary));
+        clean::one_at_a_time([&] {
+            Tiers tiers = Tiers::with_real_home();
+            auto summary = trash_all(app, tiers, measure(paths), 1);
+            app.emit("clean://done", Json(summary));
+        });
     });
 }
 

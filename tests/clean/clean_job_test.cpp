@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <set>
+#include <thread>
+
 #include "clean/log.h"
 #include "clean/trasher.h"
 #include "commands/dispatch.h"
@@ -144,6 +148,91 @@ TEST(CleanJob, EmptyListStillEndsWithASummary) {
                      [&](commands::Outcome o) { rejected = o; });
     ASSERT_TRUE(rejected && !rejected->has_value());
     EXPECT_TRUE(other.events().empty());
+}
+
+// The events of every job as runs: the progress records up to and including each end.
+struct Run {
+    std::vector<Json> progress;
+    Json done;
+};
+std::vector<Run> runs_of(const support::FakeApp& app) {
+    std::vector<Run> runs(1);
+    for (const auto& e : app.events()) {
+        if (e.event == "clean://progress") runs.back().progress.push_back(e.payload);
+        if (e.event == "clean://done") {
+            runs.back().done = e.payload;
+            runs.emplace_back();
+        }
+    }
+    runs.pop_back();
+    return runs;
+}
+
+// Two cleans started at the same moment (the main window's and another window's) run one
+// after the other: each run of records is complete, in order, and closed by its own end.
+TEST(CleanJob, TwoCleansAtOnceRunOneAfterTheOther) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    constexpr int N = 150;
+    std::vector<CleanRequest> freed, trashed;
+    for (int i = 0; i < N; ++i) {
+        const std::string cache = fmt::format("Library/Caches/com.a{}", i);
+        const std::string archive = fmt::format("Downloads/b{}.zip", i);
+        home.file(cache + "/blob", 3'000);
+        home.file(archive, 2'000);
+        freed.push_back({h + "/" + cache, fmt::format("com.a{}", i), "caches", 3});
+        trashed.push_back({h + "/" + archive, fmt::format("b{}.zip", i), "downloads", 2});
+    }
+    home.text("Library/Caches/keep.txt", "not asked for");
+
+    support::FakeApp app;
+    std::latch go(1);
+    std::thread first([&] { go.wait(); clean::start_clean(app, freed, false); });
+    std::thread second([&] { go.wait(); clean::start_clean(app, trashed, false); });
+    go.count_down();
+    first.join();
+    second.join();
+    ASSERT_TRUE(app.wait_for("clean://done", 2, 60'000));
+
+    auto runs = runs_of(app);
+    ASSERT_EQ(runs.size(), 2u);
+    std::set<std::string> verbs;
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.progress.size(), std::size_t{N});
+        const std::string verb = run.progress.front()["verb"];
+        const auto& sent = verb == "freed" ? freed : trashed;
+        verbs.insert(verb);
+        for (std::size_t i = 0; i < run.progress.size(); ++i) {
+            EXPECT_EQ(run.progress[i]["path"], sent[i].path);
+            EXPECT_EQ(run.progress[i]["verb"], verb);
+            EXPECT_EQ(run.progress[i]["done"], i + 1);
+            EXPECT_EQ(run.progress[i]["total"], N);
+        }
+        EXPECT_EQ(run.done["freed_bytes"], run.progress.back()["freed_bytes"]);
+        EXPECT_EQ(run.done["trashed_bytes"], run.progress.back()["trashed_bytes"]);
+        EXPECT_EQ(run.done["skipped"], Json::array());
+    }
+    EXPECT_EQ(verbs, (std::set<std::string>{"freed", "trashed"}));
+
+    // The history in the same two blocks, each closed by its own DONE line.
+    auto lines = history();
+    ASSERT_EQ(lines.size(), std::size_t{2 * (N + 1)});
+    for (std::size_t block = 0; block < 2; ++block) {
+        const std::string op = lines[block * (N + 1)].substr(0, lines[block * (N + 1)].find('|'));
+        for (std::size_t i = 0; i < N; ++i) EXPECT_THAT(lines[block * (N + 1) + i], testing::StartsWith(op + "|"));
+        const int bytes = op == "FREE" ? 3 * N : 2 * N;
+        EXPECT_EQ(lines[block * (N + 1) + N],
+                  op == "FREE" ? fmt::format("DONE|||{0}|{0} freed · 0 to Trash · 0 skipped", bytes)
+                               : fmt::format("DONE|||{0}|0 freed · {0} to Trash · 0 skipped", bytes));
+    }
+
+    // Gone, moved, and what nobody asked for still there.
+    for (int i = 0; i < N; ++i) {
+        EXPECT_FALSE(present(fmt::format("{}/Library/Caches/com.a{}", h, i)));
+        EXPECT_FALSE(present(fmt::format("{}/Downloads/b{}.zip", h, i)));
+        EXPECT_EQ(bytes_of(fmt::format("{}/.Trash/b{}.zip", h, i)), std::string(2'000, 'x'));
+    }
+    EXPECT_EQ(bytes_of(h + "/Library/Caches/keep.txt"), "not asked for");
 }
 
 TEST(CleanJob, GreenGoesToTheTrashUnderTheTrashMethodAndTotalsCountRequestSizes) {
