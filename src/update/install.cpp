@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <memory>
 
@@ -28,8 +29,12 @@ struct Release {
     ~Release() { RUNNING.clear(); }
 };
 
+// A report that cannot be delivered is left out; the download goes on.
 void emit_progress(shell::App& app, std::uint64_t received, std::uint64_t total) {
-    app.emit(PROGRESS_EVENT, Json(Progress{received, total}));
+    try {
+        app.emit(PROGRESS_EVENT, Json(Progress{received, total}));
+    } catch (const std::exception&) {
+    }
 }
 
 Answer install_steps(shell::App& app) {

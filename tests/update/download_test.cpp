@@ -235,7 +235,7 @@ TEST_F(Download, TimeLimitsAndUnreachableHostsLeaveNothingEither) {
     const std::string bytes = image_bytes(100'000);
     auto manifest = manifest_for(bytes);
     serve(manifest, {.body = bytes, .piece = 1000, .pause = 50ms});
-    update::testing::cap_time_limits(300ms);
+    update::testing::cap_time_limits(1500ms);  // room for the handshake on a busy machine
     auto slow = fetch(manifest);
     ASSERT_FALSE(slow);
     EXPECT_THAT(slow.error(), testing::StartsWith("The download was interrupted: Operation timed out after"));

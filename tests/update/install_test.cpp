@@ -192,6 +192,15 @@ TEST_F(Install, ADownloadFailureIsTheAnswerAndLeavesNoImage) {
     EXPECT_EQ(xattr.call_count() + open.call_count(), 0u);
 }
 
+TEST_F(Install, AProgressReportThatCannotBeDeliveredDoesNotStopTheDownload) {
+    struct DeafApp : support::FakeApp {
+        void emit(std::string_view, const Json&) override { throw std::runtime_error("no window listens"); }
+    } deaf;
+    EXPECT_EQ(update::run_install(deaf), "1.0.8");
+    EXPECT_EQ(support::bytes_of(image), bytes);
+    EXPECT_EQ(open.calls(), (FixtureTool::Calls{{image}}));
+}
+
 TEST_F(Install, OneInstallAtATimeAndTheCheckRunsBeside) {
     server.serve(IMAGE_PATH, {.body = bytes, .piece = 10'000, .pause = 40ms});
     auto first = std::async(std::launch::async, [&] { return update::run_install(app); });

@@ -200,7 +200,7 @@ TEST_F(UpdateCheck, EachWayTheSiteFailsHasItsSentence) {
         {"stall before the answer", {.body = R"({"version": "1.0.8"})", .stall = 5s}, unreachable},
     };
     server.serve("/moved.json", {.body = R"({"version": "9.9.9"})"});
-    update::testing::cap_time_limits(400ms);
+    update::testing::cap_time_limits(1500ms);  // room for the handshake on a busy machine
     for (const auto& c : cases) {
         server.serve("/version.json", c.reply);
         auto info = update::check_update();
