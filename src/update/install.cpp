@@ -65,18 +65,18 @@ Answer run_alone(const std::function<Answer()>& job) {
 Answer on_blocking_pool(shell::App& app, std::function<Answer()> job) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
-    app.spawn_blocking([answer, job = std::move(job)] {
-        try {
-            answer->set_value(job());
-        } catch (...) {
-            answer->set_value(std::unexpected(std::string(STOPPED)));
-            throw;  // the pool reports it as the programming error it is
-        }
-    });
     try {
+        app.spawn_blocking([answer, job = std::move(job)] {
+            try {
+                answer->set_value(job());
+            } catch (...) {
+                answer->set_value(std::unexpected(std::string(STOPPED)));
+                throw;  // the pool reports it as the programming error it is
+            }
+        });
         return future.get();
-    } catch (const std::future_error&) {
-        // The job was dropped without running.
+    } catch (const std::exception&) {
+        // The pool would not take the job, or dropped it without running it.
         return std::unexpected(std::string(STOPPED));
     }
 }
