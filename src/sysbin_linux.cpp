@@ -34,6 +34,8 @@ struct Entry {
 //   ps axm / ps -r      "m" lists threads and "-r" keeps running processes only: absent
 //   osascript           a stand-in that knows only this program's two scripts: Finder's
 //                       move to the Trash and a shell command with administrator privileges
+//   xattr -w name value path   a stand-in that sets the attribute in the user namespace
+//   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
 constexpr Entry TABLE[] = {
     {"defaults", Kind::absent, {}},
     {"df", Kind::system, "/usr/bin/df"},
@@ -57,7 +59,7 @@ constexpr Entry TABLE[] = {
     {"tmutil", Kind::absent, {}},
     {"uname", Kind::system, "/usr/bin/uname"},
     {"vm_stat", Kind::absent, {}},
-    {"xattr", Kind::absent, {}},
+    {"xattr", Kind::standin, {}},
 };
 
 // Debian keeps /nonexistent free of files by policy.

@@ -20,6 +20,8 @@
 #include "stats/swap.h"
 #include "uninstall/apps.h"
 #include "uninstall/uninstall.h"
+#include "update/install.h"
+#include "update/manifest.h"
 
 namespace commands {
 namespace {
@@ -98,6 +100,12 @@ constexpr Command ROWS[] = {
     {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
     {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
     {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
+    {"check_update", Runs::async, [](Call&) { return answer(update::check_update()); }},
+    {"install_update", Runs::async, [](Call& call) { return answer(update::run_install(call.app)); }},
+    {"quit_for_update", Runs::main, [](Call& call) {
+         update::quit_for_update(call.app);
+         return answer();
+     }},
 };
 
 }  // namespace
