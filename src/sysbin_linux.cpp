@@ -34,6 +34,8 @@ struct Entry {
 //   ps axm / ps -r      "m" lists threads and "-r" keeps running processes only: absent
 //   osascript           a stand-in that knows only this program's two scripts: Finder's
 //                       move to the Trash and a shell command with administrator privileges
+//   sips -s format png --resampleHeightWidthMax N file --out file
+//                       a stand-in that scales PNG and JPEG images; anything else fails
 constexpr Entry TABLE[] = {
     {"defaults", Kind::absent, {}},
     {"df", Kind::system, "/usr/bin/df"},
@@ -50,7 +52,7 @@ constexpr Entry TABLE[] = {
     {"osascript", Kind::standin, {}},
     {"pmset", Kind::absent, {}},
     {"ps", Kind::absent, {}},
-    {"sips", Kind::absent, {}},
+    {"sips", Kind::standin, {}},
     {"sw_vers", Kind::absent, {}},
     {"sysctl", Kind::absent, {}},
     {"system_profiler", Kind::absent, {}},
