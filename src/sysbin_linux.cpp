@@ -36,6 +36,8 @@ struct Entry {
 //                       move to the Trash and a shell command with administrator privileges
 //   xattr -w name value path   a stand-in that sets the attribute in the user namespace
 //   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
+//   sips -s format png --resampleHeightWidthMax N file --out file
+//                       a stand-in that scales PNG and JPEG images; anything else fails
 constexpr Entry TABLE[] = {
     {"defaults", Kind::absent, {}},
     {"df", Kind::system, "/usr/bin/df"},
@@ -52,7 +54,7 @@ constexpr Entry TABLE[] = {
     {"osascript", Kind::standin, {}},
     {"pmset", Kind::absent, {}},
     {"ps", Kind::absent, {}},
-    {"sips", Kind::absent, {}},
+    {"sips", Kind::standin, {}},
     {"sw_vers", Kind::absent, {}},
     {"sysctl", Kind::absent, {}},
     {"system_profiler", Kind::absent, {}},

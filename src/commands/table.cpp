@@ -10,8 +10,12 @@
 #include "menubar/click.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
+#include "scan/app_icons.h"
+#include "scan/documents.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
+#include "scan/screenshots.h"
+#include "scan/thumbnails.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
@@ -106,6 +110,24 @@ constexpr Command ROWS[] = {
          update::quit_for_update(call.app);
          return answer();
      }},
+    {"app_icon", Runs::main, [](Call& call) { return answer(appicon::app_icon(call.args.text("bundle"))); }},
+    {"list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }},
+    {"screenshot_thumb", Runs::main, [](Call& call) {
+         auto path = call.args.text("path");
+         auto size = call.args.u32("size");
+         return answer(scan::screenshots::screenshot_thumb(path, size));
+     }},
+    {"reveal_screenshot", Runs::main, [](Call& call) {
+         scan::screenshots::reveal_screenshot(call.args.text("path"));
+         return answer();
+     }},
+    {"open_screenshot_folder", Runs::main, [](Call&) {
+         scan::screenshots::open_screenshot_folder();
+         return answer();
+     }},
+    {"screenshot_folder", Runs::main, [](Call&) { return answer(scan::screenshots::screenshot_folder()); }},
+    {"scan_downloads_all", Runs::main, [](Call&) { return answer(scan::documents::scan_downloads_all()); }},
+    {"scan_unsupported_apps", Runs::main, [](Call&) { return answer(scan::documents::scan_unsupported_apps()); }},
 };
 
 }  // namespace
