@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "clean/guard.h"
+#include "clean/refusals.h"
 #include "platform/home.h"
 
 namespace clean::empty_trash {
@@ -52,23 +53,24 @@ std::optional<uid_t> first_other_below(int fd, uid_t user) {
 
 }  // namespace
 
-Removed delete_trash_item(const safety::tiers::Tiers& tiers, std::string_view path, bool confirmed) {
+Removed delete_trash_item(const Ground& ground, const Target& target, bool confirmed) {
+    const std::string& path = target.path;
     if (auto ok = guard::usable(path); !ok) return ok;
-    if (!confirmed) return std::unexpected(std::string("Refused: emptying the Trash requires explicit confirmation"));
-    if (!tiers.is_in_trash(path)) return std::unexpected(fmt::format("Refused: {} is not in the Trash", path));
-    if (!guard::trash_is_real_folder(tiers))
-        return std::unexpected(std::string("Refused: the Trash is not a real folder on this Mac"));
-    if (auto ok = guard::check(tiers, path); !ok) return ok;
-    auto where = guard::locate(path);
+    if (!confirmed) return std::unexpected(refusal::empty_unconfirmed());
+    if (!ground.tiers().is_in_trash(path)) return std::unexpected(refusal::not_in_trash(path));
+    if (!guard::trash_is_real_folder(ground)) return std::unexpected(refusal::trash_not_real());
+    if (auto ok = guard::check(ground, target); !ok) return ok;
     // Inside the Trash by its text and by where it really is.
-    if (!guard::judge(tiers, where).in_trash_all)
-        return std::unexpected(fmt::format("Refused: {} is not in the Trash", path));
+    if (target.location && !guard::judge(ground, target).in_trash_all)
+        return std::unexpected(refusal::not_in_trash(path));
+    auto at = guard::acting_on(target, true);
+    if (!at) return std::unexpected(std::move(at.error()));
 
-    auto removed = removal::remove(where.resolved);
+    auto removed = removal::remove(ground, **at);
     if (removed) return {};
     std::string permission = removal::explain_io(EACCES);
     if (removed.error() != permission) return removed;
-    auto owner = foreign_owner(where.resolved);
+    auto owner = foreign_owner((*at)->actual);
     if (!owner) return std::unexpected(std::move(permission));
     return std::unexpected(fmt::format(
         "Owned by {}, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately "
