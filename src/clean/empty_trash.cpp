@@ -10,6 +10,8 @@
 
 #include "clean/guard.h"
 #include "clean/refusals.h"
+#include "core/paths.h"
+#include "fs/fs_open.h"
 #include "platform/home.h"
 
 namespace clean::empty_trash {
@@ -70,7 +72,7 @@ Removed delete_trash_item(const Ground& ground, const Target& target, bool confi
     if (removed) return {};
     std::string permission = removal::explain_io(EACCES);
     if (removed.error() != permission) return removed;
-    auto owner = foreign_owner((*at)->actual);
+    auto owner = foreign_owner_at((*at)->parent.get(), (*at)->name);
     if (!owner) return std::unexpected(std::move(permission));
     return std::unexpected(fmt::format(
         "Owned by {}, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately "
@@ -80,17 +82,27 @@ Removed delete_trash_item(const Ground& ground, const Target& target, bool confi
 }
 
 std::optional<std::string> foreign_owner(std::string_view path) {
+    auto parent = paths::parent(path);
+    auto name = paths::file_name(path);
+    if (!parent || !name || paths::has_nul(path)) return std::nullopt;
+    scan::fs_open::Fd folder(::open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return std::nullopt;
+    return foreign_owner_at(folder.get(), *name);
+}
+
+std::optional<std::string> foreign_owner_at(int folder, std::string_view name) {
     auto home = platform::home_folder();
     if (!home) return std::nullopt;
     struct stat home_status {};
     if (::stat(home->c_str(), &home_status) != 0) return std::nullopt;
     const uid_t user = home_status.st_uid;
 
-    std::string item(path);
+    const std::string item(name);
     struct stat status {};
-    if (::lstat(item.c_str(), &status) == 0 && status.st_uid != user) return owner_text(status.st_uid);
+    if (::fstatat(folder, item.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_uid != user)
+        return owner_text(status.st_uid);
     // The item itself may be a link to a folder: that folder's entries are compared too.
-    int fd = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::openat(folder, item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     auto other = first_other_below(fd, user);
     if (!other) return std::nullopt;

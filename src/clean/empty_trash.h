@@ -16,5 +16,7 @@ removal::Removed delete_trash_item(const Ground& ground, const Target& target, b
 // Who else owns something inside the item: "the system", "another user on this Mac (id {})",
 // or nothing when every entry belongs to the user.
 std::optional<std::string> foreign_owner(std::string_view path);
+// The same for the entry `name` in the folder open at `folder`.
+std::optional<std::string> foreign_owner_at(int folder, std::string_view name);
 
 }  // namespace clean::empty_trash

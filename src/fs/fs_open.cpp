@@ -80,6 +80,12 @@ std::expected<Fd, int> open_start(const std::string& path) {
     return fd;
 }
 
+std::expected<Fd, int> open_below_home(const std::string& home, std::string_view relative) {
+    auto start = open_start(home);
+    if (!start) return std::unexpected(start.error());
+    return open_below(start->get(), relative);
+}
+
 std::expected<std::string, int> real_path(const std::string& path) {
     if (paths::has_nul(path)) return std::unexpected(EINVAL);
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);

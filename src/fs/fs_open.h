@@ -67,6 +67,10 @@ std::expected<Fd, int> open_below(int base, std::string_view relative);
 // caller trusts as it is written (the user's home folder, the root).
 std::expected<Fd, int> open_start(const std::string& path);
 
+// The folder `relative` below the home folder `home`: the home opened as it is written (a
+// home reached through a link still counts), everything below it link-free.
+std::expected<Fd, int> open_below_home(const std::string& home, std::string_view relative);
+
 // The real location of a path (every link resolved), or the system's error number.
 std::expected<std::string, int> real_path(const std::string& path);
 

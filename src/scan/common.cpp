@@ -33,9 +33,7 @@ bool is_real_folder(std::string_view path) {
 bool is_real_place(const Tiers& tiers, std::string_view relative) { return reach(tiers, relative).has_value(); }
 
 std::expected<Place, int> reach(const Tiers& tiers, std::string_view relative) {
-    auto home = fs_open::open_start(tiers.home());
-    if (!home) return std::unexpected(home.error());
-    auto folder = fs_open::open_below(home->get(), relative);
+    auto folder = fs_open::open_below_home(tiers.home(), relative);
     if (!folder) return std::unexpected(folder.error());
     return Place{std::move(*folder), at_home(tiers, relative)};
 }

@@ -10,7 +10,6 @@
 #include "core/text.h"
 #include "fs/fs_open.h"
 #include "fs/fs_util.h"
-#include "scan/common.h"
 
 namespace uninstall {
 
@@ -57,8 +56,8 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
         add("Application Support", std::string(bundle_id));
         add("Logs", std::string(bundle_id));
         add("Saved Application State", fmt::format("{}.savedState", bundle_id));
-        if (auto agents = scan::common::reach(tiers, "Library/LaunchAgents")) {
-            for (auto& agent : scan::fs_util::names_at(agents->fd.get()).value_or(std::vector<std::string>{})) {
+        if (auto agents = scan::fs_open::open_below_home(tiers.home(), "Library/LaunchAgents")) {
+            for (auto& agent : scan::fs_util::names_at(agents->get()).value_or(std::vector<std::string>{})) {
                 if (text::lossy(agent).starts_with(bundle_id)) add("LaunchAgents", std::move(agent));
             }
         }
@@ -81,12 +80,12 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
         if (tiers.is_own_data(candidate.path)) continue;
-        auto folder = scan::common::reach(tiers, paths::join("Library", candidate.folder));
+        auto folder = scan::fs_open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
         if (!folder) continue;
         struct stat status {};
-        if (::fstatat(folder->fd.get(), candidate.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(folder->get(), candidate.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(status.st_mode)) continue;
-        out.push_back(Leftover{std::move(candidate.path), scan::fs_util::size_at(folder->fd.get(), candidate.name)});
+        out.push_back(Leftover{std::move(candidate.path), scan::fs_util::size_at(folder->get(), candidate.name)});
     }
     return out;
 }
