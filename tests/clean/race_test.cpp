@@ -119,7 +119,7 @@ TEST(BetweenJudgementAndAction, ASwapTouchesNothingAndTheItemIsRefused) {
             const auto trash = support::names_in(home / ".Trash");
             const auto history = clean::log::read_history().size();
 
-            Hostile hostile{home / "Documents", swap};
+            Hostile hostile{home / "Documents", swap, false, ""};
             clean::testing::set_between([&](const clean::Location& at) { hostile(at); });
             const std::string answer = route.run(home, item);
             clean::testing::set_between({});
@@ -134,7 +134,9 @@ TEST(BetweenJudgementAndAction, ASwapTouchesNothingAndTheItemIsRefused) {
             }
             EXPECT_EQ(support::tree_bytes(home / "Documents"), documents) << context;
             EXPECT_EQ(bytes_of(hostile.original), "junk of " + route.what) << context;
-            if (route.folder != ".Trash") EXPECT_EQ(support::names_in(home / ".Trash"), trash) << context;
+            if (route.folder != ".Trash") {
+                EXPECT_EQ(support::names_in(home / ".Trash"), trash) << context;
+            }
 
             // Put the place back as it was for the next route.
             fs::remove(swap == Swap::parent ? folder : item);
