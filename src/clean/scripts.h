@@ -30,20 +30,20 @@ std::string finder_trash_source();
 // a link, makes sure it is the folder that was checked, and removes names relative to it.
 inline constexpr std::array<std::string_view, 15> TRASH_REMOVAL_LINES = {
     "on run argv",
-    "set trash to quoted form of (item 1 of argv)",
-    "set head to \"cd -P -- \" & trash & \" && [ \\\"$(pwd -P)\\\" = \" & trash & \" ] && [ ! -L \" & trash & "
-    "\" ] || { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --\"",
-    "set command to head",
-    "repeat with i from 2 to count of argv",
-    "set one to item i of argv",
-    "if one is \"/\" then",
-    "do shell script command with administrator privileges",
-    "set command to head",
+    "set trashFolder to quoted form of (item 1 of argv)",
+    "set runHead to \"cd -P -- \" & trashFolder & \" && [ \\\"$(pwd -P)\\\" = \" & trashFolder & \" ] && [ ! -L \" & "
+    "trashFolder & \" ] || { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --\"",
+    "set runLine to runHead",
+    "repeat with argIndex from 2 to count of argv",
+    "set itemName to item argIndex of argv",
+    "if itemName is \"/\" then",
+    "do shell script runLine with administrator privileges",
+    "set runLine to runHead",
     "else",
-    "set command to command & \" \" & quoted form of (\"./\" & one)",
+    "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
     "end if",
     "end repeat",
-    "do shell script command with administrator privileges",
+    "do shell script runLine with administrator privileges",
     "end run",
 };
 
