@@ -32,8 +32,9 @@ struct Entry {
 //   kill -TERM pid      same
 //   uname -m            the machine name ("x86_64" here, so no Intel-only app list)
 //   ps axm / ps -r      "m" lists threads and "-r" keeps running processes only: absent
-//   osascript           a stand-in that knows only this program's two scripts: Finder's
-//                       move to the Trash and a shell command with administrator privileges
+//   osascript           a stand-in that knows only this program's own scripts: Finder's
+//                       move to the Trash, the removal of Trash items and a fixed shell
+//                       command with administrator privileges
 //   xattr -w name value path   a stand-in that sets the attribute in the user namespace
 //   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
 //   sips -s format png --resampleHeightWidthMax N file --out file
