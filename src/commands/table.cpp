@@ -1,9 +1,13 @@
 // The command table: every name the web view may call, how it runs, the argument keys it
 // reads (in this order) and what it answers. A body takes the call and one decoded value per
 // key; the names, keys, kinds and run modes are checked against wire-contract.json.
+#include <string>
+#include <vector>
+
 #include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
+#include "clean/records.h"
 #include "commands/dispatch.h"
 #include "explain.h"
 #include "lib/weblink.h"
