@@ -8,6 +8,9 @@
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
+#include "menubar/mem/actions.h"
+#include "menubar/mem/health.h"
+#include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
@@ -98,6 +101,14 @@ constexpr Command ROWS[] = {
     {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
     {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
     {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
+    {"mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }},
+    {"system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }},
+    {"quit_app", Runs::main, [](Call& call) { return answer(menubar::mem::quit_app(call.args.i32("pid"))); }},
+    {"purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }},
+    {"open_activity_monitor", Runs::main, [](Call&) {
+         menubar::mem::open_activity_monitor();
+         return answer();
+     }},
 };
 
 }  // namespace
