@@ -30,6 +30,10 @@ inline std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+// The pieces are views into the text: it must outlive them.
+inline std::vector<std::string_view> split_lines(std::string&&) = delete;
+inline std::vector<std::string_view> split_words(std::string&&) = delete;
+
 inline std::vector<std::string_view> split_words(std::string_view text) {
     std::vector<std::string_view> words;
     std::size_t at = 0;

@@ -46,7 +46,8 @@ std::uint64_t flags_of(const std::string& text) {
 // "  eth0: 373690305 13143 0 0 0 0 0 0 812675 9892 0 0 0 0 0 0"
 std::vector<Interface> interfaces() {
     std::vector<Interface> found;
-    auto lines = standin::split_lines(standin::read_text("/proc/net/dev"));
+    const std::string table = standin::read_text("/proc/net/dev");
+    auto lines = standin::split_lines(table);
     for (std::size_t i = 2; i < lines.size(); ++i) {
         auto colon = lines[i].find(':');
         if (colon == std::string_view::npos) continue;

@@ -149,7 +149,8 @@ std::optional<Process> process(long pid, double uptime, std::uint64_t ticks_per_
 
 std::vector<Process> processes() {
     double uptime = 0;
-    auto words = standin::split_words(standin::read_text("/proc/uptime"));
+    const std::string since_boot = standin::read_text("/proc/uptime");
+    auto words = standin::split_words(since_boot);
     if (!words.empty()) std::from_chars(words[0].data(), words[0].data() + words[0].size(), uptime);
     long hz = sysconf(_SC_CLK_TCK);
     std::uint64_t ticks = hz > 0 ? static_cast<std::uint64_t>(hz) : 100;

@@ -50,7 +50,8 @@ std::optional<std::string> model() {
 }
 
 std::optional<std::string> brand() {
-    for (auto line : standin::split_lines(standin::read_text("/proc/cpuinfo"))) {
+    const std::string cpus = standin::read_text("/proc/cpuinfo");
+    for (auto line : standin::split_lines(cpus)) {
         auto colon = line.find(':');
         if (colon == std::string_view::npos || text::trim(line.substr(0, colon)) != "model name") continue;
         auto value = text::trim(line.substr(colon + 1));
@@ -69,14 +70,16 @@ std::optional<std::string> swapusage() {
 }
 
 std::optional<std::string> loadavg() {
-    auto words = standin::split_words(standin::read_text("/proc/loadavg"));
+    const std::string load = standin::read_text("/proc/loadavg");
+    auto words = standin::split_words(load);
     if (words.size() < 3) return std::nullopt;
     return fmt::format("{{ {} {} {} }}", words[0], words[1], words[2]);
 }
 
 // "some avg10=1.23 avg60=..." from /proc/pressure/memory.
 std::optional<double> stalled_share(std::string_view kind) {
-    for (auto line : standin::split_lines(standin::read_text("/proc/pressure/memory"))) {
+    const std::string stalls = standin::read_text("/proc/pressure/memory");
+    for (auto line : standin::split_lines(stalls)) {
         auto words = standin::split_words(line);
         if (words.size() < 2 || words[0] != kind || !words[1].starts_with("avg10=")) continue;
         std::string_view figure = words[1].substr(6);
