@@ -35,12 +35,13 @@ std::string sys_value(const Interface& link, std::string_view name) {
     return std::string(text::trim(standin::read_text("/sys/class/net/" + link.linux_name + "/" + std::string(name))));
 }
 
-std::uint64_t flags_of(const std::string& text) {
-    try {
-        return std::stoull(text, nullptr, 0);
-    } catch (const std::exception&) {
-        return 0;
-    }
+// The interface flags, written in hexadecimal ("0x1003").
+std::uint64_t flags_of(std::string_view text) {
+    if (!text.starts_with("0x")) return 0;
+    text.remove_prefix(2);
+    std::uint64_t flags = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), flags, 16);
+    return error == std::errc() && end == text.data() + text.size() ? flags : 0;
 }
 
 // "  eth0: 373690305 13143 0 0 0 0 0 0 812675 9892 0 0 0 0 0 0"
