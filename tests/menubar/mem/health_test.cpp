@@ -7,6 +7,7 @@
 
 #include "menubar/mem/samples.h"
 #include "platform/volume.h"
+#include "stats/swap.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
 #include "sysbin.h"
@@ -182,6 +183,13 @@ TEST(SwapUsed, CountsDecimalUnits) {
         EXPECT_EQ(menubar::mem::swap_used(), c.bytes) << c.output;
         EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "vm.swapusage"}}));
     }
+}
+
+TEST(SwapUsed, TheSameTextReadsInPowersOf1024ForTheSwapCommand) {
+    FixtureTool sysctl("sysctl");
+    sysctl.set_stdout("total = 2048.00M  used = 1024.00M  free = 1024.00M  (encrypted)\n");
+    EXPECT_EQ(menubar::mem::swap_used(), 1'024'000'000u);
+    EXPECT_EQ(stats::swap_info().used_bytes, 1'073'741'824u);
 }
 
 TEST(LoadAvg, ReadsTheFirstOfTheThree) {
