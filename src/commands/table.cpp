@@ -13,6 +13,9 @@
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
+#include "menubar/mem/actions.h"
+#include "menubar/mem/health.h"
+#include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
 #include "scan/app_icons.h"
@@ -106,6 +109,14 @@ constexpr Command ROWS[] = {
     row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
     row("home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }),
     row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
+    row("mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }),
+    row("system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }),
+    row("quit_app", Runs::main, {"pid"}, [](Call&, std::int32_t pid) { return answer(menubar::mem::quit_app(pid)); }),
+    row("purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }),
+    row("open_activity_monitor", Runs::main, [](Call&) {
+        menubar::mem::open_activity_monitor();
+        return answer();
+    }),
     row("check_update", Runs::async, [](Call&) { return answer(update::check_update()); }),
     row("install_update", Runs::async, [](Call& call) { return answer(update::run_install(call.app)); }),
     row("quit_for_update", Runs::main, [](Call& call) {
