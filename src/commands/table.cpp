@@ -10,8 +10,12 @@
 #include "menubar/click.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
+#include "scan/breakdown.h"
+#include "scan/duplicates.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
+#include "scan/spacemap.h"
+#include "scan/system_assets.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
@@ -98,6 +102,18 @@ constexpr Command ROWS[] = {
     {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
     {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
     {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
+    {"list_space", Runs::async,
+     [](Call& call) { return answer(scan::spacemap::list_space(call.app, call.args.text("path"))); }},
+    {"space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }},
+    {"start_duplicates_scan", Runs::worker, [](Call& call) {
+         scan::duplicates::start_duplicates_scan(call.app);
+         return answer();
+     }},
+    {"system_assets", Runs::main, [](Call&) { return answer(scan::system_assets::system_assets()); }},
+    {"start_breakdown", Runs::worker, [](Call& call) {
+         scan::breakdown::start_breakdown(call.app);
+         return answer();
+     }},
 };
 
 }  // namespace
