@@ -19,6 +19,13 @@ std::uint64_t file_on_disk(std::string_view path);
 // The folder's entries as full paths, in listing order, or "Couldn't read {}: {}".
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder);
 
+// The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}". The
+// caller closes the descriptor.
+std::expected<int, std::string> open_folder(std::string_view folder);
+
+// The allocated size of the entry `name` of the folder open at `folder`, as file_on_disk.
+std::uint64_t file_on_disk(int folder, std::string_view name);
+
 // The short reason for a system error number: "not present on this Mac",
 // "macOS denied permission", or "{message} (os error {n})".
 std::string friendly(int error_number);

@@ -1,12 +1,15 @@
 #include "scan/spacemap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "core/text.h"
 #include "core/threads.h"
 #include "fs/fs_util.h"
+#include "platform/folder_reader.h"
 #include "platform/home.h"
 
 namespace scan::spacemap {
@@ -25,6 +28,19 @@ std::string_view last_name(std::string_view path) {
 bool is_folder(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool is_folder_at(int folder, std::string_view name) {
+    struct stat status;
+    return fstatat(folder, std::string(name).c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// As the folder listing joins them: the folder exactly as given, then the name.
+std::string join(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
 }
 
 }  // namespace
@@ -73,29 +89,39 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
 std::vector<SpaceRoot> space_roots() { return space_roots(platform::home_folder(), VOLUMES); }
 
 std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
-    auto entries = fs_util::children(folder);
-    if (!entries) return std::unexpected(entries.error());
+    auto opened = fs_util::open_folder(folder);
+    if (!opened) return std::unexpected(opened.error());
+    const int fd = *opened;
     QuickList result;
     result.listing.path = std::string(folder);
     auto& listed = result.listing.entries;
-    listed.reserve(entries->size());
-    for (auto& path : *entries) {
-        std::string_view name = last_name(path);
-        if (name.empty() || name == HIDDEN) continue;
-        SpaceEntry entry;
-        if (is_folder(path)) {
-            entry.is_dir = entry.sizing = true;
-            result.folders.push_back(path);
-        } else {
-            entry.size = fs_util::file_on_disk(path);
-            if (entry.size == 0) continue;
+    {
+        // One status call per file and none per folder: the listing's own entry types say
+        // which is which, and only what may be a link is asked again.
+        std::vector<char> buffer;
+        platform::FolderReader reader(fd, buffer);
+        std::string_view name;
+        platform::EntryType type;
+        while (reader.next(name, type)) {
+            if (name == HIDDEN) continue;
+            SpaceEntry entry;
+            entry.is_dir = type == platform::EntryType::folder ||
+                           (type != platform::EntryType::regular && is_folder_at(fd, name));
+            if (entry.is_dir) {
+                entry.sizing = true;
+            } else {
+                entry.size = fs_util::file_on_disk(fd, name);
+                if (entry.size == 0) continue;
+            }
+            entry.path = join(folder, name);
+            entry.name = text::lossy(name);
+            entry.locked = tiers.is_system_locked(entry.path);
+            entry.info = tiers.describe(entry.path);
+            if (entry.is_dir) result.folders.push_back(entry.path);
+            listed.push_back(std::move(entry));
         }
-        entry.name = text::lossy(name);
-        entry.locked = tiers.is_system_locked(path);
-        entry.info = tiers.describe(path);
-        entry.path = std::move(path);
-        listed.push_back(std::move(entry));
     }
+    close(fd);
     std::stable_sort(listed.begin(), listed.end(), [](const SpaceEntry& a, const SpaceEntry& b) {
         if (a.size != b.size) return a.size > b.size;
         return a.name < b.name;
