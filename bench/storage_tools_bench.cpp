@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_reader.h"
 #include "safety/tiers.h"
 #include "scan/duplicates.h"
 #include "scan/spacemap.h"
@@ -176,6 +177,25 @@ sysbin::Output must_run(const sysbin::Command& command, bool any_status = false)
     return *output;
 }
 
+// Reads the folder and takes each entry's status once, without following links.
+std::uint64_t status_calls(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + folder);
+    std::uint64_t blocks = 0;
+    std::vector<char> buffer;
+    {
+        platform::FolderReader reader(fd, buffer);
+        std::string_view name;
+        platform::EntryType type;
+        struct stat status;
+        while (reader.next(name, type)) {
+            if (fstatat(fd, name.data(), &status, AT_SYMLINK_NOFOLLOW) == 0) blocks += status.st_blocks;
+        }
+    }
+    close(fd);
+    return blocks;
+}
+
 // The application handle the sizing thread talks to, here only counting its updates.
 struct CountingApp : shell::App {
     std::uint64_t updates = 0;
@@ -300,6 +320,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("space map listing", [&tiers, wide](benchmark::State& state) {
             for (auto _ : state) benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, wide));
         })->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+        // What no listing can go below: one status call per entry, nothing else.
+        benchmark::RegisterBenchmark("status calls alone", [wide](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(status_calls(wide));
+        })->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("space map sizing", [&tiers, map](benchmark::State& state) {
             for (auto _ : state) {
                 CountingApp app;
@@ -321,6 +345,10 @@ int main(int argc, char** argv) {
         if (auto found = collector.seconds.find("space map listing"); found != collector.seconds.end()) {
             fmt::print("\nspace map listing of {} entries: {:.1f} ms per listing (goal: under 50 ms)\n",
                        wide_listing->listing.entries.size(), found->second * 1000);
+            if (auto floor = collector.seconds.find("status calls alone"); floor != collector.seconds.end()) {
+                fmt::print("  one status call per entry and nothing else: {:.1f} ms ({:.2f}x the time of the listing)\n",
+                           floor->second * 1000, floor->second / found->second);
+            }
         }
         print_ratios(collector, "space map sizing", map_peers);
         print_ratios(collector, "duplicate finder", finder_peers);
