@@ -293,8 +293,10 @@ int main(int argc, char** argv) {
                    listing->listing.entries.size(), map, listing->folders.size(),
                    wide_listing->listing.entries.size(), wide);
         auto report = scan::duplicates::scan_roots(roots);
-        fmt::print("finder: {} groups, {} candidates read whole, {:.0f} MB wasted\n", report.groups.size(),
-                   to_hash.size(), report.wasted_total / 1e6);
+        std::uint64_t candidate_bytes = 0;
+        for (const auto& path : to_hash) candidate_bytes += fs::file_size(path);
+        fmt::print("finder: {} groups, {} candidates read whole ({:.0f} MB), {:.0f} MB wasted\n", report.groups.size(),
+                   to_hash.size(), candidate_bytes / 1e6, report.wasted_total / 1e6);
 
         std::vector<Peer> map_peers = {
             {"gdu -n", sysbin::Command{"/usr/bin/gdu", {"-n", "-p", map}}},
