@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "fs/fs_util.h"
@@ -264,14 +265,22 @@ TEST(SpaceMap, MeasuresInTheOrderGivenAndReportsVanishedFoldersAsEmpty) {
     support::FixtureHome home;
     home.file("Projects/one/f", 20'000);
     home.file("Projects/two/f", 40'000);
-    const std::vector<std::string> folders = {home / "Projects/two", home / "Projects/gone", home / "Projects/one"};
+    home.file("Projects/swapped/f", 60'000);
+    home.file("Library/Caches/big/blob", 2 << 20);
+    const std::vector<std::string> folders = {home / "Projects/two", home / "Projects/gone", home / "Projects/one",
+                                              home / "Projects/swapped"};
+    // Listed as a folder, then replaced by a link to a much larger one before it is measured.
+    std::filesystem::remove_all(folders[3]);
+    home.symlink("Projects/swapped", home / "Library/Caches/big");
     support::FakeApp app;
     scan::spacemap::measure_folders(app, folders);
     auto events = app.events();
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].payload, (Json{{"path", folders[0]}, {"size", allocated(folders[0] + "/f")}}));
     EXPECT_EQ(events[1].payload, (Json{{"path", folders[1]}, {"size", 0}}));
     EXPECT_EQ(events[2].payload, (Json{{"path", folders[2]}, {"size", allocated(folders[2] + "/f")}}));
+    EXPECT_EQ(events[3].payload, (Json{{"path", folders[3]}, {"size", allocated(folders[3])}}));
+    EXPECT_LT(allocated(folders[3]), 1u << 20);
 }
 
 TEST(SpaceRoots, HomeThenTheStartUpVolumeThenTheFoldersOfVolumes) {
