@@ -19,10 +19,14 @@
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
 #include "scan/app_icons.h"
+#include "scan/breakdown.h"
 #include "scan/documents.h"
+#include "scan/duplicates.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
 #include "scan/screenshots.h"
+#include "scan/spacemap.h"
+#include "scan/system_assets.h"
 #include "scan/thumbnails.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
@@ -121,6 +125,18 @@ constexpr Command ROWS[] = {
     row("install_update", Runs::async, [](Call& call) { return answer(update::run_install(call.app)); }),
     row("quit_for_update", Runs::main, [](Call& call) {
         update::quit_for_update(call.app);
+        return answer();
+    }),
+    row("list_space", Runs::async, {"path"},
+        [](Call& call, std::string path) { return answer(scan::spacemap::list_space(call.app, path)); }),
+    row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
+    row("start_duplicates_scan", Runs::worker, [](Call& call) {
+        scan::duplicates::start_duplicates_scan(call.app);
+        return answer();
+    }),
+    row("system_assets", Runs::main, [](Call&) { return answer(scan::system_assets::system_assets()); }),
+    row("start_breakdown", Runs::worker, [](Call& call) {
+        scan::breakdown::start_breakdown(call.app);
         return answer();
     }),
     row("app_icon", Runs::main, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),

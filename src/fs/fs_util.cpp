@@ -95,11 +95,9 @@ std::uint64_t file_on_disk(std::string_view path) {
 }
 
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder) {
-    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        int error = holds_nul(folder) ? EINVAL : errno;
-        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
-    }
+    auto opened = open_folder(folder);
+    if (!opened) return std::unexpected(opened.error());
+    int fd = *opened;
     std::vector<std::string> entries;
     std::vector<char> buffer;
     {
@@ -129,6 +127,22 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
     close(fd);
     if (error != 0 && names.empty()) return std::unexpected(error);
     return names;
+}
+
+std::expected<int, std::string> open_folder(std::string_view folder) {
+    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = holds_nul(folder) ? EINVAL : errno;
+        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
+    }
+    return fd;
+}
+
+std::uint64_t file_on_disk(int folder, std::string_view name) {
+    if (holds_nul(name)) return 0;
+    struct stat st;
+    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return allocated(st);
 }
 
 std::string friendly(int error_number) {

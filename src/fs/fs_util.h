@@ -27,6 +27,13 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
 // error number when it cannot be read.
 std::expected<std::vector<std::string>, int> names_at(int folder);
 
+// The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}". The
+// caller closes the descriptor.
+std::expected<int, std::string> open_folder(std::string_view folder);
+
+// The allocated size of the entry `name` of the folder open at `folder`, as file_on_disk.
+std::uint64_t file_on_disk(int folder, std::string_view name);
+
 // The short reason for a system error number: "not present on this Mac",
 // "macOS denied permission", or "{message} (os error {n})".
 std::string friendly(int error_number);
