@@ -1,8 +1,13 @@
-// The command table: every name the web view may call, with the arguments it reads (in
-// this order), how it runs, and what it answers.
+// The command table: every name the web view may call, how it runs, the argument keys it
+// reads (in this order) and what it answers. A body takes the call and one decoded value per
+// key; the names, keys, kinds and run modes are checked against wire-contract.json.
+#include <string>
+#include <vector>
+
 #include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
+#include "clean/records.h"
 #include "commands/dispatch.h"
 #include "explain.h"
 #include "lib/weblink.h"
@@ -25,79 +30,76 @@ namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
-    {"quick_clean", Runs::worker, [](Call& call) {
-         menubar::quick_clean(call.app);
-         return answer();
-     }},
-    {"hide_panel", Runs::main, [](Call& call) {
-         menubar::hide_panel(call.app);
-         return answer();
-     }},
-    {"show_main", Runs::main, [](Call& call) {
-         lib::show_main_window(call.app);
-         return answer();
-     }},
-    {"open_page", Runs::main, [](Call& call) { return answer(weblink::open_page(call.args.text("name"))); }},
-    {"start_scan", Runs::worker, [](Call& call) {
-         scan::start_scan(call.app);
-         return answer();
-     }},
-    {"start_clean", Runs::worker, [](Call& call) {
-         auto items = call.args.clean_requests("items");
-         bool confirmed = call.args.boolean("trashConfirmed");
-         clean::start_clean(call.app, std::move(items), confirmed);
-         return answer();
-     }},
-    {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},
-    {"open_fda_settings", Runs::main, [](Call&) {
-         scan::fda::open_fda_settings();
-         return answer();
-     }},
-    {"read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }},
-    {"start_app_scan", Runs::worker, [](Call& call) {
-         uninstall::apps::start_app_scan(call.app);
-         return answer();
-     }},
-    {"uninstall_apps", Runs::worker, [](Call& call) {
-         uninstall::uninstall_apps(call.app, call.args.texts("paths"));
-         return answer();
-     }},
-    {"uninstall_items", Runs::worker, [](Call& call) {
-         uninstall::uninstall_items(call.app, call.args.texts("paths"));
-         return answer();
-     }},
-    {"app_leftovers", Runs::main,
-     [](Call& call) { return answer(uninstall::app_leftovers(call.args.text("appPath"))); }},
-    {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},
-    {"set_settings", Runs::main, [](Call& call) {
-         settings::set_settings(call.args.settings("settings"));
-         return answer();
-     }},
-    {"set_protection", Runs::main, [](Call& call) {
-         auto key = call.args.text("key");
-         bool on = call.args.boolean("on");
-         return answer(safety::tiers::set_protection(key, on));
-     }},
-    {"builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }},
-    {"explain_path", Runs::main, [](Call& call) { return answer(explain::explain_path(call.args.text("path"))); }},
-    {"list_trash", Runs::main, [](Call&) {
-         // An unreadable Trash looks like an empty one.
-         auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
-         return found ? answer(*found) : answer(Json::array());
-     }},
-    {"open_trash", Runs::main, [](Call&) {
-         scan::trash_bin::open_trash();
-         return answer();
-     }},
-    {"plan_admin_delete", Runs::main,
-     [](Call& call) { return answer(clean::admin_delete::plan_admin_delete(call.args.texts("paths"))); }},
-    {"delete_trash_items_as_admin", Runs::main, [](Call& call) {
-         return answer(clean::admin_delete::delete_trash_items_as_admin(call.args.texts("paths")));
-     }},
-    {"disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }},
-    {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
-    {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
-    {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
+    row("quick_clean", Runs::worker, [](Call& call) {
+        menubar::quick_clean(call.app);
+        return answer();
+    }),
+    row("hide_panel", Runs::main, [](Call& call) {
+        menubar::hide_panel(call.app);
+        return answer();
+    }),
+    row("show_main", Runs::main, [](Call& call) {
+        lib::show_main_window(call.app);
+        return answer();
+    }),
+    row("open_page", Runs::main, {"name"}, [](Call&, std::string name) { return answer(weblink::open_page(name)); }),
+    row("start_scan", Runs::worker, [](Call& call) {
+        scan::start_scan(call.app);
+        return answer();
+    }),
+    row("start_clean", Runs::worker, {"items", "trashConfirmed"},
+        [](Call& call, std::vector<clean::CleanRequest> items, bool confirmed) {
+            clean::start_clean(call.app, std::move(items), confirmed);
+            return answer();
+        }),
+    row("has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }),
+    row("open_fda_settings", Runs::main, [](Call&) {
+        scan::fda::open_fda_settings();
+        return answer();
+    }),
+    row("read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }),
+    row("start_app_scan", Runs::worker, [](Call& call) {
+        uninstall::apps::start_app_scan(call.app);
+        return answer();
+    }),
+    row("uninstall_apps", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
+        uninstall::uninstall_apps(call.app, std::move(paths));
+        return answer();
+    }),
+    row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
+        uninstall::uninstall_items(call.app, std::move(paths));
+        return answer();
+    }),
+    row("app_leftovers", Runs::main, {"appPath"},
+        [](Call&, std::string app_path) { return answer(uninstall::app_leftovers(app_path)); }),
+    row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
+    row("set_settings", Runs::main, {"settings"}, [](Call&, settings::Settings value) {
+        settings::set_settings(value);
+        return answer();
+    }),
+    row("set_protection", Runs::main, {"key", "on"},
+        [](Call&, std::string key, bool on) { return answer(safety::tiers::set_protection(key, on)); }),
+    row("builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }),
+    row("explain_path", Runs::main, {"path"},
+        [](Call&, std::string path) { return answer(explain::explain_path(path)); }),
+    row("list_trash", Runs::main, [](Call&) {
+        // An unreadable Trash looks like an empty one.
+        auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
+        return found ? answer(*found) : answer(Json::array());
+    }),
+    row("open_trash", Runs::main, [](Call&) {
+        scan::trash_bin::open_trash();
+        return answer();
+    }),
+    row("plan_admin_delete", Runs::main, {"paths"},
+        [](Call&, std::vector<std::string> paths) { return answer(clean::admin_delete::plan_admin_delete(paths)); }),
+    row("delete_trash_items_as_admin", Runs::main, {"paths"}, [](Call&, std::vector<std::string> paths) {
+        return answer(clean::admin_delete::delete_trash_items_as_admin(paths));
+    }),
+    row("disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }),
+    row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
+    row("home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }),
+    row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
 };
 
 }  // namespace
