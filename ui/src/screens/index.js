@@ -6,6 +6,7 @@ import HomeScreen from './HomeScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import SystemScreen from './SystemScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 
 export const SCREENS = {
@@ -17,7 +18,7 @@ export const SCREENS = {
   cleaning: CleaningScreen,
   history: HistoryScreen,
   trash: TrashScreen,
-  system: placeholder('System Data'),
+  system: SystemScreen,
   uninstall: placeholder('Uninstall apps'),
   documents: placeholder('Documents'),
   screenshots: placeholder('Screenshots'),
