@@ -1,4 +1,5 @@
 // The main window's screens by id. Screens not built yet are placeholders.
+import AboutScreen from './AboutScreen.jsx';
 import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
@@ -7,6 +8,7 @@ import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
 import SystemScreen from './SystemScreen.jsx';
+import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 
 export const SCREENS = {
@@ -26,8 +28,8 @@ export const SCREENS = {
   aimodels: AiModelsScreen,
   menubar: placeholder('Monitor System Health'),
   settings: placeholder('Settings'),
-  tips: placeholder('Tips & Info'),
-  about: placeholder('About'),
+  tips: TipsScreen,
+  about: AboutScreen,
   home: HomeScreen,
 };
 
