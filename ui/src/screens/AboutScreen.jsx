@@ -1,9 +1,9 @@
 // About Quvel: name and version, whether a newer version is out (checked each
 // time the screen opens, whatever the automatic-check setting says), the
 // system requirements and what the program sends over the network.
-import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { SITE_HOST } from '../config.js';
 import { card, linkButton } from '../styles.js';
 import { downloadFraction, useUpdater } from '../update/useUpdater.js';
@@ -17,26 +17,6 @@ export const SYSTEM_REQUIREMENTS = Object.freeze([
   { title: 'Full Disk Access', detail: 'Required to scan caches, other-user data and System Data.' },
   { title: 'Administrator privileges', detail: 'Needed only for certain system-level cleanups.' },
 ]);
-
-// The answers of one visit; a failed call leaves its value absent.
-function useVisitAnswers() {
-  const [device, setDevice] = useState(null);
-  const [info, setInfo] = useState(null);
-  const asked = useRef(false);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    if (!asked.current) {
-      asked.current = true;
-      api.deviceInfo().then((d) => alive.current && setDevice(d ?? null), ignore);
-      api.checkUpdate().then((u) => alive.current && u && typeof u === 'object' && setInfo(u), ignore);
-    }
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-  return { device, info };
-}
 
 function UpdateLine({ state, info }) {
   if (state.phase === 'downloading') {
@@ -92,7 +72,10 @@ function UpdateState({ info, state, install }) {
 }
 
 export default function AboutScreen() {
-  const { device, info } = useVisitAnswers();
+  // Asked each time the screen opens; a failed check is ignored.
+  const device = useLatestAnswer(() => api.deviceInfo()).value;
+  const answer = useLatestAnswer(() => api.checkUpdate()).value;
+  const info = answer && typeof answer === 'object' ? answer : null;
   const { state, install } = useUpdater();
   const version = typeof device?.app_version === 'string' && device.app_version !== '' ? device.app_version : '…';
   return (

@@ -7,6 +7,7 @@ import Icon from '../components/Icon.jsx';
 import MemoryBoost from '../components/MemoryBoost.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, timeAgo } from '../format.js';
 import { oneClickCategories } from '../store/categories.js';
 import { card } from '../styles.js';
@@ -114,29 +115,6 @@ function useHealth() {
   }, [poll]);
 
   return { health, netRate, series, refresh };
-}
-
-// One answer per visit; a failure leaves it absent. Strict mode's second
-// mount asks nothing new.
-function useOnce(ask) {
-  const [value, setValue] = useState(null);
-  const asked = useRef(false);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    if (!asked.current) {
-      asked.current = true;
-      Promise.resolve()
-        .then(ask)
-        .then((v) => alive.current && setValue(v ?? null), ignore);
-    }
-    return () => {
-      alive.current = false;
-    };
-    // `ask` is fixed for the visit.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-  return value;
 }
 
 // Every visit measures the breakdown afresh, asked only once the event is
@@ -430,10 +408,11 @@ function AboutMac({ device }) {
 export default function HomeScreen({ store, onClean }) {
   const { s } = store;
   const { health, netRate, series, refresh } = useHealth();
-  const device = useOnce(() => api.deviceInfo());
-  const settings = useOnce(() => api.getSettings());
+  // One answer each per visit; a failure leaves it absent.
+  const device = useLatestAnswer(() => api.deviceInfo()).value;
+  const settings = useLatestAnswer(() => api.getSettings()).value;
   const breakdown = useBreakdown();
-  const swap = useOnce(() => api.swapInfo());
+  const swap = useLatestAnswer(() => api.swapInfo()).value;
 
   const autoEmptyDays = settings && Number.isInteger(settings.auto_empty_days) ? settings.auto_empty_days : undefined;
   const ids = oneClickCategories(autoEmptyDays);

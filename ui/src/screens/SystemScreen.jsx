@@ -1,10 +1,11 @@
 // System Data, decoded: what the last scan found regrouped by what the user
 // can do about it (free safely, decide, keep), the storage macOS keeps for its
 // own assets, and the swap notice. Nothing here measures the disk itself.
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { card, linkButton, primaryButton, screenTitle, secondaryButton } from '../styles.js';
 import { dot, ellipsis, sizeOf } from './common.js';
@@ -92,32 +93,6 @@ export function systemDataRows(store) {
 
 const isEmpty = (row) => row.bytes === 0 && row.count === 0;
 const sumOf = (rows) => rows.reduce((sum, r) => sum + r.bytes, 0);
-
-// One answer when the screen opens; `fallback` when it fails. Strict mode's
-// second mount asks nothing new.
-function useOpeningAnswer(ask, fallback) {
-  const [value, setValue] = useState(null);
-  const asked = useRef(false);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    if (!asked.current) {
-      asked.current = true;
-      Promise.resolve()
-        .then(ask)
-        .then(
-          (v) => alive.current && setValue(v ?? fallback),
-          () => alive.current && setValue(fallback),
-        );
-    }
-    return () => {
-      alive.current = false;
-    };
-    // `ask` is fixed for the visit.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-  return value;
-}
 
 function Figure({ label, value, line, color = 'var(--text-3)', dotColor }) {
   return (
@@ -274,7 +249,8 @@ export function SystemDataList({ list, total, onReview, onCleanSafe }) {
 }
 
 export function SystemAssetsCard() {
-  const assets = useOpeningAnswer(() => api.systemAssets(), []);
+  // An empty list, or a failure, leaves the card out.
+  const assets = useLatestAnswer(() => api.systemAssets()).value;
   const [expanded, setExpanded] = useState(false);
   const list = Array.isArray(assets) ? assets : [];
   if (list.length === 0) return null;
@@ -343,8 +319,9 @@ export function SystemAssetsCard() {
 
 export default function SystemScreen({ store, onClean }) {
   const [helpOpen, setHelpOpen] = useState(false);
-  const device = useOpeningAnswer(() => api.deviceInfo(), null);
-  const swap = useOpeningAnswer(() => api.swapInfo(), null);
+  // Asked once per visit; a failure leaves the line empty and the notice out.
+  const device = useLatestAnswer(() => api.deviceInfo()).value;
+  const swap = useLatestAnswer(() => api.swapInfo()).value;
   const rows = systemDataRows(store);
   const found = sumOf(rows);
   const safe = sumOf(rows.filter((r) => r.tier === 'green'));
