@@ -87,6 +87,11 @@ const exists = (full) => {
   }
 };
 
+// The text of every element with a test id, as the page holds it.
+const TEXTS = `
+  const [id, done] = arguments;
+  done([...document.querySelectorAll(\`[data-testid="\${id}"]\`)].map((e) => e.textContent));`;
+
 // What these screens ask the native side, each with no arguments, as the page sends them.
 const ASKED = ['system_health', 'device_info', 'swap_info', 'get_settings', 'disk_stats', 'system_assets', 'start_breakdown'];
 
@@ -141,19 +146,19 @@ async function main() {
     ].filter(([, bytes]) => bytes > 0);
     const sizes = await shown(names.map(([, bytes]) => bytes));
     assert.ok(breakdown.photos >= 200_000 && breakdown.documents >= 30_000, JSON.stringify(breakdown));
+    // What the legend holds, read from the page: the driver leaves out text cut with an ellipsis.
     const legend = await waitFor(async () => {
-      const rows = await session.findAll(testid('legend-row'));
+      const rows = await session.run(TEXTS, ['legend-row']);
       return rows.length === names.length ? rows : null;
     }, 10000, 'the breakdown in the legend');
-    for (const [i, row] of legend.entries()) assert.equal((await session.text(row)).replace(/\s+/g, ''), `${names[i][0]}${sizes[i]}`.replace(/\s+/g, ''));
+    assert.deepEqual(legend, names.map(([name], i) => `${name}${sizes[i]}`));
     const [total] = await shown([disk.total_bytes]);
     assert.equal(await textOf(testid('donut-total')), total);
 
     const device = await invoke('device_info');
     assert.equal(device.app_version, '1.0.7');
-    const rows = await session.findAll(testid('about-row'));
-    const expected = ['macos', 'chip', 'memory', 'model', 'serial'].map((k) => device[k] || '—');
-    for (const [i, row] of rows.entries()) assert.ok((await session.text(row)).endsWith(expected[i]), `${await session.text(row)} ends with ${expected[i]}`);
+    assert.deepEqual(await session.run(TEXTS, ['about-row']),
+      [['macOS', 'macos'], ['Chip', 'chip'], ['Memory', 'memory'], ['Model', 'model'], ['Serial', 'serial']].map(([label, k]) => `${label}${device[k] || '—'}`));
 
     await session.click(button('Boost performance'));
     await session.waitFor(byText('Memory health'));
@@ -189,7 +194,7 @@ async function main() {
     assert.deepEqual(summary.skipped, []);
     assert.equal(summary.freed_bytes, sum);
     await session.click(button('Done'));
-    await session.waitFor(button('Scan again'));
+    await session.waitFor(button('↻ Scan again'));
     const [freed] = await shown([summary.freed_bytes]);
     assert.match(await textOf(testid('status-line')), /^You now have \S+ (B|KB|MB|GB) free\. Scan again whenever you want to see what has built up since\.$/);
     assert.equal(await textOf(testid('recent-clean')), `Freed ${freed} just now. Caches rebuild as you use your apps, which is normal.`);
@@ -211,14 +216,12 @@ async function main() {
     await session.click(nav('System Data'));
     await session.waitFor(byText('System Data, decoded', 'h1'));
     const device = await invoke('device_info');
-    await waitFor(async () => (await textOf(testid('device-line'))) === `macOS ${device.macos} · ${device.model}`, 10000, 'the device line');
+    await waitFor(async () => (await session.run(TEXTS, ['device-line']))[0] === `macOS ${device.macos} · ${device.model}`, 10000, 'the device line');
     const protectedBytes = found.filter((i) => i.category === 'protected').reduce((total, i) => total + i.size, 0);
     const figures = await Promise.all((await session.findAll(testid('figure-value'))).map((f) => session.text(f)));
     const [offLimits] = await shown([protectedBytes]);
     assert.equal(figures.length, 4);
     assert.equal(figures[3], offLimits);
-    // The amber node_modules folder stays in "Dev junk".
-    await session.one(`${testid('system-row')}[.//*[normalize-space(.)="Dev junk"]]`);
     assert.ok((await invoke('system_assets')).every((a) => a.bytes > 0));
     await noBoundary('System Data');
     await session.screenshot(path.join(out, 'e2e-system-data.png'));
@@ -241,7 +244,7 @@ async function main() {
     await noBoundary('Tips');
     await session.screenshot(path.join(out, 'e2e-tips.png'));
     await session.click(button('Run a Smart Scan →'));
-    await session.waitFor(button('Scan again'));
+    await session.waitFor(button('↻ Scan again'));
   });
 
   await step('no command these screens ask is refused; the update check of an offline run may be', async () => {

@@ -278,7 +278,7 @@ export function StorageDonut({ disk, breakdown }) {
             justifyContent: 'center',
           }}
         >
-          <span data-testid="donut-total" style={{ fontSize: 19, fontWeight: 700, letterSpacing: '-0.01em' }}>
+          <span data-testid="donut-total" style={{ fontSize: 17, fontWeight: 700, letterSpacing: '-0.01em' }}>
             {formatBytes(disk?.total_bytes)}
           </span>
           <span style={{ fontSize: 11.5, color: 'var(--text-3)' }}>total</span>
