@@ -142,22 +142,28 @@ describe('the storage donut', () => {
 });
 
 describe('the health rows', () => {
-  it.each([
-    [{ cpu_pct: 30 }, 'cpu', 'Light', 'var(--green)', 'Nothing is working the fans hard.'],
-    [{ cpu_pct: 70 }, 'cpu', 'Moderate', 'var(--green)', 'Nothing is working the fans hard.'],
-    [{ cpu_pct: 71 }, 'cpu', 'Busy', 'var(--amber)', 'Something is working the processor hard.'],
-    [{ mem_used_pct: 80 }, 'mem', '80%', 'var(--green)', null],
-    [{ mem_used_pct: 80.6 }, 'mem', '81%', 'var(--amber)', null],
-    [{ pressure: 'elevated' }, 'pressure', 'Elevated', 'var(--amber)', 'Working harder than usual, but coping.'],
-    [{ pressure: 'high' }, 'pressure', 'High', 'var(--red)', 'Under strain. Quitting a heavy app helps most.'],
-    [{ pressure: 'odd' }, 'pressure', 'Normal', 'var(--green)', 'Plenty of headroom right now.'],
-  ])('%j: the %s row reads %s', async (h, key, text, color, sentence) => {
-    installFakeBridge({ answers: { system_health: { ...systemHealth(), ...h } } });
+  it('read each threshold as the polls answer', async () => {
+    vi.useFakeTimers();
+    let current = systemHealth();
+    installFakeBridge({ answers: { system_health: () => current } });
     await mountApp();
     await click('Cancel');
-    expect(value(key).textContent).toBe(text);
-    expect(value(key).style.color).toBe(color);
-    if (sentence) expect(note(key)).toBe(sentence);
+    const cases = [
+      [{ cpu_pct: 30 }, 'cpu', 'Light', 'var(--green)', 'Nothing is working the fans hard.'],
+      [{ cpu_pct: 70 }, 'cpu', 'Moderate', 'var(--green)', 'Nothing is working the fans hard.'],
+      [{ cpu_pct: 71 }, 'cpu', 'Busy', 'var(--amber)', 'Something is working the processor hard.'],
+      [{ mem_used_pct: 80 }, 'mem', '80%', 'var(--green)', null],
+      [{ mem_used_pct: 80.6 }, 'mem', '81%', 'var(--amber)', null],
+      [{ pressure: 'elevated' }, 'pressure', 'Elevated', 'var(--amber)', 'Working harder than usual, but coping.'],
+      [{ pressure: 'high' }, 'pressure', 'High', 'var(--red)', 'Under strain. Quitting a heavy app helps most.'],
+      [{ pressure: 'odd' }, 'pressure', 'Normal', 'var(--green)', 'Plenty of headroom right now.'],
+    ];
+    for (const [h, key, text, color, sentence] of cases) {
+      current = { ...systemHealth(), ...h };
+      await tick(3000);
+      expect([JSON.stringify(h), value(key).textContent, value(key).style.color]).toEqual([JSON.stringify(h), text, color]);
+      if (sentence) expect(note(key)).toBe(sentence);
+    }
   });
 
   it('before the first answer: normal, 0 %, "Idle", and the disk row from the store', async () => {
