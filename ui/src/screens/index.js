@@ -1,4 +1,5 @@
 // The main window's screens by id. Screens not built yet are placeholders.
+import AboutScreen from './AboutScreen.jsx';
 import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
@@ -6,6 +7,8 @@ import HomeScreen from './HomeScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import SystemScreen from './SystemScreen.jsx';
+import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 
 export const SCREENS = {
@@ -17,7 +20,7 @@ export const SCREENS = {
   cleaning: CleaningScreen,
   history: HistoryScreen,
   trash: TrashScreen,
-  system: placeholder('System Data'),
+  system: SystemScreen,
   uninstall: placeholder('Uninstall apps'),
   documents: placeholder('Documents'),
   screenshots: placeholder('Screenshots'),
@@ -25,8 +28,8 @@ export const SCREENS = {
   aimodels: AiModelsScreen,
   menubar: placeholder('Monitor System Health'),
   settings: placeholder('Settings'),
-  tips: placeholder('Tips & Info'),
-  about: placeholder('About'),
+  tips: TipsScreen,
+  about: AboutScreen,
   home: HomeScreen,
 };
 

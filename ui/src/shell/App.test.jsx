@@ -140,11 +140,11 @@ describe('the frame', () => {
     expect(frame.style.padding).toBe('36px 44px 44px');
   });
 
-  it('the home placeholder shows the last scan’s total and leads to the review', async () => {
+  it('the overview offers the last scan’s one-click clean and leads to the review', async () => {
     await mountApp();
     act(() => activeFake().runScan());
     await settle();
-    expect(screen.getByTestId('scan-total').textContent).toBe('38.5 GB');
+    expect(screen.getByRole('button', { name: 'Clean now · 9.2 GB of disk' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Review every item first →' }));
     expect(activeEntries()).toEqual(['Review list']);
   });
