@@ -7,6 +7,7 @@ import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
 import TrashScreen from './TrashScreen.jsx';
+import UninstallScreen from './UninstallScreen.jsx';
 
 export const SCREENS = {
   onboarding: OnboardingScreen,
@@ -18,7 +19,7 @@ export const SCREENS = {
   history: HistoryScreen,
   trash: TrashScreen,
   system: placeholder('System Data'),
-  uninstall: placeholder('Uninstall apps'),
+  uninstall: UninstallScreen,
   documents: placeholder('Documents'),
   screenshots: placeholder('Screenshots'),
   spacemap: placeholder('Space map'),
