@@ -3,6 +3,7 @@ import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
 import HomeScreen from './HomeScreen.jsx';
+import MenuBarScreen from './MenuBarScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
@@ -24,7 +25,7 @@ export const SCREENS = {
   screenshots: placeholder('Screenshots'),
   spacemap: placeholder('Space map'),
   aimodels: AiModelsScreen,
-  menubar: placeholder('Monitor System Health'),
+  menubar: MenuBarScreen,
   settings: placeholder('Settings'),
   tips: placeholder('Tips & Info'),
   about: placeholder('About'),
