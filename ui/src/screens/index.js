@@ -7,6 +7,7 @@ import MenuBarScreen from './MenuBarScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import SettingsScreen from './SettingsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 import UninstallScreen from './UninstallScreen.jsx';
 
@@ -26,7 +27,7 @@ export const SCREENS = {
   spacemap: placeholder('Space map'),
   aimodels: AiModelsScreen,
   menubar: MenuBarScreen,
-  settings: placeholder('Settings'),
+  settings: SettingsScreen,
   tips: placeholder('Tips & Info'),
   about: placeholder('About'),
   home: HomeScreen,
