@@ -95,7 +95,7 @@ export function MetricCard({ label, dot, badge, value, unit, graph, foot }) {
       data-testid="metric-card"
       style={{ ...card, minHeight: 168, padding: '16px 18px', display: 'flex', flexDirection: 'column' }}
     >
-      <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: 8, minHeight: 20 }}>
         <span style={{ width: 8, height: 8, borderRadius: '50%', background: dot, flexShrink: 0 }} />
         <span style={{ fontSize: 11.5, fontWeight: 700, textTransform: 'uppercase', letterSpacing: '0.04em', color: 'var(--text-2)' }}>
           {label}

@@ -338,7 +338,7 @@ export function AppearanceSettings() {
           })}
         </div>
       </Block>
-      <div style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '14px 0 2px', borderTop: '1px solid var(--sep)' }}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '14px 0 12px', borderTop: '1px solid var(--sep)' }}>
         <div style={{ flex: 1 }}>
           <div style={{ fontSize: 14.5, fontWeight: 500 }}>Dense data mode</div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3 }}>
