@@ -34,8 +34,10 @@ const KEEPER = 'Applications/Keeper.app';
 // Green for the quick clean; everything under Documents is the user's.
 const CACHE = 'Library/Caches/com.example.reader';
 const UNTOUCHED = ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`, 'Library/Logs/Notely/run.log'];
-// A busy app of the fixture's own, for the process table's Quit.
+// A busy app of the fixture's own, for the process table's Quit, and an idle one that stays
+// for the panel's list.
 const BUSY = 'Applications/Busy.app/Contents/MacOS/Busy';
+const IDLE = 'Applications/Idle.app/Contents/MacOS/Idle';
 
 function write(relative, bytes) {
   fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
@@ -64,6 +66,9 @@ function buildHome() {
   fs.mkdirSync(path.dirname(at(BUSY)), { recursive: true });
   fs.copyFileSync('/usr/bin/yes', at(BUSY));
   fs.chmodSync(at(BUSY), 0o755);
+  fs.mkdirSync(path.dirname(at(IDLE)), { recursive: true });
+  fs.copyFileSync('/usr/bin/sleep', at(IDLE));
+  fs.chmodSync(at(IDLE), 0o755);
   const data = at(`Library/Application Support/${appId}`);
   fs.mkdirSync(data, { recursive: true });
   const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
@@ -101,9 +106,11 @@ async function main() {
   const dataFolder = buildHome();
   const settingsFile = path.join(dataFolder, 'settings.json');
   const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
-  // The tray host first, so the program's icon has somewhere to go.
-  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
+  // The tray host first, so the program's icon has somewhere to go; off the screen's edge, so
+  // the panel below it fits on the screen whole, and right of the main window.
+  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--margin', '300', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
   busy = spawn(at(BUSY), [], { env: h.env, stdio: 'ignore', detached: true });
+  h.start(at(IDLE), ['600']);
 
   const driver = await startDriver(h);
   session = await driver.newSession(program);
@@ -210,10 +217,15 @@ async function main() {
     h.xdotool('mousemove', String(panel.x + 170), String(panel.y + 92), 'click', '1');
     const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 60000, "the quick clean's end");
     const [summary] = clean['clean://done'];
-    assert.ok(clean['clean://progress'].some((p) => p.path === at(CACHE)), 'the quick clean took the green cache');
+    const cleaned = clean['clean://progress'].map((p) => p.path);
+    // The log the uninstall left behind is green too.
+    for (const green of [CACHE, LEFTOVERS[2]]) {
+      assert.ok(cleaned.includes(at(green)), `the quick clean took ${green}`);
+      assert.equal(exists(at(green)), false, `${green} is gone`);
+    }
     assert.ok(summary.freed_bytes > 0);
-    assert.equal(exists(at(CACHE)), false, 'the green cache is gone');
-    for (const kept of UNTOUCHED) assert.ok(exists(at(kept)), `${kept} stays`);
+    for (const kept of ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`]) assert.ok(exists(at(kept)), `${kept} stays`);
+    assert.equal(fs.readdirSync(at('.Trash')).length, 3, 'what the uninstall moved stays in the Trash');
     await sleep(1000);
     shoot('e2e-apps-panel-done.png');
 
