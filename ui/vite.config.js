@@ -27,5 +27,8 @@ export default defineConfig({
     // Whole-window flows render hundreds of rows; leave room on a loaded machine (the
     // test run shares its cores with the native suites).
     testTimeout: 60000,
+    // A worker that cannot start within a minute fails its files; a few workers start in
+    // time where one per core does not, and run the suite as fast on a machine this loaded.
+    maxWorkers: 3,
   },
 });
