@@ -163,6 +163,7 @@ async function main() {
     await page.addInitScript(installFake, { home: HOME, hostile: HOSTILE, finder: FINDER });
 
     await flow(page, site.url);
+    await appsMonitorSettings(page);
     await checkPolicyHolds(page);
 
     const monitor = await context.newPage();
@@ -170,6 +171,7 @@ async function main() {
     await monitor.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
     await monitor.addInitScript(installMonitorFake, { home: HOME, hostile: HOSTILE });
     await monitorFlow(monitor, site.url);
+    await panelView(context, site.url, fakeSource);
   } finally {
     await context?.close().catch(() => {});
     await site.close();
@@ -435,6 +437,88 @@ async function monitorFlow(page, url) {
   if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
   const violations = await page.evaluate(() => window.__violations);
   for (const v of violations) problems.push(`policy violation: ${v}`);
+}
+
+// The uninstaller, the health monitor and the settings screen, after the main road.
+async function appsMonitorSettings(page) {
+  await navTo(page, 'Uninstall apps');
+  await heading(page, 'Select apps to remove');
+  await fake(page, ([home, hostile]) => {
+    const day = 86_400_000;
+    const apps = [
+      ...window.QuvelFake.sampleApps(home),
+      { path: `/Applications/${hostile}.app`, name: hostile, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: Date.now() - 400 * day },
+    ];
+    for (const a of apps) window.__fake.emit('apps://item', a);
+    window.__fake.emit('apps://item', apps[0]);
+    window.__fake.emit('apps://done', null);
+  }, [HOME, HOSTILE[0]]);
+  const appRows = await page.getByTestId('app-row').count();
+  if (appRows !== 4) problems.push(`the uninstaller lists ${appRows} apps, not 4`);
+  await page.getByRole('checkbox', { name: 'Zoom' }).click();
+  const slack = page.getByTestId('app-row').filter({ has: page.getByRole('checkbox', { name: 'Slack' }) });
+  await slack.hover();
+  await slack.getByRole('button', { name: '▾ Details' }).click();
+  await page.getByTestId('leftover-row').nth(1).click();
+  await page.getByText('Will move to Trash').waitFor();
+  await shot(page, '16-uninstall');
+  await slack.getByRole('button', { name: 'Uninstall', exact: true }).click();
+  await page.getByRole('dialog').getByRole('heading', { name: 'Uninstall Slack?' }).waitFor();
+  await press(page.getByRole('dialog'), 'Cancel');
+
+  await navTo(page, 'Monitor System Health');
+  await heading(page, 'Monitor system health');
+  await page.getByTestId('process-row').first().waitFor();
+  await page.waitForTimeout(3_300); // a second poll, for the trend lines
+  await shot(page, '17-health-monitor');
+  await page.getByRole('button', { name: 'Quit Safari' }).click();
+  const quit = await fake(page, () => window.__fake.lastArgs('quit_app'));
+  if (quit?.pid !== 611) problems.push(`Quit sent ${JSON.stringify(quit)}`);
+
+  await navTo(page, 'Settings');
+  await heading(page, 'Settings');
+  await press(page, '30 days');
+  await press(page, 'Check now');
+  await page.getByText('is the current version.', { exact: false }).waitFor();
+  const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
+  if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
+  await shot(page, '18-settings');
+}
+
+// The menu-bar panel's page at its window's size, through a quick clean.
+async function panelView(context, url, fakeSource) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 340, height: 580 });
+  page.on('pageerror', (e) => problems.push(`panel page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`panel console: ${m.text()}`);
+  });
+  await page.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
+  await page.addInitScript(installFake, { home: HOME, hostile: HOSTILE, finder: FINDER });
+  await page.goto(new URL("index.html?panel=1", url).href);
+  await page.getByText('Using the most memory').waitFor();
+  await page.getByText('Slack').waitFor();
+  await page.waitForTimeout(450);
+  const shotAs = async (name) => {
+    const file = join(SHOTS, `${name}.png`);
+    await page.screenshot({ path: file, animations: 'disabled' });
+    saved.push(file);
+  };
+  await shotAs('19-panel');
+  await press(page, 'Quick Clean');
+  await fake(page, () => {
+    window.__fake.emit('clean://progress', {
+      path: '/Users/ann/Library/Caches/Google', name: 'Google', size: 845_000_000, verb: 'freed', detail: '',
+      freed_bytes: 845_000_000, trashed_bytes: 0, done: 2, total: 5,
+    });
+  });
+  await page.getByText('Cleaning… 2/5').waitFor();
+  await shotAs('20-panel-cleaning');
+  await fake(page, () => window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [] }));
+  await page.getByText('Done: 2.1 GB freed · 0 B to Trash').waitFor();
+  const violations = await page.evaluate(() => window.__violations);
+  for (const v of violations) problems.push(`panel policy violation: ${v}`);
+  await page.close();
 }
 
 // The policy must really be in force: an inline script is refused and

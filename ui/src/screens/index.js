@@ -4,12 +4,15 @@ import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
 import HomeScreen from './HomeScreen.jsx';
+import MenuBarScreen from './MenuBarScreen.jsx';
 import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import SettingsScreen from './SettingsScreen.jsx';
 import SystemScreen from './SystemScreen.jsx';
 import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
+import UninstallScreen from './UninstallScreen.jsx';
 
 export const SCREENS = {
   onboarding: OnboardingScreen,
@@ -21,13 +24,13 @@ export const SCREENS = {
   history: HistoryScreen,
   trash: TrashScreen,
   system: SystemScreen,
-  uninstall: placeholder('Uninstall apps'),
+  uninstall: UninstallScreen,
   documents: placeholder('Documents'),
   screenshots: placeholder('Screenshots'),
   spacemap: placeholder('Space map'),
   aimodels: AiModelsScreen,
-  menubar: placeholder('Monitor System Health'),
-  settings: placeholder('Settings'),
+  menubar: MenuBarScreen,
+  settings: SettingsScreen,
   tips: TipsScreen,
   about: AboutScreen,
   home: HomeScreen,

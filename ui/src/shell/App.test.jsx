@@ -136,6 +136,7 @@ describe('the frame', () => {
   it('placeholder screens use the page frame of the built ones', async () => {
     await mountApp();
     fireEvent.click(navButton('Settings'));
+    await settle();
     const frame = screen.getByRole('heading', { name: 'Settings' }).closest('main').firstChild;
     expect(frame.style.padding).toBe('36px 44px 44px');
   });
@@ -402,6 +403,7 @@ describe('the error boundary', () => {
     expect(logged.mock.calls.some((c) => c[0] === 'Quvel screen error:')).toBe(true);
 
     fireEvent.click(navButton('Settings'));
+    await settle();
     expect(screen.getByRole('heading', { name: 'Settings' })).toBeTruthy();
     expect(screen.queryByText('This screen ran into a problem')).toBeNull();
 
