@@ -353,7 +353,7 @@ function NavRow({ history, crumbs, status, onBack, onForward, onCrumb }) {
     <div style={{ display: 'flex', alignItems: 'center', gap: 8, marginTop: 20, flexWrap: 'wrap' }}>
       <HistoryArrow dir="back" enabled={canGoBack(history)} onClick={onBack} />
       <HistoryArrow dir="forward" enabled={canGoForward(history)} onClick={onForward} />
-      <nav aria-label="Folder path" style={{ display: 'flex', alignItems: 'center', gap: 6, flexWrap: 'wrap', minWidth: 0, marginInlineStart: 6 }}>
+      <div data-testid="space-crumbs" style={{ display: 'flex', alignItems: 'center', gap: 6, flexWrap: 'wrap', minWidth: 0, marginInlineStart: 6 }}>
         {crumbs.map((c, i) => {
           const last = i === crumbs.length - 1;
           return (
@@ -373,7 +373,7 @@ function NavRow({ history, crumbs, status, onBack, onForward, onCrumb }) {
             </span>
           );
         })}
-      </nav>
+      </div>
       <span style={{ flex: 1 }} />
       <span style={{ fontSize: 12.5, color: 'var(--text-3)' }} data-testid="space-status">
         {status}
