@@ -15,8 +15,9 @@
 //   core      src/core/
 // The page (ui/) sits above them all and reaches the shell only through the bridge.
 // Besides the order: the shell knows no feature, lib or command (it only carries JSON); scan
-// sources only look, so nothing under scan/ includes clean/; and only the GTK shell includes
-// the toolkit.
+// sources only look, so nothing under scan/ includes clean/; and within the program only the
+// GTK shell includes the toolkit (a stand-in is a program of its own and may use its image
+// library).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,7 +94,8 @@ std::vector<std::string> sources(const fs::path& root) {
 std::string violation(const Include& include) {
     if (include.system) {
         static const std::regex TOOLKIT(R"(^(gtk|gdk|glib|gio|webkit2|jsc|libsoup)[-/.])");
-        if (std::regex_search(include.text, TOOLKIT) && !include.from.starts_with("src/shell/gtk/"))
+        if (std::regex_search(include.text, TOOLKIT) && include.from.starts_with("src/") &&
+            !include.from.starts_with("src/shell/gtk/"))
             return "only the GTK shell includes the toolkit";
         return "";
     }

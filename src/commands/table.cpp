@@ -13,10 +13,21 @@
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
+#include "menubar/mem/actions.h"
+#include "menubar/mem/health.h"
+#include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
+#include "scan/app_icons.h"
+#include "scan/breakdown.h"
+#include "scan/documents.h"
+#include "scan/duplicates.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
+#include "scan/screenshots.h"
+#include "scan/spacemap.h"
+#include "scan/system_assets.h"
+#include "scan/thumbnails.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
@@ -25,6 +36,8 @@
 #include "stats/swap.h"
 #include "uninstall/apps.h"
 #include "uninstall/uninstall.h"
+#include "update/install.h"
+#include "update/manifest.h"
 
 namespace commands {
 namespace {
@@ -100,6 +113,48 @@ constexpr Command ROWS[] = {
     row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
     row("home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }),
     row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
+    row("mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }),
+    row("system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }),
+    row("quit_app", Runs::main, {"pid"}, [](Call&, std::int32_t pid) { return answer(menubar::mem::quit_app(pid)); }),
+    row("purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }),
+    row("open_activity_monitor", Runs::main, [](Call&) {
+        menubar::mem::open_activity_monitor();
+        return answer();
+    }),
+    row("check_update", Runs::async, [](Call&) { return answer(update::check_update()); }),
+    row("install_update", Runs::async, [](Call& call) { return answer(update::run_install(call.app)); }),
+    row("quit_for_update", Runs::main, [](Call& call) {
+        update::quit_for_update(call.app);
+        return answer();
+    }),
+    row("list_space", Runs::async, {"path"},
+        [](Call& call, std::string path) { return answer(scan::spacemap::list_space(call.app, path)); }),
+    row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
+    row("start_duplicates_scan", Runs::worker, [](Call& call) {
+        scan::duplicates::start_duplicates_scan(call.app);
+        return answer();
+    }),
+    row("system_assets", Runs::main, [](Call&) { return answer(scan::system_assets::system_assets()); }),
+    row("start_breakdown", Runs::worker, [](Call& call) {
+        scan::breakdown::start_breakdown(call.app);
+        return answer();
+    }),
+    row("app_icon", Runs::main, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),
+    row("list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }),
+    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, std::string path, std::uint32_t size) {
+        return answer(scan::screenshots::screenshot_thumb(path, size));
+    }),
+    row("reveal_screenshot", Runs::main, {"path"}, [](Call&, std::string path) {
+        scan::screenshots::reveal_screenshot(path);
+        return answer();
+    }),
+    row("open_screenshot_folder", Runs::main, [](Call&) {
+        scan::screenshots::open_screenshot_folder();
+        return answer();
+    }),
+    row("screenshot_folder", Runs::main, [](Call&) { return answer(scan::screenshots::screenshot_folder()); }),
+    row("scan_downloads_all", Runs::main, [](Call&) { return answer(scan::documents::scan_downloads_all()); }),
+    row("scan_unsupported_apps", Runs::main, [](Call&) { return answer(scan::documents::scan_unsupported_apps()); }),
 };
 
 }  // namespace

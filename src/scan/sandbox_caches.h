@@ -1,17 +1,21 @@
 #pragma once
 // Caches of sandboxed apps, saved window states, applied iOS updates, QuickLook thumbnails.
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "clean/removal.h"
 #include "scan/scan.h"
 
 namespace scan::sandbox_caches {
 
 inline constexpr std::string_view NAME = "sandbox_caches";
+inline constexpr std::string_view QUICKLOOK_NAME = "com.apple.quicklook.ThumbnailsAgent";
 
 Found scan(const safety::tiers::Tiers& tiers);
 
-// Empties the folder named by a path ending "/*", keeping the folder itself.
-clean::removal::Removed clean_contents(const safety::tiers::Tiers& tiers, std::string_view request_path);
+// The QuickLook thumbnail folder inside macOS's per-user cache folder as getconf names it
+// now, at its real location (macOS names it below /var, a link to /private/var); nothing when
+// getconf gives no absolute folder that exists.
+std::optional<std::string> quicklook_folder();
 
 }  // namespace scan::sandbox_caches

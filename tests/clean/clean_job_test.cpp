@@ -26,6 +26,12 @@ using support::bytes_of;
 using support::present;
 using testing::ElementsAre;
 
+// The move to the Trash by its route handler, in a job of these rules.
+clean::removal::Removed do_trash(const Tiers& tiers, const std::string& path) {
+    const clean::Ground ground(tiers);
+    return clean::trasher::do_trash(ground, clean::locate(ground, path));
+}
+
 // History lines without their time stamps.
 std::vector<std::string> history() {
     std::vector<std::string> out;
@@ -367,16 +373,16 @@ TEST(CleanJob, MovesToTheTrashKeepEveryNameExactly) {
     for (const auto& name : names) home.text("Downloads/" + name, name);
     home.text("Downloads/dup.txt", "first");
     home.text("Movies/dup.txt", "second");
-    for (const auto& name : names) EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/" + name)) << name;
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/dup.txt"));
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Movies/dup.txt"));
+    for (const auto& name : names) EXPECT_TRUE(do_trash(tiers, h + "/Downloads/" + name)) << name;
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/dup.txt"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Movies/dup.txt"));
     for (const auto& name : names) EXPECT_EQ(bytes_of(h + "/.Trash/" + name), name) << name;
     EXPECT_EQ(bytes_of(h + "/.Trash/dup.txt"), "first");
     EXPECT_EQ(bytes_of(h + "/.Trash/dup 2.txt"), "second");
     EXPECT_TRUE(support::names_in(h + "/Downloads").empty());
     EXPECT_FALSE(present(h + "/pwned"));
     EXPECT_EQ(support::names_in(h + "/.Trash").size(), names.size() + 2);
-    EXPECT_EQ(clean::trasher::do_trash(tiers, h + "/.Trash/dup.txt").error(),
+    EXPECT_EQ(do_trash(tiers, h + "/.Trash/dup.txt").error(),
               "Refused: " + h + "/.Trash/dup.txt is already in the Trash");
 }
 
@@ -394,7 +400,7 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
 
     // Finder says it moved the item but left it: the file manager's move takes over.
     support::FixtureOsascript finder("approve");
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/a \"b\""));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/a \"b\""));
     EXPECT_EQ(finder.calls(),
               (support::FixtureTool::Calls{{"-e", "on run argv", "-e", "set itemToTrash to POSIX file (item 1 of argv)", "-e",
                                             "tell application \"Finder\" to delete itemToTrash", "-e", "end run",
@@ -403,19 +409,19 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
 
     // Finder refuses: the same fallback.
     finder.set_mode("finder-fail");
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/c"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/c"));
     EXPECT_EQ(bytes_of(h + "/.Trash/c"), "c");
 
     // A link goes as the link; a linked parent is resolved first.
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/link"));
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Via/in-real"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/link"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Via/in-real"));
     EXPECT_EQ(finder.calls().back().back(), h + "/Real/in-real");
     EXPECT_EQ(std::filesystem::read_symlink(h + "/.Trash/link").string(), h + "/Music");
     EXPECT_EQ(bytes_of(h + "/Music/song"), "song");
     EXPECT_EQ(bytes_of(h + "/.Trash/in-real"), "r");
 
     // Both attempts fail: the file manager's reason is the answer.
-    auto missing = clean::trasher::do_trash(tiers, h + "/Nowhere/x");
+    auto missing = do_trash(tiers, h + "/Nowhere/x");
     ASSERT_FALSE(missing);
     EXPECT_THAT(missing.error(), testing::StartsWith("Couldn't move " + h + "/Nowhere/x to the Trash: "));
 }
