@@ -28,11 +28,12 @@ const { home } = h;
 const { step, run } = steps();
 const at = (relative) => path.join(home, relative);
 
-// What the home holds besides the layout.
+// What the home holds besides the layout. The screenshots newest first, as the listing
+// answers them; each with its own size and colour, so a thumbnail shows whose it is.
 const SHOTS = [
-  'Desktop/Screenshot 2026-03-14 at 10.02.11.png',
-  'Desktop/Screenshot 2026-03-12 at 16.40.02.png',
-  'Downloads/Screen Shot 2026-01-05 at 08.00.00.png',
+  { path: 'Desktop/Screenshot 2026-03-14 at 10.02.11.png', width: 800, height: 500, colour: [10, 132, 255] },
+  { path: 'Desktop/Screenshot 2026-03-12 at 16.40.02.png', width: 720, height: 450, colour: [191, 90, 242] },
+  { path: 'Downloads/Screen Shot 2026-01-05 at 08.00.00.png', width: 640, height: 400, colour: [52, 199, 89] },
 ];
 const COPIES = ['Documents/report copy.pdf', 'Downloads/report copy.pdf'];
 const LARGE = 'Movies/holiday.mov';
@@ -92,10 +93,47 @@ function png(width, height, [r, g, b]) {
   ]);
 }
 
+// The size and the top left pixel of a PNG as the thumbnail renderer writes it (8 bits per
+// channel, RGB or RGBA). The first pixel of the first row is stored unfiltered whatever the
+// row's filter, since everything it would be predicted from is zero.
+function pngFacts(bytes) {
+  assert.equal(bytes.subarray(1, 4).toString(), 'PNG');
+  const idat = [];
+  let facts;
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.subarray(at + 4, at + 8).toString('ascii');
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') facts = { width: data.readUInt32BE(0), height: data.readUInt32BE(4), depth: data[8], kind: data[9] };
+    if (type === 'IDAT') idat.push(data);
+    at += length + 12;
+  }
+  assert.ok(facts && facts.depth === 8 && (facts.kind === 2 || facts.kind === 6), 'an 8-bit RGB(A) PNG');
+  const pixels = zlib.inflateSync(Buffer.concat(idat));
+  return { width: facts.width, height: facts.height, first: [...pixels.subarray(1, 4)] };
+}
+
+// The listing orders by when a file came into being, which a test cannot set afterwards:
+// the oldest is written first, and each one again until the clock has moved on past the
+// one before, so no two share a millisecond.
+function writeInOrder(files) {
+  let previous = -1n;
+  for (const [relative, bytes] of files) {
+    for (;;) {
+      fs.rmSync(at(relative), { force: true });
+      fs.writeFileSync(at(relative), bytes);
+      const born = fs.statSync(at(relative), { bigint: true }).birthtimeNs / 1_000_000n;
+      if (born > previous) {
+        previous = born;
+        break;
+      }
+    }
+  }
+}
+
 function buildHome() {
   execFileSync(fixtureHome, [home], { timeout: 30000 });
-  const colours = [[10, 132, 255], [191, 90, 242], [52, 199, 89]];
-  SHOTS.forEach((relative, i) => fs.writeFileSync(at(relative), png(640 + i * 80, 400 + i * 50, colours[i])));
+  writeInOrder([...SHOTS].reverse().map((s) => [s.path, png(s.width, s.height, s.colour)]));
   for (const [relative, bytes, fill] of FILES) {
     fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
     fs.writeFileSync(at(relative), Buffer.alloc(bytes, fill));
@@ -124,6 +162,27 @@ const WATCH_REJECTIONS = `
   });
   done(handler.postMessage !== post);`;
 const REJECTED = 'arguments[arguments.length - 1](window.__rejected);';
+
+// Whether the space map's file row for a path has been lit since this ran.
+const WATCH_LIGHT = `
+  const [path, done] = arguments;
+  window.__lit = false;
+  new MutationObserver((changes, observer) => {
+    for (const { target } of changes) {
+      if (target.dataset?.path === path && /amber-soft/.test(target.getAttribute('style') ?? '')) {
+        window.__lit = true;
+        observer.disconnect();
+      }
+    }
+  }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['style'] });
+  done(true);`;
+const LIT = 'arguments[arguments.length - 1](window.__lit);';
+// Whether every scrolled box of the page stays where it is over two frames.
+const SCROLL_STILL = `
+  const done = arguments[arguments.length - 1];
+  const where = () => [...document.querySelectorAll('*')].filter((e) => e.scrollHeight > e.clientHeight).map((e) => e.scrollTop).join();
+  const before = where();
+  requestAnimationFrame(() => requestAnimationFrame(() => done(where() === before)));`;
 
 const BOUNDARY = byText('This screen ran into a problem');
 const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
@@ -188,13 +247,18 @@ async function main() {
     await session.click(nav('Space map'));
     await session.waitFor(byText('Space map', 'h1'));
     await session.waitFor('//*[@data-testid="space-status" and contains(., " in this folder · ")]', 60000);
+    await session.screenshot(path.join(out, 'e2e-storagetools-spacemap-home.png'));
     await session.click(`//*[@data-testid="space-folder"][.//*[normalize-space(.)=${JSON.stringify(PROJECT.folder)}]]`);
     await session.waitFor('//*[@data-testid="space-crumbs" and contains(normalize-space(.), "Projects")]');
     // A name with quotes and a bracket, found through a selector built from its path.
+    // The light lasts 1.6 s, which a loaded machine may spend between two driver calls: the
+    // page itself records that the row was lit.
     const quoted = path.basename(HOSTILE.quoted);
+    assert.equal(await session.run(WATCH_LIGHT, [at(HOSTILE.quoted)]), true);
     await session.click(`//button[starts-with(@aria-label, ${xpathText(`Find ${quoted} below, `)})]`);
-    const lit = await session.one(`//*[@data-testid="space-file" and @data-path=${xpathText(at(HOSTILE.quoted))}]`);
-    assert.equal(await session.attribute(lit, 'style').then((s) => /amber-soft/.test(s)), true, 'the picked file is lit');
+    await waitFor(() => session.run(LIT), 10000, 'the picked file lit');
+    await session.one(`//*[@data-testid="space-file" and @data-path=${xpathText(at(HOSTILE.quoted))}]`);
+    await waitFor(() => session.run(SCROLL_STILL), 10000, 'the scroll to the lit row to end');
     await session.click(byRole('checkbox', 'old build.zip'));
     await session.waitFor('//*[@data-testid="space-selected" and contains(., " · 1 item")]');
     await session.screenshot(path.join(out, 'e2e-storagetools-spacemap.png'));
@@ -214,10 +278,25 @@ async function main() {
       const found = await session.findAll('//*[@data-testid="shot-card"]//img');
       return found.length === SHOTS.length ? found : null;
     }, 30000, 'a thumbnail on every card');
-    for (const img of thumbs) assert.ok((await session.attribute(img, 'src')).startsWith('data:image/png;base64,'));
+    // Newest first, each card with a thumbnail of its own file, scaled to 480 at its longest.
+    for (const [i, img] of thumbs.entries()) {
+      const shot = SHOTS[i];
+      assert.equal(await session.attribute(img, 'alt'), path.basename(shot.path), 'the cards are newest first');
+      const src = await session.attribute(img, 'src');
+      assert.ok(src.startsWith('data:image/png;base64,'));
+      const facts = pngFacts(Buffer.from(src.slice(src.indexOf(',') + 1), 'base64'));
+      assert.deepEqual(facts, { width: 480, height: Math.round((480 * shot.height) / shot.width), first: shot.colour });
+    }
+    await session.waitFor('//p[starts-with(normalize-space(.), "3 screenshots in your Desktop. ")]');
     const card = (name) => `//*[@data-testid="shot-card"][.//button[@title=${JSON.stringify(name)}]]`;
-    const downloads = path.basename(SHOTS[2]);
+    const downloads = path.basename(SHOTS[2].path);
     await session.one(`${card(downloads)}//*[normalize-space(.)="Downloads"]`);
+    // Once the screenshot folder is known, the shots in it carry no folder badge.
+    await waitFor(async () => {
+      const badges = await Promise.all(SHOTS.slice(0, 2).map((s) =>
+        session.findAll(`${card(path.basename(s.path))}//*[normalize-space(.)="Desktop"]`)));
+      return badges.every((found) => found.length === 0);
+    }, 10000, 'no badge on the Desktop screenshots');
     await session.click(`${card(downloads)}//button`);
     await session.waitFor('//*[@data-testid="preview-position" and contains(., " of 3")]');
     await session.click(`${card(downloads)}//*[@role="checkbox"]`);
@@ -227,8 +306,8 @@ async function main() {
     await session.click(button('Trash selected'));
     await confirmAndReturn('1 screenshot to Trash?', 'Move to Trash');
     await waitFor(async () => (await session.findAll('//*[@data-testid="shot-card"]')).length === 2, 30000, 'the listing without it');
-    assert.equal(exists(SHOTS[2]), false, 'the ticked screenshot left Downloads');
-    for (const relative of SHOTS.slice(0, 2)) assert.equal(exists(relative), true, `${relative} stays`);
+    assert.equal(exists(SHOTS[2].path), false, 'the ticked screenshot left Downloads');
+    for (const { path: relative } of SHOTS.slice(0, 2)) assert.equal(exists(relative), true, `${relative} stays`);
     assert.ok(trashed().includes(downloads));
     await noFault('Screenshots after the clean');
   });
