@@ -264,28 +264,32 @@ function Toolbar({ list, ticked, state, onSelect, onTrashAll, onTrashSelected, o
         {`${ticked.length} selected`}
         {any ? ` · ${formatBytes(totalSize(ticked))}` : ''}
       </span>
-      <span style={{ flex: 1 }} />
-      <button type="button" onClick={onTrashAll} style={{ ...secondaryButton, padding: '8px 14px', fontSize: 13 }}>
-        {`Trash all ${list.length}`}
-      </button>
-      <button type="button" disabled={!any} onClick={onDeleteSelected} style={outlinedRed(any)}>
-        Delete permanently
-      </button>
-      <button
-        type="button"
-        disabled={!any}
-        onClick={onTrashSelected}
-        style={{
-          ...toolButton,
-          border: 'none',
-          background: any ? 'var(--red)' : 'var(--track)',
-          color: any ? '#fff' : 'var(--text-3)',
-          cursor: any ? 'pointer' : 'default',
-        }}
+      {/* One group, so that on a narrow column the buttons wrap together and stay at the end. */}
+      <div
+        style={{ display: 'flex', alignItems: 'center', gap: 10, flexWrap: 'wrap', justifyContent: 'flex-end', marginInlineStart: 'auto' }}
       >
-        <Icon name="trash" size={15} />
-        Trash selected
-      </button>
+        <button type="button" onClick={onTrashAll} style={{ ...secondaryButton, padding: '8px 14px', fontSize: 13 }}>
+          {`Trash all ${list.length}`}
+        </button>
+        <button type="button" disabled={!any} onClick={onDeleteSelected} style={outlinedRed(any)}>
+          Delete permanently
+        </button>
+        <button
+          type="button"
+          disabled={!any}
+          onClick={onTrashSelected}
+          style={{
+            ...toolButton,
+            border: 'none',
+            background: any ? 'var(--red)' : 'var(--track)',
+            color: any ? '#fff' : 'var(--text-3)',
+            cursor: any ? 'pointer' : 'default',
+          }}
+        >
+          <Icon name="trash" size={15} />
+          Trash selected
+        </button>
+      </div>
     </div>
   );
 }
