@@ -14,6 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from './server.mjs';
+import { storageToolsFlow } from './storageTools.mjs';
 
 const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
@@ -326,6 +327,8 @@ async function flow(page, url) {
   });
   await heading(page, "You're all clean");
   await shot(page, '15-allclean');
+
+  await storageToolsFlow(page, { home: HOME, hostile: HOSTILE, shot, heading, press, navTo, expectText, problems });
 
   if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
   const violations = await page.evaluate(() => window.__violations);

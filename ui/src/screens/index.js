@@ -1,14 +1,16 @@
-// The main window's screens by id. Screens not built yet are placeholders.
+// The main window's screens by id.
 import AboutScreen from './AboutScreen.jsx';
 import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
+import DocumentsScreen from './DocumentsScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
 import HomeScreen from './HomeScreen.jsx';
 import MenuBarScreen from './MenuBarScreen.jsx';
-import { placeholder } from './Placeholder.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import ScreenshotsScreen from './ScreenshotsScreen.jsx';
 import SettingsScreen from './SettingsScreen.jsx';
+import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './SystemScreen.jsx';
 import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
@@ -25,9 +27,9 @@ export const SCREENS = {
   trash: TrashScreen,
   system: SystemScreen,
   uninstall: UninstallScreen,
-  documents: placeholder('Documents'),
-  screenshots: placeholder('Screenshots'),
-  spacemap: placeholder('Space map'),
+  documents: DocumentsScreen,
+  screenshots: ScreenshotsScreen,
+  spacemap: SpaceMapScreen,
   aimodels: AiModelsScreen,
   menubar: MenuBarScreen,
   settings: SettingsScreen,
