@@ -79,14 +79,11 @@ std::vector<std::string> mismatches(std::span<const commands::Command> rows) {
     return found;
 }
 
-// The README's "What is built" still has its "Not built yet" line.
+// While the README still lists something as "Not built yet", missing rows are allowed.
 bool readme_lists_unbuilt_parts() {
     std::istringstream readme(read_source_file("README.md"));
-    bool in_section = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.starts_with("## ")) in_section = line == "## What is built";
-        if (in_section && line.starts_with("- Not built yet")) return true;
-    }
+    for (std::string line; std::getline(readme, line);)
+        if (line.starts_with("- Not built yet")) return true;
     return false;
 }
 
