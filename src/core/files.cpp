@@ -8,8 +8,10 @@
 
 namespace files {
 
-std::optional<std::string> read_regular(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// Reads an open descriptor to its end when it is a regular file, then closes it.
+std::optional<std::string> read_to_end(int fd) {
     if (fd < 0) return std::nullopt;
     std::optional<std::string> out;
     struct stat status {};
@@ -29,6 +31,16 @@ std::optional<std::string> read_regular(const std::string& path) {
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular(const std::string& path) {
+    return read_to_end(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+std::optional<std::string> read_regular_at(int folder, const std::string& name) {
+    return read_to_end(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 bool write_all(int fd, std::string_view bytes) {

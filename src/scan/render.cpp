@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "sysbin.h"
 
@@ -38,30 +39,6 @@ bool still_private(const std::string& path) {
 
 // Removes the rendering, whatever is at that name.
 void discard(int folder, const std::string& file_name) { ::unlinkat(folder, file_name.c_str(), 0); }
-
-// The rendering's bytes when it is a regular file (never through a link).
-std::optional<std::string> read_rendering(int folder, const std::string& file_name) {
-    int fd = ::openat(folder, file_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string content;
-        char buffer[65536];
-        for (;;) {
-            ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) break;
-            if (got == 0) {
-                bytes = std::move(content);
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
 
 }  // namespace
 
@@ -93,7 +70,7 @@ std::optional<std::string> png_by_sips(const std::string& source, std::uint32_t 
     command.arg(source).arg("--out").arg(paths::join(*folder, file_name));
     auto output = sysbin::run(command, SIPS_LIMIT);
     std::optional<std::string> png;
-    if (output && output->success()) png = read_rendering(fd, file_name);
+    if (output && output->success()) png = files::read_regular_at(fd, file_name);
     discard(fd, file_name);
     ::close(fd);
     return png;
