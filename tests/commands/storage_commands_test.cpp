@@ -5,6 +5,7 @@
 #include <future>
 
 #include "commands/dispatch.h"
+#include "support/call_row.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
@@ -13,14 +14,8 @@ namespace {
 
 class StorageCommands : public testing::Test {
 protected:
-    // Answers the reply, waiting for it when the row runs as a task.
     commands::Outcome call(std::string_view name, const Json& args = Json::object()) {
-        auto promise = std::make_shared<std::promise<commands::Outcome>>();
-        auto reply = promise->get_future();
-        commands::handle(commands::table(), app, name, args,
-                         [promise](commands::Outcome outcome) { promise->set_value(std::move(outcome)); });
-        EXPECT_EQ(reply.wait_for(std::chrono::seconds(30)), std::future_status::ready) << name;
-        return reply.get();
+        return support::call_row(app, name, args);
     }
 
     support::FixtureHome home;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/dispatch.h"
+#include "support/call_row.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
@@ -15,10 +16,7 @@ using support::FixtureTool;
 class StorageToolCommands : public testing::Test {
 protected:
     commands::Outcome call(std::string_view name, const Json& args = Json::object()) {
-        std::optional<commands::Outcome> result;
-        commands::handle(commands::table(), app, name, args, [&](commands::Outcome outcome) { result = std::move(outcome); });
-        EXPECT_TRUE(result.has_value()) << name << " was not answered";
-        return result.value_or(std::unexpected(std::string("no answer")));
+        return support::call_row(app, name, args);
     }
 
     support::FixtureHome home;
