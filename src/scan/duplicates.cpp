@@ -44,13 +44,6 @@ bool is_package(std::string_view name) {
     return std::find(PACKAGE_EXTENSIONS.begin(), PACKAGE_EXTENSIONS.end(), *extension) != PACKAGE_EXTENSIONS.end();
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    path.append(name);
-    return path;
-}
-
 // One folder being listed. Its listing stays open while a subfolder is walked, so that the
 // subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
 struct Level {
@@ -164,11 +157,11 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
                                              : platform::EntryType::other;
         }
         if (type == platform::EntryType::regular) {
-            list.push_back({join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status)});
+            list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status)});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd, name.data(), fs_walk::FOLDER_FLAGS);
             if (child < 0) continue;
-            std::string path = join(top.path, name);
+            std::string path = paths::join(top.path, name);
             stack.push_back(std::make_unique<Level>(child, std::move(path), top.depth + 1));
         }
     }

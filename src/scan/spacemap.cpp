@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
 #include "fs/fs_util.h"
@@ -33,14 +34,6 @@ bool is_folder(const std::string& path) {
 bool is_folder_at(int folder, std::string_view name) {
     struct stat status;
     return fstatat(folder, std::string(name).c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
-// As the folder listing joins them: the folder exactly as given, then the name.
-std::string join(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    path.append(name);
-    return path;
 }
 
 }  // namespace
@@ -113,7 +106,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
                 entry.size = fs_util::file_on_disk(fd, name);
                 if (entry.size == 0) continue;
             }
-            entry.path = join(folder, name);
+            entry.path = paths::join(folder, name);
             entry.name = text::lossy(name);
             entry.locked = tiers.is_system_locked(entry.path);
             entry.info = tiers.describe(entry.path);
