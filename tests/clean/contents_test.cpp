@@ -11,13 +11,16 @@
 
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/per_user_caches.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using safety::tiers::Tiers;
+using support::file_at;
+using support::PerUserCaches;
+using support::QUICKLOOK;
 
-constexpr std::string_view QUICKLOOK = "com.apple.quicklook.ThumbnailsAgent";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -30,28 +33,6 @@ clean::removal::Removed clean_contents(const Tiers& tiers, const std::string& pa
     const clean::Ground ground(tiers);
     return clean::contents::clean_contents(ground, clean::locate(ground, path));
 }
-
-// A file anywhere below the test's root (the per-user cache folder lies outside the home).
-std::string file_at(const std::string& path, std::uint64_t bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << path;
-    std::string chunk(static_cast<std::size_t>(bytes), 'q');
-    EXPECT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-    close(fd);
-    return path;
-}
-
-// getconf as macOS answers it: the per-user cache folder with a trailing separator.
-struct Getconf {
-    support::FixtureTool tool{"getconf"};
-    std::string cache_dir;
-    explicit Getconf(const support::TempHome& home) : cache_dir(home.tmp() + "/folders/zz/T9x/C") {
-        fs::create_directories(cache_dir);
-        tool.set_stdout(cache_dir + "/\n");
-    }
-    std::string quicklook() const { return cache_dir + "/" + std::string(QUICKLOOK); }
-};
 
 TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {
     support::FixtureHome home;
@@ -104,7 +85,7 @@ TEST(CleanContents, AFolderReachedThroughALinkIsNotEmptied) {
 TEST(CleanContents, OnlyTheQuickLookFolderMacOSNamesNowSkipsTheTierTests) {
     support::FixtureHome home;
     Tiers tiers(home.home(), {}, {});
-    Getconf getconf(home);
+    PerUserCaches getconf(home);
     const std::string quicklook = getconf.quicklook();
     file_at(quicklook + "/exclusive/thumbnails.data", 100);
     file_at(quicklook + "/index.sqlite", 100);

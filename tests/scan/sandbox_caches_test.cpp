@@ -11,6 +11,7 @@
 
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/per_user_caches.h"
 #include "sysbin.h"
 
 namespace {
@@ -18,45 +19,24 @@ namespace {
 namespace fs = std::filesystem;
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
+using support::file_at;
+using support::PerUserCaches;
+using support::QUICKLOOK;
 using support::allocated;
 using support::allocated_tree;
 
 constexpr std::uint64_t THRESHOLD = 1'000'000;
 constexpr std::uint64_t ABOVE = 1'003'520;  // 245 blocks of 4,096
 constexpr std::uint64_t BELOW = 999'424;    // 244 blocks of 4,096
-constexpr std::string_view QUICKLOOK = "com.apple.quicklook.ThumbnailsAgent";
 
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
 
-// A file anywhere below the test's root (the per-user cache folder lies outside the home).
-std::string file_at(const std::string& path, std::uint64_t bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << path;
-    std::string chunk(static_cast<std::size_t>(bytes), 'q');
-    EXPECT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-    fsync(fd);
-    close(fd);
-    return path;
-}
-
-// getconf as macOS answers it: the per-user cache folder with a trailing separator.
-struct Getconf {
-    support::FixtureTool tool{"getconf"};
-    std::string cache_dir;
-    explicit Getconf(const support::TempHome& home) : cache_dir(home.tmp() + "/folders/zz/T9x/C") {
-        fs::create_directories(cache_dir);
-        tool.set_stdout(cache_dir + "/\n");
-    }
-    std::string quicklook() const { return cache_dir + "/" + std::string(QUICKLOOK); }
-};
-
 TEST(SandboxCachesSource, TheFourKindsLargestFirst) {
     support::FixtureHome home;
-    Getconf getconf(home);
+    PerUserCaches getconf(home);
     const std::string big = home.file("Library/Containers/com.big/Data/Library/Caches/blob", 3 * ABOVE);
     home.file("Library/Containers/com.big/Data/Documents/mine", 5 * ABOVE);  // not a cache
     const std::string edge = home.file("Library/Containers/com.edge/Data/Library/Caches/blob", ABOVE);
