@@ -448,10 +448,14 @@ async function appsMonitorSettings(page) {
   await heading(page, 'Select apps to remove');
   await fake(page, ([home, hostile]) => {
     const day = 86_400_000;
+    // The sample's ages counted back from today, so the badges read as on a real Mac; Zoom
+    // has no icon of its own and shows its letter.
+    const ages = { Slack: 2 * day, Zoom: 40 * day };
     const apps = [
-      ...window.QuvelFake.sampleApps(home),
+      ...window.QuvelFake.sampleApps(home).map((a) => ({ ...a, last_used_ms: a.name in ages ? Date.now() - ages[a.name] : a.last_used_ms })),
       { path: `/Applications/${hostile}.app`, name: hostile, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: Date.now() - 400 * day },
     ];
+    window.__fake.answer('app_icon', ({ bundle }) => (bundle.endsWith('/Zoom.app') ? '' : window.QuvelFake.TINY_PNG));
     for (const a of apps) window.__fake.emit('apps://item', a);
     window.__fake.emit('apps://item', apps[0]);
     window.__fake.emit('apps://done', null);
