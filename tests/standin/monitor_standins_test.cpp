@@ -130,7 +130,12 @@ TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
 
     // This test's own process is among the groups, named after its executable.
     ASSERT_FALSE(health["processes"].empty());
-    EXPECT_TRUE(health["mem_leader"].is_null());  // no app bundles on Linux
+    // Only a process inside an app bundle can lead. Ordinary Linux processes never do, though
+    // another test's fake app may be running on this machine at the same time.
+    if (!health["mem_leader"].is_null()) {
+        EXPECT_THAT(health["mem_leader"]["bundle"].get<std::string>(), HasSubstr(".app"));
+        EXPECT_NE(health["mem_leader"]["pid"].get<int>(), getpid());
+    }
 
     // Swap, in the two readers' units.
     double total_mib = meminfo_kib("SwapTotal") / 1024.0;

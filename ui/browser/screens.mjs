@@ -399,39 +399,39 @@ async function monitorFlow(page, url) {
   await page.waitForTimeout(9_500);
   const polls = await fake(page, () => window.__fake.count('system_health'));
   if (polls < 3) problems.push(`the overview polled ${polls} times in 9.5 s`);
-  await shot(page, '16-overview');
+  await shot(page, '25-overview');
   await press(page, 'Free cached files');
   await page.getByText(/^Freed .* so far\./).waitFor();
   await page.getByRole('button', { name: 'Quit Safari' }).waitFor();
-  await shot(page, '17-overview-boost');
+  await shot(page, '26-overview-boost');
 
   await navTo(page, 'System Data');
   await heading(page, 'System Data, decoded');
   await page.getByText('What macOS itself is storing').waitFor();
   await expectText(page, HOSTILE[0]);
-  await shot(page, '18-system-data');
+  await shot(page, '27-system-data');
   await press(page, 'Show 1 smaller item');
   await page.getByText('Spotlight resources').waitFor();
 
   await page.getByRole('navigation').getByRole('button', { name: 'About' }).click();
   await heading(page, 'Quvel');
   await page.getByText('Quvel 1.0.8 is out').waitFor();
-  await shot(page, '19-about');
+  await shot(page, '28-about');
   await press(page, 'Install');
   await fake(page, () => window.__fake.emit('update://progress', { received: 41_000_000, total: 96_000_000 }));
   await page.getByText('43%').first().waitFor();
-  await shot(page, '20-update-downloading');
+  await shot(page, '29-update-downloading');
   await fake(page, () => window.__fake.release('install_update', '1.0.8'));
   await page.getByText('Quvel 1.0.8 is ready. Quit Quvel, then drag it onto Applications.').waitFor();
 
   await navTo(page, 'Tips & Info');
   await heading(page, 'Tips & Info');
-  await shot(page, '21-tips');
+  await shot(page, '30-tips');
 
   await page.getByRole('button', { name: 'Toggle appearance' }).click();
   await navTo(page, 'Overview');
   await heading(page, 'Overview');
-  await shot(page, '22-overview-light');
+  await shot(page, '31-overview-light');
   await page.getByRole('button', { name: 'Toggle appearance' }).click();
 
   const pages = await fake(page, () => window.__fake.invocations('open_page').map((m) => m.args.name));
@@ -448,10 +448,14 @@ async function appsMonitorSettings(page) {
   await heading(page, 'Select apps to remove');
   await fake(page, ([home, hostile]) => {
     const day = 86_400_000;
+    // The sample's ages counted back from today, so the badges read as on a real Mac; Zoom
+    // has no icon of its own and shows its letter.
+    const ages = { Slack: 2 * day, Zoom: 40 * day };
     const apps = [
-      ...window.QuvelFake.sampleApps(home),
+      ...window.QuvelFake.sampleApps(home).map((a) => ({ ...a, last_used_ms: a.name in ages ? Date.now() - ages[a.name] : a.last_used_ms })),
       { path: `/Applications/${hostile}.app`, name: hostile, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: Date.now() - 400 * day },
     ];
+    window.__fake.answer('app_icon', ({ bundle }) => (bundle.endsWith('/Zoom.app') ? '' : window.QuvelFake.TINY_PNG));
     for (const a of apps) window.__fake.emit('apps://item', a);
     window.__fake.emit('apps://item', apps[0]);
     window.__fake.emit('apps://done', null);
@@ -464,7 +468,7 @@ async function appsMonitorSettings(page) {
   await slack.getByRole('button', { name: '▾ Details' }).click();
   await page.getByTestId('leftover-row').nth(1).click();
   await page.getByText('Will move to Trash').waitFor();
-  await shot(page, '16-uninstall');
+  await shot(page, '22-uninstall');
   await slack.getByRole('button', { name: 'Uninstall', exact: true }).click();
   await page.getByRole('dialog').getByRole('heading', { name: 'Uninstall Slack?' }).waitFor();
   await press(page.getByRole('dialog'), 'Cancel');
@@ -473,7 +477,7 @@ async function appsMonitorSettings(page) {
   await heading(page, 'Monitor system health');
   await page.getByTestId('process-row').first().waitFor();
   await page.waitForTimeout(3_300); // a second poll, for the trend lines
-  await shot(page, '17-health-monitor');
+  await shot(page, '23-health-monitor');
   await page.getByRole('button', { name: 'Quit Safari' }).click();
   const quit = await fake(page, () => window.__fake.lastArgs('quit_app'));
   if (quit?.pid !== 611) problems.push(`Quit sent ${JSON.stringify(quit)}`);
@@ -485,7 +489,7 @@ async function appsMonitorSettings(page) {
   await page.getByText('is the current version.', { exact: false }).waitFor();
   const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
   if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
-  await shot(page, '18-settings');
+  await shot(page, '24-settings');
 }
 
 // The menu-bar panel's page at its window's size, through a quick clean.
@@ -507,7 +511,7 @@ async function panelView(context, url, fakeSource) {
     await page.screenshot({ path: file, animations: 'disabled' });
     saved.push(file);
   };
-  await shotAs('19-panel');
+  await shotAs('32-panel');
   await press(page, 'Quick Clean');
   await fake(page, () => {
     window.__fake.emit('clean://progress', {
@@ -516,7 +520,7 @@ async function panelView(context, url, fakeSource) {
     });
   });
   await page.getByText('Cleaning… 2/5').waitFor();
-  await shotAs('20-panel-cleaning');
+  await shotAs('33-panel-cleaning');
   await fake(page, () => window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [] }));
   await page.getByText('Done: 2.1 GB freed · 0 B to Trash').waitFor();
   const violations = await page.evaluate(() => window.__violations);

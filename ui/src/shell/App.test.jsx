@@ -88,6 +88,17 @@ describe('the frame', () => {
     expect(activeEntries()).toEqual(['Overview']);
   });
 
+  it('each screen opens at its top, wherever the last one was scrolled', async () => {
+    await mountApp();
+    fireEvent.click(navButton('Settings'));
+    await settle();
+    screen.getByRole('main').scrollTop = 900;
+    fireEvent.click(navButton('Monitor System Health'));
+    await settle();
+    expect(screen.getByRole('heading', { name: 'Monitor system health' })).toBeTruthy();
+    expect(screen.getByRole('main').scrollTop).toBe(0);
+  });
+
   it('an unknown screen id shows the overview', async () => {
     await mountApp();
     fireEvent.click(navButton('Tips & Info'));
