@@ -88,6 +88,19 @@ export function harness(prefix) {
       return [];
     }
   }
+  // Every process still running with this home besides the test itself: web processes and
+  // tools outlive their group and go on writing below the home as they end.
+  function processesOfHome() {
+    const found = [];
+    for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n) && Number(n) !== process.pid)) {
+      try {
+        if (fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) found.push(Number(pid));
+      } catch {
+        // Gone already, or not ours to read.
+      }
+    }
+    return found;
+  }
   function cleanup() {
     for (const child of children) {
       try {
@@ -96,7 +109,14 @@ export function harness(prefix) {
         child.kill('SIGKILL');
       }
     }
-    fs.rmSync(root, { recursive: true, force: true });
+    for (const pid of processesOfHome()) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Ended meanwhile.
+      }
+    }
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
   return { root, home, tmp, env, start, ended, xdotool, shownWindows, cleanup };
 }
