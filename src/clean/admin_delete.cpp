@@ -116,6 +116,14 @@ std::string first_detail(std::string_view err) {
     return "no details";
 }
 
+// Removes the staging folder and the one file it holds; failures are ignored.
+void unstage(const std::string& folder) {
+    ::unlink(paths::join(folder, "targets").c_str());
+    ::rmdir(folder.c_str());
+}
+
+}  // namespace
+
 std::string refusal(const std::string& err) {
     std::string_view trimmed = text::trim(err);
     // Only AppleScript's own code for a cancelled prompt, at the very end, means the user
@@ -125,14 +133,6 @@ std::string refusal(const std::string& err) {
     if (err.find("No such file or directory") != std::string::npos) return "Already gone. Something else removed it first.";
     return fmt::format("macOS refused: {}", first_detail(err));
 }
-
-// Removes the staging folder and the one file it holds; failures are ignored.
-void unstage(const std::string& folder) {
-    ::unlink(paths::join(folder, "targets").c_str());
-    ::rmdir(folder.c_str());
-}
-
-}  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
     out = Json::object();

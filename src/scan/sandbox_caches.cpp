@@ -40,13 +40,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 std::optional<std::string> quicklook_folder() {
     auto ran = sysbin::run(sysbin::cmd("getconf").arg("DARWIN_USER_CACHE_DIR"), GETCONF_LIMIT);
     if (!ran || ran->timed_out) return std::nullopt;
-    std::string printed = text::lossy(ran->out);
-    std::string_view folder = text::trim(printed);
-    while (folder.ends_with('/')) folder.remove_suffix(1);
-    if (folder.empty() || !paths::is_absolute(folder) || paths::has_dotdot(folder) || paths::has_nul(folder)) {
-        return std::nullopt;
-    }
-    return fmt::format("{}/{}", folder, QUICKLOOK_NAME);
+    return quicklook_folder_from(ran->out);
 }
 
 // A container's cache folder counts only when every folder on the way inside the container
@@ -71,6 +65,16 @@ ScanItem contents_item(const Tiers& tiers, const std::string& folder, std::uint6
 }
 
 }  // namespace
+
+std::optional<std::string> quicklook_folder_from(std::string_view output) {
+    std::string printed = text::lossy(output);
+    std::string_view folder = text::trim(printed);
+    while (folder.ends_with('/')) folder.remove_suffix(1);
+    if (folder.empty() || !paths::is_absolute(folder) || paths::has_dotdot(folder) || paths::has_nul(folder)) {
+        return std::nullopt;
+    }
+    return fmt::format("{}/{}", folder, QUICKLOOK_NAME);
+}
 
 Found scan(const Tiers& tiers) {
     std::vector<ScanItem> items;
