@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/json.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -108,7 +109,7 @@ std::optional<double> decimal(std::string_view text) {
     if (digits == 0) return std::nullopt;
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+    if (error == std::errc::result_out_of_range) value = numbers::beyond_range(text);
     else if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }
