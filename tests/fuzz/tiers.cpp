@@ -40,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(tiers.holds_protected(path), "a folder holding the home or the documents holds protected data");
     (void)tiers.describe(path);
 
+    // The safety word says what removing the thing by hand means, not its tier: only what
+    // macOS needs or the user protected is always locked.
     auto explained = explain::explain(tiers, path);
     fuzz::check(explained.safety == "safe" || explained.safety == "caution" || explained.safety == "locked",
                 "one of the three safety words");
-    if (tier == Tier::red) fuzz::check(explained.safety != "safe", "a red path is never safe to remove");
+    if (tiers.is_system_locked(path)) fuzz::check(explained.safety == "locked", "locked paths are explained as locked");
     return 0;
 }
