@@ -26,6 +26,8 @@ void to_json(Json& out, const Settings& value);
 // Reads a `Settings` from an object (known keys, missing ones at their defaults, unknown
 // ones skipped) or from an array of up to five field values in declared order.
 decode::Result<Settings> from_json(const Json& value);
+inline decode::Result<Settings> from_json(const Json& value, decode::Into<Settings>) { return from_json(value); }
+constexpr std::string_view kind_name(decode::Into<Settings>) { return "Settings"; }
 
 }  // namespace settings
 

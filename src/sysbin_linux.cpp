@@ -31,9 +31,16 @@ struct Entry {
 //                       that finds no cache folder expects
 //   kill -TERM pid      same
 //   uname -m            the machine name ("x86_64" here, so no Intel-only app list)
-//   ps axm / ps -r      "m" lists threads and "-r" keeps running processes only: absent
-//   osascript           a stand-in that knows only this program's two scripts: Finder's
-//                       move to the Trash and a shell command with administrator privileges
+//   ps, sysctl, vm_stat, pmset, netstat, sw_vers, memory_pressure
+//                       stand-ins printing macOS's format from /proc, /sys and os-release;
+//                       Debian's ps reads "m" as threads and "-r" as running only
+//   osascript           a stand-in that knows only this program's own scripts: Finder's
+//                       move to the Trash, the removal of Trash items and a fixed shell
+//                       command with administrator privileges
+//   xattr -w name value path   a stand-in that sets the attribute in the user namespace
+//   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
+//   sips -s format png --resampleHeightWidthMax N file --out file
+//                       a stand-in that scales PNG and JPEG images; anything else fails
 constexpr Entry TABLE[] = {
     {"defaults", Kind::absent, {}},
     {"df", Kind::system, "/usr/bin/df"},
@@ -44,20 +51,20 @@ constexpr Entry TABLE[] = {
     {"lipo", Kind::absent, {}},
     {"mdfind", Kind::absent, {}},
     {"mdls", Kind::absent, {}},
-    {"memory_pressure", Kind::absent, {}},
-    {"netstat", Kind::absent, {}},
+    {"memory_pressure", Kind::standin, {}},
+    {"netstat", Kind::standin, {}},
     {"open", Kind::standin, {}},
     {"osascript", Kind::standin, {}},
-    {"pmset", Kind::absent, {}},
-    {"ps", Kind::absent, {}},
-    {"sips", Kind::absent, {}},
-    {"sw_vers", Kind::absent, {}},
-    {"sysctl", Kind::absent, {}},
+    {"pmset", Kind::standin, {}},
+    {"ps", Kind::standin, {}},
+    {"sips", Kind::standin, {}},
+    {"sw_vers", Kind::standin, {}},
+    {"sysctl", Kind::standin, {}},
     {"system_profiler", Kind::absent, {}},
     {"tmutil", Kind::absent, {}},
     {"uname", Kind::system, "/usr/bin/uname"},
-    {"vm_stat", Kind::absent, {}},
-    {"xattr", Kind::absent, {}},
+    {"vm_stat", Kind::standin, {}},
+    {"xattr", Kind::standin, {}},
 };
 
 // Debian keeps /nonexistent free of files by policy.

@@ -1,5 +1,7 @@
 // `open` on Linux. Hands an https or mailto: address, or an existing file or folder, to the
-// desktop's opener; "-R path" opens the folder that holds the path. An application named
+// desktop's opener; "-R path" opens the folder that holds the path. A disk image is shown
+// in the folder that holds it, as "-R" does: on a Mac opening one mounts it, and here no
+// opener may mount or run it. An application named
 // with "-a" and addresses only macOS understands (x-apple...) fail as an unknown application
 // does on a Mac. The opener is the only program ever started, by its absolute path, with
 // the target as one argument; nothing given on the command line is run.
@@ -74,6 +76,19 @@ std::string folder_holding(const std::string& path) {
     auto cut = trimmed.rfind('/');
     if (cut == std::string::npos || cut == 0) return "/";
     return trimmed.substr(0, cut);
+}
+
+// The kinds of file macOS mounts as a disk image when it is opened.
+bool is_disk_image(const std::string& path) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return false;
+    std::string extension = path.substr(dot + 1);
+    for (auto& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char* kind : {"dmg", "sparseimage", "sparsebundle", "iso", "cdr", "img"}) {
+        if (extension == kind) return true;
+    }
+    return false;
 }
 
 bool exists(const std::string& path, bool follow) {
@@ -168,7 +183,7 @@ int main(int argc, char** argv) {
             refused = true;
             continue;
         }
-        targets.push_back(reveal ? folder_holding(path) : path);
+        targets.push_back(reveal || is_disk_image(path) ? folder_holding(path) : path);
     }
     if (refused) return 1;
 

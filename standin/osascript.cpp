@@ -1,11 +1,15 @@
-// `osascript` on Linux. Understands exactly the two scripts the program sends:
+// `osascript` on Linux. Understands exactly the scripts the program sends:
 //   - Finder's move to the Trash, with the path as the run handler's argument: done by the
-//     program's own Trash layer (a move into the home folder's .Trash, never replacing);
-//   - `do shell script "..." with administrator privileges`: the command runs through
-//     `pkexec /bin/sh -c` where polkit is installed; without it, or when polkit does not
-//     grant the request, the answer is AppleScript's cancelled prompt (-128).
-// Anything else fails as a script error. Nothing from the command line but that one shell
-// command, given to /bin/sh by polkit's own tool, is ever run.
+//     program's own Trash layer (a move into the home folder's .Trash, never replacing), the
+//     item's folder reached from the root without following a link;
+//   - the removal of Trash items as an administrator, with the Trash and the names as the run
+//     handler's arguments: each run's shell command, built exactly as the script builds it,
+//     goes through `pkexec /bin/sh -c`;
+//   - `do shell script "..." with administrator privileges` for a fixed command: the command
+//     runs through `pkexec /bin/sh -c`.
+// Where polkit is not installed, or does not grant the request, the answer is AppleScript's
+// cancelled prompt (-128). Anything else fails as a script error. Nothing is run but those
+// shell commands, given to /bin/sh by polkit's own tool.
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +20,10 @@
 
 #include "clean/admin_delete.h"
 #include "clean/scripts.h"
+#include "core/errors.h"
+#include "core/paths.h"
 #include "core/text.h"
+#include "fs/fs_open.h"
 #include "platform/trash.h"
 #include "sysbin.h"
 
@@ -48,14 +55,28 @@ int script_error(const std::string& source, const std::string& message, const st
 
 int cancelled(const std::string& source) { return script_error(source, "User canceled.", "-128"); }
 
+// Finder is given a path: the item's folder is reached from the root by name, never through
+// a link, so the move cannot land anywhere but where the path says.
 int finder_trash(const std::string& source, const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return script_error(source, "Can’t get item 1 of {}.", "-1728");
-    auto moved = platform::move_to_trash(arguments[0]);
+    const std::string& path = arguments[0];
+    auto parent = paths::parent(path);
+    auto name = paths::file_name(path);
+    auto root = scan::fs_open::open_start("/");
+    if (!paths::is_absolute(path) || !parent || !name || !root)
+        return script_error(source, "Finder got an error: " + platform::move_failure(path, "not an absolute path"), "-10000");
+    auto folder = scan::fs_open::open_below(root->get(), *parent);
+    if (!folder) {
+        return script_error(source, "Finder got an error: " + platform::move_failure(path, errors::os_text(folder.error())),
+                            "-10000");
+    }
+    auto moved = platform::move_to_trash(platform::TrashItem{folder->get(), *name, path});
     if (!moved) return script_error(source, "Finder got an error: " + text::lossy(moved.error()), "-10000");
     return 0;
 }
 
-int administrator(const std::string& source, const std::string& command) {
+// Runs one shell command as root; answers 0, or the exit status of the script error it wrote.
+int as_root(const std::string& source, const std::string& command, std::string& out) {
     std::string tool = pkexec();
     if (access(tool.c_str(), X_OK) != 0) return cancelled(source);
     sysbin::Command run{tool, {"/bin/sh", "-c", command}};
@@ -67,10 +88,28 @@ int administrator(const std::string& source, const std::string& command) {
         return script_error(source, std::string(text::trim(text::lossy(output->err))),
                             std::to_string(output->status));
     }
-    std::string out = output->out;
+    out = output->out;
     if (out.ends_with('\n')) out.pop_back();
+    return 0;
+}
+
+int administrator(const std::string& source, const std::string& command) {
+    std::string out;
+    if (int failed = as_root(source, command, out); failed != 0) return failed;
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
+    return 0;
+}
+
+// The runs one after another, as the script's `do shell script` calls are: the first that
+// fails ends the script.
+int trash_removal(const std::string& source, const std::vector<std::string>& arguments) {
+    auto commands = clean::scripts::trash_removal_commands(arguments);
+    if (!commands) return script_error(source, "Can’t get item 1 of {}.", "-1728");
+    std::string out;
+    for (const auto& command : *commands) {
+        if (int failed = as_root(source, command, out); failed != 0) return failed;
+    }
     return 0;
 }
 
@@ -85,6 +124,7 @@ int main(int argc, char** argv) {
     }
     const std::string& source = invocation->source;
     if (source == clean::scripts::finder_trash_source()) return finder_trash(source, invocation->arguments);
+    if (source == clean::scripts::trash_removal_source()) return trash_removal(source, invocation->arguments);
     if (auto command = clean::scripts::admin_command(source); command && invocation->arguments.empty())
         return administrator(source, *command);
     return script_error(source, "This script is not one Quvel sends.", "-2741");

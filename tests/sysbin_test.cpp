@@ -232,6 +232,7 @@ TEST(Sysbin, LinuxTableReachesOnlyProgramsThatSpeakTheMacFormat) {
     }
     // The stand-in folder is found from the test binary's own place.
     EXPECT_EQ(sysbin::cmd("open").program, standin + "open");
+    EXPECT_EQ(sysbin::cmd("sips").program, standin + "sips");
 }
 
 TEST(Sysbin, DebianProgramsAnswerInTheFormatsTheirCallersRead) {

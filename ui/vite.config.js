@@ -24,7 +24,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}'],
     setupFiles: ['src/testing/setup.js'],
-    // Whole-window flows render hundreds of rows; leave room on a loaded machine.
-    testTimeout: 20000,
+    // Whole-window flows render hundreds of rows; leave room on a loaded machine (the
+    // test run shares its cores with the native suites).
+    testTimeout: 60000,
   },
 });

@@ -7,18 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
-#include <system_error>
+#include <span>
 
 #include "clean/empty_trash.h"
-#include "clean/guard.h"
+#include "clean/location.h"
 #include "clean/log.h"
+#include "clean/refusals.h"
 #include "clean/scripts.h"
 #include "core/errors.h"
-#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/fs_open.h"
 #include "sysbin.h"
 
 namespace clean::admin_delete {
@@ -32,11 +32,6 @@ constexpr std::string_view FDA_SENTENCE =
     "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System Settings "
     "→ Privacy & Security → Full Disk Access, switch Quvel on, then try again.";
 constexpr std::size_t DETAIL_CHARS = 160;
-
-std::string temp_folder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
-}
 
 bool is_kext(std::string_view name) {
     auto extension = paths::extension(name);
@@ -88,16 +83,6 @@ std::optional<std::string_view> risk_of(const std::string& item) {
     return risk_below(fd);
 }
 
-bool safe_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '/' || c == '_';
-}
-
-bool is_gone(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) != 0;
-}
-
 // The first line that is not blank, trimmed and cut to its first 160 characters.
 std::string first_detail(std::string_view err) {
     while (!err.empty()) {
@@ -116,15 +101,9 @@ std::string first_detail(std::string_view err) {
     return "no details";
 }
 
-// Removes the staging folder and the one file it holds; failures are ignored.
-void unstage(const std::string& folder) {
-    ::unlink(paths::join(folder, "targets").c_str());
-    ::rmdir(folder.c_str());
-}
-
 }  // namespace
 
-std::string refusal(const std::string& err) {
+std::string refusal_of(const std::string& err) {
     std::string_view trimmed = text::trim(err);
     // Only AppleScript's own code for a cancelled prompt, at the very end, means the user
     // said no; the text before it may quote anything, file names included.
@@ -133,6 +112,115 @@ std::string refusal(const std::string& err) {
     if (err.find("No such file or directory") != std::string::npos) return "Already gone. Something else removed it first.";
     return fmt::format("macOS refused: {}", first_detail(err));
 }
+
+namespace {
+
+// One shell command line, and one osascript argument vector, kept well inside what the
+// system takes (a single argument may hold 128 KiB on Linux; macOS takes 1 MiB in all).
+constexpr std::size_t RUN_BYTES = 64 * 1024;
+constexpr std::size_t CALL_BYTES = 256 * 1024;
+// Between the names of two runs; no name of a single component can be it.
+constexpr std::string_view NEXT_RUN = "/";
+
+// One validated item: its single component in the Trash, and the entry it names.
+struct Item {
+    std::string requested;
+    std::string name;
+    scan::fs_open::Identity identity;
+};
+
+// What a removal works on, checked before the prompt: the Trash folder held open where it
+// really is, and the items inside it.
+struct Checked {
+    scan::fs_open::Fd trash;
+    std::string trash_path;  // the Trash's real path, which root changes into
+    std::vector<Item> items;
+};
+
+std::expected<scan::fs_open::Fd, std::string> open_trash(const Ground& ground) {
+    if (ground.home() < 0) return std::unexpected(refusal::trash_unreadable(errors::os_text(ground.home_error())));
+    struct stat status {};
+    if (::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::unexpected(refusal::trash_unreadable(errors::os_text(errno)));
+    if (!S_ISDIR(status.st_mode)) return std::unexpected(refusal::trash_not_real());
+    const std::string trash = ".Trash";
+    auto fd = scan::fs_open::open_steps(ground.home(), std::span<const std::string>(&trash, 1));
+    if (!fd) {
+        if (fd.error() == ELOOP || fd.error() == ENOTDIR) return std::unexpected(refusal::trash_not_real());
+        return std::unexpected(refusal::trash_unreadable(errors::os_text(fd.error())));
+    }
+    return std::move(*fd);
+}
+
+// The checks of one path in their order, the Trash opened once for all of them.
+std::expected<Item, std::string> check_item(const Ground& ground, std::optional<scan::fs_open::Fd>& trash,
+                                            std::string_view path) {
+    const Tiers& tiers = ground.tiers();
+    if (paths::has_nul(path)) return std::unexpected(refusal::nul_byte());
+    if (!paths::is_absolute(path)) return std::unexpected(refusal::not_absolute());
+    if (paths::has_dotdot(path)) return std::unexpected(refusal::dotdot());
+    if (!tiers.is_in_trash(path)) return std::unexpected(refusal::not_in_trash(path));
+    auto parent = paths::parent(path);
+    auto name = paths::file_name(path);
+    if (!parent || !name || !paths::equal(*parent, paths::join(tiers.home(), ".Trash")))
+        return std::unexpected(refusal::not_top_level(path));
+    if (!trash) {
+        auto opened = open_trash(ground);
+        if (!opened) return std::unexpected(std::move(opened.error()));
+        trash = std::move(*opened);
+    }
+    struct stat status {};
+    if (::fstatat(trash->get(), std::string(*name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::unexpected(refusal::unreadable(path, errors::os_text(errno)));
+    if (ground.rules().holds_protected(canonical(path))) return std::unexpected(refusal::is_protected(path));
+    return Item{std::string(path), std::string(*name), scan::fs_open::identity_of(status)};
+}
+
+std::expected<Checked, std::string> check_all(const Ground& ground, const std::vector<std::string>& paths) {
+    std::optional<scan::fs_open::Fd> trash;
+    Checked checked;
+    for (const auto& path : paths) {
+        auto item = check_item(ground, trash, path);
+        if (!item) return std::unexpected(std::move(item.error()));
+        checked.items.push_back(std::move(*item));
+    }
+    if (trash) checked.trash = std::move(*trash);
+    checked.trash_path = paths::join(ground.real_home(), ".Trash");
+    return checked;
+}
+
+// The run handler's arguments of each osascript call: the Trash, then the names, the runs
+// parted by NEXT_RUN.
+std::vector<std::vector<std::string>> calls_for(const Checked& checked) {
+    const std::size_t head = scripts::trash_removal_commands({checked.trash_path})->front().size();
+    std::vector<std::vector<std::string>> calls;
+    std::size_t call_bytes = 0, run_bytes = 0;
+    for (const auto& item : checked.items) {
+        const std::size_t quoted = scripts::quoted_form("./" + item.name).size() + 1;
+        if (calls.empty() || call_bytes + item.name.size() + 2 > CALL_BYTES) {
+            calls.push_back({checked.trash_path});
+            call_bytes = checked.trash_path.size() + 1;
+            run_bytes = head;
+        } else if (run_bytes + quoted > RUN_BYTES) {
+            calls.back().emplace_back(NEXT_RUN);
+            call_bytes += NEXT_RUN.size() + 1;
+            run_bytes = head;
+        }
+        calls.back().push_back(item.name);
+        call_bytes += item.name.size() + 1;
+        run_bytes += quoted;
+    }
+    return calls;
+}
+
+// The entry validated is no longer in the Trash folder that was checked.
+bool gone_from(const scan::fs_open::Fd& trash, const Item& item) {
+    struct stat status {};
+    if (::fstatat(trash.get(), item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    return scan::fs_open::identity_of(status) != item.identity;
+}
+
+}  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
     out = Json::object();
@@ -153,31 +241,19 @@ std::string name_of(std::string_view path) {
     return text::lossy(parts.back());
 }
 
-std::expected<void, std::string> validate(const Tiers& tiers, std::string_view path) {
-    if (paths::has_nul(path)) return std::unexpected(std::string("Refused: a path may not contain a NUL byte"));
-    if (!paths::is_absolute(path)) return std::unexpected(std::string("Refused: only absolute paths"));
-    if (paths::has_dotdot(path)) return std::unexpected(std::string("Refused: a path may not contain '..'"));
-    if (!tiers.is_in_trash(path)) return std::unexpected(fmt::format("Refused: {} is not in the Trash", path));
-    std::string trash = paths::join(tiers.home(), ".Trash");
-    auto parent = paths::parent(path);
-    if (!parent || !paths::equal(*parent, trash))
-        return std::unexpected(fmt::format("Refused: {} is not a top-level item in the Trash", path));
-    struct stat status {};
-    if (::lstat(trash.c_str(), &status) != 0)
-        return std::unexpected(fmt::format("Refused: cannot read the Trash: {}", errors::os_text(errno)));
-    if (!S_ISDIR(status.st_mode)) return std::unexpected(std::string("Refused: the Trash is not a real folder on this Mac"));
-    std::string item = guard::canonical(path);
-    if (::lstat(item.c_str(), &status) != 0) return std::unexpected(fmt::format("Refused: {}: {}", path, errors::os_text(errno)));
-    if (tiers.holds_protected(item)) return std::unexpected(fmt::format("Refused: {} is protected", path));
+std::expected<void, std::string> validate(const Ground& ground, std::string_view path) {
+    std::optional<scan::fs_open::Fd> trash;
+    auto item = check_item(ground, trash, path);
+    if (!item) return std::unexpected(std::move(item.error()));
     return {};
 }
 
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths) {
-    Tiers tiers = Tiers::with_real_home();
+    const Ground ground(Tiers::with_real_home());
     AdminPlan plan;
     for (const auto& path : paths) {
-        if (!validate(tiers, path)) continue;
-        std::string item = guard::canonical(path);
+        if (!validate(ground, path)) continue;
+        std::string item = paths::join(paths::join(ground.real_home(), ".Trash"), *paths::file_name(path));
         if (!empty_trash::foreign_owner(item)) continue;
         std::string name = name_of(path);
         if (auto risk = risk_of(item)) plan.risks.push_back(AdminRisk{name, std::string(*risk)});
@@ -188,81 +264,43 @@ AdminPlan plan_admin_delete(const std::vector<std::string>& paths) {
 }
 
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths) {
-    Tiers tiers = Tiers::with_real_home();
-    for (const auto& path : paths) {
-        if (auto valid = validate(tiers, path); !valid) return std::unexpected(valid.error());
-    }
+    const Ground ground(Tiers::with_real_home());
+    auto checked = check_all(ground, paths);
+    if (!checked) return std::unexpected(std::move(checked.error()));
     if (paths.empty()) return std::unexpected(std::string("Nothing to remove."));
 
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    if (nanos < 0) return std::unexpected(std::string("The system clock is set before 1970."));
-
-    // Private from the start: created 0700 (never wider and narrowed later), under a name
-    // that must not exist yet.
-    std::string staging =
-        paths::join(temp_folder(), fmt::format("quvel-admin-{}-{}", static_cast<std::uint32_t>(::getpid()), nanos));
-    if (::mkdir(staging.c_str(), 0700) != 0)
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(errno)));
-    if (::chmod(staging.c_str(), 0700) != 0) {
-        int error = errno;
-        unstage(staging);
-        return std::unexpected(fmt::format("Couldn't secure the staging folder: {}", errors::os_text(error)));
-    }
-
-    // Each item in its canonical form home/.Trash/<name>: a trailing "/" would make rm
-    // reach through a link to what it points at.
-    std::string list;
-    std::vector<std::string> items;
-    for (const auto& path : paths) {
-        items.push_back(guard::canonical(path));
-        list += items.back();
-        list += '\0';
-    }
-    std::string list_file = paths::join(staging, "targets");
-    int folder = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int fd = folder < 0 ? -1 : ::openat(folder, "targets", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int error = errno;
-    if (folder >= 0) ::close(folder);
-    if (fd < 0) {
-        unstage(staging);
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(error)));
-    }
-    bool written = files::write_all(fd, list);
-    error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        unstage(staging);
-        return std::unexpected(fmt::format("Couldn't stage the removal: {}", errors::os_text(error)));
-    }
-    if (!text::is_utf8(list_file)) {
-        unstage(staging);
-        return std::unexpected(std::string("Couldn't stage the removal: the temp path is not text"));
-    }
-    for (char c : list_file) {
-        if (!safe_byte(c)) {
-            unstage(staging);
-            return std::unexpected(std::string("Couldn't stage the removal: unsafe temporary path"));
+    // The items go as arguments, never as part of the script: root changes into the Trash
+    // checked here and removes names relative to it, so no name the user controls is
+    // resolved again by root.
+    std::optional<std::string> failure;
+    bool ran = false;
+    for (const auto& arguments : calls_for(*checked)) {
+        auto command = sysbin::cmd("osascript");
+        for (auto line : scripts::TRASH_REMOVAL_LINES) command.arg("-e").arg(std::string(line));
+        for (const auto& argument : arguments) command.arg(argument);
+        auto output = sysbin::run(command, PROMPT_LIMIT);
+        if (!output) {
+            failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
+            break;
+        }
+        ran = true;
+        if (!output->success()) {
+            failure = refusal_of(text::lossy(output->err));
+            break;
         }
     }
+    if (!ran) return std::unexpected(std::move(*failure));
 
-    std::string command = fmt::format("/usr/bin/xargs -0 /bin/rm -rf -- < {}", list_file);
-    auto output = sysbin::run(sysbin::cmd("osascript").arg("-e").arg(scripts::admin_source(command)), PROMPT_LIMIT);
-    unstage(staging);
-    if (!output) return std::unexpected(fmt::format("Couldn't ask macOS for permission: {}", output.error()));
-
-    // Whatever osascript answered, what is gone now was removed: the history keeps it.
+    // Whatever osascript answered, what is gone from that Trash now was removed: the
+    // history keeps it, and the answer counts the same.
     std::uint32_t count = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!is_gone(items[i])) continue;
+    for (const auto& item : checked->items) {
+        if (!gone_from(checked->trash, item)) continue;
         ++count;
-        log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(paths[i]), text::lossy(paths[i]), 0,
+        log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
                              "removed with an administrator password"});
     }
-    if (!output->success()) return std::unexpected(refusal(text::lossy(output->err)));
+    if (failure) return std::unexpected(std::move(*failure));
     return count;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Removing Trash items that only an administrator may remove: one shell command that macOS
-// runs after its own password prompt. The program itself never runs as an administrator.
+// Removing Trash items that only an administrator may remove: shell commands that macOS
+// runs after its own password prompt, the items given as arguments and removed by name
+// relative to the Trash folder checked beforehand. The program itself never runs as an
+// administrator, and writes no file for it to read.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -8,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "clean/location.h"
 #include "core/json.h"
-#include "safety/tiers.h"
 
 namespace clean::admin_delete {
 
@@ -30,8 +32,9 @@ struct AdminPlan {
 };
 void to_json(Json& out, const AdminPlan& plan);
 
-// Nothing, or the refusal: only top-level items of a real home-folder Trash pass.
-std::expected<void, std::string> validate(const safety::tiers::Tiers& tiers, std::string_view path);
+// Nothing, or the refusal: only top-level items of a real home-folder Trash pass, that Trash
+// reached from the job's home folder without a link.
+std::expected<void, std::string> validate(const Ground& ground, std::string_view path);
 
 // The last component as text, or the empty text.
 std::string name_of(std::string_view path);
@@ -40,13 +43,14 @@ std::string name_of(std::string_view path);
 // what each risks. Invalid paths are left out without a word.
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 
-// Removes the items for good after macOS's password prompt; answers how many are now gone.
+// Removes the items for good after macOS's password prompt; answers how many are now gone
+// from the Trash that was checked. Every history line is an item really gone from it.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
 // The sentence for an administrator command that failed, from osascript's standard error
 // as text: the cancelled prompt, the missing Full Disk Access, an item already gone, or
 // "macOS refused: " and the first line that is not blank, cut to 160 characters.
-std::string refusal(const std::string& err);
+std::string refusal_of(const std::string& err);
 
 // How long the prompt and the removal may take before osascript counts as failed.
 inline constexpr std::chrono::minutes PROMPT_LIMIT{10};

@@ -1,6 +1,5 @@
 #include "clean/auto_empty.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clean/location.h"
 #include "clean/log.h"
 #include "clean/removal.h"
 #include "core/paths.h"
@@ -28,10 +28,6 @@ std::uint64_t unix_ms(std::chrono::system_clock::time_point when) {
     return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-struct Due {
-    std::string name;
-};
-
 }  // namespace
 
 std::uint64_t run_if_enabled() {
@@ -43,37 +39,33 @@ std::uint64_t run_if_enabled() {
 
 std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clock& now) {
     if (days == 0) return 0;
-    const std::string trash = paths::join(tiers.home(), ".Trash");
-    // A Trash that is a link could lead anywhere: then nothing is emptied.
-    int fd = ::open(trash.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    DIR* folder = ::fdopendir(fd);
-    if (!folder) {
-        ::close(fd);
-        return 0;
-    }
+    const Ground ground(tiers);
+    // The Trash itself, reached without a link from the home folder: a Trash that is a link
+    // could lead anywhere, and then nothing is emptied.
+    Target trash = locate(ground, paths::join(tiers.home(), ".Trash/*"));
+    if (!trash.location || trash.location->through_link) return 0;
+    const Location& inside = *trash.location;
+    auto names = scan::fs_util::names_at(inside.parent.get());
+    if (!names) return 0;
+
     // Whole seconds on both sides, so an entry changed in the cutoff's own second stays.
     const std::int64_t cutoff =
         std::chrono::floor<std::chrono::seconds>(now().time_since_epoch()).count() -
         static_cast<std::int64_t>(days) * SECONDS_PER_DAY;
-    std::vector<Due> due;
-    while (dirent* entry = ::readdir(folder)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    std::vector<Location> due;
+    for (const auto& name : *names) {
         struct stat status {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(inside.parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         std::int64_t changed = status.st_ctim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(status.st_ctim.tv_sec);
-        if (changed < cutoff) due.push_back(Due{std::string(name)});
+        if (changed < cutoff) due.push_back(inside.sibling(name, status, paths::join(inside.folder_real(), name)));
     }
-    ::closedir(folder);
 
     std::uint64_t removed = 0;
     for (const auto& entry : due) {
-        std::string path = paths::join(trash, entry.name);
-        if (tiers.holds_protected(path)) continue;
-        std::uint64_t size = scan::fs_util::size_of(path);
-        if (!removal::remove(path)) continue;
-        log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(path), size,
+        if (ground.rules().holds_protected(entry.real)) continue;
+        std::uint64_t size = scan::fs_util::size_at(entry.parent.get(), entry.name);
+        if (!removal::remove(ground, entry)) continue;
+        log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
                              fmt::format("auto-empty after {} days", days)});
         removed += size;
     }

@@ -15,7 +15,8 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 std::uint64_t run_if_enabled();
 
 // The removal itself, with the job's rules and a clock of the caller's (tests pass their
-// own). Does nothing unless the home folder's .Trash is a real folder.
+// own). Does nothing unless the home folder's .Trash is a real folder reached without a link;
+// each entry is listed, judged and removed relative to that one open folder.
 std::uint64_t empty_older_than(const safety::tiers::Tiers& tiers, std::uint32_t days, const Clock& now);
 
 }  // namespace clean::auto_empty

@@ -2,14 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "clean/app_caches.h"
+#include "clean/contents.h"
 #include "clean/empty_trash.h"
 #include "clean/guard.h"
+#include "clean/one_at_a_time.h"
+#include "clean/refusals.h"
+#include "clean/snapshot.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/threads.h"
-#include "scan/app_datacaches.h"
-#include "scan/sandbox_caches.h"
-#include "scan/snapshots.h"
 #include "settings.h"
 
 namespace clean {
@@ -19,28 +21,26 @@ using removal::Removed;
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
 
-Removed refuse(std::string_view pattern, std::string_view path) {
-    return std::unexpected(fmt::format(fmt::runtime(pattern), path));
-}
-
-Removed no_nul(std::string_view path) {
-    if (paths::has_nul(path)) return std::unexpected(std::string("Refused: a path may not contain a NUL byte"));
-    return {};
-}
+Removed refuse(std::string sentence) { return std::unexpected(std::move(sentence)); }
 
 bool is_docker(std::string_view path) { return path == "docker://build-cache" || path == "docker://dangling-images"; }
 
-// Emptying a folder must not reach protected data through the folder itself: the folder
-// may not hold it, nor lie in a protected place (the thumbnail folder's entries are removed
-// without a tier test of their own).
-Removed contents_allowed(const Tiers& tiers, std::string_view path) {
+bool is_contents(std::string_view path) { return path.size() >= 2 && path.ends_with("/*"); }
+
+// The usable texts of a contents request: the pattern and its folder.
+Removed contents_usable(std::string_view path) {
     if (auto ok = guard::usable(path); !ok) return ok;
-    std::string folder(path.substr(0, path.size() - 2));
-    if (auto ok = guard::usable(folder); !ok) return ok;
-    if (paths::has_dotdot(folder)) return {};
-    auto judged = guard::judge(tiers, folder);
-    if (judged.holds_protected || judged.tier == Tier::red) return refuse("Refused: {} is protected", path);
-    return {};
+    return guard::usable(path.substr(0, path.size() - 2));
+}
+
+// Routes a scan found its way to act only where the path leads without a link: the scan
+// never offers one, so a link there now was put in since.
+Removed moved_to_trash(const Ground& ground, const Target& target, bool link_free) {
+    if (auto ok = guard::check(ground, target); !ok) return ok;
+    if (guard::judge(ground, target).tier == Tier::red) return refuse(refusal::is_protected(target.path));
+    if (link_free && target.location && target.location->through_link)
+        return refuse(refusal::through_link(target.path));
+    return trasher::do_trash(ground, target);
 }
 
 }  // namespace
@@ -60,63 +60,62 @@ std::string_view route_name(CleanRoute route) {
     return "SkipProtected";
 }
 
-CleanRoute route_for(const Tiers& tiers, const CleanRequest& request, std::string_view method) {
+Verdict route_for(const Ground& ground, const CleanRequest& request, std::string_view method) {
     const std::string& path = request.path;
     const std::string& category = request.category;
-    if (category == "trash") return CleanRoute::DeleteTrashItem;
-    auto judged = guard::judge(tiers, path);
-    if (judged.in_trash_any) return CleanRoute::DeleteTrashItem;
-    if (category == "app_datacaches") return CleanRoute::CleanAppCaches;
-    if (category == "snapshots") return CleanRoute::DeleteSnapshot;
-    if (path.size() >= 2 && path.ends_with("/*")) return CleanRoute::EmptyContents;
-    if (category == "manual_delete") return CleanRoute::ManualDelete;
-    if (category == "manual") return CleanRoute::ManualTrash;
-    switch (judged.tier) {
-        case Tier::amber: return CleanRoute::MoveToTrash;
-        case Tier::red: return CleanRoute::SkipProtected;
-        case Tier::green: break;
-    }
-    if (method == "trash" && !is_docker(path)) return CleanRoute::MoveToTrash;
-    return CleanRoute::DeleteGreen;
+    Verdict verdict{CleanRoute::SkipProtected, locate(ground, path)};
+    auto route = [&]() {
+        if (category == "trash") return CleanRoute::DeleteTrashItem;
+        auto judged = guard::judge(ground, verdict.target);
+        if (judged.in_trash_any) return CleanRoute::DeleteTrashItem;
+        if (category == "app_datacaches") return CleanRoute::CleanAppCaches;
+        if (category == "snapshots") return CleanRoute::DeleteSnapshot;
+        if (is_contents(path)) return CleanRoute::EmptyContents;
+        if (category == "manual_delete") return CleanRoute::ManualDelete;
+        if (category == "manual") return CleanRoute::ManualTrash;
+        switch (judged.tier) {
+            case Tier::amber: return CleanRoute::MoveToTrash;
+            case Tier::red: return CleanRoute::SkipProtected;
+            case Tier::green: break;
+        }
+        if (method == "trash" && !is_docker(path)) return CleanRoute::MoveToTrash;
+        return CleanRoute::DeleteGreen;
+    };
+    verdict.route = route();
+    return verdict;
 }
 
-Removed carry_out(CleanRoute route, const Tiers& tiers, const CleanRequest& request, bool confirmed) {
-    const std::string& path = request.path;
-    switch (route) {
+Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed) {
+    const Target& target = verdict.target;
+    const std::string& path = target.path;
+    switch (verdict.route) {
         case CleanRoute::DeleteTrashItem:
-            return empty_trash::delete_trash_item(tiers, path, confirmed);
+            return empty_trash::delete_trash_item(ground, target, confirmed);
         case CleanRoute::DeleteSnapshot:
-            if (auto ok = no_nul(path); !ok) return ok;
-            return scan::snapshots::delete_snapshot(path);
+            if (paths::has_nul(path)) return refuse(refusal::nul_byte());
+            return snapshot::delete_snapshot(path);
         case CleanRoute::CleanAppCaches:
-            if (auto ok = no_nul(path); !ok) return ok;
-            return scan::app_datacaches::clean_app(tiers, path);
+            if (paths::has_nul(path)) return refuse(refusal::nul_byte());
+            return app_caches::clean_app(ground, path);
         case CleanRoute::EmptyContents:
-            if (auto ok = contents_allowed(tiers, path); !ok) return ok;
-            return scan::sandbox_caches::clean_contents(tiers, path);
+            if (auto ok = contents_usable(path); !ok) return ok;
+            return contents::clean_contents(ground, target);
         case CleanRoute::MoveToTrash:
-            if (auto ok = guard::check(tiers, path); !ok) return ok;
-            if (guard::judge(tiers, path).tier == Tier::red) return refuse("Refused: {} is protected", path);
-            return trasher::do_trash(tiers, path);
+            return moved_to_trash(ground, target, true);
         case CleanRoute::ManualTrash:
-            if (auto ok = guard::check_picked(tiers, path); !ok) return ok;
-            if (guard::judge(tiers, path).system_locked)
-                return refuse("Refused: {} is part of macOS and can't be removed", path);
-            return trasher::do_trash(tiers, path);
+            if (auto ok = guard::check_picked(ground, target); !ok) return ok;
+            if (guard::judge(ground, target).system_locked) return refuse(refusal::part_of_macos(path));
+            return trasher::do_trash(ground, target);
         case CleanRoute::ManualDelete:
-            return trasher::delete_manual(tiers, path, confirmed);
-        case CleanRoute::DeleteGreen: {
-            if (auto ok = guard::check(tiers, path); !ok) return ok;
-            auto where = guard::locate(path);
-            if (guard::judge(tiers, where).tier != Tier::green) return refuse("Refused: {} is not green junk", path);
-            // The text, not the resolved path: the green test there speaks of the job's home
-            // folder as written, and a home reached through a link would read as amber.
-            return removal::delete_green(tiers, where.canonical);
-        }
+            return trasher::delete_manual(ground, target, confirmed);
+        case CleanRoute::DeleteGreen:
+            if (auto ok = guard::check(ground, target); !ok) return ok;
+            if (guard::judge(ground, target).tier != Tier::green) return refuse(refusal::not_green(path));
+            return removal::delete_green(ground, target);
         case CleanRoute::SkipProtected:
             break;
     }
-    return std::unexpected(std::string("Protected. Quvel never touches this"));
+    return refuse(refusal::never_touched());
 }
 
 LogEntry log_entry(std::string_view verb, const CleanRequest& request) {
@@ -127,12 +126,15 @@ LogEntry log_entry(std::string_view verb, const CleanRequest& request) {
 CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanRequest>& requests, bool confirmed,
                  std::string_view method) {
     CleanSummary summary;
+    // The home folder is resolved and opened once, for every request of the job.
+    const Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(requests.size());
     std::uint32_t done = 0;
     for (const auto& request : requests) {
         ++done;
-        CleanRoute route = route_for(tiers, request, method);
-        Removed result = carry_out(route, tiers, request, confirmed);
+        const Verdict verdict = route_for(ground, request, method);
+        const CleanRoute route = verdict.route;
+        Removed result = carry_out(ground, verdict, confirmed);
         std::string verb, detail;
         if (!result) {
             verb = "skipped";
@@ -156,12 +158,16 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
     return summary;
 }
 
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed) {
+    Tiers tiers = Tiers::with_real_home();
+    std::string method = settings::load_from(settings::settings_file()).clean_method;
+    CleanSummary summary = run(app, tiers, requests, confirmed, method);
+    app.emit("clean://done", summary);
+}
+
 void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed) {
     threads::spawn_detached([&app, requests = std::move(requests), confirmed] {
-        Tiers tiers = Tiers::with_real_home();
-        std::string method = settings::load_from(settings::settings_file()).clean_method;
-        CleanSummary summary = run(app, tiers, requests, confirmed, method);
-        app.emit("clean://done", summary);
+        one_at_a_time([&] { run_job(app, requests, confirmed); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clean/location.h"
 #include "clean/log.h"
 #include "clean/records.h"
 #include "clean/removal.h"
@@ -25,13 +26,19 @@ enum class CleanRoute {
 };
 std::string_view route_name(CleanRoute route);
 
-// The route for one request. The tier and Trash tests look at where the path really leads
-// as well as at its text.
-CleanRoute route_for(const safety::tiers::Tiers& tiers, const CleanRequest& request, std::string_view method);
+// The one decision about a request: its route, and where its path really is (found once).
+struct Verdict {
+    CleanRoute route;
+    Target target;
+};
 
-// Carries out one request by its route; every refusal comes before anything is touched.
-removal::Removed carry_out(CleanRoute route, const safety::tiers::Tiers& tiers, const CleanRequest& request,
-                           bool confirmed);
+// The verdict for one request. The tier and Trash tests look at where the path really is as
+// well as at its text, the stricter answer winning.
+Verdict route_for(const Ground& ground, const CleanRequest& request, std::string_view method);
+
+// Carries out one request by its verdict; every refusal comes before anything is touched,
+// and what is touched is what the verdict judged.
+removal::Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed);
 
 // The request's history line for the verb "freed", "trashed" or "skipped".
 LogEntry log_entry(std::string_view verb, const CleanRequest& request);
@@ -40,8 +47,11 @@ LogEntry log_entry(std::string_view verb, const CleanRequest& request);
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,
                  bool confirmed, std::string_view method);
 
-// The command: the job on a detached thread with the current user's rules and clean method,
-// ending with "clean://done".
+// A whole job on the calling thread with the current user's rules and clean method, ending
+// with "clean://done". Callers run it inside `one_at_a_time`.
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed);
+
+// The command: `run_job` on a detached thread, once no other clean job is running.
 void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed);
 
 }  // namespace clean

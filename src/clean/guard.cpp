@@ -1,13 +1,12 @@
 #include "clean/guard.h"
 
-#include <fmt/format.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <memory>
+#include <cerrno>
 
+#include "clean/refusals.h"
+#include "clean/removal.h"
 #include "core/paths.h"
 
 namespace clean::guard {
@@ -16,107 +15,75 @@ namespace {
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
 
-std::optional<std::string> real_path(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real) return std::nullopt;
-    return std::string(real.get());
-}
-
 Tier stricter(Tier a, Tier b) { return static_cast<int>(a) >= static_cast<int>(b) ? a : b; }
 
+bool file_path(std::string_view path) { return !paths::has_nul(path) && paths::is_absolute(path); }
+
+Done checked(const Ground& ground, const Target& target, bool picked) {
+    if (auto ok = usable(target.path); !ok) return ok;
+    if (paths::has_dotdot(target.path)) return {};
+    auto judged = judge(ground, target);
+    if (judged.holds_protected || (picked && judged.leads_to_protected))
+        return std::unexpected(refusal::is_protected(target.path));
+    return {};
+}
+
 }  // namespace
 
-std::string canonical(std::string_view path) {
-    std::string out;
-    for (std::string_view part : paths::components(path)) {
-        if (!out.empty() && out.back() != '/') out += '/';
-        out += part;
-    }
-    return out;
-}
-
-Located locate(std::string_view path) {
-    Located where;
+Judged judge(const Ground& ground, const Target& target) {
+    const Tiers& rules = ground.rules();
     // Only file paths are rewritten; a pseudo-path's text is what names it.
-    bool file_path = !paths::has_nul(path) && paths::is_absolute(path);
-    where.canonical = file_path ? canonical(path) : std::string(path);
-    where.resolved = where.canonical;
-    if (!file_path) return where;
-    auto parent = paths::parent(where.canonical);
-    auto name = paths::file_name(where.canonical);
-    if (parent && name && *name != ".") {
-        if (auto real = real_path(*parent)) where.resolved = paths::join(*real, *name);
-    }
-    struct stat status {};
-    if (::lstat(where.resolved.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) where.target = real_path(where.resolved);
-    return where;
-}
-
-std::optional<Tiers> real_tiers(const Tiers& tiers) {
-    bool differs = false;
-    std::string home = tiers.home();
-    if (auto real = real_path(home); real && !paths::equal(*real, home)) {
-        home = std::move(*real);
-        differs = true;
-    }
-    std::vector<std::string> whitelist = tiers.whitelist();
-    for (const auto& entry : tiers.whitelist()) {
-        if (auto real = real_path(entry); real && !paths::equal(*real, entry)) {
-            whitelist.push_back(std::move(*real));
-            differs = true;
-        }
-    }
-    if (!differs) return std::nullopt;
-    return Tiers(std::move(home), std::move(whitelist), tiers.unprotected());
-}
-
-Judged judge(const Tiers& tiers, std::string_view path) { return judge(tiers, locate(path)); }
-
-Judged judge(const Tiers& tiers, const Located& where) {
-    // The text is judged by the job's rules; where it really leads, by the rules of the
-    // home folder's real location.
-    auto real = real_tiers(tiers);
-    const Tiers& rules = real ? *real : tiers;
+    const std::string text = file_path(target.path) ? canonical(target.path) : target.path;
     Judged out{};
-    out.tier = stricter(tiers.classify(where.canonical), rules.classify(where.resolved));
-    out.holds_protected = tiers.holds_protected(where.canonical) || rules.holds_protected(where.resolved);
-    out.leads_to_protected = where.target && rules.holds_protected(*where.target);
-    out.system_locked = tiers.is_system_locked(where.canonical) || rules.is_system_locked(where.resolved);
-    bool text_in_trash = tiers.is_in_trash(where.canonical);
-    bool real_in_trash = rules.is_in_trash(where.resolved);
+    out.tier = rules.classify(text);
+    out.holds_protected = rules.holds_protected(text);
+    out.system_locked = rules.is_system_locked(text);
+    const bool text_in_trash = rules.is_in_trash(text);
+    out.in_trash_any = text_in_trash;
+    out.in_trash_all = false;
+    if (!target.location) return out;
+
+    const Location& at = *target.location;
+    out.tier = stricter(out.tier, rules.classify(at.real));
+    out.holds_protected = out.holds_protected || rules.holds_protected(at.real);
+    out.system_locked = out.system_locked || rules.is_system_locked(at.real);
+    const bool real_in_trash = rules.is_in_trash(at.real);
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;
+    if (at.entry && S_ISLNK(at.entry->st_mode)) {
+        auto leads = scan::fs_open::real_path(at.actual);
+        out.leads_to_protected = leads && rules.holds_protected(ground.as_home(*leads));
+    }
     return out;
 }
 
-removal::Removed usable(std::string_view path) {
-    if (paths::has_nul(path)) return std::unexpected(std::string("Refused: a path may not contain a NUL byte"));
+Done usable(std::string_view path) {
+    if (paths::has_nul(path)) return std::unexpected(refusal::nul_byte());
     if (!paths::is_absolute(path) && !safety::tiers::is_pseudo_path(path))
-        return std::unexpected(std::string("Refused: only absolute paths"));
+        return std::unexpected(refusal::not_absolute());
     return {};
 }
 
-namespace {
+Done check(const Ground& ground, const Target& target) { return checked(ground, target, false); }
 
-removal::Removed checked(const Tiers& tiers, std::string_view path, bool picked) {
-    if (auto ok = usable(path); !ok) return ok;
-    if (paths::has_dotdot(path)) return {};
-    auto judged = judge(tiers, path);
-    if (judged.holds_protected || (picked && judged.leads_to_protected))
-        return std::unexpected(fmt::format("Refused: {} is protected", path));
-    return {};
+Done check_picked(const Ground& ground, const Target& target) { return checked(ground, target, true); }
+
+std::string unreached(const Target& target) {
+    if (target.unreached == ENOENT) return removal::explain_io(ENOENT);
+    if (target.unreached == EINVAL) return refusal::not_removable(target.path);
+    return refusal::unresolved(target.path, target.unreached);
 }
 
-}  // namespace
+std::expected<const Location*, std::string> acting_on(const Target& target, bool link_free) {
+    if (!target.location) return std::unexpected(unreached(target));
+    if (link_free && target.location->through_link) return std::unexpected(refusal::through_link(target.path));
+    return &*target.location;
+}
 
-removal::Removed check(const Tiers& tiers, std::string_view path) { return checked(tiers, path, false); }
-
-removal::Removed check_picked(const Tiers& tiers, std::string_view path) { return checked(tiers, path, true); }
-
-bool trash_is_real_folder(const Tiers& tiers) {
+bool trash_is_real_folder(const Ground& ground) {
     struct stat status {};
-    std::string trash = paths::join(tiers.home(), ".Trash");
-    return ::lstat(trash.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ground.home() >= 0 && ::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
 }
 
 }  // namespace clean::guard

@@ -2,6 +2,7 @@
 // What a clean is asked to do and how it reports, shared with the uninstaller.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/decode.h"
@@ -22,6 +23,10 @@ void to_json(Json& out, const CleanRequest& request);
 // An object with the four keys (others ignored) or an array of the four values in order.
 decode::Result<CleanRequest> request_from_json(const Json& value);
 decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value);
+inline decode::Result<CleanRequest> from_json(const Json& value, decode::Into<CleanRequest>) {
+    return request_from_json(value);
+}
+constexpr std::string_view kind_name(decode::Into<CleanRequest>) { return "CleanRequest"; }
 
 struct CleanProgress {
     std::string path;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,18 +10,19 @@
 #include <optional>
 #include <system_error>
 
+#include "clean/guard.h"
+#include "clean/refusals.h"
 #include "core/errors.h"
-#include "core/paths.h"
 #include "core/text.h"
-#include "scan/docker.h"
+#include "fs/fs_open.h"
 #include "fs/fs_walk.h"
+#include "scan/docker.h"
 #include "sysbin.h"
 
 namespace clean::removal {
 namespace {
 
 using safety::tiers::Tier;
-using safety::tiers::Tiers;
 using namespace std::chrono_literals;
 
 // A prune of a large build cache takes minutes; a daemon that never answers must not hold
@@ -78,90 +78,54 @@ struct Remover : scan::fs_walk::Visitor {
     bool lost() override { return fail(ENOENT); }
 };
 
-// Removes the folder `name` inside the open `parent` with everything below it. Answers 0 or
-// an error number.
-int remove_tree(int parent, const std::string& name) {
+// What was judged a folder is no longer that folder.
+constexpr int CHANGED = -1;
+
+// Removes the folder `name` inside the open `parent`, which must still be the folder
+// `judged`, with everything below it. Answers 0, CHANGED or an error number.
+int remove_tree(int parent, const std::string& name, scan::fs_open::Identity judged) {
     int fd = openat(parent, name.c_str(), scan::fs_walk::FOLDER_FLAGS);
     if (fd < 0) {
         int number = errno;
-        if (number == ELOOP || number == ENOTDIR) return unlinkat(parent, name.c_str(), 0) == 0 ? 0 : errno;
+        if (number == ELOOP || number == ENOTDIR) return CHANGED;
         if (number == ENOENT) return ENOENT;
+        // A folder that cannot be read can still go when it is empty.
         return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
+    }
+    if (scan::fs_open::identity_of(fd) != judged) {
+        close(fd);
+        return CHANGED;
     }
     Remover remover;
     if (!scan::fs_walk::walk(parent, name, fd, remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return std::nullopt;
-    std::string out(resolved);
-    free(resolved);
-    return out;
-}
-
-// Where the path really is: its parent folder resolved, its last component kept (a link is
-// removed as itself). A place inside the resolved home reads as inside the home again, so
-// a home reached through a link keeps its rules. Nothing when the parent cannot be resolved.
-struct Location {
-    std::string real;    // what is removed
-    std::string judged;  // what the rules are asked about
-};
-
-std::optional<Location> real_location(const Tiers& tiers, std::string_view path) {
-    auto parent = paths::parent(path);
-    auto name = paths::file_name(path);
-    if (!parent || !name) return std::nullopt;
-    auto resolved_parent = real_path(*parent);
-    if (!resolved_parent) return std::nullopt;
-    Location location{paths::join(*resolved_parent, *name), {}};
-    location.judged = location.real;
-    if (auto real_home = real_path(tiers.home())) {
-        if (auto rest = paths::below(*real_home, location.real)) {
-            location.judged = tiers.home();
-            for (auto part : *rest) location.judged = paths::join(location.judged, part);
-        }
-    }
-    return location;
-}
-
 // The refusals of the green deletion for one reading of the path.
-std::optional<std::string> green_refusal(const Tiers& tiers, std::string_view judged, std::string_view shown) {
-    if (tiers.classify(judged) != Tier::green) return fmt::format("Refused: {} is not green junk", shown);
-    if (tiers.is_in_trash(judged)) {
-        return fmt::format("Refused: {} is in the Trash, which needs Empty Trash confirmation", shown);
-    }
-    if (tiers.holds_protected(judged)) return fmt::format("Refused: {} is protected", shown);
+std::optional<std::string> green_refusal(const guard::Judged& judged, std::string_view shown) {
+    if (judged.tier != Tier::green) return refusal::not_green(shown);
+    if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(shown);
+    if (judged.holds_protected) return refusal::is_protected(shown);
     return std::nullopt;
 }
 
 }  // namespace
 
-Removed remove(std::string_view path) {
-    if (paths::has_nul(path)) return std::unexpected(std::string("Refused: a path with a NUL byte can't be removed"));
-    if (!paths::is_absolute(path)) {
-        return std::unexpected(fmt::format("Refused: {} is not an absolute path", text::lossy(path)));
+Removed remove(const Ground& ground, const Location& at) {
+    between(at);
+    switch (confirm(ground, at)) {
+        case Still::changed: return std::unexpected(refusal::changed(at.shown));
+        case Still::gone: return std::unexpected(explain_io(ENOENT));
+        case Still::same: break;
     }
-    auto name = paths::file_name(path);
-    auto parent = paths::parent(path);
-    if (!name || !parent) return std::unexpected(fmt::format("Refused: {} is not a removable path", text::lossy(path)));
-
-    // The parent is reached by its path (the callers judged where it leads); the path's own
-    // last component is never followed, so a link given here goes as the link.
-    int parent_fd = open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (parent_fd < 0) return std::unexpected(explain_io(errno));
-    const std::string leaf(*name);
+    // The entry itself is never followed: a link goes as the link.
     int error = 0;
-    struct stat st;
-    if (fstatat(parent_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-        error = remove_tree(parent_fd, leaf);
-    } else if (unlinkat(parent_fd, leaf.c_str(), 0) != 0) {
+    if (S_ISDIR(at.entry->st_mode)) {
+        error = remove_tree(at.parent.get(), at.name, scan::fs_open::identity_of(*at.entry));
+    } else if (unlinkat(at.parent.get(), at.name.c_str(), 0) != 0) {
         error = errno;
     }
-    close(parent_fd);
+    if (error == CHANGED) return std::unexpected(refusal::changed(at.shown));
     if (error != 0) return std::unexpected(explain_io(error));
     return {};
 }
@@ -181,16 +145,16 @@ std::string explain_io(int error_number) {
     }
 }
 
-Removed delete_green(const Tiers& tiers, std::string_view path) {
+Removed delete_green(const Ground& ground, const Target& target) {
+    const std::string& path = target.path;
     if (path == "docker://build-cache") return docker_prune({"builder", "prune", "-f"});
     if (path == "docker://dangling-images") return docker_prune({"image", "prune", "-f"});
-    if (auto refusal = green_refusal(tiers, path, path)) return std::unexpected(std::move(*refusal));
-    // Decided on the real location too: a linked folder on the way must not carry the
-    // removal somewhere the rules would refuse.
-    auto location = real_location(tiers, path);
-    if (!location) return remove(path);
-    if (auto refusal = green_refusal(tiers, location->judged, path)) return std::unexpected(std::move(*refusal));
-    return remove(location->real);
+    if (auto refused = green_refusal(guard::judge(ground, target), path)) return std::unexpected(std::move(*refused));
+    // Green junk is only ever removed where it lies as its path says: a link on the way
+    // would make the judgement of the text worthless.
+    auto at = guard::acting_on(target, true);
+    if (!at) return std::unexpected(std::move(at.error()));
+    return remove(ground, **at);
 }
 
 Removed docker_prune(const std::array<std::string_view, 3>& words) {

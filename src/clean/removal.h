@@ -6,22 +6,23 @@
 #include <string>
 #include <string_view>
 
-#include "safety/tiers.h"
+#include "clean/location.h"
 
 namespace clean::removal {
 
-using Removed = std::expected<void, std::string>;
+using Removed = Done;
 
-// Removes one path: a folder with everything below it (links inside removed as links,
-// never followed, working on open folder descriptors), anything else as itself.
-Removed remove(std::string_view path);
+// Removes the entry at `at` for good, relative to its held parent folder, once `confirm`
+// finds it still the one judged: a folder with everything below it (links inside removed as
+// links, never followed, working on open folder descriptors), anything else as itself.
+Removed remove(const Ground& ground, const Location& at);
 
 // The user's sentence for a failed removal with this system error number.
 std::string explain_io(int error_number);
 
-// Removes a path only when it is green junk outside the Trash; the two container-tool
-// pseudo-paths go to the container tool's prune instead.
-Removed delete_green(const safety::tiers::Tiers& tiers, std::string_view path);
+// Removes what the target names only when it is green junk outside the Trash, reached
+// without a link; the two container-tool pseudo-paths go to the container tool's prune.
+Removed delete_green(const Ground& ground, const Target& target);
 
 // Runs the container tool's client with these three words.
 Removed docker_prune(const std::array<std::string_view, 3>& words);

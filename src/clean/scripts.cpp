@@ -6,15 +6,55 @@ namespace {
 constexpr std::string_view ADMIN_HEAD = "do shell script \"";
 constexpr std::string_view ADMIN_TAIL = "\" with administrator privileges";
 
-}  // namespace
+// The runs' separator among the names: no single component can be "/".
+constexpr std::string_view NEXT_RUN = "/";
 
-std::string finder_trash_source() {
+template <std::size_t N>
+std::string joined(const std::array<std::string_view, N>& lines) {
     std::string source;
-    for (auto line : FINDER_TRASH_LINES) {
+    for (auto line : lines) {
         if (!source.empty()) source += '\n';
         source += line;
     }
     return source;
+}
+
+}  // namespace
+
+std::string finder_trash_source() { return joined(FINDER_TRASH_LINES); }
+
+std::string trash_removal_source() { return joined(TRASH_REMOVAL_LINES); }
+
+std::string quoted_form(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    const std::string trash = quoted_form(arguments[0]);
+    const std::string head = "cd -P -- " + trash + " && [ \"$(pwd -P)\" = " + trash + " ] && [ ! -L " + trash +
+                             " ] || { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --";
+    std::vector<std::string> commands;
+    std::string command = head;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == NEXT_RUN) {
+            commands.push_back(std::move(command));
+            command = head;
+        } else {
+            command += " " + quoted_form("./" + arguments[i]);
+        }
+    }
+    commands.push_back(std::move(command));
+    return commands;
 }
 
 std::string admin_source(std::string_view command) {

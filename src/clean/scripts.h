@@ -1,6 +1,8 @@
 #pragma once
-// The two AppleScript programs this program hands to osascript, and how they are read back
-// (the Linux stand-in for osascript and the test fixtures understand exactly these).
+// The AppleScript programs this program hands to osascript, and how they are read back (the
+// Linux stand-in for osascript and the test fixtures understand exactly these). No outside
+// text is ever part of a script's source: paths and names arrive as the run handler's
+// arguments.
 #include <array>
 #include <optional>
 #include <string>
@@ -22,8 +24,43 @@ inline constexpr std::array<std::string_view, 4> FINDER_TRASH_LINES = {
 // The whole Finder script as osascript joins its "-e" statements.
 std::string finder_trash_source();
 
+// Removing Trash items as an administrator. The arguments are the Trash folder's real path,
+// then the items' names, each a single component of it, with "/" (never a name) between the
+// runs that share the one password prompt. Each run changes into the Trash without following
+// a link, makes sure it is the folder that was checked, and removes names relative to it.
+inline constexpr std::array<std::string_view, 15> TRASH_REMOVAL_LINES = {
+    "on run argv",
+    "set trashFolder to quoted form of (item 1 of argv)",
+    "set runHead to \"cd -P -- \" & trashFolder & \" && [ \\\"$(pwd -P)\\\" = \" & trashFolder & \" ] && [ ! -L \" & "
+    "trashFolder & \" ] || { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --\"",
+    "set runLine to runHead",
+    "repeat with argIndex from 2 to count of argv",
+    "set itemName to item argIndex of argv",
+    "if itemName is \"/\" then",
+    "do shell script runLine with administrator privileges",
+    "set runLine to runHead",
+    "else",
+    "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
+    "end if",
+    "end repeat",
+    "do shell script runLine with administrator privileges",
+    "end run",
+};
+
+// The whole removal script as osascript joins its "-e" statements.
+std::string trash_removal_source();
+
+// AppleScript's `quoted form of`: the text in single quotes, each single quote written as
+// '\'' so that a shell reads the text back unchanged.
+std::string quoted_form(std::string_view text);
+
+// The shell commands the removal script runs for these run-handler arguments, one per run,
+// built exactly as the script builds them; nothing when there is no Trash argument.
+std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments);
+
 // "do shell script "<command>" with administrator privileges", the command written as an
-// AppleScript string literal (backslash and double quote escaped).
+// AppleScript string literal (backslash and double quote escaped). Only for a fixed command
+// of the program's own: no outside text may be part of it.
 std::string admin_source(std::string_view command);
 
 // The shell command of an administrator script, when `source` is exactly such a script.

@@ -1,13 +1,15 @@
 #include "clean/trasher.h"
 
-#include <fmt/format.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 
 #include "clean/guard.h"
+#include "clean/refusals.h"
 #include "clean/scripts.h"
+#include "core/errors.h"
 #include "core/paths.h"
 #include "platform/trash.h"
 #include "sysbin.h"
@@ -21,46 +23,65 @@ using removal::Removed;
 // Finder answers at once; the first use may wait for the user to allow automation.
 constexpr auto FINDER_LIMIT = 120s;
 
-Removed refuse(std::string_view pattern, std::string_view path) {
-    return std::unexpected(fmt::format(fmt::runtime(pattern), path));
-}
-
-bool gone(const std::string& path) {
+// The entry judged no longer sits at its name in its folder.
+bool left(const Location& at) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+    if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    return !at.entry || scan::fs_open::identity_of(status) != scan::fs_open::identity_of(*at.entry);
 }
 
-// Finder moves the item and remembers where it came from. Success counts only when the
-// item has really left its place.
-bool finder_moved(const std::string& target) {
+// Finder moves the item and remembers where it came from. It can only be given a path:
+// success counts only when the judged entry has really left its folder.
+bool finder_moved(const Location& at) {
     auto command = sysbin::cmd("osascript");
     for (auto line : scripts::FINDER_TRASH_LINES) command.arg("-e").arg(std::string(line));
-    command.arg(target);
+    command.arg(at.actual);
     auto output = sysbin::run(command, FINDER_LIMIT);
-    return output && output->success() && gone(target);
+    return output && output->success() && left(at);
+}
+
+Removed unless_same(const Ground& ground, const Location& at) {
+    switch (confirm(ground, at)) {
+        case Still::changed: return std::unexpected(refusal::changed(at.shown));
+        case Still::gone: return std::unexpected(platform::move_failure(at.shown, errors::os_text(ENOENT)));
+        case Still::same: break;
+    }
+    return {};
 }
 
 }  // namespace
 
-Removed delete_manual(const safety::tiers::Tiers& tiers, std::string_view path, bool confirmed) {
-    if (auto ok = guard::usable(path); !ok) return ok;
-    if (!confirmed) return refuse("Refused: deleting without the Trash requires explicit confirmation", path);
-    if (auto ok = guard::check_picked(tiers, path); !ok) return ok;
-    auto where = guard::locate(path);
-    auto judged = guard::judge(tiers, where);
-    if (judged.system_locked) return refuse("Refused: {} is part of macOS and can't be removed", path);
-    if (judged.in_trash_any) return refuse("Refused: {} is in the Trash, which needs Empty Trash confirmation", path);
-    return removal::remove(where.resolved);
+Removed delete_manual(const Ground& ground, const Target& target, bool confirmed) {
+    if (auto ok = guard::usable(target.path); !ok) return ok;
+    if (!confirmed) return std::unexpected(refusal::delete_unconfirmed());
+    if (auto ok = guard::check_picked(ground, target); !ok) return ok;
+    auto judged = guard::judge(ground, target);
+    if (judged.system_locked) return std::unexpected(refusal::part_of_macos(target.path));
+    if (judged.in_trash_any) return std::unexpected(refusal::in_trash_needs_confirmation(target.path));
+    auto at = guard::acting_on(target, false);
+    if (!at) return std::unexpected(std::move(at.error()));
+    return removal::remove(ground, **at);
 }
 
-Removed do_trash(const safety::tiers::Tiers& tiers, std::string_view path) {
-    if (auto ok = guard::check(tiers, path); !ok) return ok;
-    auto where = guard::locate(path);
-    if (guard::judge(tiers, where).in_trash_any) return refuse("Refused: {} is already in the Trash", path);
+Removed do_trash(const Ground& ground, const Target& target) {
+    if (auto ok = guard::check(ground, target); !ok) return ok;
+    if (guard::judge(ground, target).in_trash_any) return std::unexpected(refusal::already_in_trash(target.path));
     // A path that climbs out of a folder is treated as part of macOS everywhere.
-    if (paths::has_dotdot(path)) return refuse("Refused: {} is part of macOS and can't be removed", path);
-    if (finder_moved(where.resolved)) return {};
-    auto moved = platform::move_to_trash(where.resolved);
+    if (paths::has_dotdot(target.path)) return std::unexpected(refusal::part_of_macos(target.path));
+    if (!target.location && target.unreached == ENOENT)
+        return std::unexpected(platform::move_failure(target.path, errors::os_text(ENOENT)));
+    auto at = guard::acting_on(target, false);
+    if (!at) return std::unexpected(std::move(at.error()));
+    return move_to_trash(ground, **at);
+}
+
+Removed move_to_trash(const Ground& ground, const Location& at) {
+    between(at);
+    if (auto ok = unless_same(ground, at); !ok) return ok;
+    if (finder_moved(at)) return {};
+    // Finder took its time, or answered without moving it: the entry is judged again.
+    if (auto ok = unless_same(ground, at); !ok) return ok;
+    auto moved = platform::move_to_trash(platform::TrashItem{at.parent.get(), at.name, at.actual});
     if (!moved) return std::unexpected(moved.error());
     return {};
 }

@@ -1,17 +1,33 @@
-// The command table: every name the web view may call, with the arguments it reads (in
-// this order), how it runs, and what it answers.
+// The command table: every name the web view may call, how it runs, the argument keys it
+// reads (in this order) and what it answers. A body takes the call and one decoded value per
+// key; the names, keys, kinds and run modes are checked against wire-contract.json.
+#include <string>
+#include <vector>
+
 #include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
+#include "clean/records.h"
 #include "commands/dispatch.h"
 #include "explain.h"
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
+#include "menubar/mem/actions.h"
+#include "menubar/mem/health.h"
+#include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
+#include "scan/app_icons.h"
+#include "scan/breakdown.h"
+#include "scan/documents.h"
+#include "scan/duplicates.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
+#include "scan/screenshots.h"
+#include "scan/spacemap.h"
+#include "scan/system_assets.h"
+#include "scan/thumbnails.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
@@ -20,84 +36,125 @@
 #include "stats/swap.h"
 #include "uninstall/apps.h"
 #include "uninstall/uninstall.h"
+#include "update/install.h"
+#include "update/manifest.h"
 
 namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
-    {"quick_clean", Runs::worker, [](Call& call) {
-         menubar::quick_clean(call.app);
-         return answer();
-     }},
-    {"hide_panel", Runs::main, [](Call& call) {
-         menubar::hide_panel(call.app);
-         return answer();
-     }},
-    {"show_main", Runs::main, [](Call& call) {
-         lib::show_main_window(call.app);
-         return answer();
-     }},
-    {"open_page", Runs::main, [](Call& call) { return answer(weblink::open_page(call.args.text("name"))); }},
-    {"start_scan", Runs::worker, [](Call& call) {
-         scan::start_scan(call.app);
-         return answer();
-     }},
-    {"start_clean", Runs::worker, [](Call& call) {
-         auto items = call.args.clean_requests("items");
-         bool confirmed = call.args.boolean("trashConfirmed");
-         clean::start_clean(call.app, std::move(items), confirmed);
-         return answer();
-     }},
-    {"has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }},
-    {"open_fda_settings", Runs::main, [](Call&) {
-         scan::fda::open_fda_settings();
-         return answer();
-     }},
-    {"read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }},
-    {"start_app_scan", Runs::worker, [](Call& call) {
-         uninstall::apps::start_app_scan(call.app);
-         return answer();
-     }},
-    {"uninstall_apps", Runs::worker, [](Call& call) {
-         uninstall::uninstall_apps(call.app, call.args.texts("paths"));
-         return answer();
-     }},
-    {"uninstall_items", Runs::worker, [](Call& call) {
-         uninstall::uninstall_items(call.app, call.args.texts("paths"));
-         return answer();
-     }},
-    {"app_leftovers", Runs::main,
-     [](Call& call) { return answer(uninstall::app_leftovers(call.args.text("appPath"))); }},
-    {"get_settings", Runs::main, [](Call&) { return answer(settings::load()); }},
-    {"set_settings", Runs::main, [](Call& call) {
-         settings::set_settings(call.args.settings("settings"));
-         return answer();
-     }},
-    {"set_protection", Runs::main, [](Call& call) {
-         auto key = call.args.text("key");
-         bool on = call.args.boolean("on");
-         return answer(safety::tiers::set_protection(key, on));
-     }},
-    {"builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }},
-    {"explain_path", Runs::main, [](Call& call) { return answer(explain::explain_path(call.args.text("path"))); }},
-    {"list_trash", Runs::main, [](Call&) {
-         // An unreadable Trash looks like an empty one.
-         auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
-         return found ? answer(*found) : answer(Json::array());
-     }},
-    {"open_trash", Runs::main, [](Call&) {
-         scan::trash_bin::open_trash();
-         return answer();
-     }},
-    {"plan_admin_delete", Runs::main,
-     [](Call& call) { return answer(clean::admin_delete::plan_admin_delete(call.args.texts("paths"))); }},
-    {"delete_trash_items_as_admin", Runs::main, [](Call& call) {
-         return answer(clean::admin_delete::delete_trash_items_as_admin(call.args.texts("paths")));
-     }},
-    {"disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }},
-    {"swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }},
-    {"home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }},
-    {"device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }},
+    row("quick_clean", Runs::worker, [](Call& call) {
+        menubar::quick_clean(call.app);
+        return answer();
+    }),
+    row("hide_panel", Runs::main, [](Call& call) {
+        menubar::hide_panel(call.app);
+        return answer();
+    }),
+    row("show_main", Runs::main, [](Call& call) {
+        lib::show_main_window(call.app);
+        return answer();
+    }),
+    row("open_page", Runs::main, {"name"}, [](Call&, std::string name) { return answer(weblink::open_page(name)); }),
+    row("start_scan", Runs::worker, [](Call& call) {
+        scan::start_scan(call.app);
+        return answer();
+    }),
+    row("start_clean", Runs::worker, {"items", "trashConfirmed"},
+        [](Call& call, std::vector<clean::CleanRequest> items, bool confirmed) {
+            clean::start_clean(call.app, std::move(items), confirmed);
+            return answer();
+        }),
+    row("has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }),
+    row("open_fda_settings", Runs::main, [](Call&) {
+        scan::fda::open_fda_settings();
+        return answer();
+    }),
+    row("read_history", Runs::main, [](Call&) { return answer(clean::log::read_history()); }),
+    row("start_app_scan", Runs::worker, [](Call& call) {
+        uninstall::apps::start_app_scan(call.app);
+        return answer();
+    }),
+    row("uninstall_apps", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
+        uninstall::uninstall_apps(call.app, std::move(paths));
+        return answer();
+    }),
+    row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
+        uninstall::uninstall_items(call.app, std::move(paths));
+        return answer();
+    }),
+    row("app_leftovers", Runs::main, {"appPath"},
+        [](Call&, std::string app_path) { return answer(uninstall::app_leftovers(app_path)); }),
+    row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
+    row("set_settings", Runs::main, {"settings"}, [](Call&, settings::Settings value) {
+        settings::set_settings(value);
+        return answer();
+    }),
+    row("set_protection", Runs::main, {"key", "on"},
+        [](Call&, std::string key, bool on) { return answer(safety::tiers::set_protection(key, on)); }),
+    row("builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }),
+    row("explain_path", Runs::main, {"path"},
+        [](Call&, std::string path) { return answer(explain::explain_path(path)); }),
+    row("list_trash", Runs::main, [](Call&) {
+        // An unreadable Trash looks like an empty one.
+        auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
+        return found ? answer(*found) : answer(Json::array());
+    }),
+    row("open_trash", Runs::main, [](Call&) {
+        scan::trash_bin::open_trash();
+        return answer();
+    }),
+    row("plan_admin_delete", Runs::main, {"paths"},
+        [](Call&, std::vector<std::string> paths) { return answer(clean::admin_delete::plan_admin_delete(paths)); }),
+    row("delete_trash_items_as_admin", Runs::main, {"paths"}, [](Call&, std::vector<std::string> paths) {
+        return answer(clean::admin_delete::delete_trash_items_as_admin(paths));
+    }),
+    row("disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }),
+    row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
+    row("home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }),
+    row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
+    row("mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }),
+    row("system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }),
+    row("quit_app", Runs::main, {"pid"}, [](Call&, std::int32_t pid) { return answer(menubar::mem::quit_app(pid)); }),
+    row("purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }),
+    row("open_activity_monitor", Runs::main, [](Call&) {
+        menubar::mem::open_activity_monitor();
+        return answer();
+    }),
+    row("check_update", Runs::async, [](Call&) { return answer(update::check_update()); }),
+    row("install_update", Runs::async, [](Call& call) { return answer(update::run_install(call.app)); }),
+    row("quit_for_update", Runs::main, [](Call& call) {
+        update::quit_for_update(call.app);
+        return answer();
+    }),
+    row("list_space", Runs::async, {"path"},
+        [](Call& call, std::string path) { return answer(scan::spacemap::list_space(call.app, path)); }),
+    row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
+    row("start_duplicates_scan", Runs::worker, [](Call& call) {
+        scan::duplicates::start_duplicates_scan(call.app);
+        return answer();
+    }),
+    row("system_assets", Runs::main, [](Call&) { return answer(scan::system_assets::system_assets()); }),
+    row("start_breakdown", Runs::worker, [](Call& call) {
+        scan::breakdown::start_breakdown(call.app);
+        return answer();
+    }),
+    row("app_icon", Runs::main, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),
+    row("list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }),
+    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, std::string path, std::uint32_t size) {
+        return answer(scan::screenshots::screenshot_thumb(path, size));
+    }),
+    row("reveal_screenshot", Runs::main, {"path"}, [](Call&, std::string path) {
+        scan::screenshots::reveal_screenshot(path);
+        return answer();
+    }),
+    row("open_screenshot_folder", Runs::main, [](Call&) {
+        scan::screenshots::open_screenshot_folder();
+        return answer();
+    }),
+    row("screenshot_folder", Runs::main, [](Call&) { return answer(scan::screenshots::screenshot_folder()); }),
+    row("scan_downloads_all", Runs::main, [](Call&) { return answer(scan::documents::scan_downloads_all()); }),
+    row("scan_unsupported_apps", Runs::main, [](Call&) { return answer(scan::documents::scan_unsupported_apps()); }),
 };
 
 }  // namespace

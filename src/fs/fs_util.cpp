@@ -55,13 +55,15 @@ std::string join(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
-std::uint64_t size_of(std::string_view path) {
-    if (holds_nul(path)) return 0;
-    std::string text(path);
+namespace {
+
+// The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
+// starts from the very entry whose status was taken.
+std::uint64_t measure(int base, std::string name) {
     struct stat st;
-    if (fstatat(AT_FDCWD, text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
-    int fd = open(text.c_str(), fs_walk::FOLDER_FLAGS);
+    int fd = openat(base, name.c_str(), fs_walk::FOLDER_FLAGS);
     if (fd < 0) return 0;
     struct stat opened;
     if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
@@ -69,8 +71,20 @@ std::uint64_t size_of(std::string_view path) {
         return 0;
     }
     Sizer sizer;
-    fs_walk::walk(AT_FDCWD, std::move(text), fd, sizer);
+    fs_walk::walk(base, std::move(name), fd, sizer);
     return sizer.total;
+}
+
+}  // namespace
+
+std::uint64_t size_of(std::string_view path) {
+    if (holds_nul(path)) return 0;
+    return measure(AT_FDCWD, std::string(path));
+}
+
+std::uint64_t size_at(int folder, std::string_view name) {
+    if (holds_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
+    return measure(folder, std::string(name));
 }
 
 std::uint64_t file_on_disk(std::string_view path) {
@@ -81,11 +95,9 @@ std::uint64_t file_on_disk(std::string_view path) {
 }
 
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder) {
-    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        int error = holds_nul(folder) ? EINVAL : errno;
-        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
-    }
+    auto opened = open_folder(folder);
+    if (!opened) return std::unexpected(opened.error());
+    int fd = *opened;
     std::vector<std::string> entries;
     std::vector<char> buffer;
     {
@@ -96,6 +108,41 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
     }
     close(fd);
     return entries;
+}
+
+std::expected<std::vector<std::string>, int> names_at(int folder) {
+    // Listed afresh from the start, also when the descriptor was read before.
+    int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno);
+    std::vector<std::string> names;
+    std::vector<char> buffer;
+    int error = 0;
+    {
+        platform::FolderReader reader(fd, buffer);
+        std::string_view name;
+        platform::EntryType type;
+        while (reader.next(name, type)) names.emplace_back(name);
+        error = reader.error();
+    }
+    close(fd);
+    if (error != 0 && names.empty()) return std::unexpected(error);
+    return names;
+}
+
+std::expected<int, std::string> open_folder(std::string_view folder) {
+    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = holds_nul(folder) ? EINVAL : errno;
+        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
+    }
+    return fd;
+}
+
+std::uint64_t file_on_disk(int folder, std::string_view name) {
+    if (holds_nul(name)) return 0;
+    struct stat st;
+    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return allocated(st);
 }
 
 std::string friendly(int error_number) {

@@ -13,11 +13,26 @@ namespace scan::fs_util {
 // counts); for anything else its own allocated size; 0 when the status cannot be read.
 std::uint64_t size_of(std::string_view path);
 
+// `size_of` for the entry `name` inside the folder open at `folder`: nothing on the way is
+// followed, the entry itself included.
+std::uint64_t size_at(int folder, std::string_view name);
+
 // The allocated size of the entry itself, never walking into a folder; 0 when unreadable.
 std::uint64_t file_on_disk(std::string_view path);
 
 // The folder's entries as full paths, in listing order, or "Couldn't read {}: {}".
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder);
+
+// The names of the entries of the folder open at `folder`, in listing order, or the system's
+// error number when it cannot be read.
+std::expected<std::vector<std::string>, int> names_at(int folder);
+
+// The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}". The
+// caller closes the descriptor.
+std::expected<int, std::string> open_folder(std::string_view folder);
+
+// The allocated size of the entry `name` of the folder open at `folder`, as file_on_disk.
+std::uint64_t file_on_disk(int folder, std::string_view name);
 
 // The short reason for a system error number: "not present on this Mac",
 // "macOS denied permission", or "{message} (os error {n})".

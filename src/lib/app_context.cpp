@@ -2,6 +2,7 @@
 
 #include "core/build_config.h"
 #include "lib/windows.h"
+#include "settings.h"
 
 namespace lib {
 
@@ -37,6 +38,8 @@ shell::Config shell_config(const AppContext& context) {
     config.csp = context.csp;
     config.assets = context.assets;
     config.dev_server = build::DEV_SERVER;
+    // The web views' storage sits beside the settings, in the per-user data folder.
+    config.data_folder = settings::data_folder();
     return config;
 }
 

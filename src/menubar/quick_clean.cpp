@@ -1,6 +1,7 @@
 #include "menubar/quick_clean.h"
 
 #include "clean/clean.h"
+#include "clean/one_at_a_time.h"
 #include "core/threads.h"
 #include "scan/app_datacaches.h"
 #include "scan/caches.h"
@@ -49,8 +50,11 @@ void run_quick_clean(shell::App& app, const Tiers& tiers, std::span<const scan::
 }
 
 void quick_clean(shell::App& app) {
+    // The sources too wait for a running clean: they would see its items half removed.
     threads::spawn_detached([&app] {
-        run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(), clean::start_clean);
+        clean::one_at_a_time([&] {
+            run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(), clean::run_job);
+        });
     });
 }
 

@@ -1,6 +1,7 @@
-// The home folder's .Trash as the Trash. Moves are renames that refuse to replace anything
-// (RENAME_NOREPLACE), so two items of one name both survive. Across file systems nothing is
-// copied: such an item fails with the system's "cross-device" error.
+// The home folder's .Trash as the Trash. Moves are renames from the held parent folder that
+// refuse to replace anything (RENAME_NOREPLACE), so two items of one name both survive and no
+// path is resolved again. Across file systems nothing is copied: such an item fails with the
+// system's "cross-device" error.
 #include "platform/trash.h"
 
 #include <fcntl.h>
@@ -37,7 +38,7 @@ private:
 };
 
 std::unexpected<std::string> failed(std::string_view path, std::string_view why) {
-    return std::unexpected(fmt::format("Couldn't move {} to the Trash: {}", text::lossy(path), why));
+    return std::unexpected(move_failure(path, why));
 }
 
 // "name", then "name 2.ext", "name 3.ext"...
@@ -51,19 +52,22 @@ std::string candidate(std::string_view name, int n) {
 
 }  // namespace
 
-std::expected<std::string, std::string> move_to_trash(std::string_view path) {
-    if (paths::has_nul(path) || !paths::is_absolute(path)) return failed(path, "not an absolute path");
-    auto name = paths::file_name(path);
-    auto parent = paths::parent(path);
-    if (!name || !parent || *name == ".") return failed(path, "it has no name");
+std::string move_failure(std::string_view path, std::string_view why) {
+    return fmt::format("Couldn't move {} to the Trash: {}", text::lossy(path), why);
+}
+
+std::expected<std::string, std::string> move_to_trash(const TrashItem& item) {
+    const std::string_view path = item.path;
+    if (item.parent < 0 || item.name.empty() || item.name == "." || item.name == ".." ||
+        item.name.find('/') != std::string_view::npos || paths::has_nul(item.name))
+        return failed(path, "it has no name");
     auto home = home_folder();
     if (!home) return failed(path, "there is no home folder");
 
-    Fd from(::open(parent->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (from.get() < 0) return failed(path, errors::os_text(errno));
-    std::string item(*name);
+    const int from = item.parent;
+    const std::string name(item.name);
     struct stat status {};
-    if (::fstatat(from.get(), item.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failed(path, errors::os_text(errno));
+    if (::fstatat(from, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failed(path, errors::os_text(errno));
 
     Fd home_fd(::open(home->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (home_fd.get() < 0) return failed(path, errors::os_text(errno));
@@ -77,8 +81,8 @@ std::expected<std::string, std::string> move_to_trash(std::string_view path) {
     Fd trash(trash_fd);
 
     for (int n = 1; n <= MAX_NAMES; ++n) {
-        std::string target = candidate(item, n);
-        if (::renameat2(from.get(), item.c_str(), trash.get(), target.c_str(), RENAME_NOREPLACE) == 0)
+        std::string target = candidate(name, n);
+        if (::renameat2(from, name.c_str(), trash.get(), target.c_str(), RENAME_NOREPLACE) == 0)
             return paths::join(paths::join(*home, ".Trash"), target);
         int error = errno;
         if (error == EEXIST) continue;
@@ -87,7 +91,7 @@ std::expected<std::string, std::string> move_to_trash(std::string_view path) {
             // also means moving a folder into itself, which the plain rename answers again.)
             struct stat taken {};
             if (::fstatat(trash.get(), target.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-            if (::renameat(from.get(), item.c_str(), trash.get(), target.c_str()) == 0)
+            if (::renameat(from, name.c_str(), trash.get(), target.c_str()) == 0)
                 return paths::join(paths::join(*home, ".Trash"), target);
             error = errno;
         }

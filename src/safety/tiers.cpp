@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "core/build_config.h"
 #include "core/fail.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
+#include "platform/name_case.h"
 #include "settings.h"
 
 namespace safety::tiers {
@@ -33,19 +35,37 @@ Parts split(std::string_view path) {
     return Parts(views.begin(), views.end());
 }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Two components name the same folder: byte for byte, or without regard to the case of
+// ASCII letters where the volume compares names that way.
+struct Names {
+    bool fold = false;
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (!fold) return a == b;
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return lower(x) == lower(y);
+               });
+    }
+};
+
 // `folder` is a leading run of `path` (the folder itself included).
-bool under(const Parts& folder, const Views& path) {
-    return folder.size() <= path.size() && std::equal(folder.begin(), folder.end(), path.begin());
+bool under(const Parts& folder, const Views& path, Names names) {
+    return folder.size() <= path.size() && std::equal(folder.begin(), folder.end(), path.begin(), names);
 }
-bool inside(const Parts& folder, const Views& path) { return folder.size() < path.size() && under(folder, path); }
-bool same(const Parts& folder, const Views& path) { return folder.size() == path.size() && under(folder, path); }
+bool inside(const Parts& folder, const Views& path, Names names) {
+    return folder.size() < path.size() && under(folder, path, names);
+}
+bool same(const Parts& folder, const Views& path, Names names) {
+    return folder.size() == path.size() && under(folder, path, names);
+}
 // `path` is a leading run of `folder`: removing the path would remove the folder.
-bool holds(const Views& path, const Parts& folder) {
-    return path.size() <= folder.size() && std::equal(path.begin(), path.end(), folder.begin());
+bool holds(const Views& path, const Parts& folder, Names names) {
+    return path.size() <= folder.size() && std::equal(path.begin(), path.end(), folder.begin(), names);
 }
 
-bool any_under(const std::vector<Parts>& folders, const Views& path) {
-    return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return under(f, path); });
+bool any_under(const std::vector<Parts>& folders, const Views& path, Names names) {
+    return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return under(f, path, names); });
 }
 
 // The components the rules look at: a path that climbs out of a folder reads as /System.
@@ -57,8 +77,8 @@ Views rule_parts(std::string_view path) {
 
 template <typename Rules>
 bool protected_parts(const Rules& rules, const Views& parts) {
-    return any_under(rules.whitelist, parts) || any_under(rules.builtins_on, parts) ||
-           any_under(rules.system_roots, parts);
+    return any_under(rules.whitelist, parts, rules.names) || any_under(rules.builtins_on, parts, rules.names) ||
+           any_under(rules.always, parts, rules.names) || any_under(rules.system_roots, parts, rules.names);
 }
 
 constexpr std::string_view GREEN_INSIDE[] = {
@@ -82,7 +102,12 @@ constexpr std::string_view GREEN_EQUAL[] = {
 };
 
 // Downloaded model weights: never preselected, never deleted outright.
-constexpr std::string_view MODEL_FOLDERS[] = {".cache/lm-studio/models", ".cache/torch/hub", ".cache/whisper"};
+constexpr std::string_view MODEL_FOLDERS[] = {
+    ".cache/lm-studio/models",
+    "Library/Application Support/nomic.ai/GPT4All",
+    ".cache/torch/hub",
+    ".cache/whisper",
+};
 
 constexpr std::string_view APP_SUPPORT_CACHES[] = {
     "Cache",       "Caches",       "GPUCache",     "crx_cache",       "DawnCache",         "Code Cache",
@@ -119,14 +144,16 @@ constexpr std::string_view MACOS_NOTE =
 }  // namespace
 
 struct Tiers::Rules {
+    Names names;
     Parts home;
     std::vector<Parts> whitelist;
     std::vector<Parts> builtins_on;
+    std::vector<Parts> always;  // protections no switch turns off: the program's own data
     std::vector<Parts> system_roots;
     std::vector<Parts> green_inside;
     std::vector<Parts> green_equal;
     std::vector<Parts> model_folders;
-    Parts huggingface, ollama, containers, app_support, downloads, trash, applications;
+    Parts huggingface, ollama, containers, app_support, downloads, trash, applications, own_data;
 };
 
 std::string normalize(std::string_view path) {
@@ -142,6 +169,7 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
     : home_(std::move(home)), whitelist_(std::move(whitelist)), unprotected_(std::move(unprotected)) {
     auto rules = std::make_shared<Rules>();
     auto at_home = [&](std::string_view relative) { return split(paths::join(home_, relative)); };
+    rules->names.fold = platform::names_ignore_case(home_);
     rules->home = split(home_);
     for (const auto& entry : whitelist_) rules->whitelist.push_back(split(entry));
     for (const auto& protection : BUILTIN_PROTECTIONS) {
@@ -159,6 +187,10 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
     rules->downloads = at_home("Downloads");
     rules->trash = at_home(".Trash");
     rules->applications = split("/Applications");
+    // The settings (with the whitelist) and the history live here: losing them would undo
+    // every protection the user chose.
+    rules->own_data = at_home(std::string("Library/Application Support/") + build::APP_ID);
+    rules->always.push_back(rules->own_data);
     rules_ = std::move(rules);
 }
 
@@ -177,7 +209,7 @@ bool Tiers::is_in_trash(std::string_view path) const {
     if (unusable(path)) return false;
     auto parts = paths::components(path);
     if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
-    return inside(rules_->trash, parts);
+    return inside(rules_->trash, parts, rules_->names);
 }
 
 bool Tiers::is_protected(std::string_view normalized) const {
@@ -188,42 +220,51 @@ bool Tiers::is_protected(std::string_view normalized) const {
 bool Tiers::is_system_locked(std::string_view path) const {
     if (unusable(path)) return true;
     auto parts = rule_parts(path);
-    return any_under(rules_->whitelist, parts) || any_under(rules_->system_roots, parts);
+    return any_under(rules_->whitelist, parts, rules_->names) || any_under(rules_->system_roots, parts, rules_->names);
 }
 
 bool Tiers::holds_protected(std::string_view path) const {
     if (unusable(path)) return true;
     auto parts = rule_parts(path);
     if (parts.size() == 1 && parts.front() == "/") return true;
-    if (same(rules_->home, parts)) return true;
+    const Names names = rules_->names;
+    if (same(rules_->home, parts, names)) return true;
     auto held = [&](const std::vector<Parts>& folders) {
-        return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return holds(parts, f); });
+        return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return holds(parts, f, names); });
     };
-    return held(rules_->system_roots) || held(rules_->whitelist) || held(rules_->builtins_on);
+    return held(rules_->system_roots) || held(rules_->whitelist) || held(rules_->builtins_on) || held(rules_->always);
+}
+
+bool Tiers::is_own_data(std::string_view path) const {
+    if (unusable(path)) return false;
+    auto parts = rule_parts(path);
+    return under(rules_->own_data, parts, rules_->names) || holds(parts, rules_->own_data, rules_->names);
 }
 
 Tier Tiers::classify(std::string_view path) const {
     if (unusable(path)) return Tier::red;
     const Rules& r = *rules_;
+    const Names names = r.names;
     auto parts = rule_parts(path);
     if (protected_parts(r, parts)) return Tier::red;
     if (path == "docker://build-cache" || path == "docker://dangling-images") return Tier::green;
 
-    if (under(r.huggingface, parts) || under(r.ollama, parts)) return Tier::amber;
+    if (under(r.huggingface, parts, names) || under(r.ollama, parts, names)) return Tier::amber;
     for (const auto& folder : r.model_folders) {
-        if (under(folder, parts) || holds(parts, folder)) return Tier::amber;
+        if (under(folder, parts, names) || holds(parts, folder, names)) return Tier::amber;
     }
     for (const auto& folder : r.green_inside) {
-        if (inside(folder, parts)) return Tier::green;
+        if (inside(folder, parts, names)) return Tier::green;
     }
     for (const auto& folder : r.green_equal) {
-        if (same(folder, parts)) return Tier::green;
+        if (same(folder, parts, names)) return Tier::green;
     }
-    if (under(r.containers, parts) && std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
+    // Folder names an app chose are compared as written: only the places above ignore case.
+    if (under(r.containers, parts, names) && std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
             return part == "Caches" || part == "Saved Application State";
         }))
         return Tier::green;
-    if (under(r.app_support, parts)) {
+    if (under(r.app_support, parts, names)) {
         auto below = parts.begin() + static_cast<std::ptrdiff_t>(r.app_support.size());
         bool cache = std::any_of(below, parts.end(), [](std::string_view part) {
             return std::find(std::begin(APP_SUPPORT_CACHES), std::end(APP_SUPPORT_CACHES), part) !=
@@ -232,19 +273,21 @@ Tier Tiers::classify(std::string_view path) const {
         if (cache) return Tier::green;
     }
     // rule_parts never ends in "." or "..", so a child's last component is always a name.
-    auto child_of = [&](const Parts& folder) { return parts.size() == folder.size() + 1 && under(folder, parts); };
+    auto child_of = [&](const Parts& folder) {
+        return parts.size() == folder.size() + 1 && under(folder, parts, names);
+    };
     if (child_of(r.downloads)) {
         auto extension = paths::extension(parts.back());
         if (extension && (*extension == "dmg" || *extension == "pkg")) return Tier::green;
     }
     if (child_of(r.applications) && parts.back().starts_with("Install macOS")) return Tier::green;
-    if (inside(r.trash, parts)) return Tier::green;
+    if (inside(r.trash, parts, names)) return Tier::green;
     return Tier::amber;
 }
 
 std::string Tiers::describe(std::string_view path) const {
     auto parts = paths::components(path);
-    if (inside(rules_->home, parts)) {
+    if (inside(rules_->home, parts, Names{})) {
         std::string_view first = parts[rules_->home.size()];
         for (const auto& place : HOME_PLACES) {
             if (place.first == first) return std::string(place.sentence);

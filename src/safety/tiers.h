@@ -42,6 +42,9 @@ std::string normalize(std::string_view path);
 // True for "docker://...", "snapshot://..." and "appcache://..." pseudo-paths.
 bool is_pseudo_path(std::string_view path);
 
+// Folders are compared by whole components; where the home folder's volume ignores case
+// (macOS's default), without regard to the case of ASCII letters, so ~/documents is
+// Documents. Names within a rule (cache folder names, extensions) are compared as written.
 class Tiers {
 public:
     Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected);
@@ -62,8 +65,12 @@ public:
     // Under a whitelist entry or a system root, after normalizing.
     bool is_system_locked(std::string_view path) const;
     // True for "/", the home folder, and any folder that contains (itself included) a system
-    // root, a whitelist entry or a built-in protection in force: removing it would remove them.
+    // root, a whitelist entry, a built-in protection in force or the program's own data
+    // folder: removing it would remove them.
     bool holds_protected(std::string_view path) const;
+    // Under the program's own data folder (home/Library/Application Support/<app id>, where
+    // the settings and the history live), or holding it.
+    bool is_own_data(std::string_view path) const;
     // One fixed sentence about the place the path lies in, or the empty text.
     std::string describe(std::string_view path) const;
 

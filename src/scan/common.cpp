@@ -1,5 +1,6 @@
 #include "scan/common.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,14 +30,44 @@ bool is_real_folder(std::string_view path) {
     return !paths::has_nul(path) && lstat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_real_place(const Tiers& tiers, std::string_view relative) {
-    std::string path = tiers.home();
-    for (std::string_view part : paths::components(relative)) {
-        path = paths::join(path, part);
-        if (!is_real_folder(path)) return false;
-    }
-    return true;
+bool is_real_place(const Tiers& tiers, std::string_view relative) { return reach(tiers, relative).has_value(); }
+
+std::expected<Place, int> reach(const Tiers& tiers, std::string_view relative) {
+    auto folder = fs_open::open_below_home(tiers.home(), relative);
+    if (!folder) return std::unexpected(folder.error());
+    return Place{std::move(*folder), at_home(tiers, relative)};
 }
+
+std::expected<Place, std::string> open_place(const Tiers& tiers, std::string_view relative) {
+    auto place = reach(tiers, relative);
+    if (!place) {
+        return std::unexpected(
+            fmt::format("Couldn't read {}: {}", text::lossy(at_home(tiers, relative)), fs_util::friendly(place.error())));
+    }
+    return std::move(*place);
+}
+
+std::expected<std::vector<std::string>, std::string> names_in(const Place& place) {
+    auto names = fs_util::names_at(place.fd.get());
+    if (!names) {
+        return std::unexpected(
+            fmt::format("Couldn't read {}: {}", text::lossy(place.path), fs_util::friendly(names.error())));
+    }
+    return std::move(*names);
+}
+
+std::optional<Spot> spot(const Tiers& tiers, std::string_view relative) {
+    auto name = paths::file_name(relative);
+    auto parent = paths::parent(relative);
+    if (!name || !parent) return std::nullopt;
+    auto folder = reach(tiers, *parent);
+    if (!folder) return std::nullopt;
+    Spot found{std::move(*folder), std::string(*name), at_home(tiers, relative), {}};
+    if (fstatat(found.folder.fd.get(), found.name.c_str(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return found;
+}
+
+std::uint64_t size_of(const Spot& spot) { return fs_util::size_at(spot.folder.fd.get(), spot.name); }
 
 std::optional<std::string_view> extension_of(std::string_view path) {
     auto name = paths::file_name(path);
@@ -63,11 +94,15 @@ bool keep_measured(Items& items, const Tiers& tiers, std::string_view path, std:
     return keep(items, tiers, path, category, fs_util::size_of(path), reason, above);
 }
 
-std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, std::string_view folder,
+std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, std::string_view relative,
                                               std::string_view category, std::string_view reason) {
-    auto entries = fs_util::children(folder);
-    if (!entries) return std::unexpected(std::move(entries.error()));
-    for (const auto& entry : *entries) keep_measured(items, tiers, entry, category, reason);
+    auto place = open_place(tiers, relative);
+    if (!place) return std::unexpected(std::move(place.error()));
+    auto names = names_in(*place);
+    if (!names) return std::unexpected(std::move(names.error()));
+    for (const auto& name : *names) {
+        keep(items, tiers, paths::join(place->path, name), category, fs_util::size_at(place->fd.get(), name), reason);
+    }
     return {};
 }
 

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "fs/fs_open.h"
 #include "safety/tiers.h"
 #include "scan/scan.h"
 
@@ -28,6 +31,34 @@ bool is_real_folder(std::string_view path);
 // from the home folder down to the place is a link.
 bool is_real_place(const safety::tiers::Tiers& tiers, std::string_view relative);
 
+// A folder below the home folder reached without a link: the home folder opened as the job
+// writes it (a home reached through a link still counts), then every folder on the way by
+// its name with O_NOFOLLOW. A source reports nothing from a place it cannot reach so.
+struct Place {
+    fs_open::Fd fd;
+    std::string path;  // the home folder joined with the relative path
+};
+// The place, or the listing's sentence "Couldn't read {}: {}" (a link on the way reads as
+// the system's reason for refusing to follow it).
+std::expected<Place, std::string> open_place(const safety::tiers::Tiers& tiers, std::string_view relative);
+// The system's error number in place of the sentence.
+std::expected<Place, int> reach(const safety::tiers::Tiers& tiers, std::string_view relative);
+
+// The names in an open place, in listing order, or the listing's sentence.
+std::expected<std::vector<std::string>, std::string> names_in(const Place& place);
+
+// One entry below the home folder: its folder reached as a place, the entry itself looked at
+// without following it.
+struct Spot {
+    Place folder;
+    std::string name;
+    std::string path;
+    struct stat status {};  // the entry's own status
+};
+std::optional<Spot> spot(const safety::tiers::Tiers& tiers, std::string_view relative);
+// The entry's size on disk, measured without following a link.
+std::uint64_t size_of(const Spot& spot);
+
 // The extension of the path's last component, as `paths::extension` gives it.
 std::optional<std::string_view> extension_of(std::string_view path);
 // ASCII letters in lower case, invalid UTF-8 replaced.
@@ -41,10 +72,11 @@ bool keep(Items& items, const safety::tiers::Tiers& tiers, std::string_view path
 bool keep_measured(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
                    std::string_view reason, std::uint64_t above = 0);
 
-// Lists `folder` and keeps every entry, measured, with one reason. Answers the listing's
-// sentence when the folder cannot be listed.
-std::expected<void, std::string> keep_entries(Items& items, const safety::tiers::Tiers& tiers, std::string_view folder,
-                                              std::string_view category, std::string_view reason);
+// Lists the place `relative` below the home folder and keeps every entry, measured, with one
+// reason. Answers the listing's sentence when the place cannot be reached or listed.
+std::expected<void, std::string> keep_entries(Items& items, const safety::tiers::Tiers& tiers,
+                                              std::string_view relative, std::string_view category,
+                                              std::string_view reason);
 
 // Largest first; equal sizes keep the order they were found in.
 Found by_size(Items items);

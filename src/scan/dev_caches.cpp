@@ -1,8 +1,9 @@
 #include "scan/dev_caches.h"
 
 #include "core/paths.h"
-#include "scan/common.h"
 #include "fs/fs_util.h"
+#include "scan/ai_models.h"
+#include "scan/common.h"
 
 namespace scan::dev_caches {
 namespace {
@@ -14,9 +15,18 @@ constexpr std::string_view TOOL_FOLDERS[] = {
     ".npm/_cacache", ".yarn/cache", "Library/pnpm/store", "anaconda3/pkgs",
     "miniconda3/pkgs", ".conda/pkgs", ".cargo/registry/cache",
 };
-// Reported entry by entry; its model folder belongs to the AI-model source.
+// Reported entry by entry.
 constexpr std::string_view SHARED_CACHE = ".cache";
-constexpr std::string_view LEFT_TO_AI_MODELS = "huggingface";
+
+// An entry that is itself a model folder ("huggingface", "whisper") belongs to the AI-model
+// source alone: listed twice, one tick would select it twice and the clean would send it
+// twice. Entries that only hold one ("torch", "lm-studio") stay, amber by the tiers.
+bool is_model_folder(const safety::tiers::Tiers& tiers, std::string_view entry) {
+    for (const auto& model : ai_models::MODEL_FOLDERS) {
+        if (paths::equal(common::at_home(tiers, model.folder), entry)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -44,7 +54,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
         found = true;
         if (common::is_real_place(tiers, SHARED_CACHE)) {
             for (const auto& entry : *entries) {
-                if (paths::file_name(entry) == LEFT_TO_AI_MODELS) continue;
+                if (is_model_folder(tiers, entry)) continue;
                 common::keep_measured(items, tiers, entry, NAME, REASON);
             }
         }

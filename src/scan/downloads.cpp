@@ -1,5 +1,6 @@
 #include "scan/downloads.h"
 
+#include "core/paths.h"
 #include "scan/common.h"
 #include "fs/fs_util.h"
 
@@ -22,11 +23,15 @@ bool is_archive(std::string_view path) {
 }  // namespace
 
 Found scan(const safety::tiers::Tiers& tiers) {
-    auto entries = fs_util::children(common::at_home(tiers, "Downloads"));
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    auto downloads = common::open_place(tiers, "Downloads");
+    if (!downloads) return std::unexpected(std::move(downloads.error()));
+    auto names = common::names_in(*downloads);
+    if (!names) return std::unexpected(std::move(names.error()));
     common::Items items;
-    for (const auto& entry : *entries) {
-        if (is_archive(entry)) common::keep_measured(items, tiers, entry, NAME, REASON, THRESHOLD);
+    for (const auto& name : *names) {
+        if (!is_archive(name)) continue;
+        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs_util::size_at(downloads->fd.get(), name),
+                     REASON, THRESHOLD);
     }
     return common::by_size(std::move(items));
 }

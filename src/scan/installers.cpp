@@ -29,11 +29,15 @@ bool is_macos_installer(std::string_view path) {
 Found scan(const safety::tiers::Tiers& tiers) { return scan_with(tiers, APPLICATIONS); }
 
 Found scan_with(const safety::tiers::Tiers& tiers, std::string_view applications) {
-    auto downloads = fs_util::children(common::at_home(tiers, "Downloads"));
+    auto downloads = common::open_place(tiers, "Downloads");
     if (!downloads) return std::unexpected(std::move(downloads.error()));
+    auto names = common::names_in(*downloads);
+    if (!names) return std::unexpected(std::move(names.error()));
     common::Items items;
-    for (const auto& entry : *downloads) {
-        if (is_installer_file(entry)) common::keep_measured(items, tiers, entry, NAME, REASON);
+    for (const auto& name : *names) {
+        if (!is_installer_file(name)) continue;
+        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs_util::size_at(downloads->fd.get(), name),
+                     REASON);
     }
     // Without /Applications the Downloads findings still stand.
     if (auto apps = fs_util::children(applications)) {

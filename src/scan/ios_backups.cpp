@@ -1,5 +1,10 @@
 #include "scan/ios_backups.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "core/paths.h"
 #include "core/text.h"
 #include "scan/common.h"
@@ -24,16 +29,20 @@ std::string_view first_characters(std::string_view text, std::size_t count) {
 }  // namespace
 
 Found scan(const safety::tiers::Tiers& tiers) {
-    std::string backups = common::at_home(tiers, "Library/Application Support/MobileSync/Backup");
-    if (!common::exists(backups)) return std::unexpected(std::string("No iOS device backups on this Mac"));
-    auto entries = fs_util::children(backups);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    constexpr std::string_view BACKUPS = "Library/Application Support/MobileSync/Backup";
+    auto backups = common::reach(tiers, BACKUPS);
+    if (!backups && backups.error() == ENOENT) return std::unexpected(std::string("No iOS device backups on this Mac"));
+    if (!backups) return std::unexpected(std::move(common::open_place(tiers, BACKUPS).error()));
+    auto names = common::names_in(*backups);
+    if (!names) return std::unexpected(std::move(names.error()));
     common::Items items;
-    for (const auto& entry : *entries) {
-        if (!common::is_folder(entry)) continue;
-        if (!common::keep_measured(items, tiers, entry, NAME, REASON)) continue;
-        std::string name = text::lossy(paths::file_name(entry).value_or(entry));
-        items.back().name = "iOS backup " + std::string(first_characters(name, SHOWN_CHARACTERS));
+    for (const auto& entry : *names) {
+        struct stat st;
+        if (fstatat(backups->fd.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (!common::keep(items, tiers, paths::join(backups->path, entry), NAME,
+                          fs_util::size_at(backups->fd.get(), entry), REASON))
+            continue;
+        items.back().name = "iOS backup " + std::string(first_characters(text::lossy(entry), SHOWN_CHARACTERS));
     }
     return common::by_size(std::move(items));
 }

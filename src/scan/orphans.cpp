@@ -51,9 +51,10 @@ Found scan(const safety::tiers::Tiers& tiers) {
             items.back().name = text::lossy(*paths::file_name(entry)) + " (old tool data)";
         }
     }
-    std::string docker = common::at_home(tiers, DOCKER_DESKTOP);
-    if (common::keep_measured(items, tiers, docker, NAME, DOCKER_DESKTOP_REASON, DOCKER_DESKTOP_THRESHOLD)) {
-        items.back().name = "Docker Desktop data";
+    if (auto docker = common::spot(tiers, DOCKER_DESKTOP)) {
+        if (common::keep(items, tiers, docker->path, NAME, common::size_of(*docker), DOCKER_DESKTOP_REASON,
+                         DOCKER_DESKTOP_THRESHOLD))
+            items.back().name = "Docker Desktop data";
     }
     if (items.empty()) return std::unexpected(std::string("No orphaned tool data found"));
     return common::by_size(std::move(items));

@@ -25,10 +25,12 @@ Found scan(const safety::tiers::Tiers& tiers) {
     common::Items items;
     bool readable = false;
     for (const auto& place : PLACES) {
-        std::string folder = common::at_home(tiers, place.folder);
-        if (!fs_util::children(folder)) continue;
+        auto folder = common::open_place(tiers, place.folder);
+        if (!folder || !common::names_in(*folder)) continue;
         readable = true;
-        if (common::keep_measured(items, tiers, folder, NAME, REASON)) items.back().name = place.name;
+        auto entry = common::spot(tiers, place.folder);
+        std::uint64_t size = entry ? common::size_of(*entry) : 0;
+        if (common::keep(items, tiers, folder->path, NAME, size, REASON)) items.back().name = place.name;
     }
     if (!readable) return std::unexpected(std::string("Needs Full Disk Access to measure"));
     return items;

@@ -4,21 +4,23 @@
 #include <string>
 #include <string_view>
 
-#include "clean/removal.h"
 #include "scan/scan.h"
 
 namespace scan::sandbox_caches {
 
 inline constexpr std::string_view NAME = "sandbox_caches";
+inline constexpr std::string_view QUICKLOOK_NAME = "com.apple.quicklook.ThumbnailsAgent";
 
 Found scan(const safety::tiers::Tiers& tiers);
 
-// The QuickLook thumbnail folder inside the per-user cache folder that
-// `getconf DARWIN_USER_CACHE_DIR` printed; nothing when it printed no absolute place of its
-// own (empty, relative, with a ".." or a NUL byte).
-std::optional<std::string> quicklook_folder_from(std::string_view output);
+// The QuickLook thumbnail folder inside macOS's per-user cache folder as getconf names it
+// now, at its real location (macOS names it below /var, a link to /private/var); nothing when
+// getconf gives no absolute folder that exists.
+std::optional<std::string> quicklook_folder();
 
-// Empties the folder named by a path ending "/*", keeping the folder itself.
-clean::removal::Removed clean_contents(const safety::tiers::Tiers& tiers, std::string_view request_path);
+// The per-user cache folder that `getconf DARWIN_USER_CACHE_DIR` printed, trimmed and
+// without trailing slashes; nothing when it printed no absolute place of its own (empty,
+// relative, with a ".." or a NUL byte).
+std::optional<std::string> cache_folder_from(std::string_view output);
 
 }  // namespace scan::sandbox_caches

@@ -1,5 +1,6 @@
 #include "scan/scan.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -65,7 +66,15 @@ std::optional<SourceResult> receive(Channel& channel) {
     return answer;
 }
 
-void count(ScanSummary& summary, const SourceResult& answer) {
+std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// What the total adds up: one found item that is not red.
+struct Counted {
+    std::vector<std::string_view> parts;  // by components; a pseudo-path is one part of its own
+    std::uint64_t size;
+};
+
+void count(ScanSummary& summary, std::vector<Counted>& counted, const SourceResult& answer) {
     if (answer.skipped) {
         ++summary.sources_skipped;
         return;
@@ -73,8 +82,27 @@ void count(ScanSummary& summary, const SourceResult& answer) {
     ++summary.sources_done;
     for (const auto& found : answer.items) {
         if (found.tier == Tier::red) continue;
-        summary.total_bytes = found.size > UINT64_MAX - summary.total_bytes ? UINT64_MAX : summary.total_bytes + found.size;
+        auto parts = paths::is_absolute(found.path) ? paths::components(found.path)
+                                                    : std::vector<std::string_view>{found.path};
+        counted.push_back({std::move(parts), found.size});
     }
+}
+
+// Every byte once: an item found twice, or lying inside another found item (a folder of
+// ~/.cache that holds a model folder), adds nothing of its own. Sorted by components, what
+// lies inside a folder follows it directly.
+std::uint64_t total_once(std::vector<Counted> counted) {
+    std::sort(counted.begin(), counted.end(), [](const Counted& a, const Counted& b) { return a.parts < b.parts; });
+    std::uint64_t total = 0;
+    const Counted* outer = nullptr;
+    for (const auto& item : counted) {
+        bool inside = outer && item.parts.size() >= outer->parts.size() &&
+                      std::equal(outer->parts.begin(), outer->parts.end(), item.parts.begin());
+        if (inside) continue;
+        outer = &item;
+        total = plus(total, item.size);
+    }
+    return total;
 }
 
 }  // namespace
@@ -110,13 +138,18 @@ void run_scan(shell::App& app, const Tiers& tiers, std::span<const Source> table
     }
 
     ScanSummary summary;
+    // The answers own the paths the counted parts point into.
+    std::deque<SourceResult> answers;
+    std::vector<Counted> counted;
     for (std::size_t received = 0; received < table.size(); ++received) {
         auto answer = receive(*channel);
         if (!answer) break;
         app.emit("scan://current", answer->source);
-        count(summary, *answer);
-        app.emit("scan://source", *answer);
+        const SourceResult& kept = answers.emplace_back(std::move(*answer));
+        count(summary, counted, kept);
+        app.emit("scan://source", kept);
     }
+    summary.total_bytes = total_once(std::move(counted));
     summary.full_disk_access = probe_access();
     app.emit("scan://done", summary);
 }

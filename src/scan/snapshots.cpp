@@ -13,11 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// tmutil waits on the backup daemon; a daemon that hangs must not hold a scan or a clean.
+// tmutil waits on the backup daemon; a daemon that hangs must not hold the scan.
 constexpr auto LIST_LIMIT = 30s;
-constexpr auto DELETE_LIMIT = 5min;
 
-constexpr std::string_view SCHEME = "snapshot://";
 constexpr std::string_view PREFIX = "com.apple.TimeMachine.";
 constexpr std::string_view SUFFIX = ".local";
 
@@ -76,32 +74,17 @@ std::vector<ScanItem> listed(std::string_view output) {
     return items;
 }
 
-std::expected<std::string, std::string> stamp_of(std::string_view request_path) {
-    if (!request_path.starts_with(SCHEME)) {
-        return std::unexpected(fmt::format("Refused: {} is not a snapshot", request_path));
-    }
-    std::string_view stamp = bare_stamp(request_path.substr(SCHEME.size()));
-    if (!is_date_stamp(stamp)) return std::unexpected(fmt::format("Refused: {} is not a snapshot date", request_path));
-    return std::string(stamp);
-}
-
 Found scan(const safety::tiers::Tiers&) {
     auto listing = sysbin::run(sysbin::cmd("tmutil").arg("listlocalsnapshots").arg("/"), LIST_LIMIT);
     if (!listing) return std::unexpected(fmt::format("Couldn't run tmutil: {}", listing.error()));
     if (!listing->success()) return std::unexpected(std::string("macOS wouldn't list snapshots right now"));
-
     return listed(listing->out);
 }
 
-clean::removal::Removed delete_snapshot(std::string_view request_path) {
-    auto stamp = stamp_of(request_path);
-    if (!stamp) return std::unexpected(stamp.error());
-
-    auto ran = sysbin::run(sysbin::cmd("tmutil").arg("deletelocalsnapshots").arg(*stamp), DELETE_LIMIT);
-    if (!ran) return std::unexpected(fmt::format("tmutil: {}", ran.error()));
-    if (ran->timed_out) return std::unexpected(std::string("tmutil: it gave no answer within 5 minutes and was stopped"));
-    if (!ran->success()) return std::unexpected(fmt::format("tmutil: {}", text::trim(text::lossy(ran->err))));
-    return {};
+std::optional<std::string_view> date_stamp(std::string_view name) {
+    std::string_view stamp = bare_stamp(name);
+    if (!is_date_stamp(stamp)) return std::nullopt;
+    return stamp;
 }
 
 }  // namespace scan::snapshots

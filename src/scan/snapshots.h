@@ -1,16 +1,17 @@
 #pragma once
 // Local Time Machine snapshots of the start-up volume.
-#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "clean/removal.h"
 #include "scan/scan.h"
 
 namespace scan::snapshots {
 
 inline constexpr std::string_view NAME = "snapshots";
+// Snapshot items' paths: this, then the snapshot's line of the listing.
+inline constexpr std::string_view SCHEME = "snapshot://";
 
 Found scan(const safety::tiers::Tiers& tiers);
 
@@ -22,11 +23,9 @@ std::vector<ScanItem> listed(std::string_view output);
 // its last "-"; else "Snapshot" and the stamp as it is.
 std::string pretty_name(std::string_view name);
 
-// The 17-byte date stamp ("2024-03-05-142233") that "snapshot://<name>" names, the only
-// thing ever handed to tmutil; or the refusal.
-std::expected<std::string, std::string> stamp_of(std::string_view request_path);
-
-// Deletes the snapshot named by "snapshot://<name>".
-clean::removal::Removed delete_snapshot(std::string_view request_path);
+// The date stamp a snapshot's name carries (four digits, "-", two, "-", two, "-", six), with
+// the "com.apple.TimeMachine." prefixes and ".local" endings around it taken off; nothing
+// when what is left is not exactly such a stamp.
+std::optional<std::string_view> date_stamp(std::string_view name);
 
 }  // namespace scan::snapshots

@@ -14,12 +14,15 @@ constexpr std::string_view REASON = "Already in your Trash. Removing it here is 
 }  // namespace
 
 Found scan(const safety::tiers::Tiers& tiers) {
-    auto entries = fs_util::children(common::at_home(tiers, ".Trash"));
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    auto trash = common::open_place(tiers, ".Trash");
+    if (!trash) return std::unexpected(std::move(trash.error()));
+    auto names = common::names_in(*trash);
+    if (!names) return std::unexpected(std::move(names.error()));
     common::Items items;
-    for (const auto& entry : *entries) {
-        if (paths::file_name(entry) == ".DS_Store") continue;
-        items.push_back(scan::item(tiers, entry, std::string(NAME), fs_util::size_of(entry), std::string(REASON)));
+    for (const auto& name : *names) {
+        if (name == ".DS_Store") continue;
+        items.push_back(scan::item(tiers, paths::join(trash->path, name), std::string(NAME),
+                                   fs_util::size_at(trash->fd.get(), name), std::string(REASON)));
     }
     return common::by_size(std::move(items));
 }

@@ -1,5 +1,7 @@
 #include "scan/xcode.h"
 
+#include <cerrno>
+
 #include "core/paths.h"
 #include "scan/common.h"
 
@@ -20,12 +22,15 @@ constexpr Place PLACES[] = {
 }  // namespace
 
 Found scan(const safety::tiers::Tiers& tiers) {
-    std::string developer = common::at_home(tiers, "Library/Developer");
-    if (!common::exists(developer)) return std::unexpected(std::string("Xcode isn't installed on this Mac"));
+    constexpr std::string_view DEVELOPER = "Library/Developer";
+    if (auto developer = common::reach(tiers, DEVELOPER); !developer) {
+        if (developer.error() == ENOENT) return std::unexpected(std::string("Xcode isn't installed on this Mac"));
+        return std::unexpected(std::move(common::open_place(tiers, DEVELOPER).error()));
+    }
     common::Items items;
     for (const auto& place : PLACES) {
-        // A folder that is missing or refused is simply not there to report.
-        (void)common::keep_entries(items, tiers, paths::join(developer, place.folder), NAME, place.reason);
+        // A folder that is missing, refused or reached through a link is simply not there to report.
+        (void)common::keep_entries(items, tiers, paths::join(DEVELOPER, place.folder), NAME, place.reason);
     }
     return common::by_size(std::move(items));
 }

@@ -36,6 +36,9 @@ using WindowEventHandler = std::function<void(Window&, std::string_view label, W
 using RunEventHandler = std::function<void(App&, RunEvent)>;
 using CommandHandler = std::function<void(App&, std::string_view name, const Json& args, const Reply& reply)>;
 
+// The shell's rejection of a command that no handler knows.
+inline std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
 // The record the shell is built from: identity, the windows it opens itself when its event
 // loop is ready, the page's content-security policy and the embedded front end.
 struct Config {
@@ -45,6 +48,8 @@ struct Config {
     std::vector<WindowConfig> windows;
     std::string csp;
     std::span<const assets::Asset> assets;
+    // Where the web views keep their storage and cache; empty keeps them in memory only.
+    std::string data_folder;
     // A development server whose pages may also use the bridge ("http://localhost:1420");
     // empty in shipped builds.
     std::string dev_server;

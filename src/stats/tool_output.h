@@ -26,7 +26,25 @@ std::vector<std::string_view> lines(std::string_view text);
 // "+"; nothing when the text is anything else or beyond 64 bits.
 std::optional<std::uint64_t> unsigned_number(std::string_view text);
 
+// A signed decimal number: digits with an optional leading "+" or "-"; nothing when the
+// text is anything else or beyond 32 bits.
+std::optional<std::int32_t> int32_number(std::string_view text);
+
+// A decimal floating-point number filling the whole text: an optional sign, digits with an
+// optional fraction, an optional exponent. Nothing for anything else, for "inf" and "nan",
+// and for a value beyond the range of a double.
+std::optional<double> decimal_number(std::string_view text);
+
 // a * b, or the largest 64-bit value when the product would not fit.
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
+
+// a + b, or the largest 64-bit value when the sum would not fit.
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b);
+
+// The whole part of a non-negative figure; 0 for negative values and not-a-number, the
+// largest 64-bit value beyond the range.
+std::uint64_t whole_u64(double value);
+// The same for 32 bits.
+std::uint32_t whole_u32(double value);
 
 }  // namespace stats

@@ -1,5 +1,6 @@
 #include "uninstall/leftovers.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/fs_open.h"
 #include "fs/fs_util.h"
 
 namespace uninstall {
@@ -23,10 +25,7 @@ namespace uninstall::leftovers {
 namespace {
 
 // Used as one path component it stays one: it can neither climb out nor reach elsewhere.
-bool usable_component(std::string_view text) {
-    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos &&
-           text.find('\0') == std::string_view::npos;
-}
+bool usable_component(std::string_view text) { return scan::fs_open::plain_name(text); }
 
 bool by_components(const std::string& a, const std::string& b) {
     auto left = paths::components(a);
@@ -34,49 +33,59 @@ bool by_components(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 
-bool exists_following_links(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
+// One candidate: a folder of the Library and a name inside it.
+struct Candidate {
+    std::string folder;  // relative to home/Library
+    std::string name;
+    std::string path;
+};
 
 }  // namespace
 
 std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name) {
     const std::string library = paths::join(tiers.home(), "Library");
-    auto in = [&](std::string_view folder, std::string_view entry) {
-        return paths::join(paths::join(library, folder), entry);
+    std::vector<Candidate> candidates;
+    auto add = [&](std::string_view folder, std::string entry) {
+        std::string path = paths::join(paths::join(library, folder), entry);
+        candidates.push_back(Candidate{std::string(folder), std::move(entry), std::move(path)});
     };
 
-    std::vector<std::string> candidates;
     if (usable_component(bundle_id)) {
-        candidates.push_back(in("Caches", bundle_id));
-        candidates.push_back(in("Preferences", fmt::format("{}.plist", bundle_id)));
-        candidates.push_back(in("Application Support", bundle_id));
-        candidates.push_back(in("Logs", bundle_id));
-        candidates.push_back(in("Saved Application State", fmt::format("{}.savedState", bundle_id)));
-        if (auto agents = scan::fs_util::children(paths::join(library, "LaunchAgents"))) {
-            for (auto& agent : *agents) {
-                auto file = paths::file_name(agent);
-                if (file && text::lossy(*file).starts_with(bundle_id)) candidates.push_back(std::move(agent));
+        add("Caches", std::string(bundle_id));
+        add("Preferences", fmt::format("{}.plist", bundle_id));
+        add("Application Support", std::string(bundle_id));
+        add("Logs", std::string(bundle_id));
+        add("Saved Application State", fmt::format("{}.savedState", bundle_id));
+        if (auto agents = scan::fs_open::open_below_home(tiers.home(), "Library/LaunchAgents")) {
+            for (auto& agent : scan::fs_util::names_at(agents->get()).value_or(std::vector<std::string>{})) {
+                if (text::lossy(agent).starts_with(bundle_id)) add("LaunchAgents", std::move(agent));
             }
         }
     }
     if (usable_component(name)) {
-        candidates.push_back(in("Application Support", name));
-        candidates.push_back(in("Caches", name));
-        candidates.push_back(in("Logs", name));
+        add("Application Support", std::string(name));
+        add("Caches", std::string(name));
+        add("Logs", std::string(name));
     }
 
-    std::stable_sort(candidates.begin(), candidates.end(), by_components);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return by_components(a.path, b.path); });
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                 [](const std::string& a, const std::string& b) { return paths::equal(a, b); }),
+                                 [](const Candidate& a, const Candidate& b) { return paths::equal(a.path, b.path); }),
                      candidates.end());
 
+    // Offered only where the Library's folder is reached without a link and the candidate is
+    // no link itself, and measured there: never what a link leads to. The program's own
+    // data is never anyone's leftover.
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
-        if (!exists_following_links(candidate)) continue;
-        auto size = scan::fs_util::size_of(candidate);
-        out.push_back(Leftover{std::move(candidate), size});
+        if (tiers.is_own_data(candidate.path)) continue;
+        auto folder = scan::fs_open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
+        if (!folder) continue;
+        struct stat status {};
+        if (::fstatat(folder->get(), candidate.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(status.st_mode)) continue;
+        out.push_back(Leftover{std::move(candidate.path), scan::fs_util::size_at(folder->get(), candidate.name)});
     }
     return out;
 }

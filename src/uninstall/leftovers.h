@@ -26,7 +26,9 @@ namespace uninstall::leftovers {
 
 // The candidates below home/Library named after the identifier and the name (each only
 // when it is one usable path component), sorted by path component by component, without
-// repeats, kept when their metadata can be read following links, each with its size.
+// repeats, kept when their folder in the Library is reached without a link and they are
+// there and no link themselves, each with its size measured there. The program's own data
+// folder is never among them.
 std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name);
 
 }  // namespace uninstall::leftovers

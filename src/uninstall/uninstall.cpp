@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "clean/guard.h"
+#include "clean/location.h"
 #include "clean/log.h"
+#include "clean/one_at_a_time.h"
+#include "clean/refusals.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -18,7 +21,6 @@ namespace {
 
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
-using Moved = std::expected<void, std::string>;
 
 // Only real file paths are moved: a pseudo-path names no file, and a relative path would
 // be taken from wherever the program happens to run.
@@ -26,15 +28,20 @@ bool file_path(std::string_view path) { return paths::is_absolute(path) && !path
 
 std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
 
-// The refusals of the clean routes, each judged on the path's text and on where its parent
-// folder really is, the stricter answer winning; then the move itself.
-Moved move_one(const Tiers& tiers, const std::string& path) {
-    if (paths::has_nul(path)) return clean::guard::usable(path);
-    if (!paths::is_absolute(path)) return std::unexpected(std::string("Refused: only absolute paths"));
-    if (auto ok = clean::guard::check(tiers, path); !ok) return ok;
-    if (clean::guard::judge(tiers, path).tier == Tier::red)
-        return std::unexpected(fmt::format("Refused: {} is protected", path));
-    return clean::trasher::do_trash(tiers, path);
+// The refusals of the clean routes, judged on the path's text and on where it really is
+// (found once), the stricter answer winning; then the move of what was judged. Answers the
+// place that moved, written as the history names it.
+std::expected<std::string, std::string> move_one(const clean::Ground& ground, const std::string& path) {
+    if (auto ok = clean::guard::usable(path); !ok) return std::unexpected(ok.error());
+    if (!paths::is_absolute(path)) return std::unexpected(clean::refusal::not_absolute());
+    clean::Target target = clean::locate(ground, path);
+    if (auto ok = clean::guard::check(ground, target); !ok) return std::unexpected(ok.error());
+    if (clean::guard::judge(ground, target).tier == Tier::red)
+        return std::unexpected(clean::refusal::is_protected(path));
+    if (auto moved = clean::trasher::do_trash(ground, target); !moved) return std::unexpected(moved.error());
+    // Where a link on the way was followed, what moved is named where it really was.
+    if (target.location->through_link) return target.location->real;
+    return path;
 }
 
 std::string display_name(std::string_view path) {
@@ -77,17 +84,19 @@ List measure(const std::vector<std::string>& paths) {
 
 clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, std::uint64_t app_count) {
     clean::CleanSummary summary;
+    const clean::Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), UINT32_MAX));
     std::uint32_t done = 0;
     for (const auto& entry : list) {
         if (done < UINT32_MAX) ++done;
         std::string name = display_name(entry.path);
         std::string path = text::lossy(entry.path);
-        auto moved = move_one(tiers, entry.path);
+        auto moved = move_one(ground, entry.path);
         clean::CleanProgress progress{path, name, entry.size, "trashed", "", 0, 0, done, total};
         if (moved) {
             summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
-            clean::log::append(clean::LogEntry{clean::log::now_ms(), "TRASH", name, path, entry.size, "uninstalled"});
+            clean::log::append(
+                clean::LogEntry{clean::log::now_ms(), "TRASH", name, text::lossy(*moved), entry.size, "uninstalled"});
         } else {
             progress.verb = "skipped";
             progress.detail = text::lossy(moved.error());
@@ -112,19 +121,25 @@ clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<s
     return trash_all(app, tiers, list, apps.size());
 }
 
+// An uninstall reports through the clean's events, so it waits for a running clean as
+// another clean would, and its records never mix with that job's.
 void uninstall_apps(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths)] {
-        Tiers tiers = Tiers::with_real_home();
-        auto summary = run(app, tiers, paths);
-        app.emit("clean://done", Json(summary));
+        clean::one_at_a_time([&] {
+            Tiers tiers = Tiers::with_real_home();
+            auto summary = run(app, tiers, paths);
+            app.emit("clean://done", Json(summary));
+        });
     });
 }
 
 void uninstall_items(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths)] {
-        Tiers tiers = Tiers::with_real_home();
-        auto summary = trash_all(app, tiers, measure(paths), 1);
-        app.emit("clean://done", Json(summary));
+        clean::one_at_a_time([&] {
+            Tiers tiers = Tiers::with_real_home();
+            auto summary = trash_all(app, tiers, measure(paths), 1);
+            app.emit("clean://done", Json(summary));
+        });
     });
 }
 

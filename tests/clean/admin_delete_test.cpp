@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "clean/log.h"
+#include "clean/scripts.h"
 #include "commands/dispatch.h"
 #include "support/child.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/hostile.h"
 #include "support/fixture_osascript.h"
 
 namespace {
@@ -54,7 +55,7 @@ void chown_tree(const std::string& path, uid_t uid) {
         lchown(it->path().c_str(), uid, uid);
 }
 
-TEST(AdminDelete, EveryRefusalComesBeforeAnythingIsStagedOrRun) {
+TEST(AdminDelete, EveryRefusalComesBeforeAnythingRuns) {
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/item", "item");
@@ -95,7 +96,18 @@ TEST(AdminDelete, EveryRefusalComesBeforeAnythingIsStagedOrRun) {
     EXPECT_TRUE(admin_lines().empty());
 }
 
-TEST(AdminDelete, ApprovedRemovesCanonicalTargetsWithTheExactScript) {
+// The osascript argument vector of a removal: the script's statements, then its arguments.
+std::vector<std::string> removal_call(const std::vector<std::string>& arguments) {
+    std::vector<std::string> call;
+    for (auto line : clean::scripts::TRASH_REMOVAL_LINES) {
+        call.push_back("-e");
+        call.push_back(std::string(line));
+    }
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    return call;
+}
+
+TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/a file", "a");
@@ -109,27 +121,115 @@ TEST(AdminDelete, ApprovedRemovesCanonicalTargetsWithTheExactScript) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, 3u);
 
-    auto calls = osascript.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    ASSERT_EQ(calls[0].size(), 2u);
-    EXPECT_EQ(calls[0][0], "-e");
-    std::smatch match;
-    const std::regex script("do shell script \"/usr/bin/xargs -0 /bin/rm -rf -- < (.*/quvel-admin-" +
-                            std::to_string(getpid()) + "-[0-9]+/targets)\" with administrator privileges");
-    ASSERT_TRUE(std::regex_match(calls[0][1], match, script)) << calls[0][1];
-    EXPECT_EQ(match[1].str(), home.tmp() + "/" + std::filesystem::path(match[1].str()).parent_path().filename().string() +
-                                  "/targets");
-    // Canonical, each NUL-terminated: the link goes as the link, never through it.
-    const std::string nul(1, '\0');
-    EXPECT_EQ(osascript.targets(), h + "/.Trash/a file" + nul + h + "/.Trash/folder" + nul + h + "/.Trash/link" + nul);
-    EXPECT_EQ(osascript.modes(), "700 600");
-
+    // One call, the script fixed, the Trash's real path and single names as its arguments.
+    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call({h + "/.Trash", "a file", "folder", "link"})}));
+    // The link goes as the link, never through it.
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
     EXPECT_EQ(bytes_of(h + "/Music/kept/song"), "song");
     EXPECT_TRUE(staging_left(home.tmp()).empty());
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a file", h + "/.Trash/a file"),
                                            admin_line("folder", h + "//.Trash/folder/"),
                                            admin_line("link", h + "/.Trash/link/")));
+}
+
+TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrash) {
+    using clean::scripts::quoted_form;
+    EXPECT_EQ(quoted_form("it's"), "'it'\\''s'");
+    EXPECT_EQ(quoted_form(""), "''");
+    const std::string head = "cd -P -- '/U/a b/.Trash' && [ \"$(pwd -P)\" = '/U/a b/.Trash' ] && [ ! -L '/U/a b/.Trash' ] "
+                             "|| { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --";
+    EXPECT_EQ(clean::scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"}),
+              (std::vector<std::string>{head + " './-rf' './x'\\''y'", head + " './z'"}));
+    EXPECT_EQ(clean::scripts::trash_removal_commands({}), std::nullopt);
+}
+
+TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const std::vector<std::string> odd = {"new\nline", "it's", "say \"hi\"", "-rf", "--", "\xff\xfe bytes",
+                                          "$(touch pwned)", "`touch pwned`", "back\\slash", "*", "a b"};
+    std::vector<std::string> paths;
+    for (const auto& name : odd) {
+        home.text(".Trash/" + name, name);
+        paths.push_back(h + "/.Trash/" + name);
+    }
+    for (const char* kept : {"keep", "a", "b", "-", "rf"}) home.text(std::string(".Trash/") + kept, kept);
+    support::FixtureOsascript osascript("approve");
+
+    auto answer = delete_trash_items_as_admin(paths);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, odd.size());
+    std::vector<std::string> arguments = {h + "/.Trash"};
+    arguments.insert(arguments.end(), odd.begin(), odd.end());
+    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
+    EXPECT_THAT(support::names_in(h + "/.Trash"), testing::UnorderedElementsAre("keep", "a", "b", "-", "rf"));
+    EXPECT_FALSE(present(h + "/.Trash/pwned"));
+    EXPECT_FALSE(present(h + "/pwned"));
+    EXPECT_EQ(admin_lines().size(), odd.size());
+}
+
+TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    std::vector<std::string> paths, names;
+    for (int i = 0; i < 1100; ++i) {
+        std::string name = fmt::format("{:04}-{}", i, std::string(240, 'n'));
+        home.text(".Trash/" + name, "x");
+        names.push_back(name);
+        paths.push_back(h + "/.Trash/" + name);
+    }
+    home.text(".Trash/kept", "kept");
+    support::FixtureOsascript osascript("approve");
+
+    auto answer = delete_trash_items_as_admin(paths);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, 1100u);
+    EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("kept"));
+    EXPECT_EQ(admin_lines().size(), 1100u);
+
+    // Every name once, in order, across calls of the fixed script; "/" only between runs,
+    // and each run's command within what one argument may hold.
+    auto calls = osascript.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    std::vector<std::string> seen;
+    std::size_t runs = 0;
+    for (const auto& call : calls) {
+        const std::size_t fixed = 2 * clean::scripts::TRASH_REMOVAL_LINES.size();
+        ASSERT_GT(call.size(), fixed + 1);
+        std::vector<std::string> arguments(call.begin() + static_cast<std::ptrdiff_t>(fixed), call.end());
+        EXPECT_EQ(std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)),
+                  removal_call({}));
+        EXPECT_EQ(arguments.front(), h + "/.Trash");
+        auto commands = clean::scripts::trash_removal_commands(arguments);
+        ASSERT_TRUE(commands);
+        runs += commands->size();
+        for (const auto& command : *commands) EXPECT_LT(command.size(), 128u * 1024);
+        for (std::size_t i = 1; i < arguments.size(); ++i)
+            if (arguments[i] != "/") seen.push_back(arguments[i]);
+    }
+    EXPECT_GT(runs, calls.size());
+    EXPECT_EQ(seen, names);
+}
+
+TEST(AdminDelete, ATrashSwappedForALinkDuringThePromptLosesNothing) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    // The same names in Documents as in the Trash: whatever root removed there would show.
+    for (const char* name : {"report.txt", "-rf", "Projects"}) {
+        home.text(std::string(".Trash/") + name + "/inside", "trash");
+        home.text(std::string("Documents/") + name + "/inside", "documents");
+    }
+    home.text("Documents/letter", "letter");
+    const auto documents = support::tree_bytes(h + "/Documents");
+    support::FixtureOsascript osascript("swap-trash");
+
+    auto answer = delete_trash_items_as_admin({h + "/.Trash/report.txt", h + "/.Trash/-rf", h + "/.Trash/Projects"});
+    ASSERT_FALSE(answer);
+    EXPECT_THAT(answer.error(), testing::StartsWith("macOS refused: "));
+    EXPECT_THAT(answer.error(), testing::HasSubstr("The Trash is not the folder that was checked."));
+    EXPECT_EQ(support::tree_bytes(h + "/Documents"), documents);
+    EXPECT_THAT(support::names_in(h + "/.Trash-moved"), testing::UnorderedElementsAre("report.txt", "-rf", "Projects"));
+    EXPECT_TRUE(admin_lines().empty());
 }
 
 TEST(AdminDelete, CancelDenyAndFailureAnswers) {
@@ -142,7 +242,7 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     EXPECT_EQ(delete_trash_items_as_admin(one).error(), "Cancelled. Nothing was removed.");
     osascript.set_mode("deny");
     EXPECT_EQ(delete_trash_items_as_admin(one).error(),
-              "macOS refused: 0:" + std::to_string(osascript.calls().back()[1].size()) +
+              "macOS refused: 0:" + std::to_string(clean::scripts::trash_removal_source().size()) +
                   ": execution error: The administrator user name or password was incorrect. (-60005)");
     EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
     EXPECT_TRUE(admin_lines().empty());
@@ -213,22 +313,6 @@ TEST(AdminDelete, PartialRemovalIsStillLogged) {
     EXPECT_EQ(bytes_of(h + "/.Trash/b/sub/blocked"), "blocked");
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a", h + "/.Trash/a")));
     EXPECT_TRUE(staging_left(home.tmp()).empty());
-}
-
-TEST(AdminDelete, UnsafeTemporaryFolderIsRefused) {
-    support::FixtureHome home;
-    const std::string h = home.home();
-    home.text(".Trash/x", "x");
-    support::FixtureOsascript osascript("approve");
-    const std::string spaced = home.tmp() + "/with space";
-    std::filesystem::create_directories(spaced);
-    setenv("TMPDIR", spaced.c_str(), 1);
-    auto answer = delete_trash_items_as_admin({h + "/.Trash/x"});
-    setenv("TMPDIR", home.tmp().c_str(), 1);
-    EXPECT_EQ(answer.error(), "Couldn't stage the removal: unsafe temporary path");
-    EXPECT_TRUE(osascript.calls().empty());
-    EXPECT_TRUE(support::names_in(spaced).empty());
-    EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
 }
 
 TEST(AdminDelete, PlanNamesItemsOthersOwnAndTheirRisks) {

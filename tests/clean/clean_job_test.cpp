@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <set>
+#include <thread>
+
 #include "clean/log.h"
 #include "clean/trasher.h"
 #include "commands/dispatch.h"
@@ -21,6 +25,12 @@ using safety::tiers::Tiers;
 using support::bytes_of;
 using support::present;
 using testing::ElementsAre;
+
+// The move to the Trash by its route handler, in a job of these rules.
+clean::removal::Removed do_trash(const Tiers& tiers, const std::string& path) {
+    const clean::Ground ground(tiers);
+    return clean::trasher::do_trash(ground, clean::locate(ground, path));
+}
 
 // History lines without their time stamps.
 std::vector<std::string> history() {
@@ -144,6 +154,91 @@ TEST(CleanJob, EmptyListStillEndsWithASummary) {
                      [&](commands::Outcome o) { rejected = o; });
     ASSERT_TRUE(rejected && !rejected->has_value());
     EXPECT_TRUE(other.events().empty());
+}
+
+// The events of every job as runs: the progress records up to and including each end.
+struct Run {
+    std::vector<Json> progress;
+    Json done;
+};
+std::vector<Run> runs_of(const support::FakeApp& app) {
+    std::vector<Run> runs(1);
+    for (const auto& e : app.events()) {
+        if (e.event == "clean://progress") runs.back().progress.push_back(e.payload);
+        if (e.event == "clean://done") {
+            runs.back().done = e.payload;
+            runs.emplace_back();
+        }
+    }
+    runs.pop_back();
+    return runs;
+}
+
+// Two cleans started at the same moment (the main window's and another window's) run one
+// after the other: each run of records is complete, in order, and closed by its own end.
+TEST(CleanJob, TwoCleansAtOnceRunOneAfterTheOther) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    constexpr int N = 150;
+    std::vector<CleanRequest> freed, trashed;
+    for (int i = 0; i < N; ++i) {
+        const std::string cache = fmt::format("Library/Caches/com.a{}", i);
+        const std::string archive = fmt::format("Downloads/b{}.zip", i);
+        home.file(cache + "/blob", 3'000);
+        home.file(archive, 2'000);
+        freed.push_back({h + "/" + cache, fmt::format("com.a{}", i), "caches", 3});
+        trashed.push_back({h + "/" + archive, fmt::format("b{}.zip", i), "downloads", 2});
+    }
+    home.text("Library/Caches/keep.txt", "not asked for");
+
+    support::FakeApp app;
+    std::latch go(1);
+    std::thread first([&] { go.wait(); clean::start_clean(app, freed, false); });
+    std::thread second([&] { go.wait(); clean::start_clean(app, trashed, false); });
+    go.count_down();
+    first.join();
+    second.join();
+    ASSERT_TRUE(app.wait_for("clean://done", 2, 60'000));
+
+    auto runs = runs_of(app);
+    ASSERT_EQ(runs.size(), 2u);
+    std::set<std::string> verbs;
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.progress.size(), std::size_t{N});
+        const std::string verb = run.progress.front()["verb"];
+        const auto& sent = verb == "freed" ? freed : trashed;
+        verbs.insert(verb);
+        for (std::size_t i = 0; i < run.progress.size(); ++i) {
+            EXPECT_EQ(run.progress[i]["path"], sent[i].path);
+            EXPECT_EQ(run.progress[i]["verb"], verb);
+            EXPECT_EQ(run.progress[i]["done"], i + 1);
+            EXPECT_EQ(run.progress[i]["total"], N);
+        }
+        EXPECT_EQ(run.done["freed_bytes"], run.progress.back()["freed_bytes"]);
+        EXPECT_EQ(run.done["trashed_bytes"], run.progress.back()["trashed_bytes"]);
+        EXPECT_EQ(run.done["skipped"], Json::array());
+    }
+    EXPECT_EQ(verbs, (std::set<std::string>{"freed", "trashed"}));
+
+    // The history in the same two blocks, each closed by its own DONE line.
+    auto lines = history();
+    ASSERT_EQ(lines.size(), std::size_t{2 * (N + 1)});
+    for (std::size_t block = 0; block < 2; ++block) {
+        const std::string op = lines[block * (N + 1)].substr(0, lines[block * (N + 1)].find('|'));
+        for (std::size_t i = 0; i < N; ++i) EXPECT_THAT(lines[block * (N + 1) + i], testing::StartsWith(op + "|"));
+        const int bytes = op == "FREE" ? 3 * N : 2 * N;
+        EXPECT_EQ(lines[block * (N + 1) + N],
+                  op == "FREE" ? fmt::format("DONE|||{0}|{0} freed · 0 to Trash · 0 skipped", bytes)
+                               : fmt::format("DONE|||{0}|0 freed · {0} to Trash · 0 skipped", bytes));
+    }
+
+    // Gone, moved, and what nobody asked for still there.
+    for (int i = 0; i < N; ++i) {
+        EXPECT_FALSE(present(fmt::format("{}/Library/Caches/com.a{}", h, i)));
+        EXPECT_FALSE(present(fmt::format("{}/Downloads/b{}.zip", h, i)));
+        EXPECT_EQ(bytes_of(fmt::format("{}/.Trash/b{}.zip", h, i)), std::string(2'000, 'x'));
+    }
+    EXPECT_EQ(bytes_of(h + "/Library/Caches/keep.txt"), "not asked for");
 }
 
 TEST(CleanJob, GreenGoesToTheTrashUnderTheTrashMethodAndTotalsCountRequestSizes) {
@@ -278,16 +373,16 @@ TEST(CleanJob, MovesToTheTrashKeepEveryNameExactly) {
     for (const auto& name : names) home.text("Downloads/" + name, name);
     home.text("Downloads/dup.txt", "first");
     home.text("Movies/dup.txt", "second");
-    for (const auto& name : names) EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/" + name)) << name;
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/dup.txt"));
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Movies/dup.txt"));
+    for (const auto& name : names) EXPECT_TRUE(do_trash(tiers, h + "/Downloads/" + name)) << name;
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/dup.txt"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Movies/dup.txt"));
     for (const auto& name : names) EXPECT_EQ(bytes_of(h + "/.Trash/" + name), name) << name;
     EXPECT_EQ(bytes_of(h + "/.Trash/dup.txt"), "first");
     EXPECT_EQ(bytes_of(h + "/.Trash/dup 2.txt"), "second");
     EXPECT_TRUE(support::names_in(h + "/Downloads").empty());
     EXPECT_FALSE(present(h + "/pwned"));
     EXPECT_EQ(support::names_in(h + "/.Trash").size(), names.size() + 2);
-    EXPECT_EQ(clean::trasher::do_trash(tiers, h + "/.Trash/dup.txt").error(),
+    EXPECT_EQ(do_trash(tiers, h + "/.Trash/dup.txt").error(),
               "Refused: " + h + "/.Trash/dup.txt is already in the Trash");
 }
 
@@ -305,7 +400,7 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
 
     // Finder says it moved the item but left it: the file manager's move takes over.
     support::FixtureOsascript finder("approve");
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/a \"b\""));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/a \"b\""));
     EXPECT_EQ(finder.calls(),
               (support::FixtureTool::Calls{{"-e", "on run argv", "-e", "set itemToTrash to POSIX file (item 1 of argv)", "-e",
                                             "tell application \"Finder\" to delete itemToTrash", "-e", "end run",
@@ -314,19 +409,19 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
 
     // Finder refuses: the same fallback.
     finder.set_mode("finder-fail");
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/c"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/c"));
     EXPECT_EQ(bytes_of(h + "/.Trash/c"), "c");
 
     // A link goes as the link; a linked parent is resolved first.
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Downloads/link"));
-    EXPECT_TRUE(clean::trasher::do_trash(tiers, h + "/Via/in-real"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Downloads/link"));
+    EXPECT_TRUE(do_trash(tiers, h + "/Via/in-real"));
     EXPECT_EQ(finder.calls().back().back(), h + "/Real/in-real");
     EXPECT_EQ(std::filesystem::read_symlink(h + "/.Trash/link").string(), h + "/Music");
     EXPECT_EQ(bytes_of(h + "/Music/song"), "song");
     EXPECT_EQ(bytes_of(h + "/.Trash/in-real"), "r");
 
     // Both attempts fail: the file manager's reason is the answer.
-    auto missing = clean::trasher::do_trash(tiers, h + "/Nowhere/x");
+    auto missing = do_trash(tiers, h + "/Nowhere/x");
     ASSERT_FALSE(missing);
     EXPECT_THAT(missing.error(), testing::StartsWith("Couldn't move " + h + "/Nowhere/x to the Trash: "));
 }

@@ -12,13 +12,17 @@
 
 namespace {
 
-using clean::empty_trash::delete_trash_item;
 using clean::empty_trash::foreign_owner;
 using safety::tiers::Tiers;
 using support::bytes_of;
 using support::present;
 
 constexpr uid_t NOBODY = 65534;
+
+clean::removal::Removed delete_trash_item(const Tiers& tiers, const std::string& path, bool confirmed) {
+    const clean::Ground ground(tiers);
+    return clean::empty_trash::delete_trash_item(ground, clean::locate(ground, path), confirmed);
+}
 
 void chown_tree(const std::string& path, uid_t uid) {
     lchown(path.c_str(), uid, uid);

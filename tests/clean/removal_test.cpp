@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "clean/guard.h"
+#include "clean/location.h"
 #include "scan/docker.h"
 #include "support/fixture_docker.h"
 #include "support/child.h"
@@ -20,10 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clean::removal::delete_green;
 using clean::removal::docker_prune;
 using clean::removal::explain_io;
-using clean::removal::remove;
 using safety::tiers::Tiers;
 
 const std::string PERMISSION =
@@ -38,21 +38,27 @@ bool exists(const std::string& path) {
 
 std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
 
-TEST(Remove, RefusesBeforeTouchingAnything) {
+// The path located in a job of the current home, then removed where it was found.
+clean::removal::Removed remove(const std::string& path) {
+    const clean::Ground ground(Tiers::with_real_home());
+    clean::Target target = clean::locate(ground, path);
+    if (!target.location) return std::unexpected(clean::guard::unreached(target));
+    return clean::removal::remove(ground, *target.location);
+}
+
+clean::removal::Removed delete_green(const Tiers& tiers, const std::string& path) {
+    const clean::Ground ground(tiers);
+    return clean::removal::delete_green(ground, clean::locate(ground, path));
+}
+
+TEST(Remove, TextThatNamesNoEntryIsNeverLocated) {
     support::FixtureHome home;
     home.file("Library/Caches/keep/file", 10);
     const std::string caches = home / "Library/Caches";
-    struct Case {
-        std::string path, sentence;
+    const std::string cases[] = {
+        caches + std::string("\0/keep", 6), "Library/Caches/keep", "", "/", caches + "/keep/..", caches + "/keep/../keep",
     };
-    const Case cases[] = {
-        {caches + std::string("\0/keep", 6), "Refused: a path with a NUL byte can't be removed"},
-        {"Library/Caches/keep", "Refused: Library/Caches/keep is not an absolute path"},
-        {"", "Refused:  is not an absolute path"},
-        {"/", "Refused: / is not a removable path"},
-        {caches + "/keep/..", "Refused: " + caches + "/keep/.. is not a removable path"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(message(remove(c.path)), c.sentence) << c.path;
+    for (const auto& path : cases) EXPECT_EQ(message(remove(path)), "Refused: " + path + " is not a removable path");
     EXPECT_TRUE(exists(caches + "/keep/file"));
 }
 
@@ -234,6 +240,8 @@ TEST(DeleteGreen, DecidesOnTheRealLocationOfALinkedFolderOnTheWay) {
     home.symlink("Library/Caches/into-documents", h + "/Documents");
     home.symlink("Library/Caches/into-projects", h + "/Projects/app");
     home.symlink("Library/Caches/into-trash", h + "/.Trash");
+    home.file("Library/Logs/app.log", 10);
+    home.symlink("Library/Caches/into-logs", h + "/Library/Logs");
 
     const std::pair<std::string, std::string> cases[] = {
         {h + "/Library/Caches/into-documents/work",
@@ -242,8 +250,11 @@ TEST(DeleteGreen, DecidesOnTheRealLocationOfALinkedFolderOnTheWay) {
          "Refused: " + h + "/Library/Caches/into-projects/src is not green junk"},
         {h + "/Library/Caches/into-trash/kept",
          "Refused: " + h + "/Library/Caches/into-trash/kept is in the Trash, which needs Empty Trash confirmation"},
+        // Green where it really is too, but reached through a link: never removed on that.
+        {h + "/Library/Caches/into-logs/app.log", "Refused: " + h + "/Library/Caches/into-logs/app.log is reached through a link"},
     };
     for (const auto& [path, sentence] : cases) EXPECT_EQ(message(delete_green(tiers, path)), sentence) << path;
+    EXPECT_TRUE(exists(h + "/Library/Logs/app.log"));
     EXPECT_TRUE(exists(h + "/Documents/work/report.txt"));
     EXPECT_TRUE(exists(h + "/Projects/app/src/main.c"));
     EXPECT_TRUE(exists(h + "/.Trash/kept/file"));

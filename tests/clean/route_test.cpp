@@ -16,6 +16,7 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
     home.symlink("Library/Caches/into-documents", h + "/Documents");
     home.symlink("Library/Caches/into-trash", h + "/.Trash");
     const Tiers tiers(h, {h + "/Projects"}, {});
+    const clean::Ground ground(tiers);
 
     struct Case {
         std::string category, path, method;
@@ -60,7 +61,7 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
     };
     for (const auto& c : cases) {
         CleanRequest request{c.path, "name", c.category, 1};
-        EXPECT_EQ(clean::route_name(clean::route_for(tiers, request, c.method)), clean::route_name(c.route))
+        EXPECT_EQ(clean::route_name(clean::route_for(ground, request, c.method).route), clean::route_name(c.route))
             << c.category << " " << c.path << " " << c.method;
     }
 }

@@ -1,6 +1,5 @@
-// The routes that end in the sources' own clean functions and the container tool's prune.
-// Those functions live on another branch: until it is merged these tests skip themselves
-// (the temporary stand-ins answer "stub: ..."), except the refusals made before them.
+// The routes that end in the clean functions of the sources' requests and the container
+// tool's prune.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +7,6 @@
 
 #include "clean/clean.h"
 #include "scan/docker.h"
-#include "scan/sandbox_caches.h"
 #include "support/fixture_docker.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -21,11 +19,6 @@ using clean::CleanRequest;
 using safety::tiers::Tiers;
 using support::bytes_of;
 using support::present;
-
-bool built_here(const clean::removal::Removed& probe) { return probe || !probe.error().starts_with("stub: "); }
-
-#define SKIP_UNTIL_BUILT(probe)                                                              \
-    if (!built_here(probe)) GTEST_SKIP() << "the sources' clean functions are not merged yet"
 
 clean::CleanSummary clean_one(const Tiers& tiers, CleanRequest request, std::string_view method = "immediate") {
     support::FakeApp app;
@@ -65,7 +58,6 @@ TEST(SourceRoutes, FolderContentsAndAppCacheGroups) {
     support::FixtureHome home;
     const std::string h = home.home();
     const Tiers tiers(h, {}, {});
-    SKIP_UNTIL_BUILT(scan::sandbox_caches::clean_contents(tiers, "probe"));
     home.file("Library/Saved Application State/com.a.savedState/window", 3'000);
     home.file("Library/Saved Application State/com.b.savedState/window", 3'000);
     home.file("Library/Application Support/Slack/Cache/blob", 3'000);
@@ -90,7 +82,6 @@ TEST(SourceRoutes, FolderContentsAndAppCacheGroups) {
 TEST(SourceRoutes, SnapshotsGoThroughTmutil) {
     support::FixtureHome home;
     const Tiers tiers(home.home(), {}, {});
-    SKIP_UNTIL_BUILT(scan::sandbox_caches::clean_contents(tiers, "probe"));
     support::FixtureTool tmutil("tmutil");
     auto summary = clean_one(tiers, {"snapshot://com.apple.TimeMachine.2024-03-05-142233.local", "Snapshot", "snapshots", 5});
     EXPECT_TRUE(summary.skipped.empty());
@@ -101,10 +92,6 @@ TEST(SourceRoutes, SnapshotsGoThroughTmutil) {
 TEST(SourceRoutes, ContainerItemsArePrunedWhateverTheMethod) {
     support::FixtureHome home;
     const Tiers tiers(home.home(), {}, {});
-    {
-        support::DockerCandidates nowhere({home.root() + "/no-docker"});
-        SKIP_UNTIL_BUILT(clean::removal::docker_prune({"probe", "probe", "probe"}));
-    }
     support::FixtureTool docker("docker", support::FixtureTool::Registry::leave);
     support::DockerCandidates only({docker.path()});
     for (const char* method : {"immediate", "trash"}) {

@@ -8,6 +8,8 @@
 #include <future>
 #include <thread>
 
+#include "clean/records.h"
+#include "settings.h"
 #include "support/fake_app.h"
 
 namespace {
@@ -23,36 +25,32 @@ std::promise<void>* slow_gate = nullptr;
 
 // One row per argument kind and run mode; each echoes what it decoded.
 constexpr Command TEST_ROWS[] = {
-    {"echo_text", Runs::main, [](Call& c) { ++ran; return answer(c.args.text("value")); }},
-    {"echo_bool", Runs::main, [](Call& c) { ++ran; return answer(c.args.boolean("value")); }},
-    {"echo_i32", Runs::main, [](Call& c) { ++ran; return answer(c.args.i32("pid")); }},
-    {"echo_u32", Runs::main, [](Call& c) { ++ran; return answer(c.args.u32("size")); }},
-    {"echo_texts", Runs::main, [](Call& c) { ++ran; return answer(c.args.texts("paths")); }},
-    {"echo_clean", Runs::worker,
-     [](Call& c) {
-         auto items = c.args.clean_requests("items");
-         bool confirmed = c.args.boolean("trashConfirmed");
-         ++ran;
-         return answer(Json{{"items", items}, {"trashConfirmed", confirmed}});
-     }},
-    {"echo_settings", Runs::main, [](Call& c) { ++ran; return answer(c.args.settings("settings")); }},
-    {"two_texts", Runs::main,
-     [](Call& c) {
-         auto first = c.args.text("first");
-         auto second = c.args.u32("second");
-         ++ran;
-         return answer(Json{first, second});
-     }},
-    {"fails", Runs::main,
-     [](Call&) { return answer(std::expected<void, std::string>(std::unexpected("Nothing to remove."))); }},
-    {"start_scan", Runs::worker, [](Call&) { ++ran; return answer(); }},
-    {"slow_async", Runs::async,
-     [](Call&) {
-         slow_gate->get_future().wait();
-         return answer(std::string("slow"));
-     }},
-    {"fast_async", Runs::async, [](Call& c) { return answer(c.args.text("value")); }},
-    {"throwing_async", Runs::async, [](Call&) -> Outcome { throw std::runtime_error("boom"); }},
+    commands::row("echo_text", Runs::main, {"value"}, [](Call&, std::string v) { ++ran; return answer(v); }),
+    commands::row("echo_bool", Runs::main, {"value"}, [](Call&, bool v) { ++ran; return answer(v); }),
+    commands::row("echo_i32", Runs::main, {"pid"}, [](Call&, std::int32_t v) { ++ran; return answer(v); }),
+    commands::row("echo_u32", Runs::main, {"size"}, [](Call&, std::uint32_t v) { ++ran; return answer(v); }),
+    commands::row("echo_texts", Runs::main, {"paths"}, [](Call&, std::vector<std::string> v) { ++ran; return answer(v); }),
+    commands::row("echo_clean", Runs::worker, {"items", "trashConfirmed"},
+                  [](Call&, std::vector<clean::CleanRequest> items, bool confirmed) {
+                      ++ran;
+                      return answer(Json{{"items", items}, {"trashConfirmed", confirmed}});
+                  }),
+    commands::row("echo_settings", Runs::main, {"settings"}, [](Call&, settings::Settings v) { ++ran; return answer(v); }),
+    commands::row("two_texts", Runs::main, {"first", "second"},
+                  [](Call&, std::string first, std::uint32_t second) {
+                      ++ran;
+                      return answer(Json{first, second});
+                  }),
+    commands::row("fails", Runs::main,
+                  [](Call&) { return answer(std::expected<void, std::string>(std::unexpected("Nothing to remove."))); }),
+    commands::row("start_scan", Runs::worker, [](Call&) { ++ran; return answer(); }),
+    commands::row("slow_async", Runs::async,
+                  [](Call&) {
+                      slow_gate->get_future().wait();
+                      return answer(std::string("slow"));
+                  }),
+    commands::row("fast_async", Runs::async, {"value"}, [](Call&, std::string v) { return answer(v); }),
+    commands::row("throwing_async", Runs::async, [](Call&) -> Outcome { throw std::runtime_error("boom"); }),
 };
 
 struct Answer {

@@ -13,7 +13,20 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { argument, button, byRole, byText, harness, startDriver, steps, waitFor, xpathText } from './driver.mjs';
+import {
+  OBSERVE,
+  OBSERVED,
+  SHOWN_BYTES,
+  argument,
+  button,
+  byRole,
+  byText,
+  harness,
+  startDriver,
+  steps,
+  waitFor,
+  xpathText,
+} from './driver.mjs';
 
 const program = path.resolve(argument('--program'));
 const fixtureHome = path.resolve(argument('--fixture-home'));
@@ -157,33 +170,6 @@ const leavesMachine = ({ families, addresses }) =>
   addresses.some((a) => !loopback(a)) ||
   (families.some((f) => INET_FAMILIES.has(f)) && addresses.length === 0);
 
-// Byte counts as the page shows them: decimal units, in the locale the page formats with
-// (the system's language when it names a locale, else en-US), by the page's own Intl.
-const SHOWN_BYTES = `
-  const [counts, done] = arguments;
-  const system = navigator.language || 'en-US';
-  let locale = 'en-US';
-  try {
-    if (Intl.getCanonicalLocales(system).length > 0) locale = system;
-  } catch {}
-  const f = (v, digits) => new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
-  const shown = (n) => n >= 1e9 ? f(n / 1e9, 1) + ' GB' : n >= 1e6 ? f(n / 1e6, 0) + ' MB' : n >= 1e3 ? f(n / 1e3, 0) + ' KB' : f(n, 0) + ' B';
-  done(counts.map(shown));`;
-
-// Records the payloads of `events` as the page receives them, beside the page's own listeners;
-// OBSERVED answers them, or null until `last` has arrived.
-const OBSERVE = `
-  const [events, done] = arguments;
-  const post = (message) => window.webkit.messageHandlers.quvel.postMessage(message);
-  window.__e2e = Object.fromEntries(events.map((event) => [event, []]));
-  const keep = (event) =>
-    post({ kind: 'listen', event }).then((reply) =>
-      window.__quvel.listeners.set(reply.value, (record) => window.__e2e[event].push(record.payload)));
-  Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
-const OBSERVED = `
-  const [last, done] = arguments;
-  done(window.__e2e[last].length > 0 ? window.__e2e : null);`;
-
 // The container client is looked for at fixed places; these machines have one and no daemon.
 const DOCKER_CLIENTS = ['/usr/local/bin/docker', '/opt/homebrew/bin/docker', '/Applications/Docker.app/Contents/Resources/bin/docker'];
 const DOCKER_SKIPPED = DOCKER_CLIENTS.some((c) => fs.existsSync(c))
@@ -292,11 +278,11 @@ async function main() {
     assert.ok(progress.every((p) => p.verb === 'trashed' || p.verb === 'freed'));
     // The figures on screen are the summary's.
     const figure = async (label) => session.text(await session.one(`//*[normalize-space(.)=${JSON.stringify(label)}]/following-sibling::*[1]`));
-    const [freed, trashed, total] = await session.run(SHOWN_BYTES, [
-      [summary.freed_bytes, summary.trashed_bytes, summary.freed_bytes + summary.trashed_bytes]]);
+    const [freed, trashed] = await session.run(SHOWN_BYTES, [[summary.freed_bytes, summary.trashed_bytes]]);
     assert.equal(await figure('Freed instantly'), freed);
     assert.equal(await figure('Moved to Trash'), trashed);
-    assert.equal(await session.text(title), `All done, ${total} reclaimed`);
+    // The headline is what left the disk; what went to the Trash is named on its card.
+    assert.equal(await session.text(title), `All done, ${freed} freed`);
     assert.deepEqual(await session.findAll(byText('Skipped, nothing hidden')), []);
   });
 

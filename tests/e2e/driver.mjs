@@ -258,6 +258,33 @@ export const INVOKE = `
   };
   invoke(arguments[0]).then((value) => done({ resolved: value }), (reason) => done({ rejected: reason }));`;
 
+// Byte counts as the page shows them: decimal units, in the locale the page formats with
+// (the system's language when it names a locale, else en-US), by the page's own Intl.
+export const SHOWN_BYTES = `
+  const [counts, done] = arguments;
+  const system = navigator.language || 'en-US';
+  let locale = 'en-US';
+  try {
+    if (Intl.getCanonicalLocales(system).length > 0) locale = system;
+  } catch {}
+  const f = (v, digits) => new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
+  const shown = (n) => n >= 1e9 ? f(n / 1e9, 1) + ' GB' : n >= 1e6 ? f(n / 1e6, 0) + ' MB' : n >= 1e3 ? f(n / 1e3, 0) + ' KB' : f(n, 0) + ' B';
+  done(counts.map(shown));`;
+
+// Records the payloads of `events` as the page receives them, beside the page's own listeners;
+// OBSERVED answers them, or null until `last` has arrived.
+export const OBSERVE = `
+  const [events, done] = arguments;
+  const post = (message) => window.webkit.messageHandlers.quvel.postMessage(message);
+  window.__e2e = Object.fromEntries(events.map((event) => [event, []]));
+  const keep = (event) =>
+    post({ kind: 'listen', event }).then((reply) =>
+      window.__quvel.listeners.set(reply.value, (record) => window.__e2e[event].push(record.payload)));
+  Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
+export const OBSERVED = `
+  const [last, done] = arguments;
+  done(window.__e2e[last].length > 0 ? window.__e2e : null);`;
+
 // Named steps, each printed as it passes; `run` prints the closing line and cleans up.
 export function steps() {
   const passed = [];

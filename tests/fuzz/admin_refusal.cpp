@@ -16,7 +16,7 @@ std::size_t characters(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string sentence = clean::admin_delete::refusal(text::lossy(fuzz::bytes(data, size)));
+    std::string sentence = clean::admin_delete::refusal_of(text::lossy(fuzz::bytes(data, size)));
     fuzz::check(!sentence.empty(), "a sentence");
     fuzz::check_text(sentence, "the sentence is text");
     constexpr std::string_view REFUSED = "macOS refused: ";

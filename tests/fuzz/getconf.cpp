@@ -5,12 +5,11 @@
 #include "scan/sandbox_caches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto folder = scan::sandbox_caches::quicklook_folder_from(fuzz::bytes(data, size));
+    auto folder = scan::sandbox_caches::cache_folder_from(fuzz::bytes(data, size));
     if (!folder) return 0;
     fuzz::check(paths::is_absolute(*folder) && !paths::has_dotdot(*folder) && !paths::has_nul(*folder),
                 "an absolute folder without '..' or NUL");
-    fuzz::check(folder->ends_with("/com.apple.quicklook.ThumbnailsAgent") && !folder->ends_with("//com.apple.quicklook.ThumbnailsAgent"),
-                "the thumbnail folder right inside the cache folder");
+    fuzz::check(!folder->ends_with('/'), "no slash at the end, so the thumbnail folder is right inside it");
     fuzz::check_text(*folder, "the folder is text");
     return 0;
 }

@@ -1,4 +1,4 @@
-// tmutil's snapshot listing, and the snapshot paths that come back from the page to be
+// tmutil's snapshot listing, and the snapshot names that come back from the page to be
 // deleted: items are text, and only a bare date stamp is ever handed to tmutil.
 #include "check.h"
 #include "scan/snapshots.h"
@@ -14,8 +14,8 @@ bool is_stamp(std::string_view stamp) {
     return true;
 }
 
-void check_request(std::string_view request) {
-    auto stamp = scan::snapshots::stamp_of(request);
+void check_name(std::string_view name) {
+    auto stamp = scan::snapshots::date_stamp(name);
     if (stamp) fuzz::check(is_stamp(*stamp), "only a date stamp reaches tmutil");
 }
 
@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::check_text(scan::snapshots::pretty_name(text::lossy(output)), "names of text are text");
 
-    check_request(output);
-    check_request(std::string("snapshot://") + std::string(output));
-    check_request(std::string("snapshot://com.apple.TimeMachine.") + std::string(output));
+    check_name(output);
+    check_name(std::string("com.apple.TimeMachine.") + std::string(output));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "lib/app_context.h"
 #include "menubar/menubar.h"
+#include "settings.h"
 #include "support/fake_app.h"
 #include "support/temp_home.h"
 
@@ -118,6 +119,7 @@ TEST(AppContext, TheMainWindowAndThePolicy) {
     EXPECT_EQ(config.windows[0].label, "main");
     EXPECT_EQ(config.identifier, context.identifier);
     EXPECT_EQ(config.csp, context.csp);
+    EXPECT_EQ(config.data_folder, settings::data_folder());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "clean/clean.h"
 #include "commands/dispatch.h"
 #include "support/fake_app.h"
 #include "support/fixture_docker.h"
@@ -126,6 +127,44 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     EXPECT_EQ(summary["skipped"], Json::array());
     EXPECT_EQ(summary["trashed_bytes"], 0);
     EXPECT_EQ(summary["freed_bytes"], green_bytes);
+}
+
+// A quick clean started while a clean of the main window runs waits for it: it neither
+// scans the items being removed nor mixes its records with the other job's.
+TEST(QuickClean, WaitsForARunningClean) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    std::vector<CleanRequest> requests;
+    for (int i = 0; i < 100; ++i) {
+        const std::string cache = "Library/Caches/com.running" + std::to_string(i);
+        home.file(cache + "/blob", 2'000);
+        requests.push_back({h + "/" + cache, cache.substr(cache.rfind('/') + 1), "caches", 2});
+    }
+    home.file("Library/Logs/quick.log", 5'000);
+    support::redirect_to_missing("getconf");
+    support::DockerCandidates no_docker({home / "no/docker"});
+
+    support::FakeApp app;
+    clean::start_clean(app, requests, false);
+    ASSERT_TRUE(app.wait_for("clean://progress"));
+    menubar::quick_clean(app);
+    ASSERT_TRUE(app.wait_for("clean://done", 2, 60'000));
+
+    // Two runs, each whole: the quick clean found only what the first one left.
+    std::vector<std::vector<std::string>> runs(1);
+    for (const auto& e : app.events()) {
+        if (e.event == "clean://progress") runs.back().push_back(e.payload["path"]);
+        if (e.event == "clean://done") runs.emplace_back();
+    }
+    runs.pop_back();
+    ASSERT_EQ(runs.size(), 2u);
+    const auto& first = runs[0].size() == requests.size() ? runs[0] : runs[1];
+    const auto& quick = runs[0].size() == requests.size() ? runs[1] : runs[0];
+    for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(first[i], requests[i].path);
+    EXPECT_THAT(quick, testing::Contains(h + "/Library/Logs/quick.log"));
+    for (const auto& path : quick) EXPECT_THAT(path, testing::Not(testing::HasSubstr("com.running"))) << path;
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Logs/quick.log"));
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs"));
 }
 
 }  // namespace

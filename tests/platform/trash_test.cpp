@@ -1,8 +1,10 @@
 #include "platform/trash.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,8 +13,18 @@
 
 namespace {
 
-using platform::move_to_trash;
 using support::bytes_of;
+
+// The entry moved from its folder, held open here as the program's own callers hold it.
+std::expected<std::string, std::string> move_to_trash(const std::string& path) {
+    std::filesystem::path where(path);
+    if (!where.has_filename()) where = where.parent_path();
+    int folder = open(where.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string name = where.filename().string();
+    auto moved = platform::move_to_trash(platform::TrashItem{folder, name, path});
+    if (folder >= 0) close(folder);
+    return moved;
+}
 
 TEST(TrashLayer, NeverReplacesWhatIsThere) {
     support::FixtureHome home;
@@ -60,8 +72,15 @@ TEST(TrashLayer, MakesAPrivateTrashAndRefusesALinkedOne) {
     EXPECT_EQ(bytes_of(h + "/Downloads/b"), "b");
     EXPECT_THAT(support::names_in(h + "/Elsewhere"), testing::ElementsAre("a", "folder"));
 
-    for (const std::string& bad : {std::string("relative"), h + "/Downloads/b" + std::string(1, '\0'), std::string("/")})
-        EXPECT_FALSE(move_to_trash(bad)) << bad;
+    int downloads = open((h + "/Downloads").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("b/c"),
+                                   std::string("b") + std::string(1, '\0')}) {
+        auto answer = platform::move_to_trash(platform::TrashItem{downloads, bad, h + "/Downloads/b"});
+        ASSERT_FALSE(answer) << bad;
+        EXPECT_EQ(answer.error(), "Couldn't move " + h + "/Downloads/b to the Trash: it has no name");
+    }
+    close(downloads);
+    EXPECT_EQ(bytes_of(h + "/Downloads/b"), "b");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 
+#include "core/build_config.h"
 #include "core/fail.h"
+#include "platform/name_case.h"
 #include "settings.h"
 #include "support/temp_home.h"
 
@@ -63,6 +65,15 @@ TEST(Tiers, Table) {
         {H + "/.cache/lm-studio/logs", G, false, false, false},
         {H + "/.cache/whisper", A, false, false, false},
         {H + "/.cache/whisperx", G, false, false, false},
+        {H + "/Library/Application Support/nomic.ai/GPT4All", A, false, false, false},
+        {H + "/Library/Application Support/nomic.ai/GPT4All/Cache", A, false, false, false},
+        {H + "/Library/Application Support/nomic.ai/GPT4All/models/m.gguf", A, false, false, false},
+        {H + "/Library/Application Support/nomic.ai", A, false, false, false},
+        {H + "/Library/Application Support/nomic.ai/Cache", G, false, false, false},
+        {H + "/Library/Application Support/" + build::APP_ID, R, false, false, true},
+        {H + "/Library/Application Support/" + build::APP_ID + "/settings.json", R, false, false, false},
+        {H + "/Library/Application Support/" + build::APP_ID + "/Cache", R, false, false, false},
+        {H + "/Library/Application Support", A, false, false, true},  // holds the program's own data
         {H + "/Downloads/setup.dmg", G, false, false, false},
         {H + "/Downloads/tool.pkg", G, false, false, false},
         {H + "/Downloads/setup.DMG", A, false, false, false},
@@ -108,6 +119,64 @@ TEST(Tiers, Table) {
         EXPECT_EQ(tiers.is_in_trash(row.path), row.in_trash);
         EXPECT_EQ(tiers.holds_protected(row.path), row.holds);
     }
+}
+
+// Where the volume ignores case, a folder spelled otherwise is the same folder; the names a
+// rule looks for inside a folder stay exactly as written.
+TEST(Tiers, CaseInsensitiveVolumes) {
+    struct Case {
+        std::string path;
+        Tier ignoring, exact;
+        bool locked_ignoring, holds_ignoring;
+    };
+    const Case cases[] = {
+        // path                                                       ignore  exact  locked holds
+        {H + "/documents/report.pdf", R, A, false, false},
+        {H + "/DOCUMENTS", R, A, false, true},
+        {"/users/BOB/Pictures", R, A, false, true},
+        {"/users/bob", A, A, false, true},
+        {"/system/Library/x", R, A, true, false},
+        {"/LIBRARY/caches/x", R, A, true, false},
+        {H + "/library/caches/keep/blob", R, A, true, false},
+        {H + "/library/caches/com.example.app", G, A, false, false},
+        {H + "/.trash/old.zip", G, A, false, false},
+        {H + "/library/application support/NOMIC.AI/gpt4all/Cache", A, A, false, false},
+        {H + "/.CACHE/HuggingFace/hub", A, A, false, false},
+        {H + "/.Cache/pip", G, A, false, false},
+        {H + "/Library/Application Support/" + std::string(build::APP_ID) + "X", A, A, false, false},
+        {H + "/library/APPLICATION SUPPORT/" + std::string(build::APP_ID), R, A, false, true},
+        {H + "/Library/Application Support/App/cache", A, A, false, false},
+        {H + "/Library/Containers/a/Data/Library/caches/x", A, A, false, false},
+        {H + "/Downloads/setup.DMG", A, A, false, false},
+    };
+    for (bool ignore : {true, false}) {
+        platform::testing::set_names_ignore_case(ignore);
+        Tiers tiers = bob();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (ignore ? " ignoring case" : " exact"));
+            EXPECT_EQ(tiers.classify(c.path), ignore ? c.ignoring : c.exact);
+            if (!ignore) continue;
+            EXPECT_EQ(tiers.is_system_locked(c.path), c.locked_ignoring);
+            EXPECT_EQ(tiers.holds_protected(c.path), c.holds_ignoring);
+        }
+        EXPECT_EQ(tiers.is_in_trash(H + "/.TRASH/x"), ignore);
+    }
+}
+
+TEST(Tiers, TheProgramsOwnDataCannotBeSwitchedOffOrWhitelistedAway) {
+    const std::string data = H + "/Library/Application Support/" + build::APP_ID;
+    std::vector<std::string> every_key;
+    for (const auto& protection : safety::tiers::BUILTIN_PROTECTIONS) every_key.emplace_back(protection.key);
+    every_key.push_back(std::string("Library/Application Support/") + build::APP_ID);
+    Tiers tiers(H, {}, every_key);
+    EXPECT_EQ(tiers.classify(data + "/activity.log.jsonl"), R);
+    EXPECT_TRUE(tiers.holds_protected(data));
+    EXPECT_TRUE(tiers.holds_protected(H + "/Library"));
+    EXPECT_TRUE(tiers.is_own_data(data + "/settings.json"));
+    EXPECT_TRUE(tiers.is_own_data(H + "/Library/Application Support"));
+    EXPECT_FALSE(tiers.is_own_data(data + "2"));
+    EXPECT_FALSE(tiers.is_own_data(H + "/Library/Caches/" + build::APP_ID));
+    EXPECT_FALSE(tiers.is_system_locked(data + "/settings.json"));
 }
 
 TEST(Tiers, NormalizeSendsEveryClimbToTheSystem) {

@@ -108,11 +108,11 @@ TEST(AiModels, TheSharedCacheEntriesHoldingModelsAreAmberInDevCachesToo) {
     home.file(".cache/whisper/base.pt", 30'000);
     home.file(".cache/huggingface/hub/blob", 90'000);
     home.file(".cache/pip/http/x", 20'000);
-    // Both sources report the overlap; only the Hugging Face folder is left to the models.
+    // An entry that is itself a model folder is the models' alone; one that holds a model
+    // folder is reported by both sources, amber in both, and the scan total counts it once.
     EXPECT_EQ(rows(scan::dev_caches::scan(tiers)), (std::vector<Row>{
                                                       {"torch", allocated_tree(home / ".cache/torch"), Tier::amber},
                                                       {"lm-studio", allocated_tree(home / ".cache/lm-studio"), Tier::amber},
-                                                      {"whisper", allocated_tree(home / ".cache/whisper"), Tier::amber},
                                                       {"pip", allocated_tree(home / ".cache/pip"), Tier::green},
                                                   }));
     auto models = rows(scan::ai_models::scan(tiers));

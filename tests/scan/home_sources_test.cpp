@@ -175,7 +175,10 @@ TEST_F(DevCaches, ToolFoldersAsOneItemAndTheSharedCacheEntryByEntry) {
     home.file("anaconda3/pkgs/numpy/x", 50'000);
     home.folder(".conda/pkgs");  // found, but empty: no item
     home.file(".cache/pip/http/x", 40'000);
-    home.file(".cache/huggingface/hub/model.bin", 500'000);  // the AI-model source's
+    // Model folders are the AI-model source's; a folder that only holds one stays here, amber.
+    home.file(".cache/huggingface/hub/model.bin", 500'000);
+    home.file(".cache/whisper/base.pt", 400'000);
+    home.file(".cache/torch/hub/checkpoints/w.pth", 60'000);
     home.file(".cache/stray.txt", 0);
 
     const std::string npm = home / ".npm/_cacache";
@@ -183,6 +186,7 @@ TEST_F(DevCaches, ToolFoldersAsOneItemAndTheSharedCacheEntryByEntry) {
     EXPECT_EQ(rows(found), (std::vector<Row>{
                                {"_cacache", allocated_tree(npm + "/index") + allocated_tree(npm + "/content"),
                                 Tier::green},
+                               {"torch", allocated_tree(home / ".cache/torch"), Tier::amber},
                                // Green only as a whole folder: what lies inside falls through to amber.
                                {"pkgs", allocated_tree(home / "anaconda3/pkgs"), Tier::green},
                                {"pip", allocated_tree(home / ".cache/pip"), Tier::green},

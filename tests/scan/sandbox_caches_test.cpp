@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
-using scan::sandbox_caches::clean_contents;
 using support::allocated;
 using support::allocated_tree;
 
@@ -31,8 +30,6 @@ bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
-
-std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
 
 // A file anywhere below the test's root (the per-user cache folder lies outside the home).
 std::string file_at(const std::string& path, std::uint64_t bytes) {
@@ -159,88 +156,6 @@ TEST(SandboxCachesSource, NeverSkippedAndTheQuickLookStepOnlyEverDropsItsItem) {
     auto hung = scan::sandbox_caches::scan(tiers);
     ASSERT_TRUE(hung.has_value());
     EXPECT_TRUE(hung->empty());
-}
-
-TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {
-    support::FixtureHome home;
-    Tiers tiers(home.home(), {}, {});
-    const std::string saved = home / "Library/Saved Application State";
-    home.file("Library/Saved Application State/com.a.savedState/windows.plist", 10);
-    const std::string refused[] = {saved, saved + "/", "*", "/*x", "", "relative/*", std::string("/tmp\0/*", 7)};
-    for (const auto& path : refused) {
-        EXPECT_EQ(message(clean_contents(tiers, path)), "Refused: " + path + " is not a contents pattern") << path;
-    }
-    EXPECT_EQ(message(clean_contents(tiers, "/*")), "Refused: /* is not a contents pattern");
-    EXPECT_EQ(message(clean_contents(tiers, home / "Library/Nothing/*")),
-              "Couldn't read " + (home / "Library/Nothing") + ": not present on this Mac");
-    EXPECT_TRUE(exists(saved + "/com.a.savedState/windows.plist"));
-}
-
-TEST(CleanContents, EmptiesAGreenFolderAndKeepsTheFolder) {
-    support::FixtureHome home;
-    Tiers tiers(home.home(), {}, {});
-    const std::string saved = home / "Library/Saved Application State";
-    home.file("Library/Saved Application State/com.a.savedState/windows.plist", 10);
-    home.file("Library/Saved Application State/com.b.savedState/data.data", 10);
-    home.symlink("Library/Saved Application State/link", home.folder("Documents/kept"));
-    home.file("Documents/kept/file", 10);
-    EXPECT_EQ(message(clean_contents(tiers, saved + "/*")), "success");
-    EXPECT_TRUE(fs::is_directory(saved));
-    EXPECT_TRUE(fs::is_empty(saved));
-    EXPECT_TRUE(exists(home / "Documents/kept/file"));
-}
-
-TEST(CleanContents, AFolderLinkedIntoDocumentsIsNotEmptied) {
-    support::FixtureHome home;
-    Tiers tiers(home.home(), {}, {});
-    fs::remove(home / "Library/Saved Application State");
-    home.symlink("Library/Saved Application State", home.folder("Documents/work"));
-    home.file("Documents/work/report.txt", 10);
-    const std::string pattern = home / "Library/Saved Application State/*";
-    EXPECT_EQ(message(clean_contents(tiers, pattern)),
-              "Refused: " + (home / "Library/Saved Application State/report.txt") + " is not green junk");
-    EXPECT_TRUE(exists(home / "Documents/work/report.txt"));
-}
-
-TEST(CleanContents, OnlyTheQuickLookFolderMacOSNamesNowSkipsTheTierTests) {
-    support::FixtureHome home;
-    Tiers tiers(home.home(), {}, {});
-    Getconf getconf(home);
-    const std::string quicklook = getconf.quicklook();
-    file_at(quicklook + "/exclusive/thumbnails.data", 100);
-    file_at(quicklook + "/index.sqlite", 100);
-    // Look-alikes: the same name elsewhere, a path that reaches it through "..", a link.
-    const std::string elsewhere = home / "Downloads/" + std::string(QUICKLOOK);
-    file_at(elsewhere + "/thumbnails.data", 100);
-    const std::string climbing = getconf.cache_dir + "/x/../" + std::string(QUICKLOOK);
-    fs::create_directories(getconf.cache_dir + "/x");
-    const std::string linked_cache = home.tmp() + "/other/C";
-    fs::create_directories(linked_cache);
-    fs::create_directory_symlink(home.folder("Documents/thumbs"), linked_cache + "/" + std::string(QUICKLOOK));
-    home.file("Documents/thumbs/photo.jpg", 100);
-
-    EXPECT_EQ(message(clean_contents(tiers, elsewhere + "/*")),
-              "Refused: " + elsewhere + "/thumbnails.data is not green junk");
-    EXPECT_TRUE(exists(elsewhere + "/thumbnails.data"));
-    const std::string climbing_answer = message(clean_contents(tiers, climbing + "/*"));
-    EXPECT_TRUE(climbing_answer.starts_with("Refused: " + climbing + "/")) << climbing_answer;
-    EXPECT_TRUE(climbing_answer.ends_with(" is not green junk")) << climbing_answer;
-    EXPECT_TRUE(exists(quicklook + "/index.sqlite"));
-
-    getconf.tool.set_stdout(linked_cache + "\n");
-    EXPECT_EQ(message(clean_contents(tiers, linked_cache + "/" + std::string(QUICKLOOK) + "/*")),
-              "Refused: " + linked_cache + "/" + std::string(QUICKLOOK) + "/photo.jpg is not green junk");
-    EXPECT_TRUE(exists(home / "Documents/thumbs/photo.jpg"));
-
-    // While getconf names another folder, or none, the real one is not special either.
-    getconf.tool.set_stdout("");
-    EXPECT_TRUE(message(clean_contents(tiers, quicklook + "/*")).ends_with(" is not green junk"));
-    EXPECT_TRUE(exists(quicklook + "/index.sqlite"));
-
-    getconf.tool.set_stdout(getconf.cache_dir + "//\n");
-    EXPECT_EQ(message(clean_contents(tiers, quicklook + "/*")), "success");
-    EXPECT_TRUE(fs::is_directory(quicklook));
-    EXPECT_TRUE(fs::is_empty(quicklook));
 }
 
 }  // namespace

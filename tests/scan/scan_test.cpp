@@ -100,7 +100,7 @@ TEST(ScanJob, ASourceThreadThatDiesDoesNotHangTheScan) {
 TEST(ScanJob, TwoOverlappingScansEachEmitTheirOwnSequence) {
     std::vector<Source> table;
     for (int i = 0; i < 16; ++i)
-        table.push_back({"s", [](const Tiers&) -> Found { return std::vector{found("/x", 1, Tier::green)}; }});
+        table.push_back({"s", [i](const Tiers&) -> Found { return std::vector{found("/x/" + std::to_string(i), 1, Tier::green)}; }});
     support::FakeApp app;
     std::thread first([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
     std::thread second([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
@@ -116,6 +116,41 @@ TEST(ScanJob, TwoOverlappingScansEachEmitTheirOwnSequence) {
         }
     }
     EXPECT_EQ(done, 2);
+}
+
+// Two sources may report one folder, or one folder and a folder inside it (~/.cache/torch
+// and ~/.cache/torch/hub): those bytes are on the disk once.
+TEST(ScanJob, TheTotalCountsAnItemInsideAnotherOnce) {
+    struct Case {
+        const char* what;
+        std::vector<ScanItem> a, b;
+        std::uint64_t total;
+    };
+    const Case cases[] = {
+        {"nested, inner first", {found("/h/.cache/torch/hub", 30, Tier::amber)}, {found("/h/.cache/torch", 100, Tier::amber)}, 100},
+        {"the same folder twice, spelt apart", {found("/h/.cache/whisper", 40, Tier::amber)}, {found("/h//.cache/whisper/", 40, Tier::green)}, 40},
+        {"a name that only begins the same", {found("/h/.cache/torch", 100, Tier::amber)}, {found("/h/.cache/torchvision", 7, Tier::green)}, 107},
+        {"a folder's contents inside it", {found("/h/Caches/*", 5, Tier::green)}, {found("/h/Caches", 9, Tier::green)}, 9},
+        {"inside a red item, still counted", {found("/h/Mail", 1000, Tier::red)}, {found("/h/Mail/cache", 3, Tier::green)}, 3},
+        {"pseudo-paths by their whole text", {found("appcache://Slack", 8, Tier::green), found("appcache://Slack", 8, Tier::green)},
+         {found("appcache://Slackware", 2, Tier::green)}, 10},
+        {"deep nesting under one outer item", {found("/h/a/b/c", 1, Tier::green), found("/h/a/b", 2, Tier::green)},
+         {found("/h/a", 4, Tier::green), found("/h/b", 8, Tier::green)}, 12},
+    };
+    for (const auto& c : cases) {
+        std::vector<Source> table = {
+            {"a", [&](const Tiers&) -> Found { return c.a; }},
+            {"b", [&](const Tiers&) -> Found { return c.b; }},
+        };
+        support::FakeApp app;
+        scan::run_scan(app, TIERS, table, [] { return true; });
+        EXPECT_EQ(app.events().back().payload["total_bytes"], c.total) << c.what;
+        // The items themselves still reach the front end as each source found them.
+        std::size_t listed = 0;
+        for (const auto& e : app.events())
+            if (e.event == "scan://source") listed += e.payload["items"].size();
+        EXPECT_EQ(listed, c.a.size() + c.b.size()) << c.what;
+    }
 }
 
 TEST(ScanItem, NamesTheLastComponentAndTiersTheRawBytes) {

@@ -42,7 +42,7 @@ private:
 };
 
 TEST_F(OpenStandin, HandsAddressesFilesAndFoldersToTheOpener) {
-    const std::string file = home.file("Downloads/Quvel-1.0.8.dmg", 10);
+    const std::string file = home.file("Downloads/Quvel-1.0.8.pdf", 10);
     const std::string folder = home / ".Trash";
     const std::string shot = home.file("Desktop/Screenshot 2024-01-01 at 10.00.00.png", 10);
     struct Case {
@@ -111,6 +111,18 @@ TEST_F(OpenStandin, NeverRunsWhatItIsGiven) {
     EXPECT_EQ(opener->calls(), (Calls{{script}}));
     struct stat st;
     EXPECT_NE(lstat(marker.c_str(), &st), 0);
+}
+
+// Opening a disk image mounts it on a Mac; here it is only shown in its folder, so no
+// opener that mounts images or runs what they hold is ever handed one.
+TEST_F(OpenStandin, ShowsADiskImageInItsFolderInsteadOfOpeningIt) {
+    const std::string image = home.file("Library/Caches/quvel-update/Quvel-1.0.8.dmg", 10);
+    const std::string iso = home.file("Downloads/Installer.ISO", 10);
+    const std::string bundle = home.folder("Downloads/Backup.sparsebundle");
+    const std::string lookalike = home.file("Downloads/notes.dmg.txt", 10);
+    for (const auto& target : {image, iso, bundle, lookalike}) EXPECT_EQ(open({target}).status, 0) << target;
+    EXPECT_EQ(opener->calls(), (Calls{{home / "Library/Caches/quvel-update"}, {home / "Downloads"}, {home / "Downloads"},
+                                      {lookalike}}));
 }
 
 TEST_F(OpenStandin, ReportsAFailingOpenerAndDoesNotWaitForOneThatStays) {

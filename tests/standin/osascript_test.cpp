@@ -76,6 +76,35 @@ TEST_F(OsascriptStandin, RunsTheAdministratorCommandThroughPolkit) {
     EXPECT_EQ(alone.err, cancelled(source));
 }
 
+TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
+    const std::string trash = home / ".Trash";
+    std::vector<std::string> args;
+    for (auto line : clean::scripts::TRASH_REMOVAL_LINES) {
+        args.push_back("-e");
+        args.push_back(std::string(line));
+    }
+    for (const char* argument : {trash.c_str(), "it's", "-rf", "/", "b"}) args.push_back(argument);
+    auto ok = run(args);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    auto commands = clean::scripts::trash_removal_commands({trash, "it's", "-rf", "/", "b"});
+    ASSERT_TRUE(commands);
+    ASSERT_EQ(commands->size(), 2u);
+    EXPECT_EQ(pkexec->calls(), (FixtureTool::Calls{{"/bin/sh", "-c", (*commands)[0]}, {"/bin/sh", "-c", (*commands)[1]}}));
+
+    // The first run refused ends the script: the second is never asked for.
+    pkexec->set_status(126, 3);
+    auto refused = run(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, cancelled(clean::scripts::trash_removal_source()));
+    EXPECT_EQ(pkexec->call_count(), 3u);
+
+    // The same script with a statement more or less is not ours.
+    std::vector<std::string> changed = args;
+    changed[1] += " ";
+    EXPECT_EQ(run(changed).status, 1);
+    EXPECT_EQ(pkexec->call_count(), 3u);
+}
+
 TEST_F(OsascriptStandin, MovesWhatFinderIsAskedToAndNothingElse) {
     const std::string h = home.home();
     home.text("Downloads/it's \"here\"", "x");
@@ -92,6 +121,13 @@ TEST_F(OsascriptStandin, MovesWhatFinderIsAskedToAndNothingElse) {
     auto moved = run(with({h + "/Downloads/it's \"here\""}));
     EXPECT_EQ(moved.status, 0) << moved.err;
     EXPECT_EQ(support::bytes_of(h + "/.Trash/it's \"here\""), "x");
+
+    // A path through a link is not where it says: Finder's stand-in does not follow it.
+    home.text("Music/song", "song");
+    home.symlink("Via", h + "/Music");
+    auto linked = run(with({h + "/Via/song"}));
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(support::bytes_of(h + "/Music/song"), "song");
 
     auto missing = run(with({h + "/Downloads/none"}));
     EXPECT_EQ(missing.status, 1);

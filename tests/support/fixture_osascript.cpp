@@ -9,9 +9,6 @@
 namespace support {
 namespace {
 
-// What the fixture wrote, or the empty text before it wrote anything.
-std::string file_text(const std::string& path) { return bytes_of(path).value_or(""); }
-
 void write_file(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -35,7 +32,5 @@ void FixtureOsascript::report_failure(std::string_view err, int status) {
     write_file(tool_.path() + ".status", std::to_string(status));
 }
 
-std::string FixtureOsascript::targets() const { return file_text(tool_.path() + ".targets"); }
-std::string FixtureOsascript::modes() const { return file_text(tool_.path() + ".modes"); }
 
 }  // namespace support

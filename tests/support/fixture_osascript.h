@@ -22,10 +22,6 @@ public:
     void report_failure(std::string_view err, int status = 1);
 
     FixtureTool::Calls calls() const { return tool_.calls(); }
-    // The list file of the last administrator command as it was when the fixture ran.
-    std::string targets() const;
-    // The modes of the list file's folder and of the file itself, "700 600".
-    std::string modes() const;
     const std::string& folder() const { return tool_.folder(); }
 
 private:

@@ -5,15 +5,24 @@
 
 #include <filesystem>
 
+#include "clean/location.h"
+#include "platform/name_case.h"
 #include "platform/open_files.h"
 #include "support/temp_home.h"
 #include "sysbin.h"
 
 namespace {
 
+// Every test-only hook the program has, undone.
+void reset_hooks() {
+    sysbin::testing::reset();
+    clean::testing::set_between({});
+    platform::testing::set_names_ignore_case(std::nullopt);
+}
+
 class RegistryReset : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { sysbin::testing::reset(); }
-    void OnTestEnd(const testing::TestInfo&) override { sysbin::testing::reset(); }
+    void OnTestStart(const testing::TestInfo&) override { reset_hooks(); }
+    void OnTestEnd(const testing::TestInfo&) override { reset_hooks(); }
 };
 
 }  // namespace

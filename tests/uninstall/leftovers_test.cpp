@@ -87,21 +87,23 @@ TEST_F(Leftovers, UnusableIdentifiersAndNamesGiveNoCandidates) {
         {"com.", "", {"Library/LaunchAgents/com.a.helper.plist", "Library/LaunchAgents/com.a.plist",
                       "Library/LaunchAgents/com.b.plist"}},
         {"com.a.p", "", {"Library/LaunchAgents/com.a.plist"}},
+        // A link is no leftover, whether or not it leads anywhere: only what lies there is.
         {"com.broken", "", {}},
-        {"com.live", "", {"Library/Caches/com.live"}},
+        {"com.live", "", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(found(c.id, c.name), c.expected) << "id \"" << c.id << "\" name \"" << c.name << "\"";
     }
 }
 
-TEST_F(Leftovers, SizesAreDiskUseAndALinkCountsAsItself) {
-    auto leftovers = uninstall::leftovers::find(tiers, "com.live", "App");
-    ASSERT_EQ(leftovers.size(), 4u);
+TEST_F(Leftovers, SizesAreDiskUse) {
+    auto leftovers = uninstall::leftovers::find(tiers, "com.a", "App");
+    ASSERT_EQ(leftovers.size(), 10u);
     EXPECT_EQ(leftovers[0], (Leftover{home / "Library/Application Support/App",
                                       support::allocated_tree(home / "Library/Application Support/App")}));
     EXPECT_GT(leftovers[0].size, 0u);
-    EXPECT_EQ(leftovers[2], (Leftover{home / "Library/Caches/com.live", support::allocated(home / "Library/Caches/com.live")}));
+    EXPECT_EQ(leftovers[8], (Leftover{home / "Library/Preferences/com.a.plist",
+                                      support::allocated(home / "Library/Preferences/com.a.plist")}));
 }
 
 TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {

@@ -38,7 +38,12 @@ function installFake({ home, hostile, finder }) {
     }
     if (r.source === 'ai_models') {
       const hub = F.scanItem(`${home}/.cache/huggingface/hub`, 'ai_models', 2_600_000_000, 'amber', 'Hugging Face models. Downloaded again when a project needs them.', 'Hugging Face hub');
-      return { ...r, items: [...r.items, hub] };
+      const torchHub = F.scanItem(`${home}/.cache/torch/hub`, 'ai_models', 700_000_000, 'amber', 'Pretrained weights PyTorch downloaded. Fetched again when needed.', 'PyTorch hub cache');
+      return { ...r, items: [...r.items, hub, torchHub] };
+    }
+    // An entry of ~/.cache that holds a model folder: amber inside a green group.
+    if (r.source === 'dev_caches') {
+      return { ...r, items: [...r.items, F.scanItem(`${home}/.cache/torch`, 'dev_caches', 900_000_000, 'amber', 'Re-downloads packages on demand.')] };
     }
     if (r.source === 'trash') {
       return { ...r, items: [...r.items, F.scanItem(`${home}/.Trash/${hostile[1]}`, 'trash', 4_200_000, 'green', F.TRASH_REASON)] };
@@ -57,10 +62,11 @@ function installFake({ home, hostile, finder }) {
     line(now - 9 * day, 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
     line(now - 9 * day, 'DONE', '', '', 845_000_000, '845000000 freed · 0 to Trash · 0 skipped'),
     line(now - 3 * day, 'FREE', 'DerivedData', `${home}/Library/Developer/Xcode/DerivedData`, 4_100_000_000),
+    line(now - 3 * day, 'FREE', 'Slack', 'appcache://Slack', 320_000_000),
     line(now - 3 * day, 'TRASH', hostile[0], `${home}/Downloads/${hostile[0]}`, 2_300_000_000),
     line(now - 3 * day, 'TRASH', hostile[1], `${home}/Pictures/${hostile[1]}`, 1_050_000_000),
     line(now - 3 * day, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
-    line(now - 3 * day, 'DONE', '', '', 7_450_000_000, '4100000000 freed · 3350000000 to Trash · 1 skipped'),
+    line(now - 3 * day, 'DONE', '', '', 7_770_000_000, '4420000000 freed · 3350000000 to Trash · 1 skipped'),
     line(now - 2 * day, 'ADMIN-DELETE', 'Old Driver.kext', `${home}/.Trash/Old Driver.kext`, 0, 'removed with an administrator password'),
     line(now - 3_600_000, 'FREE', 'old-project.zip', `${home}/.Trash/old-project.zip`, 230_000_000, 'auto-empty after 7 days'),
   ];
@@ -229,6 +235,10 @@ async function flow(page, url) {
   await page.getByRole('checkbox', { name: 'Ollama models' }).click();
   await page.getByRole('checkbox', { name: HOSTILE[0] }).click();
   await expectText(page, HOSTILE[1]);
+  // The folder around a model is amber in a green group, and says so on its row.
+  const torch = page.getByRole('checkbox', { name: 'torch', exact: true });
+  if ((await torch.getAttribute('aria-checked')) !== 'false') problems.push('an amber row in a green group started ticked');
+  if ((await torch.getByText('Your call').count()) !== 1) problems.push('an amber row in a green group does not show its tier');
   await shot(page, '05-review');
 
   await press(page, 'Quvel selected');

@@ -1,80 +1,17 @@
 import { describe, expect, it, vi } from 'vitest';
 import { api, subscribeAll } from './api.js';
 import { NO_BRIDGE, invoke, listen, pickFolder, startWindowDrag, toggleWindowZoom } from './bridge.js';
-import { COMMAND_ARGS, EVENTS, activeFake, installFakeBridge, removeFakeBridge } from './testing/fakeBridge.js';
+import { activeFake, installFakeBridge, removeFakeBridge } from './testing/fakeBridge.js';
+import { COMMANDS, EVENT_LIST, sampleValues } from './testing/wire.js';
 
 const flush = async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
 };
 
-const request = { path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 };
-
-// Every invoking member with sample arguments, the command it must send and
-// exactly the argument object it must send.
-const INVOKING = [
-  ['startScan', [], 'start_scan', {}],
-  ['startClean', [[request], true], 'start_clean', { items: [request], trashConfirmed: true }],
-  ['hasFullDiskAccess', [], 'has_full_disk_access', {}],
-  ['openFdaSettings', [], 'open_fda_settings', {}],
-  ['readHistory', [], 'read_history', {}],
-  ['diskStats', [], 'disk_stats', {}],
-  ['swapInfo', [], 'swap_info', {}],
-  ['homeDir', [], 'home_dir', {}],
-  ['startAppScan', [], 'start_app_scan', {}],
-  ['uninstallApps', [['/Applications/A.app']], 'uninstall_apps', { paths: ['/Applications/A.app'] }],
-  ['uninstallItems', [['/Applications/A.app', '/x']], 'uninstall_items', { paths: ['/Applications/A.app', '/x'] }],
-  ['appLeftovers', ['/Applications/A.app'], 'app_leftovers', { appPath: '/Applications/A.app' }],
-  ['listSpace', ['/Users/ann'], 'list_space', { path: '/Users/ann' }],
-  ['spaceRoots', [], 'space_roots', {}],
-  ['startDuplicatesScan', [], 'start_duplicates_scan', {}],
-  ['getSettings', [], 'get_settings', {}],
-  ['setSettings', [{ clean_method: 'trash' }], 'set_settings', { settings: { clean_method: 'trash' } }],
-  ['systemAssets', [], 'system_assets', {}],
-  ['setProtection', ['Documents', false], 'set_protection', { key: 'Documents', on: false }],
-  ['builtinProtected', [], 'builtin_protected', {}],
-  ['quickClean', [], 'quick_clean', {}],
-  ['hidePanel', [], 'hide_panel', {}],
-  ['startBreakdown', [], 'start_breakdown', {}],
-  ['explainPath', ['/x'], 'explain_path', { path: '/x' }],
-  ['appIcon', ['/Applications/A.app'], 'app_icon', { bundle: '/Applications/A.app' }],
-  ['listScreenshots', [], 'list_screenshots', {}],
-  ['screenshotThumb', ['/x.png', 480], 'screenshot_thumb', { path: '/x.png', size: 480 }],
-  ['revealScreenshot', ['/x.png'], 'reveal_screenshot', { path: '/x.png' }],
-  ['openPage', ['feedback'], 'open_page', { name: 'feedback' }],
-  ['checkUpdate', [], 'check_update', {}],
-  ['installUpdate', [], 'install_update', {}],
-  ['quitForUpdate', [], 'quit_for_update', {}],
-  ['openScreenshotFolder', [], 'open_screenshot_folder', {}],
-  ['screenshotFolder', [], 'screenshot_folder', {}],
-  ['scanDownloadsAll', [], 'scan_downloads_all', {}],
-  ['scanUnsupportedApps', [], 'scan_unsupported_apps', {}],
-  ['memStats', [], 'mem_stats', {}],
-  ['quitApp', [4242], 'quit_app', { pid: 4242 }],
-  ['purgeMemory', [], 'purge_memory', {}],
-  ['deviceInfo', [], 'device_info', {}],
-  ['systemHealth', [], 'system_health', {}],
-  ['openActivityMonitor', [], 'open_activity_monitor', {}],
-  ['showMain', [], 'show_main', {}],
-  ['listTrash', [], 'list_trash', {}],
-  ['openTrash', [], 'open_trash', {}],
-  ['planAdminDelete', [['/Users/ann/.Trash/a']], 'plan_admin_delete', { paths: ['/Users/ann/.Trash/a'] }],
-  ['deleteTrashItemsAsAdmin', [['/Users/ann/.Trash/a']], 'delete_trash_items_as_admin', { paths: ['/Users/ann/.Trash/a'] }],
-];
-
-const SUBSCRIBING = [
-  ['onScanSource', 'scan://source'],
-  ['onScanCurrent', 'scan://current'],
-  ['onScanDone', 'scan://done'],
-  ['onCleanProgress', 'clean://progress'],
-  ['onCleanDone', 'clean://done'],
-  ['onAppItem', 'apps://item'],
-  ['onAppsDone', 'apps://done'],
-  ['onDupesDone', 'dupes://done'],
-  ['onUpdateProgress', 'update://progress'],
-  ['onBreakdown', 'storage://breakdown'],
-  ['onSpaceSize', 'space://size'],
-  ['onPanelOpened', 'panel://opened'],
-];
+// Every member with sample arguments, from the wire contract; api.js itself is
+// checked against the contract in contract.test.js.
+const INVOKING = COMMANDS.map((c) => [c.api, sampleValues(c)]);
+const SUBSCRIBING = EVENT_LIST.map((e) => [e.api, e.name]);
 
 describe('invoke', () => {
   it('resolves with the value and rejects with the bare sentence', async () => {
@@ -101,21 +38,6 @@ describe('invoke', () => {
 });
 
 describe('api', () => {
-  it('has the 59 members in order, covering every command and event once', () => {
-    expect(Object.keys(api)).toHaveLength(59);
-    expect(INVOKING.map(([m]) => m).concat(SUBSCRIBING.map(([m]) => m)).sort()).toEqual(Object.keys(api).sort());
-    expect(INVOKING.map(([, , cmd]) => cmd).sort()).toEqual(Object.keys(COMMAND_ARGS).sort());
-    expect(SUBSCRIBING.map(([, e]) => e).sort()).toEqual([...EVENTS].sort());
-    expect(Object.keys(api).slice(0, 3)).toEqual(['startScan', 'startClean', 'hasFullDiskAccess']);
-    expect(Object.keys(api).at(-1)).toBe('onPanelOpened');
-  });
-
-  it.each(INVOKING)('%s sends %s with exactly its argument keys', async (member, args, cmd, sent) => {
-    const fake = activeFake();
-    await api[member](...args).catch(() => {});
-    expect(fake.invocations()).toEqual([{ kind: 'invoke', cmd, args: sent }]);
-  });
-
   it('hands event handlers the payload alone, and nothing for apps://done and panel://opened', async () => {
     const fake = activeFake();
     const seen = {};

@@ -82,3 +82,16 @@ export function tildePath(path, home = getHome()) {
   if (path.startsWith(home + '/')) return '~' + path.slice(home.length);
   return path;
 }
+
+// A reason sentence of the native side as the user reads it: the home folder
+// shortened to "~" wherever a path of it appears, and without the system's
+// error number ("(os error 2)"), which says nothing the words do not.
+export function plainReason(text, home = getHome()) {
+  if (typeof text !== 'string') return '';
+  let out = text.replace(/\s*\(os error -?\d+\)/g, '');
+  if (home) {
+    const escaped = home.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    out = out.replace(new RegExp(`${escaped}(?=/|$|[\\s:,;)'"])`, 'g'), '~');
+  }
+  return out;
+}

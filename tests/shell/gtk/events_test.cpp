@@ -7,6 +7,8 @@
 #include "harness.h"
 #include "lib/app_context.h"
 #include "lib/setup.h"
+#include "settings.h"
+#include "shell/gtk/testing.h"
 #include "support/asset_table.h"
 #include "support/temp_home.h"
 
@@ -45,12 +47,17 @@ TEST(Events, TwoThreadsReachBothWindowsInEachThreadsOrder) {
 
     std::map<std::string, Json> reports;
     int ready = 0;
+    std::string storage;
     shell::gtk::Builder builder(gtktest::test_options());
     builder.setup(lib::setup).on_window_event(lib::on_window_event);
     builder.commands([&](shell::App& app, std::string_view name, const Json& args, const shell::Reply& reply) {
         if (name == "ready") {
             reply(Json(nullptr));
             if (++ready < 2) return;
+            WebKitWebView* view = shell::gtk::testing::web_view(app, "main");
+            if (const char* folder = webkit_website_data_manager_get_base_data_directory(
+                    webkit_web_view_get_website_data_manager(view)))
+                storage = folder;
             std::thread([&app, payload] {
                 std::vector<std::thread> emitters;
                 for (int t = 0; t < 2; ++t) {
@@ -73,6 +80,8 @@ TEST(Events, TwoThreadsReachBothWindowsInEachThreadsOrder) {
     ASSERT_TRUE(shell) << shell.error();
     gtktest::deadline((*shell)->app(), 120);
     ASSERT_EQ((*shell)->run_loop({}), 0);
+    // The pages keep their storage in the data folder the configuration names.
+    EXPECT_EQ(storage, settings::data_folder() + "/WebKit");
 
     for (std::string label : {"main", "panel"}) {
         SCOPED_TRACE(label);

@@ -1,15 +1,18 @@
 // A fixture `osascript` for the administrator prompt and Finder. It logs its call like
-// fixture_tool (so support::FixtureTool reads it), keeps a copy of the list file an
-// administrator command reads ("< path" at its end) as D/osascript.targets, then answers by
-// the modes of its folder and of the file as D/osascript.modes ("700 600"), then answers by
-// the mode in D/osascript.mode:
-//   approve      an administrator script's command runs through /bin/sh -c as the calling
-//                user; Finder's script reports success without moving anything
+// fixture_tool (so support::FixtureTool reads it), then answers by the mode in
+// D/osascript.mode:
+//   approve      an administrator script's commands run through /bin/sh -c as the calling
+//                user (the Trash removal's runs built from its arguments exactly as the
+//                script builds them, one after another); Finder's script reports success
+//                without moving anything
+//   swap-trash   as approve, but first the home folder's .Trash is moved aside to
+//                .Trash-moved and replaced by a link to the home's Documents, as a process of
+//                the user could while the password prompt is up
 //   cancel       "User canceled. (-128)", as when the password prompt is dismissed
 //   deny         a refusal of the prompt with a code of its own
 //   finder-fail  every script fails as when Apple Events to Finder are not allowed
-// After an approved command, D/osascript.err (and D/osascript.status, default 1) make the
-// run report that failure anyway.
+// After approved commands, D/osascript.err (and D/osascript.status, default 1) make the run
+// report that failure anyway.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -96,29 +99,27 @@ int main(int argc, char** argv) {
     if (!invocation) return fail("", "no script");
     const std::string& source = invocation->source;
     auto command = clean::scripts::admin_command(source);
-    if (command) {
-        auto at = command->rfind("< ");
-        if (at != std::string::npos) {
-            std::string list_file = command->substr(at + 2);
-            if (auto list = files::read_regular(list_file)) write_file_at(base + ".targets", *list);
-            struct stat folder {}, file {};
-            std::string parent = list_file.substr(0, list_file.rfind('/'));
-            if (stat(parent.c_str(), &folder) == 0 && stat(list_file.c_str(), &file) == 0) {
-                char modes[32];
-                std::snprintf(modes, sizeof modes, "%o %o", folder.st_mode & 07777, file.st_mode & 07777);
-                write_file_at(base + ".modes", modes);
-            }
-        }
-    }
+    std::optional<std::vector<std::string>> commands;
+    if (command) commands = std::vector<std::string>{*command};
+    if (source == clean::scripts::trash_removal_source())
+        commands = clean::scripts::trash_removal_commands(invocation->arguments);
     std::string mode = files::read_regular(base + ".mode").value_or("approve");
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
     if (source == clean::scripts::finder_trash_source()) return 0;
-    if (!command) return fail(source, "A script this fixture does not know. (-2741)");
-    std::string err;
-    int status = run_shell(*command, err);
-    if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
+    if (!commands) return fail(source, "A script this fixture does not know. (-2741)");
+    if (mode == "swap-trash") {
+        const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        if (home.empty() || rename((home + "/.Trash").c_str(), (home + "/.Trash-moved").c_str()) != 0 ||
+            symlink((home + "/Documents").c_str(), (home + "/.Trash").c_str()) != 0)
+            return fail(source, "the fixture could not swap the Trash (1)");
+    }
+    for (const auto& one : *commands) {
+        std::string err;
+        int status = run_shell(one, err);
+        if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
+    }
     if (auto reported = files::read_regular(base + ".err")) {
         std::fputs(reported->c_str(), stderr);
         return std::atoi(files::read_regular(base + ".status").value_or("1").c_str());

@@ -3,6 +3,7 @@
 import CheckBox from '../components/CheckBox.jsx';
 import NoticeCard from '../components/NoticeCard.jsx';
 import { formatBytes, tildePath } from '../format.js';
+import { isCleanRunning } from '../store/clean.js';
 import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
 import { ellipsis, plural, sizeOf, totalSize } from './common.js';
 
@@ -51,7 +52,9 @@ export default function AiModelsScreen({ store, onClean }) {
   const { s, go } = store;
   const scanned = s.scanDoneAt != null;
   const items = s.sources.get('ai_models')?.items ?? [];
-  const ticked = items.filter((i) => store.isSelected(i));
+  // What the clean would be sent, each folder once.
+  const ticked = store.itemsFor(['ai-models']);
+  const running = isCleanRunning(s);
   const tickedTotal = totalSize(ticked);
   const total = totalSize(items);
 
@@ -76,6 +79,7 @@ export default function AiModelsScreen({ store, onClean }) {
     );
   } else {
     const none = ticked.length === 0;
+    const off = none || running;
     body = (
       <>
         <div style={{ ...card, maxWidth: 860, marginTop: 22, overflow: 'hidden' }}>
@@ -106,10 +110,11 @@ export default function AiModelsScreen({ store, onClean }) {
         <div style={{ display: 'flex', alignItems: 'center', gap: 16, marginTop: 20, flexWrap: 'wrap' }}>
           <button
             type="button"
-            disabled={none}
+            disabled={off}
+            title={running && !none ? 'A clean is running' : undefined}
             onClick={() => onClean(['ai-models'])}
             style={
-              none
+              off
                 ? { ...primaryButton, background: 'var(--track)', color: 'var(--text-3)', boxShadow: 'none', cursor: 'default' }
                 : primaryButton
             }

@@ -67,11 +67,38 @@ describe('the AI models screen', () => {
     });
     act(() => fake().runClean(fake().lastArgs('start_clean').items));
     await settle();
-    expect(heading()).toEqual(['All done, 2.6 GB reclaimed']);
+    expect(heading()).toEqual(['All done, 2.6 GB moved to the Trash']);
     await click('Done');
     expect(heading()).toEqual(['Unused AI models']);
     expect(screen.getAllByTestId('model-row')).toHaveLength(1);
     expect(row('Ollama models').getAttribute('aria-checked')).toBe('false');
+    expect(line()).toBe('1 folder, 7.4 GB in total.');
+  });
+
+  it('after the review cleaned the folder that held a model, no longer lists it nor counts it', async () => {
+    const torch = scanItem(`${HOME}/.cache/torch`, 'dev_caches', 900_000_000, 'amber', 'Re-downloads packages on demand.');
+    const hub = scanItem(`${HOME}/.cache/torch/hub`, 'ai_models', 700_000_000, 'amber', 'Weights.', 'PyTorch hub cache');
+    const results = sampleSourceResults(HOME).map((r) =>
+      r.source === 'ai_models' ? { ...r, items: [models[0], hub] } : r.source === 'dev_caches' ? { ...r, items: [...r.items, torch] } : r,
+    );
+    await mountApp();
+    await runScan({ results });
+    await open('AI models');
+    fireEvent.click(row('PyTorch hub cache'));
+    await open('Review list');
+    fireEvent.click(row('torch'));
+    for (const name of ['old-project.zip', 'Screen Recording.mov']) fireEvent.click(row(name));
+    await click('Quvel selected');
+    const sent = fake().lastArgs('start_clean').items.map((i) => i.path);
+    expect(sent).toContain(torch.path);
+    expect(sent).not.toContain(hub.path);
+    // While it runs, the models' own button waits for it.
+    await open('AI models');
+    expect(button().disabled).toBe(true);
+    act(() => fake().runClean(fake().lastArgs('start_clean').items));
+    await settle();
+    await open('AI models');
+    expect(screen.getAllByTestId('model-row')).toHaveLength(1);
     expect(line()).toBe('1 folder, 7.4 GB in total.');
   });
 

@@ -1,10 +1,12 @@
 // Follows a clean while it runs, then turns into its summary.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import Icon from '../components/Icon.jsx';
+import IconTile from '../components/IconTile.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { playBlip, playChime } from '../sounds.js';
-import { monoFont } from '../styles.js';
-import { centredColumn, centredPage, ellipsis } from './common.js';
+import { isWaitingForAnother } from '../store/clean.js';
+import { monoFont, primaryButton } from '../styles.js';
+import { centredColumn, centredPage, ellipsis, totalSize } from './common.js';
 import SummaryScreen from './SummaryScreen.jsx';
 
 const ACTIVITY_LINES = 9;
@@ -15,14 +17,24 @@ const VERBS = {
   freed: { mark: '✓', label: 'freed', color: 'var(--green)' },
 };
 
-export function progressFigures(events) {
+// The figures of the progress view. The big figure counts bytes, so the
+// percentage does too when the sent sizes are known (a job of this window):
+// the share of the sent bytes whose items have been handled. Otherwise it
+// counts items. `current` is the request being worked on: the one after the
+// last reported, while there is one.
+export function progressFigures(events, sent = []) {
   const last = events[events.length - 1];
   const freed = Number(last?.freed_bytes) || 0;
   const trashed = Number(last?.trashed_bytes) || 0;
   const done = Number(last?.done) || 0;
   const total = Number(last?.total) || 0;
-  const percent = total > 0 ? Math.min(100, Math.round((done / total) * 100)) : 0;
-  return { freed, trashed, percent };
+  const sentBytes = totalSize(sent);
+  let percent;
+  if (sentBytes > 0) percent = Math.round((totalSize(events) / sentBytes) * 100);
+  else percent = total > 0 ? Math.round((done / total) * 100) : 0;
+  percent = Math.max(0, Math.min(100, percent));
+  const current = sent.length > 0 && done < sent.length ? sent[done] : null;
+  return { freed, trashed, percent, current };
 }
 
 function ActivityLine({ record }) {
@@ -37,12 +49,17 @@ function ActivityLine({ record }) {
   );
 }
 
-function Progress({ events }) {
-  const { freed, trashed, percent } = progressFigures(events);
+function Progress({ events, sent, waiting }) {
+  const { freed, trashed, percent, current } = progressFigures(events, sent);
   const lines = events.slice(-ACTIVITY_LINES);
   return (
     <div style={centredColumn(520)}>
       <div style={{ fontSize: 15, color: 'var(--text-2)' }}>Purging safe space…</div>
+      {waiting ? (
+        <div style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 4 }} data-testid="clean-waiting">
+          Waiting for another clean to finish first.
+        </div>
+      ) : null}
       <div style={{ fontSize: 66, fontWeight: 700, letterSpacing: '-0.03em', marginTop: 6 }} data-testid="clean-amount">
         {formatBytes(freed + trashed)}
       </div>
@@ -102,10 +119,14 @@ function Progress({ events }) {
         {lines.map((record, i) => (
           <ActivityLine key={events.length - lines.length + i} record={record} />
         ))}
-        <div style={{ display: 'flex', alignItems: 'center', gap: 8, lineHeight: '20px' }}>
+        {/* The prompt names the item being worked on: one large folder can take a while. */}
+        <div style={{ display: 'flex', alignItems: 'center', gap: 8, lineHeight: '20px' }} data-testid="clean-current">
           <span style={{ color: 'var(--green)' }}>$</span>
+          {current && !waiting ? (
+            <span style={{ ...ellipsis, color: 'var(--text-2)' }}>{tildePath(String(current.path ?? ''))}</span>
+          ) : null}
           <span
-            style={{ width: 8, height: 14, background: 'var(--text-2)', animation: 'vl-blink 1s step-end infinite' }}
+            style={{ width: 8, height: 14, flexShrink: 0, background: 'var(--text-2)', animation: 'vl-blink 1s step-end infinite' }}
             aria-hidden="true"
           />
         </div>
@@ -130,14 +151,25 @@ function Progress({ events }) {
   );
 }
 
+// A start the native side refused: its sentence, unchanged, and the way back.
+function Refused({ sentence, onBack }) {
+  return (
+    <div style={centredColumn(480)} data-testid="clean-refused">
+      <IconTile name="warn" size={88} radius={44} iconSize={42} color="var(--amber-text)" background="var(--amber-soft)" />
+      <h1 style={{ fontSize: 26, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 22 }}>The clean did not start</h1>
+      <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 10, lineHeight: 1.45 }}>{sentence}</p>
+      <p style={{ fontSize: 13, color: 'var(--text-3)', marginTop: 6 }}>Nothing was removed.</p>
+      <button type="button" style={{ ...primaryButton, marginTop: 24 }} onClick={onBack}>
+        Back
+      </button>
+    </div>
+  );
+}
+
 export default function CleaningScreen({ store }) {
   const { s } = store;
-  // The first end record received while shown becomes the summary; a second
-  // clean ending meanwhile (the panel's quick clean) does not replace it.
-  // A clean started from here again (the store empties the summary) starts over.
-  const [summary, setSummary] = useState(null);
-  if (summary === null && s.cleanSummary) setSummary(s.cleanSummary);
-  else if (summary !== null && s.cleanSummary === null) setSummary(null);
+  // The store makes the summary the end of this screen's own clean.
+  const summary = s.cleanSummary;
 
   const sounded = useRef(0);
   const chimed = useRef(false);
@@ -155,9 +187,9 @@ export default function CleaningScreen({ store }) {
     }
   }, [summary]);
 
-  return (
-    <div style={centredPage}>
-      {summary ? <SummaryScreen store={store} summary={summary} /> : <Progress events={s.cleanEvents} />}
-    </div>
-  );
+  let body;
+  if (summary) body = <SummaryScreen store={store} summary={summary} />;
+  else if (s.cleanError && s.cleanJob === null) body = <Refused sentence={s.cleanError} onBack={() => store.go(s.cleanOrigin)} />;
+  else body = <Progress events={s.cleanEvents} sent={s.cleanSent} waiting={isWaitingForAnother(s)} />;
+  return <div style={centredPage}>{body}</div>;
 }

@@ -15,8 +15,9 @@ import {
   runScan,
   settle,
 } from '../testing/appHarness.jsx';
-import { installFakeBridge } from '../testing/fakeBridge.js';
-import CleaningScreen from './CleaningScreen.jsx';
+import { CATEGORY_IDS } from '../store/categories.js';
+import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../testing/fakeBridge.js';
+import CleaningScreen, { progressFigures } from './CleaningScreen.jsx';
 import { adminDeleteBody } from './SummaryScreen.jsx';
 
 vi.mock('../sounds.js', () => ({ playBlip: vi.fn(), playChime: vi.fn(), soundContext: vi.fn() }));
@@ -47,17 +48,60 @@ async function finish(summary) {
 }
 
 describe('progress', () => {
-  it('starts at 0 % and 0 B, follows the last record and caps at 100 %', async () => {
-    const files = [file('a.zip'), file('b.zip'), file('c.zip')];
+  it('starts at 0 % and 0 B, counts the handled share of the sent bytes, names the item worked on and caps at 100 %', async () => {
+    const files = [file('a.zip', 1_000_000), file('b.zip', 3_000_000), file('c.zip', 6_000_000)];
     await startManual(files);
+    const current = () => screen.getByTestId('clean-current').textContent;
     expect(screen.getByTestId('clean-amount').textContent).toBe('0 B');
     expect(screen.getByTestId('clean-line').textContent).toBe('0% · 0 B freed · 0 B to Trash');
+    expect(current()).toBe('$~/Downloads/a.zip');
     await emit('clean://progress', progress(files[0], 'freed', { freed: 1_000_000, done: 1, total: 3 }));
-    expect(screen.getByTestId('clean-line').textContent).toBe('33% · 1 MB freed · 0 B to Trash');
-    await emit('clean://progress', progress(files[1], 'trashed', { freed: 1_000_000, trashed: 4_000_000, done: 4, total: 3 }));
-    expect(screen.getByTestId('clean-amount').textContent).toBe('5 MB');
-    expect(screen.getByTestId('clean-line').textContent).toBe('100% · 1 MB freed · 4 MB to Trash');
+    expect(screen.getByTestId('clean-line').textContent).toBe('10% · 1 MB freed · 0 B to Trash');
+    expect(current()).toBe('$~/Downloads/b.zip');
+    // A skipped item is handled too: the bar moves on although no byte was won.
+    await emit('clean://progress', progress(files[1], 'skipped', { freed: 1_000_000, done: 2, total: 3 }, 'Refused: no'));
+    expect(screen.getByTestId('clean-line').textContent).toBe('40% · 1 MB freed · 0 B to Trash');
+    expect(current()).toBe('$~/Downloads/c.zip');
+    await emit('clean://progress', progress(files[2], 'trashed', { freed: 1_000_000, trashed: 6_000_000, done: 3, total: 3 }));
+    await emit('clean://progress', progress(files[2], 'trashed', { freed: 1_000_000, trashed: 12_000_000, done: 4, total: 3 }));
+    expect(screen.getByTestId('clean-amount').textContent).toBe('13 MB');
+    expect(screen.getByTestId('clean-line').textContent).toBe('100% · 1 MB freed · 12 MB to Trash');
     expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('100');
+    expect(current()).toBe('$');
+  });
+
+  it('without known sizes the percentage counts items, and never goes past 100', () => {
+    const record = (done, total) => ({ done, total, size: 0, freed_bytes: 0, trashed_bytes: 0 });
+    expect(progressFigures([], []).percent).toBe(0);
+    expect(progressFigures([record(1, 3)], []).percent).toBe(33);
+    expect(progressFigures([record(5, 3)], []).percent).toBe(100);
+    expect(progressFigures([record(1, 0)], []).percent).toBe(0);
+  });
+
+  it('a clean waiting behind the panel\'s quick clean says so, and shows only its own records', async () => {
+    const files = [file('a.zip')];
+    await startManual(files);
+    await emit('clean://progress', progress(file('quick', 5, `${HOME}/Library/Caches`), 'freed', { freed: 5, done: 1, total: 2 }));
+    expect(screen.getByTestId('clean-waiting').textContent).toBe('Waiting for another clean to finish first.');
+    expect(screen.queryAllByTestId('activity-line')).toHaveLength(0);
+    await finish({ freed_bytes: 5, trashed_bytes: 0, skipped: [] });
+    await emit('clean://progress', progress(files[0], 'trashed', { trashed: 1_000_000, done: 1, total: 1 }));
+    expect(screen.queryByTestId('clean-waiting')).toBeNull();
+    expect(screen.getAllByTestId('activity-line')).toHaveLength(1);
+    await finish({ freed_bytes: 0, trashed_bytes: 1_000_000, skipped: [] });
+    expect(heading()).toEqual(['All done, 1 MB moved to the Trash']);
+  });
+
+  it('a start the native side refuses shows its sentence and the way back', async () => {
+    installFakeBridge({ rejects: { start_clean: 'invalid args `items` for command `start_clean`: invalid type: null, expected a sequence' } });
+    const store = await mountWithStore((st) => <CleaningScreen store={st} />);
+    await act(() => store().go('trash'));
+    await act(() => store().startManualTrash([file('a.zip')]));
+    await settle();
+    expect(heading()).toEqual(['The clean did not start']);
+    expect(screen.getByText('invalid args `items` for command `start_clean`: invalid type: null, expected a sequence')).toBeTruthy();
+    await click('Back');
+    expect(store().s.screen).toBe('trash');
   });
 
   it('one blip per batch of records, one chime at the end', async () => {
@@ -87,7 +131,7 @@ describe('progress', () => {
     // A second job's end (the panel's quick clean) neither chimes nor replaces the summary.
     await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
     expect(playChime).toHaveBeenCalledTimes(1);
-    expect(heading()).toEqual(['All done, 11 MB reclaimed']);
+    expect(heading()).toEqual(['All done, 3 MB freed']);
   });
 });
 
@@ -101,7 +145,7 @@ describe('the summary', () => {
     const items = fake().lastArgs('start_clean').items;
     act(() => fake().runClean(items, false));
     await settle();
-    expect(heading()).toEqual(['All done, 8.8 GB reclaimed']);
+    expect(heading()).toEqual(['All done, 8.8 GB freed']);
     expect(screen.getByText('Freed instantly').parentElement.textContent).toBe('Freed instantly8.8 GBrebuilds automatically');
     expect(screen.getByText('Moved to Trash').parentElement.textContent).toBe('Moved to Trash0 Brecover anytime from Finder');
     expect(screen.queryByTestId('skipped')).toBeNull();
@@ -110,10 +154,49 @@ describe('the summary', () => {
     expect(heading()).toEqual(['Review what gets removed']);
   });
 
+  // The headline is what left the disk; the Trash is on the same disk.
+  it.each([
+    ['freed only', ['cache'], 'All done, 5 MB freed', 'rebuilds automatically'],
+    ['moved to the Trash only', ['archive'], 'All done, 3 MB moved to the Trash', 'rebuilds automatically'],
+    ['both', ['cache', 'archive'], 'All done, 5 MB freed', 'rebuilds automatically'],
+    ['Trash items deleted for good', ['binned'], 'All done, 1 MB freed', 'deleted permanently'],
+    ['a cache beside a Trash item', ['cache', 'binned'], 'All done, 6 MB freed', '5 MB rebuilds automatically, 1 MB deleted permanently'],
+  ])('the headline and caption of a clean: %s', async (_, picked, title, note) => {
+    const found = {
+      cache: scanItem(`${HOME}/Library/Caches/com.example`, 'caches', 5_000_000, 'green', 'r'),
+      archive: scanItem(`${HOME}/Downloads/old.zip`, 'downloads', 3_000_000, 'amber', 'r'),
+      binned: scanItem(`${HOME}/.Trash/old.mov`, 'trash', 1_000_000, 'green', 'r'),
+    };
+    const sources = SOURCES.map((source) => sourceResult(source, Object.values(found).filter((i) => i.category === source)));
+    installFakeBridge({ sources });
+    const store = await mountWithStore((st) => <CleaningScreen store={st} />);
+    await runScan();
+    for (const [key, item] of Object.entries(found)) {
+      if (store().isSelected(item) !== picked.includes(key)) await act(() => store().toggleReviewItem(item));
+    }
+    await act(() => store().startClean(CATEGORY_IDS, true));
+    act(() => fake().runClean(fake().lastArgs('start_clean').items, true));
+    await settle();
+    expect(heading()).toEqual([title]);
+    expect(screen.getByText('Freed instantly').parentElement.lastChild.textContent).toBe(note);
+  });
+
+  it('a skip reason reads as a plain sentence, paths shortened', async () => {
+    const f = file('whisper', 5, `${HOME}/.cache`);
+    await startManual([f]);
+    const reason = `Couldn't move ${HOME}/.cache/whisper to the Trash: No such file or directory (os error 2)`;
+    await emit('clean://progress', progress(f, 'skipped', { done: 1, total: 1 }, reason));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [skip(f, reason)] });
+    expect(screen.getByText("Couldn't move ~/.cache/whisper to the Trash: No such file or directory")).toBeTruthy();
+  });
+
   it('lists 6 of 7 skipped items and counts the rest', async () => {
     const files = Array.from({ length: 8 }, (_, i) => file(`s${i}.zip`));
     await startManual(files);
-    await emit('clean://progress', progress(files[7], 'freed', { freed: 1_000_000, done: 1, total: 8 }));
+    act(() => {
+      files.slice(0, 7).forEach((f, i) => fake().emit('clean://progress', progress(f, 'skipped', { done: i + 1, total: 8 }, 'Refused: something')));
+      fake().emit('clean://progress', progress(files[7], 'freed', { freed: 1_000_000, done: 8, total: 8 }));
+    });
     await finish({ freed_bytes: 1_000_000, trashed_bytes: 0, skipped: files.slice(0, 7).map((f) => skip(f)) });
     const card = screen.getByTestId('skipped');
     expect(within(card).getByText('Skipped, nothing hidden')).toBeTruthy();
@@ -138,8 +221,8 @@ describe('the summary', () => {
   });
 
   it.each([
-    ['snapshots only, all freed', [['freed']], [], 'All done, 0 B reclaimed'],
-    ['a zero-byte item freed beside one skipped', [['freed'], ['skipped']], [1], 'All done, 0 B reclaimed'],
+    ['snapshots only, all freed', [['freed']], [], 'All done, 0 B freed'],
+    ['a zero-byte item freed beside one skipped', [['freed'], ['skipped']], [1], 'All done, 0 B freed'],
     ['one skipped item alone', [['skipped']], [0], "Couldn't remove 1 item"],
   ])('zero bytes: %s', async (_, verbs, skippedAt, title) => {
     const files = verbs.map((_v, i) => ({ path: `snapshot://com.apple.TimeMachine.${i}`, name: `Snapshot ${i}`, size: 0 }));

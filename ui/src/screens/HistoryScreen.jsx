@@ -1,46 +1,46 @@
 // A read-only record of past cleanups, from the history log.
-import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, formatDateTime } from '../format.js';
 import { card, monoFont, screenSubtitle, screenTitle } from '../styles.js';
-import { dot, ignore, pageFrame, useAlive } from './common.js';
+import { dot, pageFrame } from './common.js';
 import { AUDIT_LINES, formatLogLine, groupCleanups } from './history.js';
 
+// The headline is what left the disk; what went to the Trash is named as
+// moved there, and freed bytes are captioned as rebuilding only when they do.
+export function cleanupLines({ freed, permanent, trashed, skipped }) {
+  const headline = freed === 0 && trashed > 0 ? `${formatBytes(trashed)} to Trash` : `${formatBytes(freed)} freed`;
+  const freedPart = permanent === 0 ? `${formatBytes(freed)} freed instantly (rebuilds)` : `${formatBytes(freed)} freed`;
+  const detail = `${freedPart} · ${formatBytes(trashed)} moved to Trash${skipped > 0 ? ` · ${skipped} skipped` : ''}`;
+  let note;
+  if (trashed > 0) note = 'In Trash, put back anytime from Finder';
+  else if (permanent > 0) note = permanent === freed ? 'Deleted permanently' : 'Freed; what came from the Trash is deleted permanently';
+  else note = 'Freed, rebuilds automatically';
+  return { headline, detail, note };
+}
+
 function CleanupCard({ cleanup }) {
-  const { when, freed, trashed, skipped } = cleanup;
-  const inTrash = trashed > 0;
+  const { headline, detail, note } = cleanupLines(cleanup);
+  const inTrash = cleanup.trashed > 0;
   return (
     <div style={{ ...card, padding: '16px 18px' }} data-testid="cleanup">
       <div style={{ display: 'flex', alignItems: 'baseline', gap: 12 }}>
-        <span style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{formatDateTime(when)}</span>
-        <span style={{ color: 'var(--green)', fontWeight: 700, fontSize: 15 }}>{formatBytes(freed + trashed)}</span>
+        <span style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{formatDateTime(cleanup.when)}</span>
+        <span style={{ color: 'var(--green)', fontWeight: 700, fontSize: 15 }}>{headline}</span>
       </div>
-      <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6 }}>
-        {`${formatBytes(freed)} freed instantly (rebuilds) · ${formatBytes(trashed)} moved to Trash`}
-        {skipped > 0 ? ` · ${skipped} skipped` : ''}
-      </div>
+      <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6 }}>{detail}</div>
       <div style={{ display: 'flex', alignItems: 'center', gap: 7, marginTop: 8, fontSize: 12, color: 'var(--text-3)' }}>
         <span style={dot(7, inTrash ? 'var(--green)' : 'var(--text-3)')} data-testid="cleanup-dot" />
-        {inTrash ? 'In Trash, put back anytime from Finder' : 'Freed, rebuilds automatically'}
+        {note}
       </div>
     </div>
   );
 }
 
 export default function HistoryScreen() {
-  const [entries, setEntries] = useState([]);
-  const alive = useAlive();
-  const asked = useRef(false);
-
   // Read once per visit; the log is not followed while shown.
-  useEffect(() => {
-    if (asked.current) return;
-    asked.current = true;
-    api.readHistory().then((list) => {
-      if (alive.current && Array.isArray(list)) setEntries(list);
-    }, ignore);
-  }, [alive]);
-
+  const answer = useLatestAnswer(() => api.readHistory());
+  const entries = Array.isArray(answer.value) ? answer.value : [];
   const cleanups = groupCleanups(entries);
   const audit = entries.slice(-AUDIT_LINES).map(formatLogLine).join('\n');
 

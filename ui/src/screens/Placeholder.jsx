@@ -1,12 +1,15 @@
 import { screenSubtitle, screenTitle } from '../styles.js';
+import { pageFrame } from './common.js';
 
 // Stands in for a screen that is not built yet.
 export default function Placeholder({ title, children }) {
   return (
-    <div style={{ padding: '34px 40px', maxWidth: 720, animation: 'vl-fade 0.3s ease-out' }}>
-      <h1 style={screenTitle}>{title}</h1>
-      <p style={screenSubtitle}>This screen is not built yet.</p>
-      {children ? <div style={{ marginTop: 22 }}>{children}</div> : null}
+    <div style={pageFrame}>
+      <div style={{ maxWidth: 720 }}>
+        <h1 style={screenTitle}>{title}</h1>
+        <p style={screenSubtitle}>This screen is not built yet.</p>
+        {children ? <div style={{ marginTop: 22 }}>{children}</div> : null}
+      </div>
     </div>
   );
 }

@@ -5,6 +5,7 @@ import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
+import { isCleanRunning } from '../store/clean.js';
 import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
 import { dot, ellipsis, sizeOf, totalSize } from './common.js';
 
@@ -18,16 +19,33 @@ export const PROTECTED_EXAMPLES = Object.freeze([
 
 const LOCK_HINT = 'Protected. Quvel never selects this';
 
-// The shown groups: each category's items, source by source in the
-// category's order; categories without items are left out.
+// The shown groups: each category's items across its sources, largest first
+// (equal sizes in source order), so that the rows beyond the 60th are the
+// smallest; categories without items are left out.
 export function reviewGroups(sources) {
   const groups = [];
   for (const category of CATEGORIES) {
     const items = [];
     for (const source of category.sources) items.push(...(sources.get(source)?.items ?? []));
+    items.sort((a, b) => sizeOf(b) - sizeOf(a));
     if (items.length > 0) groups.push({ category, items });
   }
   return groups;
+}
+
+// A row whose own tier is not its group's says so, so that an amber item in a
+// green group is not taken for a green one the user unticked.
+const TIER_LOOK = {
+  green: { color: 'var(--green)', label: 'Rebuilds on its own', tag: 'Auto-selected' },
+  amber: { color: 'var(--amber)', label: 'Your call, not selected for you', tag: 'Your call' },
+  red: { color: 'var(--red)', label: 'Protected, never selected', tag: 'Locked' },
+};
+
+// The line under a group's shown rows: how many more, and how many of them
+// the selection includes.
+export function moreLine(rest, selected) {
+  const which = selected === rest.length ? 'all included' : `${selected === 0 ? 'none' : selected} selected`;
+  return `+ ${rest.length} more, ${which} · ${formatBytes(totalSize(rest))}`;
 }
 
 function groupNote(category) {
@@ -68,31 +86,62 @@ function CardHeader({ color, halo, title, note }) {
   );
 }
 
-function ItemRow({ item, first, selected, onToggle }) {
+function TierDot({ tier }) {
+  const look = TIER_LOOK[tier] ?? TIER_LOOK.amber;
+  return <span style={dot(7, look.color)} title={look.label} data-testid="row-tier" data-tier={tier} />;
+}
+
+function TierTag({ tier }) {
+  const look = TIER_LOOK[tier] ?? TIER_LOOK.amber;
+  const tone = tier === 'red' ? 'red' : tier === 'amber' ? 'amber' : 'green';
+  return (
+    <span
+      style={{
+        fontSize: 11,
+        fontWeight: 600,
+        color: `var(--${tone}-text)`,
+        background: `var(--${tone}-soft)`,
+        borderRadius: 6,
+        padding: '1px 6px',
+        flexShrink: 0,
+      }}
+    >
+      {look.tag}
+    </span>
+  );
+}
+
+// The whole row is the box: pressing anywhere on it toggles the item.
+function ItemRow({ item, groupTier, first, selected, onToggle }) {
   const red = item.tier === 'red';
   const size = sizeOf(item);
+  const toggle = () => onToggle(item);
   return (
-    <div style={rowStyle(first)} data-testid="review-row">
-      <button
-        type="button"
-        role="checkbox"
-        aria-checked={selected}
-        aria-label={item.name}
-        aria-disabled={red || undefined}
-        onClick={() => onToggle(item)}
-        style={{
-          background: 'none',
-          border: 'none',
-          padding: 0,
-          cursor: red ? 'not-allowed' : 'pointer',
-          display: 'flex',
-          opacity: red ? 0.55 : 1,
-        }}
-      >
+    <div
+      role="checkbox"
+      aria-checked={selected}
+      aria-label={item.name}
+      aria-disabled={red || undefined}
+      tabIndex={0}
+      data-testid="review-row"
+      onClick={toggle}
+      onKeyDown={(e) => {
+        if (e.key === ' ' || e.key === 'Enter') {
+          e.preventDefault();
+          toggle();
+        }
+      }}
+      style={{ ...rowStyle(first), cursor: red ? 'not-allowed' : 'pointer' }}
+    >
+      <span style={{ display: 'flex', opacity: red ? 0.55 : 1 }}>
         <CheckBox checked={selected} />
-      </button>
+      </span>
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 7, minWidth: 0 }}>
+          <TierDot tier={item.tier} />
+          <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
+          {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
+        </div>
         <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={tildePath(item.path)}>
           {item.reason}
         </div>
@@ -127,6 +176,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
         <ItemRow
           key={`${i}:${item.path}`}
           item={item}
+          groupTier={category.tier}
           first={i === 0}
           selected={store.isSelected(item)}
           onToggle={store.toggleReviewItem}
@@ -134,18 +184,10 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
       ))}
       {rest.length > 0 ? (
         <div style={{ ...rowStyle(false), fontSize: 12.5, color: 'var(--text-3)' }} data-testid="more-line">
-          {/* Amber rows start unselected, so "all included" would not be true
-              there: say what is selected, and offer the rows themselves. */}
-          <span style={{ flex: 1 }}>
-            {amber
-              ? `+ ${rest.length} more, ${restSelected === 0 ? 'none' : restSelected} selected · ${formatBytes(totalSize(rest))}`
-              : `+ ${rest.length} more, all included · ${formatBytes(totalSize(rest))}`}
-          </span>
-          {amber ? (
-            <button type="button" style={{ ...linkButton, fontSize: 12.5 }} onClick={onExpand}>
-              Show all
-            </button>
-          ) : null}
+          <span style={{ flex: 1 }}>{moreLine(rest, restSelected)}</span>
+          <button type="button" style={{ ...linkButton, fontSize: 12.5 }} onClick={onExpand}>
+            Show all
+          </button>
         </div>
       ) : null}
     </section>
@@ -225,6 +267,7 @@ function ProtectedCard({ items, focused, focusRef, go }) {
 
 export default function ReviewScreen({ store, onClean }) {
   const { s, go } = store;
+  const running = isCleanRunning(s);
   const groups = reviewGroups(s.sources);
   const protectedItems = s.sources.get('protected')?.items ?? [];
   const focus = s.reviewFocus;
@@ -236,16 +279,11 @@ export default function ReviewScreen({ store, onClean }) {
     focusRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
   }, [focus]);
 
-  let count = 0;
-  let total = 0;
-  for (const g of groups) {
-    for (const item of g.items) {
-      if (store.isSelected(item)) {
-        count += 1;
-        total += sizeOf(item);
-      }
-    }
-  }
+  // What a clean would be sent: an item inside another selected one counts once.
+  const selected = store.itemsFor(CATEGORY_IDS);
+  const count = selected.length;
+  const total = totalSize(selected);
+  const disabled = count === 0 || running;
 
   const missing = focus && focus !== 'protected' && !groups.some((g) => g.category.id === focus);
   const missingName = CATEGORIES.find((c) => c.id === focus)?.name ?? 'That group';
@@ -297,11 +335,17 @@ export default function ReviewScreen({ store, onClean }) {
               <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} items`}</span>
             </div>
           </div>
+          {running ? (
+            // One clean at a time: the running one is a click away.
+            <button type="button" style={{ ...linkButton, fontSize: 13 }} onClick={store.showRunningClean}>
+              A clean is running · show it
+            </button>
+          ) : null}
           <button
             type="button"
-            disabled={count === 0}
+            disabled={disabled}
             onClick={() => onClean(CATEGORY_IDS)}
-            style={{ ...primaryButton, opacity: count === 0 ? 0.5 : 1, cursor: count === 0 ? 'default' : 'pointer' }}
+            style={{ ...primaryButton, opacity: disabled ? 0.5 : 1, cursor: disabled ? 'default' : 'pointer' }}
           >
             Quvel selected
           </button>

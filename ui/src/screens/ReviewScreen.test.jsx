@@ -47,12 +47,12 @@ describe('the review', () => {
     expect(within(group('caches')).getByText('Rebuild automatically. Auto-selected.')).toBeTruthy();
     expect(within(group('trash')).getByText('Emptying always asks first.')).toBeTruthy();
     expect(within(group('ai-models')).getByText('Safe, but worth a glance before removing.')).toBeTruthy();
-    // The caches category takes its three sources in its own order.
-    expect(rowsOf('caches').map((r) => r.firstChild.getAttribute('aria-label'))).toEqual([
+    // The caches category takes its three sources together, largest first.
+    expect(rowsOf('caches').map((r) => r.getAttribute('aria-label'))).toEqual([
       'com.spotify.client',
       'Google',
-      'com.apple.Safari',
       'Slack',
+      'com.apple.Safari',
       'Slack (sandbox)',
     ]);
     expect(box('Google').getAttribute('aria-checked')).toBe('true');
@@ -93,7 +93,7 @@ describe('the review', () => {
     await runScan({ results });
     await open('Review list');
     expect(rowsOf('logs')).toHaveLength(60);
-    expect(screen.getByTestId('more-line').textContent).toBe('+ 1 more, all included · 2 MB');
+    expect(screen.getByTestId('more-line').textContent).toBe('+ 1 more, all included · 2 MBShow all');
     expect(bar()).toBe('122 MB · 61 items');
     await click('Quvel selected');
     const sent = fake().lastArgs('start_clean').items;
@@ -112,6 +112,75 @@ describe('the review', () => {
     expect(screen.queryByTestId('more-line')).toBeNull();
     fireEvent.click(box('item 61'));
     expect(bar()).toBe('1 MB · 1 items');
+  });
+
+  it('a green group of 70 across two sources shows its largest first, and every row can be unticked', async () => {
+    // The sandbox source comes second in its category, yet holds the largest caches.
+    const small = many(68, 'caches', 'green', 1_000_000);
+    const large = [
+      scanItem(`${HOME}/Library/Containers/a/Data/Library/Caches`, 'sandbox_caches', 39_000_000, 'green', 'r', 'big one'),
+      scanItem(`${HOME}/Library/Containers/b/Data/Library/Caches`, 'sandbox_caches', 23_000_000, 'green', 'r', 'big two'),
+    ];
+    const results = SOURCES.map((s) => sourceResult(s, s === 'caches' ? small : s === 'sandbox_caches' ? large : []));
+    await mountApp();
+    await runScan({ results });
+    await open('Review list');
+    expect(rowsOf('caches').slice(0, 2).map((r) => r.getAttribute('aria-label'))).toEqual(['big one', 'big two']);
+    expect(screen.getByTestId('more-line').textContent).toBe('+ 10 more, all included · 10 MBShow all');
+    expect(bar()).toBe('130 MB · 70 items');
+    fireEvent.click(box('big one'));
+    expect(bar()).toBe('91 MB · 69 items');
+    await click('Show all');
+    expect(rowsOf('caches')).toHaveLength(70);
+    fireEvent.click(box('item 68'));
+    expect(bar()).toBe('90 MB · 68 items');
+    await click('Quvel selected');
+    const sent = fake().lastArgs('start_clean').items.map((i) => i.name);
+    expect(sent).toHaveLength(68);
+    expect(sent).not.toContain('big one');
+    expect(sent).not.toContain('item 68');
+  });
+
+  it('each row shows its own tier, and the whole row toggles', async () => {
+    const torch = scanItem(`${HOME}/.cache/torch`, 'dev_caches', 900_000_000, 'amber', 'Re-downloads packages on demand.');
+    const hub = scanItem(`${HOME}/.cache/torch/hub`, 'ai_models', 700_000_000, 'amber', 'Weights.', 'PyTorch hub cache');
+    await mountApp();
+    await runScan({ results: resultsWith({ dev_caches: [torch], ai_models: [hub] }) });
+    await open('Review list');
+    const row = box('torch');
+    // Amber inside a green group: not a green item the user unticked.
+    expect(row.getAttribute('aria-checked')).toBe('false');
+    expect(within(row).getByTestId('row-tier').dataset.tier).toBe('amber');
+    expect(within(row).getByText('Your call')).toBeTruthy();
+    expect(within(box('Google')).queryByText('Auto-selected')).toBeNull();
+    const before = bar();
+    fireEvent.click(within(row).getByText('Re-downloads packages on demand.'));
+    expect(row.getAttribute('aria-checked')).toBe('true');
+    expect(bar()).toBe('10.1 GB · 12 items');
+    // The folder inside it is counted once, with the folder that holds it.
+    fireEvent.click(box('PyTorch hub cache'));
+    expect(box('PyTorch hub cache').getAttribute('aria-checked')).toBe('true');
+    expect(bar()).toBe('10.1 GB · 12 items');
+    fireEvent.keyDown(row, { key: ' ' });
+    fireEvent.keyDown(box('PyTorch hub cache'), { key: 'Enter' });
+    expect(bar()).toBe(before);
+  });
+
+  it('while a clean runs, "Quvel selected" waits and the running clean is one click away', async () => {
+    await mountApp();
+    await runScan();
+    await open('Review list');
+    fireEvent.click(box('old-project.zip'));
+    fireEvent.click(box('Screen Recording.mov'));
+    await click('Quvel selected');
+    await open('Review list');
+    expect(cleanButton().disabled).toBe(true);
+    await click('A clean is running · show it');
+    expect(screen.getByText('Purging safe space…')).toBeTruthy();
+    act(() => fake().runClean(fake().lastArgs('start_clean').items));
+    await settle();
+    await open('Review list');
+    expect(screen.queryByRole('button', { name: 'A clean is running · show it' })).toBeNull();
   });
 
   it('sizes of 0 show "—" in a group and "0 B" among the protected', async () => {

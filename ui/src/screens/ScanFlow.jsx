@@ -4,7 +4,9 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
+import IconTile from '../components/IconTile.jsx';
 import { formatBytes, tildePath } from '../format.js';
+import { SOURCE_COUNT, scanLimits, sourcesAnswered } from '../store/scan.js';
 import { card, linkButton, monoFont, primaryButton, secondaryButton } from '../styles.js';
 import { centredColumn, centredPage, dot, ignore } from './common.js';
 
@@ -41,27 +43,6 @@ function PageDots({ page }) {
   );
 }
 
-function IconTile({ name, size, color, background, radius, style }) {
-  return (
-    <div
-      style={{
-        width: size,
-        height: size,
-        borderRadius: radius,
-        background,
-        color,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        flexShrink: 0,
-        ...style,
-      }}
-    >
-      <Icon name={name} size={Math.round(size * 0.46)} />
-    </div>
-  );
-}
-
 function WelcomePage({ store }) {
   return (
     <div style={{ ...centredColumn(600) }}>
@@ -78,7 +59,7 @@ function WelcomePage({ store }) {
   );
 }
 
-function AccessCard({ label, labelColor, big, text, background }) {
+function AccessCard({ label, labelColor, big, text, background = card.background }) {
   return (
     <div style={{ ...card, flex: 1, minWidth: 0, padding: '18px 18px 20px', background }}>
       <div
@@ -338,6 +319,10 @@ export function ScanningScreen({ store }) {
         >
           {current}
         </div>
+        {/* The line above names the source that answered last; this says how far the scan is. */}
+        <div data-testid="scan-count" style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 6 }}>
+          {`${sourcesAnswered(s)} of ${SOURCE_COUNT} sources checked`}
+        </div>
         <button type="button" style={{ ...secondaryButton, marginTop: 24 }} onClick={() => go('home')}>
           Cancel
         </button>
@@ -346,8 +331,18 @@ export function ScanningScreen({ store }) {
   );
 }
 
+// After a limited scan "already tidy" would not be true: say what was not seen.
+export function allCleanText(limits) {
+  if (!limits) return 'Nothing safe to clean right now. Your Mac is already tidy, and you have';
+  const places =
+    limits.denied > 0 ? `${limits.denied} place${limits.denied === 1 ? '' : 's'} could not be looked at` : 'Some places could not be looked at';
+  const why = limits.noAccess ? ' without Full Disk Access' : '';
+  return `Nothing safe to clean in the places Quvel could look at. ${places}${why}, so there may be more to free. You have`;
+}
+
 export function AllCleanScreen({ store }) {
   const { s, go } = store;
+  const limits = scanLimits(s);
   return (
     <div style={centredPage}>
       <div style={centredColumn(440)}>
@@ -368,7 +363,7 @@ export function AllCleanScreen({ store }) {
         </div>
         <h1 style={{ fontSize: 26, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 24 }}>You're all clean</h1>
         <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 10, lineHeight: 1.5 }}>
-          {'Nothing safe to clean right now. Your Mac is already tidy, and you have '}
+          {`${allCleanText(limits)} `}
           <strong style={{ color: 'var(--text-1)' }}>{`${formatBytes(s.disk.free_bytes)} free`}</strong>
           {` of ${formatBytes(s.disk.total_bytes)}.`}
         </p>

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { readPref } from '../prefs.js';
-import { click, emit, fake, heading, mountApp, runScan, settle } from '../testing/appHarness.jsx';
+import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
 import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../testing/fakeBridge.js';
 
 const HOME = '/Users/ann';
@@ -18,6 +18,9 @@ describe('onboarding', () => {
     expect(screen.getByText(/the mysterious/).textContent).toBe(
       'macOS keeps caches, other-volume data and the mysterious "System Data" behind a permission wall. Without it, Quvel can only see a fraction of what\'s safe to free. It\'s a one-time switch you can revoke anytime.',
     );
+    // Both cards stand on a background of their own.
+    const cards = [screen.getByText('Without access'), screen.getByText('With access')].map((l) => l.parentElement);
+    expect(cards.map((c) => c.style.background)).toEqual(['var(--bg-card)', 'linear-gradient(135deg, var(--green-soft), transparent)']);
     await click('Back');
     expect(heading()).toEqual(['Welcome to Quvel']);
     expect(fake().count('has_full_disk_access')).toBe(0);
@@ -162,7 +165,23 @@ describe('scanning and its end', () => {
     expect(line()).toBe('node_modules');
     await emit('scan://current', 'constructor');
     expect(line()).toBe('constructor');
+    const count = () => screen.getByTestId('scan-count').textContent;
+    expect(count()).toBe('0 of 16 sources checked');
+    await emit('scan://source', sourceResult('caches', []));
+    await emit('scan://source', sourceResult('logs', []));
+    expect(count()).toBe('2 of 16 sources checked');
     await runScan();
+    expect(heading()).toEqual(['Overview']);
+  });
+
+  it('two scans at once: the scanning screen ends with the last', async () => {
+    await mountApp();
+    await open('Overview');
+    await click('Scan again');
+    expect(fake().count('start_scan')).toBe(2);
+    await runScan({ results: only([scanItem(`${HOME}/.gradle`, 'orphans', 5, 'amber', 'Old')]) });
+    expect(heading()).toEqual(['Scanning your Mac…']);
+    await runScan({ results: only([scanItem(`${HOME}/.gradle`, 'orphans', 5, 'amber', 'Old')]) });
     expect(heading()).toEqual(['Overview']);
   });
 
@@ -188,6 +207,32 @@ describe('scanning and its end', () => {
     await runScan({ results: only([]) });
     await click('Back to Overview');
     expect(heading()).toEqual(['Overview']);
+  });
+
+  it.each([
+    [
+      'without Full Disk Access',
+      only([]).map((r) => (r.source === 'trash' ? sourceResult('trash', [], "Couldn't read ~/.Trash: macOS denied permission") : r)),
+      false,
+      'Nothing safe to clean in the places Quvel could look at. 1 place could not be looked at without Full Disk Access, so there may be more to free. You have 121.6 GB free of 494.4 GB.',
+    ],
+    [
+      'with places refused',
+      only([]).map((r) => (r.source === 'protected' ? sourceResult('protected', [], 'Needs Full Disk Access to measure') : r)),
+      true,
+      'Nothing safe to clean in the places Quvel could look at. 1 place could not be looked at, so there may be more to free. You have 121.6 GB free of 494.4 GB.',
+    ],
+    [
+      'with sources that found nothing to look at',
+      only([]).map((r) => (r.source === 'docker' ? sourceResult('docker', [], "Docker isn't installed on this Mac") : r)),
+      true,
+      'Nothing safe to clean right now. Your Mac is already tidy, and you have 121.6 GB free of 494.4 GB.',
+    ],
+  ])('after a scan %s the all-clean screen says what it could not see', async (_, results, fullDiskAccess, text) => {
+    await mountApp();
+    await runScan({ results, fullDiskAccess });
+    expect(heading()).toEqual(["You're all clean"]);
+    expect(screen.getByText(/^Nothing safe to clean/).textContent).toBe(text);
   });
 
   it('amber findings alone lead to the overview', async () => {

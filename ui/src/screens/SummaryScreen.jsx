@@ -1,12 +1,15 @@
 // What a clean did: freed, moved to the Trash, skipped and why, and the
 // next steps, among them removing system-owned Trash items with a password.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
+import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import Icon from '../components/Icon.jsx';
-import { formatBytes } from '../format.js';
-import ConfirmDialog from '../shell/ConfirmDialog.jsx';
+import IconTile from '../components/IconTile.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { formatBytes, plainReason } from '../format.js';
+import { freedKinds, keptSkipped } from '../store/clean.js';
 import { card, primaryButton, secondaryButton } from '../styles.js';
-import { centredColumn, dot, ellipsis, plural, useAlive } from './common.js';
+import { centredColumn, dot, ellipsis, plural } from './common.js';
 
 const SKIPPED_SHOWN = 6;
 
@@ -20,12 +23,26 @@ export function adminDeleteBody(plan) {
 
 // Nothing was removed when no progress record says an item was freed or
 // moved; the byte total alone would call a clean of zero-byte items a failure.
-export function nothingRemoved(summary, events) {
-  const skipped = summary.skipped ?? [];
+export function nothingRemoved(summary, skipped, events) {
   if (skipped.length === 0) return false;
   const total = (Number(summary.freed_bytes) || 0) + (Number(summary.trashed_bytes) || 0);
   if (total > 0) return false;
   return !events.some((e) => e.verb === 'freed' || e.verb === 'trashed');
+}
+
+// The headline names what left the disk. What went to the Trash is still on
+// it, so a clean that only moved things says so instead.
+export function summaryTitle(freed, trashed) {
+  if (freed === 0 && trashed > 0) return `All done, ${formatBytes(trashed)} moved to the Trash`;
+  return `All done, ${formatBytes(freed)} freed`;
+}
+
+// Caches come back on their own; Trash items and hand-picked files deleted
+// for good do not, and are not captioned as if they did.
+export function freedNote({ rebuilds, permanent }) {
+  if (permanent === 0) return 'rebuilds automatically';
+  if (rebuilds === 0) return 'deleted permanently';
+  return `${formatBytes(rebuilds)} rebuilds automatically, ${formatBytes(permanent)} deleted permanently`;
 }
 
 function FigureCard({ color, textColor, label, bytes, note }) {
@@ -68,7 +85,7 @@ function SkippedCard({ skipped, failed }) {
           <Icon name="warn" size={16} color="var(--amber)" style={{ marginTop: 1 }} />
           <div style={{ flex: 1, minWidth: 0 }}>
             <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
-            <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.45 }}>{item.reason}</div>
+            <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
         </div>
@@ -82,89 +99,115 @@ function SkippedCard({ skipped, failed }) {
   );
 }
 
-export default function SummaryScreen({ store, summary }) {
-  const { s, go } = store;
-  const alive = useAlive();
-  const [plan, setPlan] = useState(null);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [deleting, setDeleting] = useState(false);
-  const [message, setMessage] = useState('');
-
-  const skipped = Array.isArray(summary.skipped) ? summary.skipped : [];
-  const freed = Number(summary.freed_bytes) || 0;
-  const trashed = Number(summary.trashed_bytes) || 0;
-  const failed = nothingRemoved(summary, s.cleanEvents);
-  const finderHint = skipped.some((i) => typeof i.reason === 'string' && i.reason.includes('Finder'));
+// The administrator plan of the skipped paths (asked again when they change),
+// and the deletion it offers, one attempt at a time. `onRemoved` runs after an
+// answer that arrives while the summary is still shown.
+function useAdminDeletion(skipped, onRemoved) {
   const pathsKey = JSON.stringify(skipped.map((i) => i.path).filter((p) => typeof p === 'string' && p !== ''));
+  const planned = useLatestAnswer(() => {
+    const paths = JSON.parse(pathsKey);
+    return paths.length === 0 ? null : api.planAdminDelete(paths);
+  }, pathsKey);
+  const [plan, setPlan] = useState(null);
+  const [message, setMessage] = useState('');
+  const [attempt, setAttempt] = useState({ n: 0, targets: [] });
+  const deletion = useLatestAnswer(
+    () => (attempt.n === 0 ? null : api.deleteTrashItemsAsAdmin(attempt.targets)),
+    attempt.n,
+  );
+  const deleting = attempt.n > 0 && deletion.key !== attempt.n;
 
   useEffect(() => {
-    const paths = JSON.parse(pathsKey);
-    if (paths.length === 0) return undefined;
-    let current = true;
-    api.planAdminDelete(paths).then(
-      (answer) => {
-        if (current) setPlan(answer && Array.isArray(answer.targets) ? answer : null);
-      },
-      (reason) => {
-        if (current) setMessage(`Couldn't check these items: ${reason}`);
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [pathsKey]);
+    if (planned.answered) setPlan(planned.value && Array.isArray(planned.value.targets) ? planned.value : null);
+  }, [planned.answered, planned.value]);
+  useEffect(() => {
+    if (planned.error !== null) setMessage(`Couldn't check these items: ${planned.error}`);
+  }, [planned.error]);
 
-  const targets = plan?.targets ?? [];
-
-  const removeAsAdmin = async () => {
-    setDialogOpen(false);
-    if (!plan || deleting) return;
-    const wanted = plan.targets;
-    setDeleting(true);
-    let removed;
-    try {
-      removed = Number(await api.deleteTrashItemsAsAdmin(wanted)) || 0;
-    } catch (reason) {
-      if (alive.current) {
-        setMessage(String(reason));
-        setDeleting(false);
-      }
+  // Each attempt's answer is taken once.
+  const taken = useRef(0);
+  useEffect(() => {
+    if (attempt.n === 0 || deletion.key !== attempt.n || taken.current === attempt.n) return;
+    taken.current = attempt.n;
+    if (deletion.error !== null) {
+      // The plan stays, so the password can be tried again.
+      setMessage(String(deletion.error));
       return;
     }
-    if (!alive.current) return;
-    setDeleting(false);
-    setMessage(
-      removed === wanted.length
-        ? `Removed ${removed} item${plural(removed)}.`
-        : `Removed ${removed} of ${wanted.length}. The rest are still there.`,
-    );
+    const removed = Number(deletion.value) || 0;
+    const wanted = attempt.targets.length;
+    setMessage(removed === wanted ? `Removed ${removed} item${plural(removed)}.` : `Removed ${removed} of ${wanted}. The rest are still there.`);
     setPlan(null);
-    store.startScan();
+    onRemoved();
+  }, [attempt, deletion, onRemoved]);
+
+  const remove = () => {
+    if (!plan || deleting) return;
+    setAttempt((prev) => ({ n: prev.n + 1, targets: plan.targets }));
   };
 
-  const n = targets.length;
+  return { targets: plan?.targets ?? [], plan, deleting, message, remove };
+}
+
+function Actions({ store, admin, finderHint, onPassword }) {
+  const { s, go } = store;
+  return (
+    <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10, marginTop: 24 }}>
+      <button type="button" style={secondaryButton} onClick={() => go('history')}>
+        View in History
+      </button>
+      <button type="button" style={secondaryButton} onClick={() => store.startScan()}>
+        Scan again
+      </button>
+      {admin.targets.length > 0 ? (
+        <button
+          type="button"
+          style={{ ...secondaryButton, opacity: admin.deleting ? 0.5 : 1 }}
+          disabled={admin.deleting}
+          onClick={onPassword}
+        >
+          Remove with password…
+        </button>
+      ) : null}
+      {finderHint ? (
+        <button type="button" style={secondaryButton} onClick={() => api.openTrash().catch(() => {})}>
+          Open Trash in Finder
+        </button>
+      ) : null}
+      <button type="button" style={{ ...primaryButton, padding: '12px 30px' }} onClick={() => go(s.cleanOrigin)}>
+        Done
+      </button>
+    </div>
+  );
+}
+
+export default function SummaryScreen({ store, summary }) {
+  const { s } = store;
+  const events = s.cleanEvents;
+  // An item a record of this clean removed is gone, whatever a second request for it said.
+  const skipped = keptSkipped(summary, events);
+  const freed = Number(summary.freed_bytes) || 0;
+  const trashed = Number(summary.trashed_bytes) || 0;
+  const failed = nothingRemoved(summary, skipped, events);
+  const finderHint = skipped.some((i) => typeof i.reason === 'string' && i.reason.includes('Finder'));
+  const admin = useAdminDeletion(skipped, () => store.startScan());
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const n = admin.targets.length;
+
   return (
     <div style={centredColumn(520)}>
-      <div
-        style={{
-          width: 88,
-          height: 88,
-          borderRadius: '50%',
-          background: failed ? 'var(--amber-soft)' : 'var(--green-soft)',
-          color: failed ? 'var(--amber-text)' : 'var(--green)',
-          display: 'flex',
-          alignItems: 'center',
-          justifyContent: 'center',
-          animation: 'vl-pop 0.4s ease-out',
-        }}
-        data-testid={failed ? 'summary-warn' : 'summary-check'}
-      >
-        <Icon name={failed ? 'warn' : 'check'} size={42} stroke={2.1} />
+      <div data-testid={failed ? 'summary-warn' : 'summary-check'} style={{ animation: 'vl-pop 0.4s ease-out' }}>
+        <IconTile
+          name={failed ? 'warn' : 'check'}
+          size={88}
+          radius={44}
+          iconSize={42}
+          color={failed ? 'var(--amber-text)' : 'var(--green)'}
+          background={failed ? 'var(--amber-soft)' : 'var(--green-soft)'}
+        />
       </div>
       <h1 style={{ fontSize: 30, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 22 }}>
-        {failed
-          ? `Couldn't remove ${skipped.length} item${plural(skipped.length)}`
-          : `All done, ${formatBytes(freed + trashed)} reclaimed`}
+        {failed ? `Couldn't remove ${skipped.length} item${plural(skipped.length)}` : summaryTitle(freed, trashed)}
       </h1>
       {failed ? (
         <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45 }}>
@@ -177,7 +220,7 @@ export default function SummaryScreen({ store, summary }) {
             textColor="var(--green-text)"
             label="Freed instantly"
             bytes={freed}
-            note="rebuilds automatically"
+            note={freedNote(freedKinds(events, s.cleanSent))}
           />
           <FigureCard
             color="var(--accent)"
@@ -189,45 +232,23 @@ export default function SummaryScreen({ store, summary }) {
         </div>
       )}
       {skipped.length > 0 ? <SkippedCard skipped={skipped} failed={failed} /> : null}
-      <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10, marginTop: 24 }}>
-        <button type="button" style={secondaryButton} onClick={() => go('history')}>
-          View in History
-        </button>
-        <button type="button" style={secondaryButton} onClick={() => store.startScan()}>
-          Scan again
-        </button>
-        {n > 0 ? (
-          <button
-            type="button"
-            style={{ ...secondaryButton, opacity: deleting ? 0.5 : 1 }}
-            disabled={deleting}
-            onClick={() => setDialogOpen(true)}
-          >
-            Remove with password…
-          </button>
-        ) : null}
-        {finderHint ? (
-          <button type="button" style={secondaryButton} onClick={() => api.openTrash().catch(() => {})}>
-            Open Trash in Finder
-          </button>
-        ) : null}
-        <button type="button" style={{ ...primaryButton, padding: '12px 30px' }} onClick={() => go(s.cleanOrigin)}>
-          Done
-        </button>
-      </div>
-      {message ? (
+      <Actions store={store} admin={admin} finderHint={finderHint} onPassword={() => setDialogOpen(true)} />
+      {admin.message ? (
         <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 16, lineHeight: 1.45 }} role="status">
-          {message}
+          {admin.message}
         </p>
       ) : null}
-      {dialogOpen && plan ? (
+      {dialogOpen && admin.plan ? (
         <ConfirmDialog
           title={`Remove ${n} item${plural(n)} as an administrator?`}
-          body={adminDeleteBody(plan)}
+          body={adminDeleteBody(admin.plan)}
           confirmLabel="Enter Password…"
           danger
           icon="trash"
-          onConfirm={removeAsAdmin}
+          onConfirm={() => {
+            setDialogOpen(false);
+            admin.remove();
+          }}
           onCancel={() => setDialogOpen(false)}
         />
       ) : null}

@@ -1,8 +1,9 @@
 import { fireEvent, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../testing/fakeBridge.js';
 import { setHome } from '../home.js';
+import { cleanupLines } from './HistoryScreen.jsx';
 import { formatLogLine, groupCleanups } from './history.js';
 
 const trashItems = (n, size = (i) => (n - i) * 1_000_000) =>
@@ -60,6 +61,31 @@ describe('the Trash screen', () => {
     expect(screen.getByText('Purging safe space…')).toBeTruthy();
   });
 
+  it('says it is measuring until the listing arrives', async () => {
+    installFakeBridge({ hold: ['list_trash'] });
+    await mountApp();
+    await open('Trash');
+    expect(screen.getByTestId('trash-total').textContent).toBe('Measuring…');
+    expect(screen.getByTestId('trash-count').textContent).toBe('Quvel is measuring every item in the Trash');
+    await fake().release('list_trash');
+    await settle();
+    expect(screen.getByTestId('trash-total').textContent).toBe('318 MB');
+  });
+
+  it.each([
+    ['a Mac', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15', true],
+    ['Linux', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15', false],
+  ])('promises Finder\'s "Put Back" only on %s', async (_, agent, promised) => {
+    const spy = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue(agent);
+    try {
+      await mountApp();
+      await open('Trash');
+      expect(screen.getByTestId('trash-subtitle').textContent.includes('"Put Back."')).toBe(promised);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
   it('a row’s own button deletes that one item', async () => {
     await mountApp();
     await open('Trash');
@@ -93,21 +119,29 @@ describe('the Trash screen', () => {
     expect(selectedLine()).toBe('2 selected · 4 MB');
     fake().answer('list_trash', items.slice(1));
     await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
-    expect(fake().count('list_trash')).toBe(2);
+    // Once for the screen, once for the sidebar's badge.
+    expect(fake().count('list_trash')).toBe(3);
     expect(rows()).toHaveLength(2);
     expect(selectedLine()).toBe('1 selected · 1 MB');
   });
 
-  it('tells what Quvel moved by name, and shows the scan’s reason when the Trash was skipped', async () => {
+  it('tells what Quvel moved by the name it had, also under a display name, and shows the scan’s reason when the Trash was skipped', async () => {
     const same = 'report.pdf';
     installFakeBridge({
       answers: {
         list_trash: [
-          scanItem(`${HOME}/.Trash/${same}`, 'trash', 3, 'green', TRASH_REASON),
-          scanItem(`${HOME}/.Trash/${same} 2`, 'trash', 2, 'green', TRASH_REASON, same),
+          scanItem(`${HOME}/.Trash/${same}`, 'trash', 5, 'green', TRASH_REASON),
+          scanItem(`${HOME}/.Trash/${same} 2`, 'trash', 4, 'green', TRASH_REASON, same),
+          scanItem(`${HOME}/.Trash/node_modules`, 'trash', 3, 'green', TRASH_REASON),
+          scanItem(`${HOME}/.Trash/whisper`, 'trash', 2, 'green', TRASH_REASON),
           scanItem(`${HOME}/.Trash/mine.txt`, 'trash', 1, 'green', TRASH_REASON),
         ],
-        read_history: [entry('TRASH', 5, { name: same, path: `${HOME}/Documents/${same}` })],
+        read_history: [
+          entry('TRASH', 5, { name: same, path: `${HOME}/Documents/${same}` }),
+          entry('TRASH', 3, { name: 'webapp · node_modules', path: `${HOME}/Projects/webapp/node_modules` }),
+          entry('TRASH', 2, { name: 'Whisper models', path: `${HOME}/.cache/whisper/` }),
+          entry('FREE', 1, { name: 'mine.txt', path: `${HOME}/Library/Caches/mine.txt` }),
+        ],
       },
     });
     await mountApp();
@@ -118,6 +152,8 @@ describe('the Trash screen', () => {
     expect(rows().map((r) => r.textContent.replace(/\d+ B$/, ''))).toEqual([
       'report.pdfMoved by Quvel',
       'report.pdfMoved by Quvel',
+      'node_modulesMoved by Quvel',
+      'whisperMoved by Quvel',
       'mine.txtYou deleted',
     ]);
     expect(screen.getByTestId('trash-skipped').textContent).toBe("Skipped: Couldn't read ~/.Trash: macOS denied permission");
@@ -166,18 +202,28 @@ describe('history', () => {
       entry('ADMIN-DELETE', 0, { ts_ms: 4 }),
       entry('SKIP', 9, { ts_ms: 5 }),
       entry('FREE', 1, { ts_ms: 6 }),
+      entry('FREE', 4, { ts_ms: 6, path: `${HOME}/.Trash/old.mov` }),
       entry('DONE', 8, { ts_ms: 7 }),
       entry('FREE', 100, { ts_ms: 8 }),
     ];
     expect(groupCleanups(lines)).toEqual([
-      { when: 7, freed: 1, trashed: 7, skipped: 1 },
-      { when: 2, freed: 5, trashed: 0, skipped: 0 },
+      { when: 7, freed: 5, permanent: 4, trashed: 7, skipped: 1 },
+      { when: 2, freed: 5, permanent: 0, trashed: 0, skipped: 0 },
     ]);
     expect(groupCleanups([entry('FREE', 1)])).toEqual([]);
   });
 
   it.each([
-    [entry('DONE', 3, { detail: '1 freed · 2 to Trash · 0 skipped' }), '2026-03-14 09:05:07  DONE   1 freed · 2 to Trash · 0 skipped'],
+    [entry('DONE', 3, { detail: '1 freed · 2 to Trash · 0 skipped' }), '2026-03-14 09:05:07  DONE   1 B freed · 2 B to Trash · 0 skipped'],
+    [
+      entry('DONE', 0, { detail: '955756544 freed · 314000000 to Trash · 12 skipped' }),
+      '2026-03-14 09:05:07  DONE   956 MB freed · 314 MB to Trash · 12 skipped',
+    ],
+    [
+      entry('DONE', 0, { detail: '2 apps uninstalled · 415000000 to Trash · 0 skipped' }),
+      '2026-03-14 09:05:07  DONE   2 apps uninstalled · 415 MB to Trash · 0 skipped',
+    ],
+    [entry('FREE', 320_000_000, { name: 'Slack', path: 'appcache://Slack' }), `2026-03-14 09:05:07  FREE   ${'Slack'.padEnd(42)} freed    320 MB`],
     [entry('FREE', 845_000_000), `2026-03-14 09:05:07  FREE   ${'~/Library/Caches/thing'.padEnd(42)} freed    845 MB`],
     [entry('TRASH', 2_000), `2026-03-14 09:05:07  TRASH  ${'~/Library/Caches/thing'.padEnd(42)} → Trash  2 KB`],
     [entry('SKIP', 0), `2026-03-14 09:05:07  SKIP   ${'~/Library/Caches/thing'.padEnd(42)} skipped  0 B`],
@@ -219,13 +265,23 @@ describe('history', () => {
     await mountApp();
     await open('History');
     const [newest, older] = screen.getAllByTestId('cleanup');
-    expect(newest.textContent).toMatch(/^Today · .+3.0 GB845 MB freed instantly \(rebuilds\) · 2.2 GB moved to Trash · 1 skippedIn Trash, put back anytime from Finder$/);
+    // The headline is what left the disk; the Trash is named apart.
+    expect(newest.textContent).toMatch(/^Today · .+845 MB freed845 MB freed instantly \(rebuilds\) · 2.2 GB moved to Trash · 1 skippedIn Trash, put back anytime from Finder$/);
     expect(within(newest).getByTestId('cleanup-dot').style.background).toBe('var(--green)');
     expect(older.textContent).toContain('2.0 GB freed instantly (rebuilds) · 0 B moved to Trash');
     expect(older.textContent).not.toContain('skipped');
     expect(older.textContent).toContain('Freed, rebuilds automatically');
     expect(within(older).getByTestId('cleanup-dot').style.background).toBe('var(--text-3)');
     expect(fake().count('read_history')).toBe(1);
+  });
+
+  it.each([
+    ['only moved to the Trash', { freed: 0, permanent: 0, trashed: 5_000_000, skipped: 0 }, ['5 MB to Trash', '0 B freed instantly (rebuilds) · 5 MB moved to Trash', 'In Trash, put back anytime from Finder']],
+    ['only emptied the Trash', { freed: 2_000_000, permanent: 2_000_000, trashed: 0, skipped: 0 }, ['2 MB freed', '2 MB freed · 0 B moved to Trash', 'Deleted permanently']],
+    ['caches and the Trash', { freed: 3_000_000, permanent: 1_000_000, trashed: 0, skipped: 2 }, ['3 MB freed', '3 MB freed · 0 B moved to Trash · 2 skipped', 'Freed; what came from the Trash is deleted permanently']],
+  ])('a cleanup that %s is captioned for what it did', (_, cleanup, lines) => {
+    const { headline, detail, note } = cleanupLines(cleanup);
+    expect([headline, detail, note]).toEqual(lines);
   });
 
   it('lines without a DONE line make no card but show in the audit log', async () => {

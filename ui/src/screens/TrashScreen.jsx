@@ -1,20 +1,30 @@
 // What is in the Trash now, with permanent deletion behind the window
 // shell's confirmation, and the automatic-emptying delay.
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { api } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
+import IconTile from '../components/IconTile.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
+import { hasPutBack } from '../platform.js';
 import { card, screenSubtitle, screenTitle } from '../styles.js';
-import { dot, ellipsis, ignore, pageFrame, plural, sizeOf, totalSize, useAlive } from './common.js';
+import { dot, ellipsis, ignore, pageFrame, plural, sizeOf, totalSize } from './common.js';
 
 export const TRASH_ROWS = 40;
 
-const NOT_LISTED = Symbol('not listed');
-
 // What a deletion is handed: the fields the clean reads.
 const record = (item) => ({ path: item.path, name: item.name, size: sizeOf(item) });
+
+const lastComponent = (path) => String(path ?? '').split('/').filter(Boolean).pop() ?? '';
+
+// The names Quvel gave the Trash: the last component of every path it moved
+// there, which is the name the item has in the Trash. The display name a TRASH
+// line carries ("webapp · node_modules", "Whisper models") is not.
+export function movedNames(entries) {
+  return new Set(entries.filter((e) => e.op === 'TRASH').map((e) => lastComponent(e.path)));
+}
 
 const smallButton = {
   padding: '7px 14px',
@@ -23,6 +33,68 @@ const smallButton = {
   fontWeight: 600,
   cursor: 'pointer',
 };
+
+function Subtitle() {
+  const first = hasPutBack() ? (
+    <>
+      {"Everything here is still recoverable. Put anything back with Finder's own "}
+      {'"Put Back."'}
+    </>
+  ) : (
+    'Everything here is still recoverable: move anything back out of the Trash folder with your file manager.'
+  );
+  return (
+    <p style={{ ...screenSubtitle, maxWidth: 580 }} data-testid="trash-subtitle">
+      {first}
+      {
+        " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything."
+      }
+    </p>
+  );
+}
+
+// The total and the "Empty Trash" button; "Measuring…" until the first listing.
+function SummaryRow({ items, measured, onEmpty }) {
+  const total = totalSize(items);
+  return (
+    <div style={{ display: 'flex', alignItems: 'center', gap: 16, marginTop: 22, flexWrap: 'wrap' }}>
+      <div style={{ ...card, flex: 1, minWidth: 300, display: 'flex', alignItems: 'center', gap: 16, padding: '16px 18px' }}>
+        <IconTile name="history" size={46} radius={12} iconSize={22} color="var(--green)" background="var(--green-soft)" />
+        <div style={{ minWidth: 0 }}>
+          <div style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 500 }}>In Trash · recoverable</div>
+          <div style={{ fontSize: 28, fontWeight: 700, letterSpacing: '-0.02em' }} data-testid="trash-total">
+            {measured ? formatBytes(total) : 'Measuring…'}
+          </div>
+          <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
+            {measured
+              ? `${items.length} item${plural(items.length)}. One folder can hold many gigabytes; sizes listed below`
+              : 'Quvel is measuring every item in the Trash'}
+          </div>
+        </div>
+      </div>
+      <button
+        type="button"
+        disabled={total === 0}
+        onClick={onEmpty}
+        style={{
+          ...smallButton,
+          padding: '12px 20px',
+          display: 'flex',
+          alignItems: 'center',
+          gap: 8,
+          border: '1px solid var(--red)',
+          background: 'var(--red-soft)',
+          color: 'var(--red-text)',
+          opacity: total === 0 ? 0.5 : 1,
+          cursor: total === 0 ? 'default' : 'pointer',
+        }}
+      >
+        <Icon name="trash" size={16} />
+        Empty Trash
+      </button>
+    </div>
+  );
+}
 
 function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
   return (
@@ -40,21 +112,14 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
       >
         <CheckBox checked={selected} size={18} radius={5} />
       </button>
-      <div
-        style={{
-          width: 34,
-          height: 34,
-          borderRadius: 9,
-          flexShrink: 0,
-          display: 'flex',
-          alignItems: 'center',
-          justifyContent: 'center',
-          background: moved ? 'var(--green-soft)' : 'var(--bg-card-2)',
-          color: moved ? 'var(--green)' : 'var(--text-2)',
-        }}
-      >
-        <Icon name="duplicates" size={17} />
-      </div>
+      <IconTile
+        name="duplicates"
+        size={34}
+        radius={9}
+        iconSize={17}
+        background={moved ? 'var(--green-soft)' : 'var(--bg-card-2)'}
+        color={moved ? 'var(--green)' : 'var(--text-2)'}
+      />
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
         <div style={{ display: 'flex', alignItems: 'center', gap: 6, marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
@@ -88,63 +153,106 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
   );
 }
 
-export default function TrashScreen({ store, onDeleteItems }) {
-  const { s } = store;
-  const alive = useAlive();
-  const [items, setItems] = useState([]);
-  const [settings, setSettings] = useState(null);
-  const [moved, setMoved] = useState(() => new Set());
-  const [selection, setSelection] = useState(() => new Map());
-
-  // Listed at first display and again whenever a clean or uninstall ends;
-  // only the answer to the latest listing counts.
-  const listedFor = useRef(NOT_LISTED);
-  const listing = useRef(0);
-  useEffect(() => {
-    if (listedFor.current === s.cleanSummary) return;
-    listedFor.current = s.cleanSummary;
-    const mine = ++listing.current;
-    api.listTrash().then((list) => {
-      if (!alive.current || mine !== listing.current || !Array.isArray(list)) return;
-      setItems(list);
-      const paths = new Set(list.map((i) => i.path));
-      setSelection((prev) => new Map([...prev].filter(([path]) => paths.has(path))));
-    }, ignore);
-  }, [s.cleanSummary, alive]);
-
-  const asked = useRef(false);
-  useEffect(() => {
-    if (asked.current) return;
-    asked.current = true;
-    api.getSettings().then((answer) => {
-      if (alive.current && answer && typeof answer === 'object') setSettings(answer);
-    }, ignore);
-    api.readHistory().then((entries) => {
-      if (!alive.current || !Array.isArray(entries)) return;
-      setMoved(new Set(entries.filter((e) => e.op === 'TRASH').map((e) => e.name)));
-    }, ignore);
-  }, [alive]);
-
-  const total = totalSize(items);
-  const selected = items.filter((i) => selection.get(i.path) === true);
+function ItemList({ items, selection, moved, onDeleteItems }) {
+  const selected = items.filter((i) => selection.has(i.path));
   const selectedTotal = totalSize(selected);
   const everything = items.length > 0 && selected.length === items.length;
+  const any = selected.length > 0;
+  return (
+    <>
+      <div style={{ display: 'flex', alignItems: 'center', gap: 12, marginTop: 22 }}>
+        <button
+          type="button"
+          onClick={() => selection.set(everything ? [] : items.map((i) => i.path))}
+          style={{ ...smallButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
+        >
+          {everything ? 'Deselect all' : 'Select all'}
+        </button>
+        <span style={{ fontSize: 13, color: 'var(--text-2)', flex: 1 }} data-testid="trash-selected">
+          {`${selected.length} selected`}
+          {selectedTotal > 0 ? ` · ${formatBytes(selectedTotal)}` : ''}
+        </span>
+        <button
+          type="button"
+          disabled={!any}
+          onClick={() => onDeleteItems(selected.map(record))}
+          style={{
+            ...smallButton,
+            border: 'none',
+            background: any ? 'var(--red)' : 'var(--track)',
+            color: any ? '#fff' : 'var(--text-3)',
+            cursor: any ? 'pointer' : 'default',
+          }}
+        >
+          Delete selected
+        </button>
+      </div>
+      <div style={{ ...card, marginTop: 12, overflow: 'hidden' }}>
+        {items.slice(0, TRASH_ROWS).map((item, i) => (
+          <TrashRow
+            key={`${i}:${item.path}`}
+            item={item}
+            first={i === 0}
+            selected={selection.has(item.path)}
+            moved={moved.has(item.name)}
+            onToggle={() => selection.toggle(item.path)}
+            onDelete={() => onDeleteItems([record(item)])}
+          />
+        ))}
+      </div>
+    </>
+  );
+}
+
+function AutoEmptyCard({ settings, onChange }) {
+  return (
+    <div style={{ ...card, marginTop: 22, padding: '18px 18px 20px' }} data-testid="auto-empty">
+      <div style={{ fontSize: 15, fontWeight: 600 }}>Auto-empty Trash</div>
+      <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6, marginBottom: 14, lineHeight: 1.5 }}>
+        Off by default. Turning this on makes reclaimed space permanent automatically after the chosen wait, and it
+        cannot be undone afterward. Same setting as Settings → Trash &amp; Safety.
+      </p>
+      <AutoEmptyPicker value={settings.auto_empty_days} onChange={onChange} />
+    </div>
+  );
+}
+
+// The selection, by path; only paths still listed count, so an item that left
+// the Trash leaves the selection with it.
+function useSelection(items) {
+  const [chosen, setChosen] = useState(() => new Set());
+  const listed = new Set(items.map((i) => i.path));
+  return {
+    has: (path) => chosen.has(path) && listed.has(path),
+    set: (paths) => setChosen(new Set(paths)),
+    toggle: (path) =>
+      setChosen((prev) => {
+        const next = new Set([...prev].filter((p) => listed.has(p)));
+        if (prev.has(path) && listed.has(path)) next.delete(path);
+        else next.add(path);
+        return next;
+      }),
+  };
+}
+
+export default function TrashScreen({ store, onDeleteItems }) {
+  const { s } = store;
+  // Listed at first display and again whenever a clean or uninstall ends.
+  const listing = useLatestAnswer(() => api.listTrash(), s.cleanEnds);
+  const asked = useLatestAnswer(() => api.getSettings());
+  const history = useLatestAnswer(() => api.readHistory());
+  const [chosenDelay, setChosenDelay] = useState(null);
+
+  const items = listing.answered && Array.isArray(listing.value) ? listing.value : [];
+  const moved = movedNames(Array.isArray(history.value) ? history.value : []);
+  const selection = useSelection(items);
+  const settings = chosenDelay ?? (asked.value && typeof asked.value === 'object' ? asked.value : null);
   const skippedReason = s.sources.get('trash')?.skipped;
-
-  const toggle = (path) =>
-    setSelection((prev) => {
-      const next = new Map(prev);
-      if (next.get(path)) next.delete(path);
-      else next.set(path, true);
-      return next;
-    });
-
-  const selectAll = () => setSelection(everything ? new Map() : new Map(items.map((i) => [i.path, true])));
 
   const chooseDelay = (days) => {
     if (!settings) return;
     const next = { ...settings, auto_empty_days: days };
-    setSettings(next);
+    setChosenDelay(next);
     api.setSettings(next).catch(ignore);
   };
 
@@ -152,124 +260,15 @@ export default function TrashScreen({ store, onDeleteItems }) {
     <div style={pageFrame}>
       <div style={{ maxWidth: 760 }}>
         <h1 style={screenTitle}>Trash</h1>
-        <p style={{ ...screenSubtitle, maxWidth: 580 }}>
-          {"Everything here is still recoverable. Put anything back with Finder's own "}
-          {'"Put Back."'}
-          {
-            " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything."
-          }
-        </p>
-
-        <div style={{ display: 'flex', alignItems: 'center', gap: 16, marginTop: 22, flexWrap: 'wrap' }}>
-          <div style={{ ...card, flex: 1, minWidth: 300, display: 'flex', alignItems: 'center', gap: 16, padding: '16px 18px' }}>
-            <div
-              style={{
-                width: 46,
-                height: 46,
-                borderRadius: 12,
-                background: 'var(--green-soft)',
-                color: 'var(--green)',
-                display: 'flex',
-                alignItems: 'center',
-                justifyContent: 'center',
-                flexShrink: 0,
-              }}
-            >
-              <Icon name="history" size={22} />
-            </div>
-            <div style={{ minWidth: 0 }}>
-              <div style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 500 }}>In Trash · recoverable</div>
-              <div style={{ fontSize: 28, fontWeight: 700, letterSpacing: '-0.02em' }} data-testid="trash-total">
-                {formatBytes(total)}
-              </div>
-              <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
-                {`${items.length} item${plural(items.length)}. One folder can hold many gigabytes; sizes listed below`}
-              </div>
-            </div>
-          </div>
-          <button
-            type="button"
-            disabled={total === 0}
-            onClick={() => onDeleteItems(items.map(record))}
-            style={{
-              ...smallButton,
-              padding: '12px 20px',
-              display: 'flex',
-              alignItems: 'center',
-              gap: 8,
-              border: '1px solid var(--red)',
-              background: 'var(--red-soft)',
-              color: 'var(--red-text)',
-              opacity: total === 0 ? 0.5 : 1,
-              cursor: total === 0 ? 'default' : 'pointer',
-            }}
-          >
-            <Icon name="trash" size={16} />
-            Empty Trash
-          </button>
-        </div>
-
+        <Subtitle />
+        <SummaryRow items={items} measured={listing.answered} onEmpty={() => onDeleteItems(items.map(record))} />
         {typeof skippedReason === 'string' && skippedReason !== '' ? (
           <p style={{ fontSize: 13, color: 'var(--amber-text)', marginTop: 14 }} data-testid="trash-skipped">
             {`Skipped: ${skippedReason}`}
           </p>
         ) : null}
-
-        {items.length > 0 ? (
-          <>
-            <div style={{ display: 'flex', alignItems: 'center', gap: 12, marginTop: 22 }}>
-              <button
-                type="button"
-                onClick={selectAll}
-                style={{ ...smallButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
-              >
-                {everything ? 'Deselect all' : 'Select all'}
-              </button>
-              <span style={{ fontSize: 13, color: 'var(--text-2)', flex: 1 }} data-testid="trash-selected">
-                {`${selected.length} selected`}
-                {selectedTotal > 0 ? ` · ${formatBytes(selectedTotal)}` : ''}
-              </span>
-              <button
-                type="button"
-                disabled={selected.length === 0}
-                onClick={() => onDeleteItems(selected.map(record))}
-                style={{
-                  ...smallButton,
-                  border: 'none',
-                  background: selected.length > 0 ? 'var(--red)' : 'var(--track)',
-                  color: selected.length > 0 ? '#fff' : 'var(--text-3)',
-                  cursor: selected.length > 0 ? 'pointer' : 'default',
-                }}
-              >
-                Delete selected
-              </button>
-            </div>
-            <div style={{ ...card, marginTop: 12, overflow: 'hidden' }}>
-              {items.slice(0, TRASH_ROWS).map((item, i) => (
-                <TrashRow
-                  key={`${i}:${item.path}`}
-                  item={item}
-                  first={i === 0}
-                  selected={selection.get(item.path) === true}
-                  moved={moved.has(item.name)}
-                  onToggle={() => toggle(item.path)}
-                  onDelete={() => onDeleteItems([record(item)])}
-                />
-              ))}
-            </div>
-          </>
-        ) : null}
-
-        {settings ? (
-          <div style={{ ...card, marginTop: 22, padding: '18px 18px 20px' }} data-testid="auto-empty">
-            <div style={{ fontSize: 15, fontWeight: 600 }}>Auto-empty Trash</div>
-            <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6, marginBottom: 14, lineHeight: 1.5 }}>
-              Off by default. Turning this on makes reclaimed space permanent automatically after the chosen wait, and it
-              cannot be undone afterward. Same setting as Settings → Trash &amp; Safety.
-            </p>
-            <AutoEmptyPicker value={settings.auto_empty_days} onChange={chooseDelay} />
-          </div>
-        ) : null}
+        {items.length > 0 ? <ItemList items={items} selection={selection} moved={moved} onDeleteItems={onDeleteItems} /> : null}
+        {settings ? <AutoEmptyCard settings={settings} onChange={chooseDelay} /> : null}
       </div>
     </div>
   );

@@ -1,6 +1,4 @@
 // Small pieces the screens share.
-import { useEffect, useRef } from 'react';
-
 export const ignore = () => {};
 
 export const plural = (n) => (n === 1 ? '' : 's');
@@ -50,16 +48,3 @@ export const dot = (size, color, halo) => ({
   flexShrink: 0,
   boxShadow: halo ? `0 0 0 4px ${halo}` : undefined,
 });
-
-// A ref that is true while the component is mounted, so answers that arrive
-// after it went away are dropped.
-export function useAlive() {
-  const alive = useRef(false);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
-  return alive;
-}

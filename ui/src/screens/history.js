@@ -1,21 +1,26 @@
 // The history log as cleanups and as audit lines.
 import { formatBytes, tildePath } from '../format.js';
+import { isInTrash } from '../store/clean.js';
 
 export const AUDIT_LINES = 200;
 
 const bytesOf = (entry) => Number(entry.bytes) || 0;
 
 // One cleanup per DONE line, from the FREE, TRASH and SKIP lines before it;
-// newest first. Lines after the last DONE line belong to no cleanup.
+// newest first. Lines after the last DONE line belong to no cleanup. Of the
+// freed bytes, `permanent` is what was deleted from a Trash: it does not
+// rebuild itself.
 export function groupCleanups(entries) {
   const cleanups = [];
   let freed = 0;
+  let permanent = 0;
   let trashed = 0;
   let skipped = 0;
   for (const e of entries) {
     switch (e.op) {
       case 'FREE':
         freed += bytesOf(e);
+        if (isInTrash(e.path)) permanent += bytesOf(e);
         break;
       case 'TRASH':
         trashed += bytesOf(e);
@@ -24,8 +29,9 @@ export function groupCleanups(entries) {
         skipped += 1;
         break;
       case 'DONE':
-        cleanups.push({ when: e.ts_ms, freed, trashed, skipped });
+        cleanups.push({ when: e.ts_ms, freed, permanent, trashed, skipped });
         freed = 0;
+        permanent = 0;
         trashed = 0;
         skipped = 0;
         break;
@@ -46,10 +52,23 @@ function stamp(ms) {
   return `${date} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
 }
 
+// A DONE line's detail names byte counts as plain numbers ("955756544 freed");
+// the audit line shows them as sizes.
+export function formatDoneDetail(detail) {
+  return String(detail ?? '').replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`);
+}
+
+// A pseudo-path ("appcache://Slack", "docker://build-cache") is no place the
+// user could look for: the line names the item as its group did.
+function shownPath(entry) {
+  const path = String(entry.path ?? '');
+  if (path.startsWith('/') || path === '') return tildePath(path);
+  return String(entry.name ?? '') || path;
+}
+
 export function formatLogLine(entry) {
   const op = String(entry.op ?? '');
-  if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${String(entry.detail ?? '')}`;
-  const path = tildePath(String(entry.path ?? ''));
+  if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
-  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${path.padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
+  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${shownPath(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
 }

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
+import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
 import UpdateBanner from '../update/UpdateBanner.jsx';
-import ConfirmDialog from './ConfirmDialog.jsx';
 import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
@@ -70,8 +70,13 @@ export default function App() {
     api.getSettings().then((settings) => setUpdatesAuto(settings?.updates_auto === true), ignore);
   }, []);
 
+  // While a clean runs nothing is asked: the store shows the running one.
+  const ask = (pending) => (store.cleanBusy() ? store.showRunningClean() : setPendingConfirm(pending));
+
   const onClean = (ids) => {
-    if (ids.includes('trash') && store.itemsFor(['trash']).length > 0) {
+    if (store.cleanBusy()) {
+      store.showRunningClean();
+    } else if (ids.includes('trash') && store.itemsFor(['trash']).length > 0) {
       setPendingConfirm({ kind: 'emptyTrash', ids });
     } else {
       store.startClean(ids, false);
@@ -94,7 +99,7 @@ export default function App() {
         {onboarding ? null : <Sidebar store={store} />}
         <main style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}>
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
-            <Screen {...screenProps(id, store, setPendingConfirm, onClean)} />
+            <Screen {...screenProps(id, store, ask, onClean)} />
           </ErrorBoundary>
         </main>
       </div>

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { writePref } from '../prefs.js';
 import { mailer } from '../mail.js';
 import { CATEGORY_IDS } from '../store/categories.js';
-import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge } from '../testing/fakeBridge.js';
+import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge, scanItem } from '../testing/fakeBridge.js';
 import App from './App.jsx';
 import { confirmationText } from './confirmations.js';
 
@@ -115,6 +115,31 @@ describe('the frame', () => {
     expect(within(navButton('Trash')).getByTestId('sidebar-badge').textContent).toBe('318 MB');
   });
 
+  it('the Trash badge follows the Trash after a clean that filled it, readable on the active entry', async () => {
+    await mountApp();
+    act(() => activeFake().runScan());
+    await settle();
+    const badge = () => within(navButton('Trash')).getByTestId('sidebar-badge');
+    fireEvent.click(navButton('Tips & Info'));
+    // The clean empties the Trash source's items and moves 2.2 GB into the Trash.
+    activeFake().answer('list_trash', [scanItem(`${HOME}/.Trash/dataset.tar.gz`, 'trash', 2_200_000_000, 'green', 'r')]);
+    await act(() => lastStore.startManualTrash([{ path: `${HOME}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000 }]));
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
+    expect(badge().textContent).toBe('2.2 GB');
+    expect(badge().style.color).toBe('var(--text-2)');
+    fireEvent.click(navButton('Trash'));
+    await settle();
+    expect(badge().style.color).toBe('rgb(255, 255, 255)');
+  });
+
+  it('placeholder screens use the page frame of the built ones', async () => {
+    await mountApp();
+    fireEvent.click(navButton('Settings'));
+    const frame = screen.getByRole('heading', { name: 'Settings' }).closest('main').firstChild;
+    expect(frame.style.padding).toBe('36px 44px 44px');
+  });
+
   it('the home placeholder shows the last scan’s total and leads to the review', async () => {
     await mountApp();
     act(() => activeFake().runScan());
@@ -197,6 +222,9 @@ describe('cleaning whole categories', () => {
     await settle();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(activeFake().lastArgs('start_clean').trashConfirmed).toBe(false);
+    // One clean at a time: the next starts once this one has ended.
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
 
     await act(() => lastStore.go('review'));
     for (const item of lastStore.s.sources.get('trash').items) act(() => lastStore.toggleReviewItem(item));
@@ -283,6 +311,8 @@ describe('hand-picked removals', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Uninstall' }));
     await settle();
     expect(activeFake().lastArgs('uninstall_apps')).toEqual({ paths: ['/Applications/<b>Zoom</b>.app', '/Applications/Slack.app'] });
+    act(() => activeFake().runUninstall(activeFake().lastArgs('uninstall_apps').paths));
+    await settle();
 
     fireEvent.click(navButton('Uninstall apps'));
     fireEvent.click(screen.getByRole('button', { name: 'uninstall one' }));

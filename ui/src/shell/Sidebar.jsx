@@ -2,6 +2,7 @@ import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
 import { api } from '../api.js';
 import { formatBytes } from '../format.js';
+import { trashTotal } from '../store/selection.js';
 
 const UPPER = [
   { label: 'Overview', icon: 'home', opens: 'home', activeOn: ['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning'] },
@@ -55,8 +56,9 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
           style={{
             fontSize: 11,
             fontWeight: 600,
-            color: 'var(--text-2)',
-            background: 'var(--hover)',
+            // On the accent fill of the active entry the grey would be unreadable.
+            color: active ? '#fff' : 'var(--text-2)',
+            background: active ? 'rgba(255, 255, 255, 0.22)' : 'var(--hover)',
             borderRadius: 10,
             padding: '1px 7px',
           }}
@@ -81,8 +83,7 @@ const smallButton = (active) => ({
 
 export default function Sidebar({ store }) {
   const { s, go } = store;
-  const trash = s.sources.get('trash')?.items ?? [];
-  const trashTotal = trash.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+  const trashBytes = trashTotal(s);
   const item = (e) => (
     <SidebarItem
       key={e.opens}
@@ -90,7 +91,7 @@ export default function Sidebar({ store }) {
       onClick={() => go(e.opens)}
       icon={e.icon}
       label={e.label}
-      badge={e.badge && trashTotal > 0 ? formatBytes(trashTotal) : null}
+      badge={e.badge && trashBytes > 0 ? formatBytes(trashBytes) : null}
     />
   );
 

@@ -1,12 +1,23 @@
-// The main window's one state store. Every change is a functional update, so
-// bursts of events that arrive in one tick all land, and whatever depends on
-// the current state is decided inside the updater. Updaters stay pure (React's
-// strict mode runs them twice); commands are sent outside them.
+// The main window's one state store. Every change is a functional update
+// through the pure updaters of scan.js and clean.js, so bursts of events that
+// arrive in one tick all land, and whatever depends on the current state is
+// decided inside the updater. Updaters stay pure (React's strict mode runs
+// them twice); commands are sent outside them.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { api, subscribeAll } from '../api.js';
 import { loadHome } from '../home.js';
 import { readPref, writePref } from '../prefs.js';
-import { itemsForIn, pruneCleaned, selectedIn } from './selection.js';
+import {
+  cleanBlocked,
+  cleanDone,
+  cleanProgress,
+  cleanRefused,
+  cleanStarted,
+  initialCleanState,
+  isCleanRunning,
+} from './clean.js';
+import { scanCurrent, scanDone, scanNotStarted, scanSource, scanStarted } from './scan.js';
+import { itemsForIn, selectedIn } from './selection.js';
 
 const ignore = () => {};
 
@@ -17,40 +28,32 @@ export function initialState() {
     scanCurrent: '',
     sources: new Map(),
     scanDoneAt: null,
+    // Scans started here whose end has not arrived.
+    scansRunning: 0,
+    // The end record of the last finished scan.
+    scanSummary: null,
     reviewOverride: new Map(),
     apps: [],
     appsLoading: false,
     dupes: null,
-    cleanEvents: [],
-    // How many of cleanEvents an end of a clean has already pruned with, so a
-    // later end never prunes again with records of an earlier clean.
-    cleanEventsPruned: 0,
-    cleanSummary: null,
-    lastFreedBytes: 0,
-    lastTrashedBytes: 0,
-    lastCleanedAt: 0,
-    cleanedSinceScan: false,
-    cleanOrigin: 'home',
+    ...initialCleanState(),
+    // The Trash's total as listed after the last clean, until a scan looks again.
+    trashAfterClean: null,
+    trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',
     reviewFocus: '',
   };
 }
 
-function openCleaning(prev) {
-  return {
-    ...prev,
-    screen: 'cleaning',
-    // From the cleaning screen itself, "Done" must still lead somewhere else.
-    cleanOrigin: prev.screen === 'cleaning' ? prev.cleanOrigin : prev.screen,
-    cleanEvents: [],
-    cleanEventsPruned: 0,
-    cleanSummary: null,
-  };
-}
+const toRequest = (i) => ({ path: i.path, name: i.name, category: i.category, size: i.size });
 
 function makeActions(setState, mirror, appScanRunning) {
   const patch = (fields) => setState((prev) => ({ ...prev, ...fields }));
+  // Cleans asked for here; ahead of the rendered state until it shows them,
+  // so two presses in one tick still start one clean.
+  let cleansAsked = 0;
+  const cleanBusy = () => isCleanRunning(mirror.current) || cleansAsked > mirror.current.cleanJobsStarted;
 
   const refreshDisk = () =>
     api.diskStats().then((d) => {
@@ -61,15 +64,19 @@ function makeActions(setState, mirror, appScanRunning) {
       }));
     }, ignore);
 
+  // After a clean the Trash may hold more (or less) than the scan saw.
+  const refreshTrash = () => {
+    const seen = mirror.current.trashSourceSeen;
+    api.listTrash().then((list) => {
+      if (!Array.isArray(list)) return;
+      const total = list.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+      setState((prev) => (prev.trashSourceSeen === seen ? { ...prev, trashAfterClean: total } : prev));
+    }, ignore);
+  };
+
   const startLimitedScan = async () => {
-    setState((prev) => ({
-      ...prev,
-      screen: 'scanning',
-      sources: new Map(),
-      scanDoneAt: null,
-      cleanedSinceScan: false,
-    }));
-    await api.startScan().catch(ignore);
+    setState(scanStarted);
+    await api.startScan().catch(() => setState(scanNotStarted));
   };
 
   const startScan = async () => {
@@ -102,23 +109,42 @@ function makeActions(setState, mirror, appScanRunning) {
       return { ...prev, reviewOverride };
     });
 
-  const startClean = async (ids, trashConfirmed) => {
-    const items = itemsFor(ids);
-    if (items.length === 0) return;
-    setState(openCleaning);
-    const requests = items.map((i) => ({ path: i.path, name: i.name, category: i.category, size: i.size }));
-    await api.startClean(requests, trashConfirmed === true).catch(ignore);
+  // Starts one clean job through `send`, unless one is running: then the user
+  // is shown that one instead. A refusal is shown on the cleaning screen.
+  const startJob = async (job, send) => {
+    if (cleanBusy()) {
+      setState(cleanBlocked);
+      return;
+    }
+    const id = ++cleansAsked;
+    setState((prev) => cleanStarted(prev, { id, ...job }));
+    await send().catch((reason) => setState((prev) => cleanRefused(prev, id, reason)));
   };
 
+  const startClean = async (ids, trashConfirmed) => {
+    if (cleanBusy()) {
+      setState(cleanBlocked);
+      return;
+    }
+    const items = itemsFor(ids);
+    if (items.length === 0) return;
+    const requests = items.map(toRequest);
+    await startJob({ requests }, () => api.startClean(requests, trashConfirmed === true));
+  };
+
+  // The file records are sent with all their fields; the command reads four.
   const manual = (category, trashConfirmed) => async (records) => {
     if (!Array.isArray(records) || records.length === 0) return;
-    setState(openCleaning);
-    await api.startClean(records.map((r) => ({ ...r, category })), trashConfirmed).catch(ignore);
+    const requests = records.map((r) => ({ ...r, category }));
+    await startJob({ requests }, () => api.startClean(requests, trashConfirmed));
   };
 
   const uninstall = (call) => async (paths) => {
-    setState((prev) => ({ ...openCleaning(prev), apps: [], appsLoading: false }));
-    await call(paths).catch(ignore);
+    const list = Array.isArray(paths) ? paths : [];
+    await startJob({ first: list[0] ?? null }, () => {
+      setState((prev) => ({ ...prev, apps: [], appsLoading: false }));
+      return call(list);
+    });
   };
 
   const startAppScan = async () => {
@@ -137,6 +163,7 @@ function makeActions(setState, mirror, appScanRunning) {
   return {
     patch,
     refreshDisk,
+    refreshTrash,
     startScan,
     startLimitedScan,
     finishOnboarding,
@@ -145,6 +172,9 @@ function makeActions(setState, mirror, appScanRunning) {
     go: (screen) => patch({ screen }),
     goReview: (id) => patch({ screen: 'review', reviewFocus: id }),
     isSelected,
+    // Whether a clean is running now; the window asks nothing before showing it.
+    cleanBusy,
+    showRunningClean: () => setState(cleanBlocked),
     startAppScan,
     startManualTrash: manual('manual', false),
     startManualDelete: manual('manual_delete', true),
@@ -157,38 +187,20 @@ function makeActions(setState, mirror, appScanRunning) {
 
 function subscribe(setState, actions, appScanRunning) {
   return subscribeAll([
-    api.onScanCurrent((name) => setState((prev) => ({ ...prev, scanCurrent: name }))),
-    api.onScanSource((result) => {
-      if (!result || typeof result.source !== 'string') return;
-      setState((prev) => ({ ...prev, sources: new Map(prev.sources).set(result.source, result) }));
-    }),
+    api.onScanCurrent((name) => setState((prev) => scanCurrent(prev, name))),
+    api.onScanSource((result) => setState((prev) => scanSource(prev, result))),
     api.onScanDone((summary) => {
       api.startDuplicatesScan().catch(ignore);
       actions.refreshDisk();
       const now = Date.now();
-      const found = Number(summary?.total_bytes) > 0;
-      setState((prev) => ({
-        ...prev,
-        scanDoneAt: now,
-        screen: prev.screen === 'scanning' ? (found ? 'home' : 'allclean') : prev.screen,
-      }));
+      setState((prev) => scanDone(prev, summary, now));
     }),
-    api.onCleanProgress((record) =>
-      setState((prev) => ({ ...prev, cleanEvents: [...prev.cleanEvents, record] })),
-    ),
+    api.onCleanProgress((record) => setState((prev) => cleanProgress(prev, record))),
     api.onCleanDone((summary) => {
       actions.refreshDisk();
+      actions.refreshTrash();
       const now = Date.now();
-      setState((prev) => ({
-        ...prev,
-        sources: pruneCleaned(prev.sources, prev.cleanEvents.slice(prev.cleanEventsPruned)),
-        cleanEventsPruned: prev.cleanEvents.length,
-        cleanSummary: summary,
-        lastFreedBytes: Number(summary?.freed_bytes) || 0,
-        lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
-        lastCleanedAt: now,
-        cleanedSinceScan: true,
-      }));
+      setState((prev) => cleanDone(prev, summary, now));
     }),
     api.onAppItem((app) =>
       setState((prev) =>

@@ -265,7 +265,7 @@ describe('cleans', () => {
     expect(s().screen).toBe('review');
   });
 
-  it('prunes only what a progress record shows freed or trashed', async () => {
+  it('prunes what a progress record shows freed or trashed, also where a later record says skipped', async () => {
     const results = [
       sourceResult('caches', [
         scanItem('/freed', 'caches', 1, 'green', 'r'),
@@ -286,12 +286,13 @@ describe('cleans', () => {
       fake.emit('clean://progress', progress('/freed', 'freed'));
       fake.emit('clean://progress', progress('/trashed', 'trashed'));
       fake.emit('clean://progress', progress('/skipped', 'skipped'));
-      fake.emit('clean://progress', progress('/flip', 'skipped'));
       fake.emit('clean://progress', progress('/flip', 'freed'));
+      // A second request for a folder that is gone: it is not kept for that.
+      fake.emit('clean://progress', progress('/flip', 'skipped'));
       fake.emit('clean://done', { freed_bytes: 6, trashed_bytes: 2, skipped: [] });
     });
     await settle();
-    expect(s().sources.get('caches').items.map((i) => i.path)).toEqual(['/skipped', '/silent', '/flip', '/untouched']);
+    expect(s().sources.get('caches').items.map((i) => i.path)).toEqual(['/skipped', '/silent', '/untouched']);
     expect(s().sources.get('docker').skipped).toBe('Docker is not installed.');
     expect(s().cleanEvents).toHaveLength(5);
     expect(s().cleanSummary).toEqual({ freed_bytes: 6, trashed_bytes: 2, skipped: [] });
@@ -318,7 +319,8 @@ describe('cleans', () => {
     const { store, s } = await scanned();
     await act(() => store().startClean(['caches'], false));
     await act(() => store().go('settings'));
-    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
     expect(s().screen).toBe('settings');
     expect(s().cleanSummary).not.toBeNull();
   });
@@ -347,9 +349,116 @@ describe('cleans', () => {
     expect(activeFake().lastArgs('uninstall_apps')).toEqual({ paths: ['/Applications/Zoom.app'] });
     expect(s().apps).toEqual([]);
     expect(s().screen).toBe('cleaning');
+    // Until its end arrives a second one waits for nothing: it is not sent.
+    await act(() => store().startUninstallItems(['/Applications/Zoom.app', `${HOME}/Library/Caches/Zoom`]));
+    expect(activeFake().count('uninstall_items')).toBe(0);
+    act(() => activeFake().runUninstall(['/Applications/Zoom.app']));
+    await settle();
+    expect(s().cleanSummary).toEqual({ freed_bytes: 0, trashed_bytes: 289_000_000, skipped: [] });
     await act(() => store().startUninstallItems(['/Applications/Zoom.app', `${HOME}/Library/Caches/Zoom`]));
     expect(activeFake().lastArgs('uninstall_items').paths).toHaveLength(2);
     expect(s().cleanOrigin).toBe('scanning');
+  });
+});
+
+describe('one place once, one clean at a time', () => {
+  const torch = scanItem(`${HOME}/.cache/torch`, 'dev_caches', 900_000_000, 'amber', 'r');
+  const hub = scanItem(`${HOME}/.cache/torch/hub`, 'ai_models', 700_000_000, 'amber', 'r', 'PyTorch hub cache');
+  const whisper = scanItem(`${HOME}/.cache/whisper`, 'ai_models', 300_000_000, 'amber', 'r', 'Whisper models');
+  const pip = scanItem(`${HOME}/.cache/pip`, 'dev_caches', 40_000_000, 'green', 'r');
+  const results = SOURCES.map((source) =>
+    source === 'dev_caches'
+      ? sourceResult(source, [torch, { ...whisper, category: 'dev_caches', name: 'whisper' }, pip])
+      : source === 'ai_models'
+        ? sourceResult(source, [hub, whisper])
+        : sourceResult(source, []),
+  );
+
+  async function scannedNested() {
+    const m = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    for (const item of [torch, hub, whisper]) await act(() => m.store().toggleReviewItem(item));
+    activeFake().clearCalls();
+    return m;
+  }
+
+  it('sends a nested and a duplicated path once, and prunes what lay under them after the end', async () => {
+    const { store, s } = await scannedNested();
+    expect(store().itemsFor(CATEGORIES.map((c) => c.id)).reduce((n, i) => n + i.size, 0)).toBe(1_240_000_000);
+    await act(() => store().startClean(CATEGORIES.map((c) => c.id), false));
+    const sent = activeFake().lastArgs('start_clean').items;
+    expect(sent.map((i) => i.path)).toEqual([torch.path, whisper.path, pip.path]);
+    act(() => activeFake().runClean(sent));
+    await settle();
+    expect(s().sources.get('ai_models').items).toEqual([]);
+    expect(s().sources.get('dev_caches').items).toEqual([]);
+    expect(s().cleanSummary.skipped).toEqual([]);
+  });
+
+  it('a second clean while one runs sends nothing and brings the user back to the running one', async () => {
+    const { store, s } = await scannedNested();
+    await act(() => store().startClean(['dev'], false));
+    const sent = activeFake().lastArgs('start_clean').items;
+    await act(() => store().go('aimodels'));
+    await act(() => store().startClean(['ai-models'], false));
+    await act(() => store().startManualTrash([{ path: `${HOME}/Desktop/a.png`, name: 'a.png', size: 1 }]));
+    expect(activeFake().count('start_clean')).toBe(1);
+    expect(s().screen).toBe('cleaning');
+    expect(s().cleanOrigin).toBe('home');
+    expect(store().cleanBusy()).toBe(true);
+    act(() => activeFake().runClean(sent));
+    await settle();
+    expect(store().cleanBusy()).toBe(false);
+    // The models went with the folders that held them: nothing of them is left to send.
+    await act(() => store().startClean(['ai-models'], false));
+    expect(activeFake().count('start_clean')).toBe(1);
+    await act(() => store().startManualTrash([{ path: `${HOME}/Desktop/a.png`, name: 'a.png', size: 1 }]));
+    expect(activeFake().count('start_clean')).toBe(2);
+  });
+
+  it('two presses in one tick start one clean', async () => {
+    const { store } = await scannedNested();
+    await act(async () => {
+      store().startClean(['dev'], false);
+      store().startClean(['dev'], false);
+    });
+    expect(activeFake().count('start_clean')).toBe(1);
+  });
+
+  it("the summary is this clean's end, though the panel's quick clean ends first", async () => {
+    const { store, s } = await scannedNested();
+    await act(() => store().startClean(['dev'], false));
+    const sent = activeFake().lastArgs('start_clean').items;
+    act(() => activeFake().runClean([{ path: `${HOME}/Library/Caches/q`, name: 'q', category: 'caches', size: 5 }]));
+    await settle();
+    expect(s().cleanSummary).toBeNull();
+    expect(s().cleanEvents).toEqual([]);
+    act(() => activeFake().runClean(sent));
+    await settle();
+    expect(s().cleanSummary.freed_bytes + s().cleanSummary.trashed_bytes).toBe(1_240_000_000);
+    expect(s().cleanEvents.map((e) => e.path)).toEqual(sent.map((i) => i.path));
+  });
+
+  it('a refused start keeps its sentence and lets the next clean start', async () => {
+    const { store, s } = await scannedNested();
+    activeFake().reject('start_clean', 'invalid args `items` for command `start_clean`: too long');
+    await act(() => store().startClean(['dev'], false));
+    expect(s().cleanError).toBe('invalid args `items` for command `start_clean`: too long');
+    expect(store().cleanBusy()).toBe(false);
+    activeFake().answer('start_clean', null);
+    await act(() => store().startClean(['dev'], false));
+    expect(s().cleanError).toBe('');
+    expect(activeFake().count('start_clean')).toBe(2);
+  });
+
+  it('after every clean the Trash is listed again for the badge', async () => {
+    const { store, s } = await scannedNested();
+    activeFake().answer('list_trash', [scanItem(`${HOME}/.Trash/torch`, 'trash', 900_000_000, 'green', 'r')]);
+    await act(() => store().startClean(['dev'], false));
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
+    expect(activeFake().count('list_trash')).toBe(1);
+    expect(s().trashAfterClean).toBe(900_000_000);
   });
 });
 

@@ -14,13 +14,15 @@
 // listenerCount(event); runScan(), runClean(items, confirmed), runUninstall(paths),
 // runAppScan(); settings; failures, assertNoFailures(); uninstall().
 //
-// Unknown commands, unknown message kinds, unknown event names and arguments
-// the native dispatcher would refuse are recorded as failures; the Vitest
-// setup fails the test on any of them (drainFailures()).
+// Commands, their argument keys and kinds, and events come from the wire
+// contract (wire-contract.json). Unknown commands, unknown message kinds,
+// unknown event names, arguments the native dispatcher would refuse and
+// argument keys the contract does not have (which the native side would only
+// ignore) are recorded as failures; the Vitest setup fails the test on any of
+// them (drainFailures()).
+import { COMMAND_ARGS, EVENTS } from './wire.js';
 import {
-  COMMAND_ARGS,
   DEFAULT_HOME,
-  EVENTS,
   defaultAnswers,
   defaultSettings,
   sampleApps,
@@ -30,6 +32,7 @@ import {
 } from './fakeData.js';
 
 export * from './fakeData.js';
+export { COMMAND_ARGS, EVENTS } from './wire.js';
 
 let active = null;
 const failuresSinceDrain = [];
@@ -38,11 +41,11 @@ const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stri
 
 function kindOf(value) {
   if (value === null) return 'null';
-  if (Array.isArray(value)) return 'a sequence';
+  if (Array.isArray(value)) return 'sequence';
   if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
   if (typeof value === 'number') return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
   if (typeof value === 'boolean') return `boolean \`${value}\``;
-  return 'a map';
+  return 'map';
 }
 
 const isText = (v) => typeof v === 'string';
@@ -50,25 +53,43 @@ const isRequest = (r) =>
   r && typeof r === 'object' && !Array.isArray(r) && isText(r.path) && isText(r.name) && isText(r.category) &&
   Number.isInteger(r.size) && r.size >= 0;
 
-const CHECKS = {
-  text: [isText, 'a string'],
-  bool: [(v) => typeof v === 'boolean', 'a boolean'],
-  i32: [(v) => Number.isInteger(v) && v >= -(2 ** 31) && v < 2 ** 31, 'i32'],
-  u32: [(v) => Number.isInteger(v) && v >= 0 && v < 2 ** 32, 'u32'],
-  texts: [(v) => Array.isArray(v) && v.every(isText), 'a sequence of strings'],
-  object: [(v) => v !== null && typeof v === 'object' && !Array.isArray(v), 'a map'],
-  requests: [(v) => Array.isArray(v) && v.every(isRequest), 'a sequence of clean requests'],
+const wrongType = (v, expected) => `invalid type: ${kindOf(v)}, expected ${expected}`;
+const integer = (low, high, name) => (v) => {
+  if (!Number.isInteger(v)) return wrongType(v, name);
+  return v >= low && v <= high ? null : `invalid value: ${kindOf(v)}, expected ${name}`;
+};
+const listOf = (fits, expected) => (v) => {
+  if (!Array.isArray(v)) return wrongType(v, 'a sequence');
+  const bad = v.find((e) => !fits(e));
+  return bad === undefined ? null : wrongType(bad, expected);
 };
 
-// The native dispatcher's sentence for the first argument that does not fit.
+// The native dispatcher's reason for a value of each of the contract's kinds,
+// or null when it fits; a Settings value is sent as an object.
+const REASONS = {
+  text: (v) => (isText(v) ? null : wrongType(v, 'a string')),
+  bool: (v) => (typeof v === 'boolean' ? null : wrongType(v, 'a boolean')),
+  i32: integer(-(2 ** 31), 2 ** 31 - 1, 'i32'),
+  u32: integer(0, 2 ** 32 - 1, 'u32'),
+  'text[]': listOf(isText, 'a string'),
+  'CleanRequest[]': listOf(isRequest, 'struct CleanRequest'),
+  Settings: (v) => (v !== null && typeof v === 'object' && !Array.isArray(v) ? null : wrongType(v, 'struct Settings')),
+};
+
+// The native dispatcher's sentence for the first argument that does not fit,
+// then a key the command does not read: the native side ignores it, but a
+// page that sends one has the contract wrong.
 function argumentError(cmd, args) {
-  for (const [key, kind] of Object.entries(COMMAND_ARGS[cmd])) {
-    if (!(key in args)) {
+  const declared = COMMAND_ARGS[cmd];
+  for (const [key, kind] of declared) {
+    if (!Object.hasOwn(args, key)) {
       return `invalid args \`${key}\` for command \`${cmd}\`: command ${cmd} missing required key ${key}`;
     }
-    const [ok, expected] = CHECKS[kind];
-    if (!ok(args[key])) return `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${kindOf(args[key])}, expected ${expected}`;
+    const reason = REASONS[kind](args[key]);
+    if (reason) return `invalid args \`${key}\` for command \`${cmd}\`: ${reason}`;
   }
+  const extra = Object.keys(args).find((key) => !declared.some(([k]) => k === key));
+  if (extra !== undefined) return `argument \`${extra}\` is not one that command \`${cmd}\` reads`;
   return null;
 }
 

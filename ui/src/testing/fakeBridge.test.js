@@ -1,27 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { invoke, listen } from '../bridge.js';
-import { COMMAND_ARGS, SOURCES, activeFake, drainFailures, installFakeBridge } from './fakeBridge.js';
-
-const SAMPLE = {
-  text: '/Users/ann/Library',
-  bool: true,
-  i32: 4242,
-  u32: 480,
-  texts: ['/Users/ann/.Trash/a'],
-  object: {},
-  requests: [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 1 }],
-};
+import { SOURCES, activeFake, drainFailures, installFakeBridge } from './fakeBridge.js';
+import { COMMANDS, sampleObject } from './wire.js';
 
 describe('the fake bridge', () => {
   it('answers every command with a record of the right shape', async () => {
     const fake = activeFake();
     const answers = {};
-    for (const [cmd, kinds] of Object.entries(COMMAND_ARGS)) {
-      const args = Object.fromEntries(Object.entries(kinds).map(([k, kind]) => [k, SAMPLE[kind]]));
-      if (cmd === 'open_page') args.name = 'feedback';
-      if (cmd === 'set_protection') args.key = 'Documents';
-      answers[cmd] = await invoke(cmd, args);
-    }
+    for (const command of COMMANDS) answers[command.name] = await invoke(command.name, sampleObject(command));
     expect(Object.keys(answers)).toHaveLength(47);
     expect(fake.failures).toEqual([]);
     expect(Object.keys(answers.disk_stats)).toEqual(['total_bytes', 'free_bytes']);

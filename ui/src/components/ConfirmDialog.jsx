@@ -1,4 +1,8 @@
-import Icon from '../components/Icon.jsx';
+// The modal confirmation every removal passes through: a disc with the icon,
+// the title, the body, and "Cancel" beside the confirm button. A click on the
+// backdrop cancels; a click inside the panel does not reach it. The dialog
+// covers its positioned container and has no keyboard handling of its own.
+import Icon from './Icon.jsx';
 
 const backdrop = {
   position: 'absolute',

@@ -1,0 +1,23 @@
+#include "clean/app_caches.h"
+
+#include "clean/refusals.h"
+#include "fs/fs_open.h"
+#include "scan/app_datacaches.h"
+
+namespace clean::app_caches {
+
+removal::Removed clean_app(const Ground& ground, std::string_view request_path) {
+    const std::string_view scheme = scan::app_datacaches::SCHEME;
+    if (!request_path.starts_with(scheme)) return std::unexpected(refusal::not_app_cache(request_path));
+    std::string_view name = request_path.substr(scheme.size());
+    if (!scan::fs_open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
+
+    // The folders present now, not the scan's list: one that appeared since goes too. Each
+    // is judged where it really is before it goes.
+    for (const auto& folder : scan::app_datacaches::cache_dirs_for(ground.tiers(), name)) {
+        if (auto removed = removal::delete_green(ground, locate(ground, folder)); !removed) return removed;
+    }
+    return {};
+}
+
+}  // namespace clean::app_caches

@@ -1,0 +1,205 @@
+#include "clean/location.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "core/paths.h"
+
+namespace clean {
+namespace {
+
+using safety::tiers::Tiers;
+using scan::fs_open::Fd;
+
+std::mutex hook_lock;
+std::function<void(const Location&)>& hook() {
+    static std::function<void(const Location&)> installed;
+    return installed;
+}
+
+std::string joined(std::string base, const std::vector<std::string>& steps) {
+    for (const auto& step : steps) base = paths::join(base, step);
+    return base;
+}
+
+// The rules of the job with each whitelisted folder's real location added.
+Tiers with_real_whitelist(const Tiers& tiers, const Ground& ground) {
+    std::vector<std::string> whitelist = tiers.whitelist();
+    for (const auto& entry : tiers.whitelist()) {
+        auto real = scan::fs_open::real_path(entry);
+        if (!real) continue;
+        std::string shown = ground.as_home(*real);
+        if (!paths::equal(shown, entry)) whitelist.push_back(std::move(shown));
+    }
+    return Tiers(tiers.home(), std::move(whitelist), tiers.unprotected());
+}
+
+// The way to a folder: from the home folder when the path lies under it (as the job writes
+// it or as it really is), else from the root.
+struct Way {
+    bool from_home = false;
+    std::vector<std::string> steps;
+};
+
+Way way_to(const Ground& ground, std::string_view folder) {
+    Way way;
+    auto below = paths::below(ground.tiers().home(), folder);
+    if (!below) below = paths::below(ground.real_home(), folder);
+    if (below) {
+        way.from_home = true;
+        way.steps.assign(below->begin(), below->end());
+        return way;
+    }
+    for (auto part : paths::components(folder)) {
+        if (part != "/") way.steps.emplace_back(part);
+    }
+    return way;
+}
+
+std::expected<Fd, int> open_way(const Ground& ground, const Way& way) {
+    if (way.from_home) {
+        if (ground.home() < 0) return std::unexpected(ground.home_error());
+        return scan::fs_open::open_steps(ground.home(), way.steps);
+    }
+    auto root = scan::fs_open::open_start("/");
+    if (!root) return std::unexpected(root.error());
+    return scan::fs_open::open_steps(root->get(), way.steps);
+}
+
+bool is_link_on_the_way(int error) { return error == ELOOP || error == ENOTDIR; }
+
+}  // namespace
+
+std::string canonical(std::string_view path) {
+    std::string out;
+    for (std::string_view part : paths::components(path)) {
+        if (!out.empty() && out.back() != '/') out += '/';
+        out += part;
+    }
+    return out;
+}
+
+Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
+    auto real = scan::fs_open::real_path(tiers.home());
+    real_home_ = real ? *real : tiers.home();
+    if (!real) {
+        home_error_ = real.error();
+    } else if (auto home = scan::fs_open::open_start(real_home_)) {
+        home_ = std::move(*home);
+    } else {
+        home_error_ = home.error();
+    }
+    rules_ = with_real_whitelist(tiers, *this);
+}
+
+std::string Ground::as_home(std::string_view real) const {
+    auto below = paths::below(real_home_, real);
+    if (!below) return std::string(real);
+    std::string out = tiers_.home();
+    for (auto part : *below) out = paths::join(out, part);
+    return out;
+}
+
+Location Location::sibling(std::string_view other, const struct stat& status, std::string other_shown) const {
+    Location out;
+    out.shown = std::move(other_shown);
+    out.real = paths::join(folder_real(), other);
+    out.actual = paths::join(paths::parent(actual).value_or("/"), other);
+    out.through_link = through_link;
+    out.from_home = from_home;
+    out.steps = steps;
+    out.parent = parent.dup();
+    out.parent_id = parent_id;
+    out.name = std::string(other);
+    out.entry = status;
+    return out;
+}
+
+std::string Location::folder_real() const { return paths::parent(real).value_or("/"); }
+
+Target locate(const Ground& ground, std::string_view path) {
+    Target target{std::string(path), std::nullopt, 0};
+    if (paths::has_nul(path) || !paths::is_absolute(path) || paths::has_dotdot(path)) {
+        target.unreached = EINVAL;
+        return target;
+    }
+    const std::string text = canonical(path);
+    auto name = paths::file_name(text);
+    auto parent = paths::parent(text);
+    if (!name || !parent || *name == ".") {
+        target.unreached = EINVAL;
+        return target;
+    }
+
+    Location at;
+    Way way = way_to(ground, *parent);
+    auto fd = open_way(ground, way);
+    if (!fd && is_link_on_the_way(fd.error())) {
+        // Resolved once; what is then opened must still be link-free all the way.
+        auto real = scan::fs_open::real_path(*parent);
+        if (!real) {
+            target.unreached = real.error();
+            return target;
+        }
+        way = way_to(ground, *real);
+        fd = open_way(ground, way);
+        at.through_link = true;
+    }
+    if (!fd) {
+        target.unreached = fd.error();
+        return target;
+    }
+
+    at.shown = std::string(path);
+    at.from_home = way.from_home;
+    at.steps = std::move(way.steps);
+    at.name = std::string(*name);
+    if (at.from_home) {
+        at.real = paths::join(joined(ground.tiers().home(), at.steps), at.name);
+        at.actual = paths::join(joined(ground.real_home(), at.steps), at.name);
+    } else {
+        at.actual = paths::join(joined("/", at.steps), at.name);
+        at.real = ground.as_home(at.actual);
+    }
+    at.parent = std::move(*fd);
+    at.parent_id = scan::fs_open::identity_of(at.parent.get());
+    struct stat status {};
+    if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) at.entry = status;
+    target.location = std::move(at);
+    return target;
+}
+
+Still confirm(const Ground& ground, const Location& at) {
+    auto again = open_way(ground, Way{at.from_home, at.steps});
+    if (!again || scan::fs_open::identity_of(again->get()) != at.parent_id) return Still::changed;
+    struct stat status {};
+    if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? Still::gone : Still::changed;
+    }
+    if (!at.entry) return Still::changed;
+    if (scan::fs_open::identity_of(status) != scan::fs_open::identity_of(*at.entry)) return Still::changed;
+    // Same inode, another kind would mean it was reused: never act on a guess.
+    if ((status.st_mode & S_IFMT) != (at.entry->st_mode & S_IFMT)) return Still::changed;
+    return Still::same;
+}
+
+void between(const Location& at) {
+    std::function<void(const Location&)> run;
+    {
+        std::lock_guard lock(hook_lock);
+        run = hook();
+    }
+    if (run) run(at);
+}
+
+namespace testing {
+void set_between(std::function<void(const Location&)> installed) {
+    std::lock_guard lock(hook_lock);
+    hook() = std::move(installed);
+}
+}  // namespace testing
+
+}  // namespace clean

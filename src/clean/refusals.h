@@ -1,0 +1,50 @@
+#pragma once
+// Every sentence with which the clean code refuses to touch something, each worded once.
+// In each, the path is the one the caller gave, unchanged.
+#include <string>
+#include <string_view>
+
+namespace clean::refusal {
+
+using Path = std::string_view;
+
+// The path's text cannot be used.
+std::string nul_byte();
+std::string not_absolute();
+std::string dotdot();
+std::string not_removable(Path path);
+
+// The rules.
+std::string is_protected(Path path);
+std::string part_of_macos(Path path);
+std::string not_green(Path path);
+std::string never_touched();
+
+// The Trash.
+std::string in_trash_needs_confirmation(Path path);
+std::string already_in_trash(Path path);
+std::string not_in_trash(Path path);
+std::string not_top_level(Path path);
+std::string trash_not_real();
+std::string trash_unreadable(std::string_view reason);
+std::string unreadable(Path path, std::string_view reason);
+
+// Confirmation.
+std::string delete_unconfirmed();
+std::string empty_unconfirmed();
+
+// What a request names.
+std::string not_app_cache(Path path);
+std::string not_contents_pattern(Path path);
+std::string not_snapshot(Path path);
+std::string not_snapshot_date(Path path);
+
+// Where the path really is.
+// It cannot be followed to where it really is, link-free: `error` says why.
+std::string unresolved(Path path, int error);
+// It reaches its place through a link, where the route acts only on places reached without one.
+std::string through_link(Path path);
+// What was judged is no longer there as it was judged.
+std::string changed(Path path);
+
+}  // namespace clean::refusal

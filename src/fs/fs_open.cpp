@@ -1,0 +1,96 @@
+#include "fs/fs_open.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "core/paths.h"
+
+namespace scan::fs_open {
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Fd Fd::dup() const { return Fd(fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)); }
+
+int Fd::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+Identity identity_of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
+
+Identity identity_of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return {};
+    return identity_of(status);
+}
+
+bool plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+namespace {
+
+template <typename Name>
+std::expected<Fd, int> walk(int base, std::span<const Name> steps) {
+    Fd here(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    if (!here.valid()) return std::unexpected(errno);
+    for (const auto& step : steps) {
+        if (!plain_name(step)) return std::unexpected(EINVAL);
+        Fd next(::openat(here.get(), std::string(step).c_str(), STEP_FLAGS));
+        if (!next.valid()) return std::unexpected(errno);
+        here = std::move(next);
+    }
+    return here;
+}
+
+}  // namespace
+
+std::expected<Fd, int> open_steps(int base, std::span<const std::string> steps) { return walk(base, steps); }
+
+std::expected<Fd, int> open_steps(int base, std::span<const std::string_view> steps) { return walk(base, steps); }
+
+std::expected<Fd, int> open_below(int base, std::string_view relative) {
+    auto parts = paths::components(relative);
+    // An absolute text is taken as relative to the base, as `paths::join` would.
+    if (!parts.empty() && parts.front() == "/") parts.erase(parts.begin());
+    return open_steps(base, std::span<const std::string_view>(parts));
+}
+
+std::expected<Fd, int> open_start(const std::string& path) {
+    if (paths::has_nul(path)) return std::unexpected(EINVAL);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) return std::unexpected(errno);
+    return fd;
+}
+
+std::expected<Fd, int> open_below_home(const std::string& home, std::string_view relative) {
+    auto start = open_start(home);
+    if (!start) return std::unexpected(start.error());
+    return open_below(start->get(), relative);
+}
+
+std::expected<std::string, int> real_path(const std::string& path) {
+    if (paths::has_nul(path)) return std::unexpected(EINVAL);
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return std::unexpected(errno);
+    return std::string(real.get());
+}
+
+}  // namespace scan::fs_open

@@ -1,0 +1,29 @@
+#pragma once
+// What the panel and the health screens may do: release cached file data after macOS asks
+// for an administrator's password, ask one process to quit, and open Activity Monitor.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+namespace menubar::mem {
+
+// The system's purge tool, run as administrator; a fixed command, nothing from outside in it.
+inline constexpr const char* PURGE_COMMAND = "/usr/sbin/purge";
+// How long the password prompt may stay open.
+inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
+// How long the system is given to settle before the file-backed memory is read again.
+inline constexpr std::chrono::milliseconds SETTLE{700};
+
+// Bytes of file-backed memory released (0 when it did not drop or a reading is missing),
+// or "Cancelled. Nothing was changed." when the prompt was cancelled or the purge failed.
+std::expected<std::uint64_t, std::string> purge_memory();
+
+// Sends SIGTERM through `kill`, started and not waited for. Refuses pids below 2 and the
+// program's own before anything starts.
+std::expected<void, std::string> quit_app(std::int32_t pid);
+
+// Opens Activity Monitor, not waited for; a failure to start is ignored.
+void open_activity_monitor();
+
+}  // namespace menubar::mem

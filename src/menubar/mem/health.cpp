@@ -1,0 +1,318 @@
+#include "menubar/mem/health.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/text.h"
+#include "menubar/mem/mem.h"
+#include "stats/disk.h"
+#include "stats/tool_output.h"
+#include "sysbin.h"
+
+namespace menubar::mem {
+namespace {
+
+constexpr std::size_t LISTED_PROCESSES = 15;
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view skip_blanks(std::string_view text) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+// The next word after any leading white space; `text` moves past it.
+std::string_view take_word(std::string_view& text) {
+    text = skip_blanks(text);
+    std::size_t end = 0;
+    while (end < text.size() && !blank(text[end])) ++end;
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+std::vector<std::string_view> columns(std::string_view line) {
+    std::vector<std::string_view> result;
+    for (auto word = take_word(line); !word.empty(); word = take_word(line)) result.push_back(word);
+    return result;
+}
+
+std::string reading(sysbin::Command command) { return stats::tool_output(command, READING_LIMIT); }
+
+std::optional<float> float_number(std::string_view text) {
+    auto value = stats::decimal_number(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+// A 32-bit figure as the shortest decimal that reads back as it (13.1, not 13.100000381).
+Json float_json(float value) {
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc()) return static_cast<double>(value);
+    double widened = 0;
+    std::from_chars(buffer, end, widened);
+    return widened;
+}
+
+template <typename T>
+Json optional_json(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+// One field of the status piece: "charging", "discharging", "charged", "AC attached",
+// "not charging present: true"... Only a field that begins with the word "charging" is.
+bool charging(std::string_view piece) {
+    while (true) {
+        auto semicolon = piece.find(';');
+        std::string_view field = skip_blanks(piece.substr(0, semicolon));
+        if (take_word(field) == "charging") return true;
+        if (semicolon == std::string_view::npos) return false;
+        piece.remove_prefix(semicolon + 1);
+    }
+}
+
+// "1024.50" times 10^digits, exactly: decimal text and decimal units need no binary detour.
+std::optional<std::uint64_t> times_power_of_ten(std::string_view number, int digits) {
+    if (number.starts_with('+')) number.remove_prefix(1);
+    auto point = number.find('.');
+    std::string_view whole = number.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    auto plain = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!plain(whole) || !plain(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
+    std::uint64_t result = 0;
+    auto push = [&](char digit) {
+        result = stats::saturating_sum(stats::saturating_product(result, 10), static_cast<std::uint64_t>(digit - '0'));
+    };
+    for (char c : whole) push(c);
+    for (int i = 0; i < digits; ++i) push(i < static_cast<int>(fraction.size()) ? fraction[i] : '0');
+    return result;
+}
+
+// The vm.swapusage word "1024.50M": K, M and G in powers of 1000, anything else counts 1.
+// The unit is always the word's last character.
+std::uint64_t decimal_bytes(std::string_view word) {
+    if (word.empty()) return 0;
+    int digits = 0;
+    switch (word.back()) {
+        case 'K': digits = 3; break;
+        case 'M': digits = 6; break;
+        case 'G': digits = 9; break;
+        default: digits = 0;
+    }
+    std::string_view number = word.substr(0, word.size() - 1);
+    auto value = stats::decimal_number(number);
+    if (!value) return 0;
+    if (auto exact = times_power_of_ten(number, digits)) return *exact;
+    return stats::whole_u64(*value * std::pow(10.0, digits));
+}
+
+// "  PID  %CPU    RSS COMM": the executable's path may hold blanks.
+std::optional<ProcInfo> process_row(std::string_view line) {
+    auto pid_text = take_word(line);
+    auto cpu_text = take_word(line);
+    auto rss_text = take_word(line);
+    std::string_view path = text::trim(line);
+    if (rss_text.empty() || path.empty()) return std::nullopt;
+    auto pid = stats::int32_number(pid_text);
+    auto cpu = float_number(cpu_text);
+    auto kibibytes = stats::unsigned_number(rss_text);
+    if (!pid || !cpu || !kibibytes) return std::nullopt;
+    auto slash = path.rfind('/');
+    std::string command(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return ProcInfo{*pid,           app_name(path), *cpu, stats::saturating_product(*kibibytes, 1024),
+                    std::move(command), bundle_of(path), 1};
+}
+
+void merge(ProcInfo& group, ProcInfo&& entry) {
+    group.cpu_pct += entry.cpu_pct;
+    group.mem_bytes = stats::saturating_sum(group.mem_bytes, entry.mem_bytes);
+    group.count += 1;
+    if (entry.pid < group.pid) {
+        group.pid = entry.pid;
+        group.command = std::move(entry.command);
+    }
+}
+
+}  // namespace
+
+void to_json(Json& out, const ProcInfo& info) {
+    out = Json::object();
+    out["pid"] = info.pid;
+    out["name"] = info.name;
+    out["cpu_pct"] = float_json(info.cpu_pct);
+    out["mem_bytes"] = info.mem_bytes;
+    out["command"] = info.command;
+    out["bundle"] = info.bundle;
+    out["count"] = info.count;
+}
+
+void to_json(Json& out, const SystemHealth& health) {
+    out = Json::object();
+    out["pressure"] = health.pressure;
+    out["mem_used_pct"] = health.mem_used_pct;
+    out["cpu_pct"] = health.cpu_pct;
+    out["disk_total"] = health.disk_total;
+    out["disk_free"] = health.disk_free;
+    out["battery_pct"] = optional_json(health.battery_pct);
+    out["battery_charging"] = optional_json(health.battery_charging);
+    out["battery_cycles"] = optional_json(health.battery_cycles);
+    out["battery_health_pct"] = optional_json(health.battery_health_pct);
+    out["swap_used"] = health.swap_used;
+    out["load_avg"] = float_json(health.load_avg);
+    out["net_rx_bytes"] = health.net_rx_bytes;
+    out["net_tx_bytes"] = health.net_tx_bytes;
+    out["processes"] = health.processes;
+    out["mem_total"] = health.mem_total;
+    out["mem_used"] = health.mem_used;
+    out["mem_inactive"] = health.mem_inactive;
+    out["mem_cached"] = health.mem_cached;
+    out["mem_leader"] = optional_json(health.mem_leader);
+    out["cpu_cores"] = health.cpu_cores;
+}
+
+std::optional<Battery> battery() {
+    std::string output = reading(sysbin::cmd("pmset").arg("-g").arg("batt"));
+    auto tab = output.find('\t');
+    if (tab == std::string::npos) return std::nullopt;
+    std::string_view piece = std::string_view(output).substr(tab + 1);
+    piece = piece.substr(0, piece.find('\t'));
+    auto pct = stats::unsigned_number(text::trim(piece.substr(0, piece.find('%'))));
+    if (!pct || *pct > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return Battery{static_cast<std::uint32_t>(*pct), charging(piece)};
+}
+
+std::optional<double> battery_detail(std::string_view registry, std::string_view key) {
+    std::string quoted = "\"" + std::string(key) + "\"";
+    for (auto line : stats::lines(registry)) {
+        // A nested dictionary ("BatteryData" = {"CycleCount"=...}) may hold the key too; only
+        // the registry's own entry begins with it, after the indentation and tree lines.
+        std::string_view start = line;
+        while (!start.empty() && (blank(start.front()) || start.front() == '|')) start.remove_prefix(1);
+        if (!start.starts_with(quoted)) continue;
+        auto equals = line.rfind('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        return stats::decimal_number(text::trim(line.substr(equals + 1)));
+    }
+    return std::nullopt;
+}
+
+std::optional<BatteryHealth> battery_health() {
+    std::string registry = reading(sysbin::cmd("ioreg").arg("-rn").arg("AppleSmartBattery"));
+    auto cycles = battery_detail(registry, "CycleCount");
+    if (!cycles) return std::nullopt;
+    auto health = battery_detail(registry, "Maximum Capacity Percent");
+    if (!health) {
+        auto max = battery_detail(registry, "MaxCapacity");
+        auto design = battery_detail(registry, "DesignCapacity");
+        if (!max || !design) return std::nullopt;
+        health = *design == 0 ? 100.0 : std::min(*max / *design * 100.0, 100.0);
+    }
+    return BatteryHealth{stats::whole_u32(*cycles), stats::whole_u32(*health)};
+}
+
+NetCounters net_counters() {
+    std::string output = reading(sysbin::cmd("netstat").arg("-ib"));
+    NetCounters counters;
+    auto rows = stats::lines(output);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        auto fields = columns(rows[i]);
+        if (fields.size() < 10 || !fields[0].starts_with("en")) continue;
+        if (fields[2].find("Link") == std::string_view::npos) continue;
+        // Cumulative counters; their sum wraps like the counters themselves.
+        counters.rx += stats::unsigned_number(fields[6]).value_or(0);
+        counters.tx += stats::unsigned_number(fields[9]).value_or(0);
+    }
+    return counters;
+}
+
+std::vector<ProcInfo> process_groups() {
+    std::string output = reading(sysbin::cmd("ps").arg("-Aeo").arg("pid,pcpu,rss,comm").arg("-r"));
+    std::vector<ProcInfo> groups;
+    auto rows = stats::lines(output);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        auto entry = process_row(rows[i]);
+        if (!entry) continue;
+        const std::string& key = entry->bundle.empty() ? entry->name : entry->bundle;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ProcInfo& seen) {
+            return (seen.bundle.empty() ? seen.name : seen.bundle) == key;
+        });
+        if (group == groups.end()) {
+            groups.push_back(std::move(*entry));
+        } else {
+            merge(*group, std::move(*entry));
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const ProcInfo& a, const ProcInfo& b) { return a.cpu_pct > b.cpu_pct; });
+    return groups;
+}
+
+std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups) {
+    const ProcInfo* leader = nullptr;
+    for (const auto& group : groups) {
+        if (group.bundle.empty()) continue;
+        if (!leader || group.mem_bytes >= leader->mem_bytes) leader = &group;
+    }
+    return leader ? std::optional<ProcInfo>(*leader) : std::nullopt;
+}
+
+std::uint64_t swap_used() {
+    std::string output = reading(sysbin::cmd("sysctl").arg("-n").arg("vm.swapusage"));
+    constexpr std::string_view MARKER = "used =";
+    auto at = output.find(MARKER);
+    if (at == std::string::npos) return 0;
+    std::string_view after = std::string_view(output).substr(at + MARKER.size());
+    after = after.substr(0, after.find(MARKER));
+    return decimal_bytes(take_word(after));
+}
+
+float load_avg() {
+    std::string output = reading(sysbin::cmd("sysctl").arg("-n").arg("vm.loadavg"));
+    std::string_view text = output;
+    while (text.starts_with('{')) text.remove_prefix(1);
+    return float_number(take_word(text)).value_or(0.0f);
+}
+
+SystemHealth system_health() {
+    SystemHealth health;
+    auto panel = mem_stats();
+    health.pressure = panel.pressure;
+    health.mem_used_pct = panel.mem_used_pct;
+    health.cpu_pct = panel.cpu_pct;
+
+    auto disk = stats::disk_stats();
+    health.disk_total = disk.total_bytes;
+    health.disk_free = disk.free_bytes;
+
+    if (auto details = battery_health()) {
+        health.battery_cycles = details->cycles;
+        health.battery_health_pct = details->health_pct;
+    }
+    auto network = net_counters();
+    health.net_rx_bytes = network.rx;
+    health.net_tx_bytes = network.tx;
+    health.mem_total = sysctl_num("hw.memsize").value_or(0);
+
+    auto groups = process_groups();
+    if (auto charge = battery()) health.battery_pct = charge->pct;
+    if (auto charge = battery()) health.battery_charging = charge->charging;
+    health.swap_used = swap_used();
+    health.load_avg = load_avg();
+
+    health.mem_leader = mem_leader(groups);
+    if (groups.size() > LISTED_PROCESSES) groups.resize(LISTED_PROCESSES);
+    health.processes = std::move(groups);
+
+    health.mem_used = mem_used_bytes().value_or(0);
+    health.mem_inactive = vm_stat_bytes("Pages inactive").value_or(0);
+    health.mem_cached = vm_stat_bytes("File-backed pages").value_or(0);
+    health.cpu_cores = static_cast<std::uint32_t>(sysctl_num("hw.ncpu").value_or(0));
+    return health;
+}
+
+}  // namespace menubar::mem

@@ -1,0 +1,202 @@
+#include "menubar/mem/mem.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.h"
+#include "menubar/mem/cpu.h"
+#include "platform/home.h"
+#include "stats/tool_output.h"
+#include "sysbin.h"
+
+namespace menubar::mem {
+namespace {
+
+constexpr std::uint64_t DEFAULT_PAGE_SIZE = 4096;
+constexpr std::size_t TOP_APPS = 8;
+constexpr std::string_view APP_IN_PATH = ".app/";
+
+// Where an app must be installed for the panel to list it; the user's own Applications
+// folder counts too.
+constexpr std::array<std::string_view, 4> APP_FOLDERS = {
+    "/Applications/", "/System/Applications/", "/System/Library/CoreServices/", "/Developer/Applications/"};
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The first word of the text and what follows it.
+std::pair<std::string_view, std::string_view> first_word(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && !blank(text[end])) ++end;
+    std::string_view rest = text.substr(end);
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    return {text.substr(0, end), rest};
+}
+
+std::string vm_stat_output() { return stats::tool_output(sysbin::cmd("vm_stat"), READING_LIMIT); }
+
+// "Mach Virtual Memory Statistics: (page size of 16384 bytes)"
+std::uint64_t page_size(std::string_view first_line) {
+    constexpr std::string_view MARKER = "page size of ";
+    auto at = first_line.find(MARKER);
+    if (at == std::string_view::npos) return DEFAULT_PAGE_SIZE;
+    std::string_view after = first_line.substr(at + MARKER.size());
+    after = after.substr(0, after.find(MARKER));
+    while (!after.empty() && blank(after.front())) after.remove_prefix(1);
+    return stats::unsigned_number(first_word(after).first).value_or(DEFAULT_PAGE_SIZE);
+}
+
+std::string pressure_level() {
+    auto level = text::trim(stats::tool_output(
+        sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
+    if (level == "4") return "high";
+    if (level == "2") return "elevated";
+    return "normal";
+}
+
+std::uint32_t mem_used_pct() {
+    auto total = sysctl_num("hw.memsize");
+    if (!total || *total == 0) return 0;
+    auto used = mem_used_bytes();
+    if (!used) return 0;
+    // A product beyond 64 bits saturates, and then reads as full.
+    std::uint64_t share = stats::saturating_product(*used, 100) / *total;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 100));
+}
+
+// The name of the first path component that ends in ".app", every trailing ".app" removed.
+std::optional<std::string_view> app_folder_name(std::string_view path) {
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (part.ends_with(".app")) {
+            while (part.ends_with(".app")) part.remove_suffix(4);
+            return part;
+        }
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return std::nullopt;
+}
+
+bool in_app_folder(std::string_view path, const std::optional<std::string>& user_apps) {
+    for (auto folder : APP_FOLDERS) {
+        if (path.starts_with(folder)) return true;
+    }
+    return user_apps && path.starts_with(*user_apps);
+}
+
+// "  PID    RSS COMM": pid, resident kibibytes and the executable's path, padded with blanks.
+std::optional<MemApp> app_row(std::string_view line, const std::optional<std::string>& user_apps) {
+    line = text::trim(line);
+    auto [pid_text, after_pid] = first_word(line);
+    auto [rss_text, path] = first_word(after_pid);
+    if (pid_text.empty() || rss_text.empty() || path.empty()) return std::nullopt;
+    auto name = app_folder_name(path);
+    if (!name || !in_app_folder(path, user_apps) || *name == OWN_APP) return std::nullopt;
+    auto pid = stats::int32_number(pid_text);
+    auto kibibytes = stats::unsigned_number(rss_text);
+    if (!pid || !kibibytes) return std::nullopt;
+    return MemApp{*pid, std::string(*name), stats::saturating_product(*kibibytes, 1024), bundle_of(path)};
+}
+
+}  // namespace
+
+void to_json(Json& out, const MemApp& app) {
+    out = Json::object();
+    out["pid"] = app.pid;
+    out["name"] = app.name;
+    out["mem_bytes"] = app.mem_bytes;
+    out["bundle"] = app.bundle;
+}
+
+void to_json(Json& out, const MemStats& stats) {
+    out = Json::object();
+    out["pressure"] = stats.pressure;
+    out["mem_used_pct"] = stats.mem_used_pct;
+    out["cpu_pct"] = stats.cpu_pct;
+    out["top_apps"] = stats.top_apps;
+}
+
+std::optional<std::uint64_t> sysctl_num(std::string_view name) {
+    auto output = stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg(std::string(name)), READING_LIMIT);
+    return stats::unsigned_number(text::trim(output));
+}
+
+std::optional<std::uint64_t> vm_stat_field(std::string_view text, std::string_view label) {
+    auto rows = stats::lines(text);
+    if (rows.empty()) return std::nullopt;
+    std::uint64_t page = page_size(rows.front());
+    for (auto row : rows) {
+        if (!row.starts_with(label)) continue;
+        auto colon = row.rfind(':');
+        std::string_view value = text::trim(colon == std::string_view::npos ? row : row.substr(colon + 1));
+        while (value.ends_with('.')) value.remove_suffix(1);
+        auto pages = stats::unsigned_number(value);
+        if (!pages) return std::nullopt;
+        return stats::saturating_product(*pages, page);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> vm_stat_bytes(std::string_view label) {
+    return vm_stat_field(vm_stat_output(), label);
+}
+
+std::optional<std::uint64_t> mem_used_bytes() {
+    std::string output = vm_stat_output();
+    std::uint64_t sum = 0;
+    for (auto label : {"Pages wired down", "Pages active", "Pages occupied by compressor"}) {
+        auto bytes = vm_stat_field(output, label);
+        if (!bytes) return std::nullopt;
+        sum = stats::saturating_sum(sum, *bytes);
+    }
+    return sum;
+}
+
+std::string app_name(std::string_view path) {
+    auto app = path.find(APP_IN_PATH);
+    std::string_view head = app == std::string_view::npos ? path : path.substr(0, app);
+    auto slash = head.rfind('/');
+    return std::string(slash == std::string_view::npos ? head : head.substr(slash + 1));
+}
+
+std::string bundle_of(std::string_view path) {
+    auto app = path.find(APP_IN_PATH);
+    if (app == std::string_view::npos) return {};
+    return std::string(path.substr(0, app + APP_IN_PATH.size() - 1));
+}
+
+std::vector<MemApp> top_apps() {
+    std::string output = stats::tool_output(sysbin::cmd("ps").arg("axm").arg("-o").arg("pid,rss,comm"), READING_LIMIT);
+    auto home = platform::home_folder();
+    std::optional<std::string> user_apps;
+    if (home) user_apps = text::lossy(*home) + "/Applications/";
+
+    std::vector<MemApp> apps;
+    auto rows = stats::lines(output);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        auto app = app_row(rows[i], user_apps);
+        if (!app) continue;
+        auto same = std::find_if(apps.begin(), apps.end(), [&](const MemApp& seen) { return seen.name == app->name; });
+        if (same == apps.end()) {
+            apps.push_back(std::move(*app));
+        } else {
+            same->mem_bytes = stats::saturating_sum(same->mem_bytes, app->mem_bytes);
+        }
+    }
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const MemApp& a, const MemApp& b) { return a.mem_bytes > b.mem_bytes; });
+    if (apps.size() > TOP_APPS) apps.resize(TOP_APPS);
+    return apps;
+}
+
+MemStats mem_stats() {
+    MemStats stats;
+    stats.pressure = pressure_level();
+    stats.mem_used_pct = mem_used_pct();
+    stats.cpu_pct = cpu_pct();
+    stats.top_apps = top_apps();
+    return stats;
+}
+
+}  // namespace menubar::mem

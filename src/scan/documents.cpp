@@ -1,0 +1,135 @@
+#include "scan/documents.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "fs/fs_util.h"
+#include "platform/home.h"
+#include "scan/common.h"
+#include "sysbin.h"
+
+namespace scan::documents {
+namespace {
+
+// Both tools answer at once; one that hangs must not hold the window for long.
+constexpr std::chrono::seconds TOOL_LIMIT{15};
+
+std::vector<DocFile> largest_first(std::vector<DocFile> files) {
+    std::stable_sort(files.begin(), files.end(), [](const DocFile& a, const DocFile& b) { return a.size > b.size; });
+    return files;
+}
+
+bool is_regular(std::string_view path) {
+    struct stat st;
+    return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool on_apple_silicon() {
+    auto output = sysbin::run(sysbin::cmd("uname").arg("-m"), TOOL_LIMIT);
+    return output && !output->timed_out && text::trim(text::lossy(output->out)) == "arm64";
+}
+
+// The bundle's main executable: Contents/MacOS/<stem>, else the first regular file there.
+std::optional<std::string> executable_of(std::string_view bundle, std::string_view stem) {
+    std::string folder = paths::join(bundle, "Contents/MacOS");
+    std::string named = paths::join(folder, stem);
+    if (common::exists(named)) return named;
+    auto entries = fs_util::children(folder);
+    if (!entries) return std::nullopt;
+    for (auto& entry : *entries) {
+        if (is_regular(entry)) return std::move(entry);
+    }
+    return std::nullopt;
+}
+
+// lipo's architectures of the executable, or nothing when lipo cannot tell.
+std::optional<std::string> architectures(const std::string& executable) {
+    auto output = sysbin::run(sysbin::cmd("lipo").arg("-archs").arg(executable), TOOL_LIMIT);
+    if (!output || !output->success()) return std::nullopt;
+    return std::string(text::trim(text::lossy(output->out)));
+}
+
+std::optional<DocFile> intel_only(std::string_view entry) {
+    auto name = paths::file_name(entry);
+    if (!name) return std::nullopt;
+    auto extension = paths::extension(*name);
+    if (!extension || *extension != "app") return std::nullopt;
+    std::string stem = text::lossy(name->substr(0, name->size() - extension->size() - 1));
+    if (stem.empty()) return std::nullopt;
+
+    auto executable = executable_of(entry, stem);
+    if (!executable) return std::nullopt;
+    auto archs = architectures(*executable);
+    if (!archs || archs->find("arm64") != std::string::npos) return std::nullopt;
+    return doc_file(entry, fs_util::size_of(entry), "Intel-only (" + *archs + "), runs under Rosetta");
+}
+
+}  // namespace
+
+void to_json(Json& out, const DocFile& file) {
+    out = Json::object();
+    out["path"] = text::lossy(file.path);
+    out["name"] = text::lossy(file.name);
+    out["size"] = file.size;
+    out["last_used_ms"] = file.last_used_ms;
+    out["note"] = text::lossy(file.note);
+}
+
+std::vector<DocFile> scan_downloads_all() {
+    auto home = platform::home_folder();
+    if (!home) return {};
+    auto entries = fs_util::children(paths::join(*home, "Downloads"));
+    if (!entries) return {};
+    std::vector<DocFile> files;
+    for (const auto& entry : *entries) {
+        auto name = paths::file_name(entry);
+        if (name && name->starts_with('.')) continue;
+        files.push_back(doc_file(entry, fs_util::size_of(entry), ""));
+    }
+    return largest_first(std::move(files));
+}
+
+std::vector<DocFile> scan_unsupported_apps() { return scan_unsupported_apps(APP_FOLDERS); }
+
+std::vector<DocFile> scan_unsupported_apps(std::span<const std::string_view> folders) {
+    if (!on_apple_silicon()) return {};
+    std::vector<DocFile> apps;
+    for (auto folder : folders) {
+        auto entries = fs_util::children(folder);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            if (auto app = intel_only(entry)) apps.push_back(std::move(*app));
+        }
+    }
+    return largest_first(std::move(apps));
+}
+
+DocFile doc_file(std::string_view path, std::uint64_t size, std::string note) {
+    DocFile file;
+    struct stat st;
+    if (!paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0) {
+        file.last_used_ms = std::max(ms(st.st_atim), ms(st.st_mtim));
+    }
+    auto name = paths::file_name(path);
+    file.path = std::string(path);
+    file.name = name ? text::lossy(*name) : std::string();
+    file.size = size;
+    file.note = std::move(note);
+    return file;
+}
+
+std::uint64_t ms(std::optional<timespec> time) {
+    if (!time || time->tv_sec < 0) return 0;
+    constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+    auto seconds = static_cast<std::uint64_t>(time->tv_sec);
+    auto extra = static_cast<std::uint64_t>(time->tv_nsec < 0 ? 0 : time->tv_nsec / 1'000'000);
+    if (seconds > (MAX - extra) / 1000) return MAX;
+    return seconds * 1000 + extra;
+}
+
+}  // namespace scan::documents

@@ -1,0 +1,243 @@
+#include "scan/duplicates.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/threads.h"
+#include "fs/fs_walk.h"
+#include "platform/folder_reader.h"
+#include "safety/tiers.h"
+
+namespace scan::duplicates {
+namespace {
+
+constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MAX - b ? MAX : a + b; }
+std::uint64_t times(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_mul_overflow(a, b, &out) ? MAX : out;
+}
+
+// 0 for times before 1970 and for times beyond what milliseconds can hold.
+std::uint64_t modified_ms(const struct stat& status) {
+    if (status.st_mtim.tv_sec < 0) return 0;
+    std::uint64_t ms;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(status.st_mtim.tv_sec), 1000u, &ms)) return 0;
+    std::uint64_t extra = static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 1'000'000;
+    return ms > MAX - extra ? 0 : ms + extra;
+}
+
+bool is_package(std::string_view name) {
+    auto extension = paths::extension(name);
+    if (!extension || !text::is_utf8(*extension)) return false;
+    return std::find(PACKAGE_EXTENSIONS.begin(), PACKAGE_EXTENSIONS.end(), *extension) != PACKAGE_EXTENSIONS.end();
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+// One folder being listed. Its listing stays open while a subfolder is walked, so that the
+// subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
+struct Level {
+    Level(int fd_, std::string path_, std::uint32_t depth_)
+        : fd(fd_), path(std::move(path_)), depth(depth_), reader(fd, buffer) {}
+    ~Level() { close(fd); }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    int fd;
+    std::string path;
+    std::uint32_t depth;
+    std::vector<char> buffer;
+    platform::FolderReader reader;
+};
+
+struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+};
+
+std::optional<Digest> digest_with(const std::string& path, std::vector<unsigned char>& buffer) {
+    if (paths::has_nul(path)) return std::nullopt;
+    // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    Closer closer{fd};
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    for (;;) {
+        ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
+    }
+    Digest out;
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), out.data(), &length) != 1 || length != out.size()) return std::nullopt;
+    return out;
+}
+
+// The copy to keep is the first of the newest; it leads, the rest follow newest first.
+DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::size_t>& same, std::uint64_t size) {
+    std::uint64_t newest = 0;
+    for (auto i : same) newest = std::max(newest, files[i].modified_ms);
+    DupGroup group;
+    bool kept = false;
+    for (auto i : same) {
+        bool keep = !kept && files[i].modified_ms == newest;
+        kept = kept || keep;
+        group.files.push_back(dup_file(files[i].path, size, files[i].modified_ms, keep));
+    }
+    std::stable_sort(group.files.begin(), group.files.end(), [](const DupFile& a, const DupFile& b) {
+        if (a.keep != b.keep) return a.keep;
+        return a.modified_ms > b.modified_ms;
+    });
+    group.wasted = times(same.size() - 1, size);
+    return group;
+}
+
+}  // namespace
+
+void to_json(Json& out, const DupFile& file) {
+    out = Json::object();
+    out["path"] = file.path;
+    out["name"] = file.name;
+    out["size"] = file.size;
+    out["modified_ms"] = file.modified_ms;
+    out["keep"] = file.keep;
+}
+
+void to_json(Json& out, const DupGroup& group) {
+    out = Json::object();
+    out["files"] = group.files;
+    out["wasted"] = group.wasted;
+}
+
+void to_json(Json& out, const DupReport& report) {
+    out = Json::object();
+    out["groups"] = report.groups;
+    out["large"] = report.large;
+    out["wasted_total"] = report.wasted_total;
+}
+
+void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected>& list) {
+    if (depth > MAX_DEPTH || paths::has_nul(folder)) return;
+    std::string root(folder);
+    // The root itself is followed when it is a link; nothing below it is.
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    std::vector<std::unique_ptr<Level>> stack;
+    stack.push_back(std::make_unique<Level>(fd, std::move(root), depth));
+    while (!stack.empty()) {
+        Level& top = *stack.back();
+        std::string_view name;
+        platform::EntryType type;
+        if (!top.reader.next(name, type)) {
+            stack.pop_back();
+            continue;
+        }
+        struct stat status;
+        if (type == platform::EntryType::regular || type == platform::EntryType::unknown) {
+            if (fstatat(top.fd, name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISREG(status.st_mode)   ? platform::EntryType::regular
+                   : S_ISDIR(status.st_mode) ? platform::EntryType::folder
+                                             : platform::EntryType::other;
+        }
+        if (type == platform::EntryType::regular) {
+            list.push_back({join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status)});
+        } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
+            int child = openat(top.fd, name.data(), fs_walk::FOLDER_FLAGS);
+            if (child < 0) continue;
+            std::string path = join(top.path, name);
+            stack.push_back(std::make_unique<Level>(child, std::move(path), top.depth + 1));
+        }
+    }
+}
+
+std::optional<Digest> digest(const std::string& path) {
+    std::vector<unsigned char> buffer(READ_BYTES);
+    return digest_with(path, buffer);
+}
+
+std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
+    std::map<std::uint64_t, std::vector<std::size_t>> buckets;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].size > COMPARED_ABOVE) buckets[files[i].size].push_back(i);
+    }
+    std::vector<DupGroup> groups;
+    // One buffer serves every file in turn: one file open and one buffer held at any time.
+    std::vector<unsigned char> buffer;
+    for (const auto& [size, bucket] : buckets) {
+        if (bucket.size() < 2) continue;
+        if (buffer.empty()) buffer.resize(READ_BYTES);
+        std::map<Digest, std::vector<std::size_t>> by_digest;
+        for (auto i : bucket) {
+            if (auto sum = digest_with(files[i].path, buffer)) by_digest[*sum].push_back(i);
+        }
+        for (const auto& [sum, same] : by_digest) {
+            if (same.size() >= 2) groups.push_back(group_of(files, same, size));
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const DupGroup& a, const DupGroup& b) { return a.wasted > b.wasted; });
+    return groups;
+}
+
+std::vector<DupFile> large_files(const std::vector<Collected>& files) {
+    std::vector<DupFile> large;
+    for (const auto& file : files) {
+        if (file.size >= LARGE_BYTES) large.push_back(dup_file(file.path, file.size, file.modified_ms, true));
+    }
+    std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
+    return large;
+}
+
+DupReport scan_roots(std::span<const std::string> roots) {
+    std::vector<Collected> files;
+    for (const auto& root : roots) collect(root, 0, files);
+    DupReport report;
+    report.large = large_files(files);
+    report.groups = duplicate_groups(files);
+    for (const auto& group : report.groups) report.wasted_total = add(report.wasted_total, group.wasted);
+    return report;
+}
+
+DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep) {
+    auto name = paths::file_name(path);
+    return {text::lossy(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep};
+}
+
+std::vector<std::string> search_roots(std::string_view home) {
+    std::vector<std::string> roots;
+    for (auto root : ROOTS) roots.push_back(paths::join(home, root));
+    return roots;
+}
+
+void start_duplicates_scan(shell::App& app) {
+    threads::spawn_detached([&app] {
+        auto tiers = safety::tiers::Tiers::with_real_home();
+        app.emit(EVENT, Json(scan_roots(search_roots(tiers.home()))));
+    });
+}
+
+}  // namespace scan::duplicates

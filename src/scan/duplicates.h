@@ -1,0 +1,98 @@
+#pragma once
+// The duplicate and large-file finder: one pass over seven folders of the home that lists
+// files of 100 MB or more and groups files whose whole content is the same. It only reads.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "shell/app.h"
+
+namespace scan::duplicates {
+
+inline constexpr std::string_view EVENT = "dupes://done";
+
+// Searched in this order, relative to the home folder.
+inline constexpr std::array<std::string_view, 7> ROOTS = {
+    "Downloads", "Movies", "Music", "Desktop", "Documents", "Pictures", "Library/Mobile Documents"};
+
+// Folders with these extensions (exact, lower case) are packages and never entered.
+inline constexpr std::array<std::string_view, 10> PACKAGE_EXTENSIONS = {
+    "app", "pkg", "mpkg", "bundle", "aplibrary", "tvlibrary", "framework", "musiclibrary", "photolibrary",
+    "photoslibrary"};
+
+inline constexpr std::uint32_t MAX_DEPTH = 4;  // deepest folder listed; a root is 0
+inline constexpr std::uint64_t LARGE_BYTES = 100'000'000;
+inline constexpr std::uint64_t COMPARED_ABOVE = 999'999;
+inline constexpr std::size_t READ_BYTES = 1'048'576;
+
+struct DupFile {
+    std::string path;
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint64_t modified_ms = 0;
+    bool keep = false;
+
+    bool operator==(const DupFile&) const = default;
+};
+void to_json(Json& out, const DupFile& file);
+
+struct DupGroup {
+    std::vector<DupFile> files;
+    std::uint64_t wasted = 0;
+
+    bool operator==(const DupGroup&) const = default;
+};
+void to_json(Json& out, const DupGroup& group);
+
+// The payload of "dupes://done".
+struct DupReport {
+    std::vector<DupGroup> groups;
+    std::vector<DupFile> large;
+    std::uint64_t wasted_total = 0;
+
+    bool operator==(const DupReport&) const = default;
+};
+void to_json(Json& out, const DupReport& report);
+
+// One regular file met by the walk; the path keeps the bytes it was found under.
+struct Collected {
+    std::string path;
+    std::uint64_t size = 0;
+    std::uint64_t modified_ms = 0;
+};
+
+using Digest = std::array<unsigned char, 32>;
+
+// Appends the regular files below `folder` (itself at `depth`), depth first in listing
+// order: a subfolder's files come before those of its later siblings. Folders deeper than
+// MAX_DEPTH are not listed, packages are not entered and no link below `folder` is followed.
+void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected>& list);
+
+// The SHA-256 of the file's whole content, or nothing when it cannot be opened without
+// following a link or blocking, is no longer a regular file, or fails to read.
+std::optional<Digest> digest(const std::string& path);
+
+// The duplicate groups among collected files, largest waste first.
+std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files);
+
+// The files of LARGE_BYTES or more, largest first, equal sizes in collection order.
+std::vector<DupFile> large_files(const std::vector<Collected>& files);
+
+// The whole search over `roots`, in order.
+DupReport scan_roots(std::span<const std::string> roots);
+
+DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep);
+
+// The seven roots below `home`.
+std::vector<std::string> search_roots(std::string_view home);
+
+// The command: a search of the current user's folders on a detached thread, ending in one
+// "dupes://done".
+void start_duplicates_scan(shell::App& app);
+
+}  // namespace scan::duplicates

@@ -1,0 +1,427 @@
+#include "scan/screenshots.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <span>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "fs/fs_util.h"
+#include "platform/birth_time.h"
+#include "platform/folder_reader.h"
+#include "platform/home.h"
+#include "scan/common.h"
+#include "scan/lines.h"
+#include "sysbin.h"
+
+namespace scan::screenshots {
+
+found_set::Set found_set::SEEN;
+
+namespace {
+
+// Spotlight answers in moments when healthy; a stuck index must not hold the window long.
+constexpr std::chrono::seconds SPOTLIGHT_LIMIT{30};
+constexpr std::chrono::seconds DEFAULTS_LIMIT{10};
+
+constexpr std::string_view IMAGE_EXTENSIONS[] = {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "pdf", "heic"};
+
+// The names macOS gives a screenshot, lower-cased, in the languages it ships.
+constexpr std::string_view PREFIXES[] = {
+    "screenshot",
+    "screen shot",
+    "screen recording",
+    "bildschirmfoto",
+    "capture d'\xC3\xA9" "cran",
+    "capture d\xE2\x80\x99\xC3\xA9" "cran",
+    "captura de pantalla",
+    "captura de tela",
+    "schermafbeelding",
+    "immagine",
+    "sk\xC3\xA4rmavbild",
+    "skjermbilde",
+    "sk\xC3\xA6rmbillede",
+    "n\xC3\xA4ytt\xC3\xB6kuva",
+    "zrzut ekranu",
+    "ekran resmi",
+    "\xD1\x81\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xBE\xD0\xBA \xD1\x8D\xD0\xBA\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB0",
+    "\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\xAA\xE3\x83\xBC\xE3\x83\xB3\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x88",
+    "\xEC\x8A\xA4\xED\x81\xAC\xEB\xA6\xB0\xEC\x83\xB7",
+    "\xE8\x9E\xA2\xE5\xB9\x95\xE6\x88\xAA\xE5\x9C\x96",
+    "\xE6\x88\xAA\xE5\xB1\x8F",
+};
+
+// Folders the name walk never enters below the home folder, besides hidden ones.
+constexpr std::string_view UNWALKED[] = {"Pods", "target", "vendor", "Library", "node_modules", "Applications"};
+
+constexpr std::string_view USUAL_FOLDERS[] = {"Desktop", "Downloads", "Documents", "Pictures", "Movies"};
+
+// Folder kinds macOS shows as one item and `open` launches or opens as a document.
+constexpr std::string_view PACKAGE_EXTENSIONS[] = {
+    "app",     "appex",        "bundle",       "framework", "plugin",        "kext",  "pkg",
+    "mpkg",    "xpc",          "prefpane",     "saver",     "qlgenerator",   "mdimporter",
+    "component", "photoslibrary", "photolibrary", "musiclibrary", "tvlibrary", "rtfd",  "pages",
+    "numbers", "key",          "workflow",     "xcodeproj", "xcworkspace",   "playground", "dsym",
+    "sparsebundle", "fcpbundle", "imovielibrary", "logicx", "band",
+};
+
+// A header line of mdls output for several files ends in this many "-".
+constexpr std::size_t HEADER_DASHES = 13;
+constexpr std::string_view SCREEN_CAPTURE = "kMDItemIsScreenCapture";
+
+// ---- lower case -------------------------------------------------------------------------
+
+char32_t lower_letter(char32_t c) {
+    auto pair_even_upper = [](char32_t x) { return (x & 1) == 0 ? x + 1 : x; };
+    auto pair_odd_upper = [](char32_t x) { return (x & 1) == 1 ? x + 1 : x; };
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
+    if (c >= 0x100 && c <= 0x12F) return pair_even_upper(c);
+    if (c >= 0x132 && c <= 0x137) return pair_even_upper(c);
+    if (c >= 0x139 && c <= 0x148) return pair_odd_upper(c);
+    if (c >= 0x14A && c <= 0x177) return pair_even_upper(c);
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return pair_odd_upper(c);
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 0x3F;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x460 && c <= 0x481) return pair_even_upper(c);
+    if (c >= 0x48A && c <= 0x4BF) return pair_even_upper(c);
+    if (c == 0x4C0) return 0x4CF;
+    if (c >= 0x4C1 && c <= 0x4CE) return pair_odd_upper(c);
+    if (c >= 0x4D0 && c <= 0x52F) return pair_even_upper(c);
+    if (c >= 0x1E00 && c <= 0x1E95) return pair_even_upper(c);
+    if (c == 0x1E9E) return 0xDF;
+    if (c >= 0x1EA0 && c <= 0x1EFF) return pair_even_upper(c);
+    if (c == 0x2126) return 0x3C9;
+    if (c == 0x212A) return U'k';
+    if (c == 0x212B) return 0xE5;
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point at `at` of valid UTF-8, moving `at` past it.
+char32_t next_code_point(std::string_view s, std::size_t& at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > s.size()) length = s.size() - at;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
+    at += length;
+    return c;
+}
+
+// ---- the file system --------------------------------------------------------------------
+
+bool is_regular(std::string_view path) {
+    struct stat st;
+    return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_folder(std::string_view path) { return common::is_folder(path); }
+
+std::optional<std::string> canonical(std::string_view path) {
+    if (paths::has_nul(path)) return std::nullopt;
+    char buffer[PATH_MAX];
+    if (!::realpath(std::string(path).c_str(), buffer)) return std::nullopt;
+    return std::string(buffer);
+}
+
+bool package_name(std::string_view path) {
+    auto name = paths::file_name(path);
+    auto extension = name ? paths::extension(*name) : std::nullopt;
+    if (!extension) return false;
+    std::string lower = common::lower_text(*extension);
+    return std::find(std::begin(PACKAGE_EXTENSIONS), std::end(PACKAGE_EXTENSIONS), lower) !=
+           std::end(PACKAGE_EXTENSIONS);
+}
+
+bool laid_out_as_package(std::string_view folder) {
+    return common::exists(paths::join(folder, "Contents/Info.plist")) || common::exists(paths::join(folder, "Contents/PkgInfo"));
+}
+
+// A folder that is a bundle, by its name or its layout, where it is written or where its
+// links lead.
+bool is_package(const std::string& folder) {
+    if (package_name(folder) || laid_out_as_package(folder)) return true;
+    auto real = canonical(folder);
+    return real && (package_name(*real) || laid_out_as_package(*real));
+}
+
+std::vector<std::string> names_in(int fd) {
+    std::vector<std::string> names;
+    std::vector<char> buffer;
+    platform::FolderReader reader(fd, buffer);
+    std::string_view name;
+    platform::EntryType type;
+    while (reader.next(name, type)) names.emplace_back(name);
+    return names;
+}
+
+bool unwalked(std::string_view name) {
+    return name.starts_with('.') || std::find(std::begin(UNWALKED), std::end(UNWALKED), name) != std::end(UNWALKED);
+}
+
+// Walks the folder open at `fd` (taken over) that sits `level` levels below the home folder;
+// folders are opened relative to their parent and never through a link.
+void walk_named(int fd, const std::string& path, int level, std::vector<std::string>& found) {
+    for (const auto& name : names_in(fd)) {
+        struct stat own;
+        if (::fstatat(fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string entry = paths::join(path, name);
+        if (S_ISDIR(own.st_mode)) {
+            if (level + 1 >= WALK_DEPTH || unwalked(name)) continue;
+            int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) walk_named(child, entry, level + 1, found);
+            continue;
+        }
+        struct stat target;
+        if (::fstatat(fd, name.c_str(), &target, 0) != 0 || !S_ISREG(target.st_mode)) continue;
+        if (has_image_ext(name) && looks_like_screenshot(text::lossy(name))) found.push_back(std::move(entry));
+    }
+    ::close(fd);
+}
+
+// ---- Spotlight --------------------------------------------------------------------------
+
+std::vector<std::string> spotlight_captures(const std::string& home) {
+    auto command = sysbin::cmd("mdfind");
+    command.arg("-onlyin").arg(home).arg(std::string(SCREEN_CAPTURE) + " == 1");
+    auto output = sysbin::run(command, SPOTLIGHT_LIMIT);
+    if (!output || output->timed_out) return {};
+    std::vector<std::string> found;
+    std::string text = text::lossy(output->out);
+    for (auto line : lines(text)) {
+        if (paths::is_absolute(line) && is_regular(line) && has_image_ext(line)) found.emplace_back(line);
+    }
+    return found;
+}
+
+// Adds to `confirmed` the paths of one mdls run's output that are flagged as captures.
+void read_flags(std::string_view output, std::span<const std::string> batch, std::vector<std::string>& confirmed) {
+    std::optional<std::string> current;
+    for (auto line : lines(output)) {
+        if (line.size() >= HEADER_DASHES &&
+            line.substr(line.size() - HEADER_DASHES).find_first_not_of('-') == std::string_view::npos) {
+            current = std::string(text::trim(line.substr(0, line.size() - HEADER_DASHES)));
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (text::trim(line.substr(0, equals)) != SCREEN_CAPTURE || text::trim(line.substr(equals + 1)) != "1") continue;
+        // Given a single file, mdls prints no header.
+        if (current) confirmed.push_back(*current);
+        else if (batch.size() == 1) confirmed.push_back(batch.front());
+    }
+}
+
+// The candidates Spotlight flags as screen captures, asked MDLS_BATCH at a time; when mdls
+// cannot run, what was confirmed so far stands.
+std::vector<std::string> confirmed_captures(const std::vector<std::string>& texts) {
+    std::vector<std::string> confirmed;
+    for (std::size_t start = 0; start < texts.size(); start += MDLS_BATCH) {
+        std::span<const std::string> batch(texts.data() + start, std::min(MDLS_BATCH, texts.size() - start));
+        auto command = sysbin::cmd("mdls");
+        command.arg("-name").arg(std::string(SCREEN_CAPTURE));
+        for (const auto& path : batch) command.arg(path);
+        auto output = sysbin::run(command, SPOTLIGHT_LIMIT);
+        if (!output || output->timed_out) break;
+        read_flags(text::lossy(output->out), batch, confirmed);
+    }
+    return confirmed;
+}
+
+// ---- the listing ------------------------------------------------------------------------
+
+bool path_less(const std::string& a, const std::string& b) { return paths::components(a) < paths::components(b); }
+
+std::vector<std::string> sorted_unique(std::vector<std::string> list) {
+    std::stable_sort(list.begin(), list.end(), path_less);
+    list.erase(std::unique(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+                   return paths::equal(a, b);
+               }),
+               list.end());
+    return list;
+}
+
+// The home folder, when it is one every tool may be given.
+std::optional<std::string> home_folder() {
+    auto home = platform::home_folder();
+    if (!home || !paths::is_absolute(*home) || paths::has_nul(*home)) return std::nullopt;
+    return home;
+}
+
+std::string expand_home(std::string_view value, const std::string& home) {
+    if (value == "~") return home;
+    if (value.starts_with("~/")) return paths::join(home, value.substr(2));
+    return std::string(value);
+}
+
+Shot shot_of(const std::string& path) {
+    Shot shot;
+    shot.path = path;
+    auto name = paths::file_name(path);
+    shot.name = name ? text::lossy(*name) : std::string();
+    auto parent = paths::parent(path);
+    auto folder = parent ? paths::file_name(*parent) : std::nullopt;
+    shot.folder = folder ? text::lossy(*folder) : std::string("Home");
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        shot.size = static_cast<std::uint64_t>(st.st_size);
+        shot.taken_ms = ms(platform::birth_time(path));
+        if (shot.taken_ms == 0) shot.taken_ms = ms(st.st_mtim);
+    }
+    return shot;
+}
+
+void remember(const std::vector<Shot>& shots) {
+    std::lock_guard lock(found_set::SEEN.lock);
+    found_set::SEEN.paths.clear();
+    for (const auto& shot : shots) {
+        if (auto real = canonical(shot.path)) found_set::SEEN.paths.insert(std::move(*real));
+    }
+}
+
+}  // namespace
+
+void to_json(Json& out, const Shot& shot) {
+    out = Json::object();
+    out["path"] = text::lossy(shot.path);
+    out["name"] = text::lossy(shot.name);
+    out["size"] = shot.size;
+    out["taken_ms"] = shot.taken_ms;
+    out["folder"] = text::lossy(shot.folder);
+}
+
+std::string lower_case(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t c = next_code_point(utf8, at);
+        if (c == 0x130) {
+            out += "i\xCC\x87";
+            continue;
+        }
+        append_utf8(out, lower_letter(c));
+    }
+    return out;
+}
+
+bool has_image_ext(std::string_view path) {
+    auto name = paths::file_name(path);
+    auto extension = name ? paths::extension(*name) : std::nullopt;
+    if (!extension || !text::is_utf8(*extension)) return false;
+    std::string lower = lower_case(*extension);
+    return std::find(std::begin(IMAGE_EXTENSIONS), std::end(IMAGE_EXTENSIONS), lower) != std::end(IMAGE_EXTENSIONS);
+}
+
+bool looks_like_screenshot(std::string_view name) {
+    std::string lower = lower_case(text::lossy(name));
+    return std::any_of(std::begin(PREFIXES), std::end(PREFIXES), [&](std::string_view p) { return lower.starts_with(p); });
+}
+
+std::string screenshot_dir() {
+    auto home = home_folder();
+    if (!home) return {};
+    std::string fallback = paths::join(*home, "Desktop");
+    auto command = sysbin::cmd("defaults");
+    command.arg("read").arg("com.apple.screencapture").arg("location");
+    auto output = sysbin::run(command, DEFAULTS_LIMIT);
+    if (!output || !output->success()) return fallback;
+    std::string value(text::trim(text::lossy(output->out)));
+    if (value.empty()) return fallback;
+    std::string folder = expand_home(value, *home);
+    if (!paths::is_absolute(folder) || !is_folder(folder) || is_package(folder)) return fallback;
+    return folder;
+}
+
+std::vector<std::string> candidate_files(std::string_view folder) {
+    std::vector<std::string> found;
+    auto entries = fs_util::children(folder);
+    if (!entries) return found;
+    for (auto& entry : *entries) {
+        if (is_regular(entry) && has_image_ext(entry)) found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+std::vector<std::string> walk_home_for_named(std::string_view home) {
+    std::vector<std::string> found;
+    if (paths::has_nul(home)) return found;
+    int fd = ::open(std::string(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) walk_named(fd, std::string(home), 0, found);
+    return found;
+}
+
+std::vector<Shot> list_screenshots() {
+    auto home = home_folder();
+    if (!home) {
+        remember({});
+        return {};
+    }
+    auto spotlight = spotlight_captures(*home);
+
+    std::vector<std::string> folders = {screenshot_dir()};
+    for (auto usual : USUAL_FOLDERS) folders.push_back(paths::join(*home, usual));
+    std::vector<std::string> candidates;
+    for (const auto& folder : sorted_unique(std::move(folders))) {
+        auto found = candidate_files(folder);
+        candidates.insert(candidates.end(), found.begin(), found.end());
+    }
+    if (spotlight.empty()) {
+        auto named = walk_home_for_named(*home);
+        candidates.insert(candidates.end(), named.begin(), named.end());
+    }
+    candidates.insert(candidates.end(), spotlight.begin(), spotlight.end());
+    candidates = sorted_unique(std::move(candidates));
+
+    std::vector<std::string> texts;
+    texts.reserve(candidates.size());
+    for (const auto& path : candidates) texts.push_back(text::lossy(path));
+    auto confirmed = confirmed_captures(texts);
+    std::unordered_set<std::string> flagged(confirmed.begin(), confirmed.end());
+
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        auto name = paths::file_name(candidates[i]);
+        if (flagged.contains(texts[i]) || (name && looks_like_screenshot(*name))) shots.push_back(shot_of(candidates[i]));
+    }
+    std::stable_sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.taken_ms > b.taken_ms; });
+    remember(shots);
+    return shots;
+}
+
+}  // namespace scan::screenshots

@@ -1,0 +1,72 @@
+#pragma once
+// The screenshot listing: image files in the home folder that Spotlight flags as screen
+// captures or whose names say so, newest first. It remembers what it answered, and the
+// thumbnail and reveal commands (thumbnails.h) act on nothing else.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/json.h"
+#include "scan/documents.h"
+
+namespace scan::screenshots {
+
+// One screenshot. The path is kept as found; it becomes text on the way to JSON.
+struct Shot {
+    std::string path;
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint64_t taken_ms = 0;
+    std::string folder;
+
+    bool operator==(const Shot&) const = default;
+};
+void to_json(Json& out, const Shot& shot);
+
+// Most paths given to one mdls run.
+inline constexpr std::size_t MDLS_BATCH = 400;
+// Deepest level the name walk reaches: the home folder is level 0, files at this level are
+// seen, folders at it are not entered.
+inline constexpr int WALK_DEPTH = 6;
+
+// The canonical paths (absolute, every link resolved) of the last listing's shots.
+namespace found_set {
+struct Set {
+    std::mutex lock;
+    std::unordered_set<std::string> paths;
+};
+extern Set SEEN;
+}  // namespace found_set
+
+// Finds, confirms and sorts the screenshots, then makes them the only paths the thumbnail
+// and reveal commands accept. Never fails: what cannot be read is left out.
+std::vector<Shot> list_screenshots();
+
+// Where macOS saves screenshots: the screencapture location when it is an absolute,
+// existing folder that is not a package, else ~/Desktop (empty when there is no home).
+std::string screenshot_dir();
+
+// The regular files (links followed) with an image extension directly inside `folder`.
+std::vector<std::string> candidate_files(std::string_view folder);
+
+// The image files up to WALK_DEPTH levels below `home` whose names look like screenshots,
+// never entering links, hidden folders or the folders of tools and libraries.
+std::vector<std::string> walk_home_for_named(std::string_view home);
+
+// The last component's extension, lower-cased, is one of png jpg jpeg tif tiff gif bmp pdf heic.
+bool has_image_ext(std::string_view path);
+
+// The lower-cased name begins with one of the names macOS gives screenshots in its languages.
+bool looks_like_screenshot(std::string_view name);
+
+// Text in lower case, as Unicode lower-cases Latin, Greek and Cyrillic letters (the dotted
+// capital I becomes "i" and a combining dot); characters of other scripts stay as they are.
+std::string lower_case(std::string_view utf8);
+
+using documents::ms;
+
+}  // namespace scan::screenshots

@@ -1,0 +1,100 @@
+#include "scan/thumbnails.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "scan/common.h"
+#include "scan/render.h"
+#include "scan/screenshots.h"
+#include "sysbin.h"
+
+namespace scan::screenshots {
+
+thumb_cache::Cache thumb_cache::CACHE;
+std::atomic<std::uint64_t> render_thumb::N{0};
+
+namespace {
+
+bool is_regular(std::string_view path) {
+    struct stat st;
+    return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::uint64_t modified_ms(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? ms(st.st_mtim) : 0;
+}
+
+std::optional<std::string> cached(const std::string& key, std::uint64_t modified) {
+    std::lock_guard lock(thumb_cache::CACHE.lock);
+    auto found = thumb_cache::CACHE.entries.find(key);
+    if (found == thumb_cache::CACHE.entries.end() || found->second.modified_ms != modified) return std::nullopt;
+    return found->second.data_url;
+}
+
+void store(const std::string& key, std::uint64_t modified, const std::string& url) {
+    std::lock_guard lock(thumb_cache::CACHE.lock);
+    thumb_cache::CACHE.entries.insert_or_assign(key, thumb_cache::Entry{modified, url});
+}
+
+}  // namespace
+
+void to_json(Json& out, const ScreenshotFolder& folder) {
+    out = Json::object();
+    out["path"] = text::lossy(folder.path);
+    out["exists"] = folder.exists;
+}
+
+std::optional<std::string> inside_screenshot_dir(std::string_view path) {
+    if (!is_regular(path)) return std::nullopt;
+    char buffer[PATH_MAX];
+    if (!::realpath(std::string(path).c_str(), buffer)) return std::nullopt;
+    std::string real(buffer);
+    std::lock_guard lock(found_set::SEEN.lock);
+    if (!found_set::SEEN.paths.contains(real)) return std::nullopt;
+    return real;
+}
+
+std::uint32_t clamp_thumb_size(std::uint32_t size) { return std::clamp(size, THUMB_MIN, THUMB_MAX); }
+
+std::string screenshot_thumb(std::string_view path, std::uint32_t size) {
+    auto real = inside_screenshot_dir(path);
+    if (!real) return {};
+    size = clamp_thumb_size(size);
+    std::uint64_t modified = modified_ms(*real);
+    std::string key = fmt::format("{}@{}", text::lossy(*real), size);
+    if (auto url = cached(key, modified)) return *url;
+
+    std::uint64_t number = render_thumb::N.fetch_add(1);
+    auto png = render::png_by_sips(*real, size, fmt::format("quvel-thumb-{}-{}.png", static_cast<long>(::getpid()), number));
+    if (!png) return {};
+    std::string url = render::data_url(*png);
+    store(key, modified, url);
+    return url;
+}
+
+void reveal_screenshot(std::string_view path) {
+    auto real = inside_screenshot_dir(path);
+    if (!real) return;
+    (void)sysbin::start(sysbin::cmd("open").arg("-R").arg(*real));
+}
+
+ScreenshotFolder screenshot_folder() {
+    std::string dir = screenshot_dir();
+    return {dir, !dir.empty() && common::is_folder(dir)};
+}
+
+void open_screenshot_folder() {
+    std::string dir = screenshot_dir();
+    if (!paths::is_absolute(dir)) return;
+    (void)sysbin::start(sysbin::cmd("open").arg(dir));
+}
+
+}  // namespace scan::screenshots

@@ -1,0 +1,114 @@
+#pragma once
+// What the stand-ins for macOS's system tools read of Linux: the kernel's own text files.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files.h"
+#include "core/text.h"
+
+namespace standin {
+
+// The file's text; empty when it cannot be read.
+inline std::string read_text(const std::string& path) { return files::read_regular(path).value_or(""); }
+
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The pieces are views into the text: it must outlive them.
+inline std::vector<std::string_view> split_lines(std::string&&) = delete;
+inline std::vector<std::string_view> split_words(std::string&&) = delete;
+
+inline std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        std::size_t start = at;
+        while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+        if (at > start) words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+inline std::optional<std::uint64_t> number(std::string_view text) {
+    std::uint64_t value = 0;
+    if (text.empty()) return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "Name:   value [kB]" lines (/proc/meminfo) or "name value" lines (/proc/vmstat), by name.
+inline std::map<std::string, std::uint64_t, std::less<>> figures(std::string_view text) {
+    std::map<std::string, std::uint64_t, std::less<>> result;
+    for (auto line : split_lines(text)) {
+        auto words = split_words(line);
+        if (words.size() < 2) continue;
+        std::string_view name = words[0];
+        if (name.ends_with(':')) name.remove_suffix(1);
+        if (auto value = number(words[1])) result.emplace(std::string(name), *value);
+    }
+    return result;
+}
+
+using Figures = std::map<std::string, std::uint64_t, std::less<>>;
+
+inline std::uint64_t figure(const Figures& table, std::string_view name) {
+    auto found = table.find(name);
+    return found == table.end() ? 0 : found->second;
+}
+
+inline Figures meminfo() { return figures(read_text("/proc/meminfo")); }
+
+inline std::uint64_t page_size() {
+    long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
+}
+
+// A value of the os-release file: KEY=value, the value possibly in single or double quotes
+// with backslash escapes. /etc/os-release, else /usr/lib/os-release, as the format asks.
+inline std::optional<std::string> os_release(std::string_view key) {
+    std::string text = read_text("/etc/os-release");
+    if (text.empty()) text = read_text("/usr/lib/os-release");
+    for (auto line : split_lines(text)) {
+        line = text::trim(line);
+        if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '=') continue;
+        std::string_view raw = line.substr(key.size() + 1);
+        std::string value;
+        char quote = !raw.empty() && (raw.front() == '"' || raw.front() == '\'') ? raw.front() : '\0';
+        if (quote) raw.remove_prefix(1);
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (quote && raw[i] == quote) break;
+            if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+            value += raw[i];
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+// Bytes as they go to standard output, all of them.
+inline void put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+inline int fail(std::string_view message, int status = 1) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return status;
+}
+
+}  // namespace standin

@@ -1,0 +1,141 @@
+#include "menubar/mem/actions.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "core/errors.h"
+#include "menubar/mem/samples.h"
+#include "support/fixture_tool.h"
+#include "support/temp_home.h"
+#include "sysbin.h"
+
+namespace {
+
+using support::FixtureTool;
+using Calls = FixtureTool::Calls;
+
+const std::string PURGE_SCRIPT = R"(do shell script "/usr/sbin/purge" with administrator privileges)";
+
+std::string file_backed(std::uint64_t pages) {
+    return "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nFile-backed pages:   " + std::to_string(pages) +
+           ".\n";
+}
+
+class PurgeMemory : public testing::Test {
+protected:
+    support::TempHome home;
+    FixtureTool osascript{"osascript"}, vm_stat{"vm_stat"};
+};
+
+TEST_F(PurgeMemory, AnswersHowMuchFileBackedMemoryDropped) {
+    vm_stat.set_stdout(file_backed(188543), 1).set_stdout(file_backed(100000), 2);
+    EXPECT_EQ(menubar::mem::purge_memory(), (188543 - 100000) * samples::PAGE);
+    // One fixed command in the script, nothing else on the command line.
+    EXPECT_EQ(osascript.calls(), (Calls{{"-e", PURGE_SCRIPT}}));
+    EXPECT_EQ(vm_stat.call_count(), 2u);
+}
+
+TEST_F(PurgeMemory, GrowthOrAMissingReadingAnswersZero) {
+    struct Case {
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {file_backed(100), file_backed(101)},
+        {"Pages free: 5.\n", file_backed(1)},
+        {file_backed(100), "Pages free: 5.\n"},
+    };
+    for (const auto& c : cases) {
+        FixtureTool fresh("vm_stat");
+        fresh.set_stdout(c.before, 1).set_stdout(c.after, 2);
+        EXPECT_EQ(menubar::mem::purge_memory(), 0u) << c.before << " / " << c.after;
+    }
+    support::redirect_to_missing("vm_stat");
+    EXPECT_EQ(menubar::mem::purge_memory(), 0u);
+}
+
+TEST_F(PurgeMemory, AnyPromptFailureIsACancellationAnsweredAtOnce) {
+    vm_stat.set_stdout(file_backed(188543));
+    const std::string user_canceled = "0:62: execution error: User canceled. (-128)\n";
+    osascript.set_status(1, 1).set_stderr(user_canceled, 1);  // the user cancelled
+    osascript.set_status(1, 2).set_stderr("0:62: execution error: purge failed (1)\n", 2);
+    osascript.set_signal(SIGKILL, 3);
+    osascript.set_status(255, 4);
+    for (int call = 1; call <= 4; ++call) {
+        EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")))
+            << call;
+    }
+    // No second reading: nothing was waited for.
+    EXPECT_EQ(vm_stat.call_count(), 4u);
+}
+
+TEST_F(PurgeMemory, AnOsascriptThatCannotStartAnswersTheSystemsError) {
+    support::redirect_to_missing("osascript");
+    EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
+}
+
+// On Linux the prompt goes through the osascript stand-in to polkit; the command then runs
+// as /bin/sh -c with the fixed path, which does not exist here: a failed command.
+TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
+    support::TempHome home;
+    std::string folder = home.root() + "/osascript-case";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(QUVEL_OSASCRIPT_UNDER_TEST, folder + "/osascript");
+    sysbin::testing::redirect("osascript", folder + "/osascript");
+    FixtureTool pkexec("pkexec", folder, FixtureTool::Registry::leave);
+    pkexec.set_status(127).set_stderr("/bin/sh: 1: /usr/sbin/purge: not found\n");
+    FixtureTool vm_stat("vm_stat");
+    vm_stat.set_stdout(file_backed(10));
+    EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
+    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", "/usr/sbin/purge"}}));
+}
+
+class QuitApp : public testing::Test {
+protected:
+    support::TempHome home;
+    FixtureTool kill{"kill"};
+};
+
+TEST_F(QuitApp, RefusesWhatItWillNotSignalBeforeStartingAnything) {
+    for (std::int32_t pid : {0, 1, -1, -5, std::numeric_limits<std::int32_t>::min()}) {
+        EXPECT_EQ(menubar::mem::quit_app(pid), std::unexpected(std::string("That is not a process Quvel will signal.")))
+            << pid;
+    }
+    EXPECT_EQ(menubar::mem::quit_app(getpid()), std::unexpected(std::string("Quvel will not quit itself from here.")));
+    // Only the one call that may signal reaches kill.
+    ASSERT_TRUE(menubar::mem::quit_app(2).has_value());
+    ASSERT_TRUE(kill.wait_for_calls(1));
+    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2"}}));
+}
+
+TEST_F(QuitApp, StartsKillWithTheSignalAndThePidAndDoesNotWait) {
+    kill.set_delay(std::chrono::seconds(30));
+    ASSERT_TRUE(menubar::mem::quit_app(2147483647).has_value());
+    ASSERT_TRUE(kill.wait_for_calls(1));
+    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2147483647"}}));
+    // Still running after the answer came: started, not waited for.
+    pid_t started = kill.pids().front();
+    EXPECT_EQ(::kill(started, 0), 0);
+    ::kill(started, SIGKILL);
+}
+
+TEST_F(QuitApp, AKillThatCannotStartIsTheOnlyFailure) {
+    support::redirect_to_missing("kill");
+    EXPECT_EQ(menubar::mem::quit_app(4242),
+              std::unexpected("Could not quit that app: " + errors::os_text(ENOENT)));
+}
+
+TEST(OpenActivityMonitor, StartsOpenAndNeverFails) {
+    support::TempHome home;
+    FixtureTool open("open");
+    menubar::mem::open_activity_monitor();
+    ASSERT_TRUE(open.wait_for_calls(1));
+    EXPECT_EQ(open.calls(), (Calls{{"-a", "Activity Monitor"}}));
+    support::redirect_to_missing("open");
+    menubar::mem::open_activity_monitor();
+}
+
+}  // namespace

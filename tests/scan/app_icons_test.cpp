@@ -1,0 +1,162 @@
+// App icons on fixture bundles, with a fixture defaults printing macOS's answers, and sips
+// as a fixture (to see what it is given) or as this platform's stand-in (for a real icon).
+#include "scan/app_icons.h"
+
+#include <gtest/gtest.h>
+
+#include "scan/render.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/fixture_tool.h"
+#include "support/png.h"
+#include "sysbin.h"
+
+namespace {
+
+using support::FixtureTool;
+
+std::string missing_setting(const std::string& bundle) {
+    return "\nThe domain/default pair of (" + bundle + "/Contents/Info, CFBundleIconFile) does not exist\n";
+}
+
+std::size_t cached_entries() {
+    std::lock_guard lock(appicon::cache::CACHE.lock);
+    return appicon::cache::CACHE.entries.size();
+}
+
+// The icon file sips was given, or "" when it was not run.
+std::string converted(const FixtureTool& sips) {
+    auto calls = sips.calls();
+    if (calls.empty()) return "";
+    EXPECT_EQ(calls.size(), 1u);
+    const auto& args = calls.back();
+    EXPECT_EQ(args.size(), 8u);
+    if (args.size() != 8) return "?";
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
+              (std::vector<std::string>{"-s", "format", "png", "--resampleHeightWidthMax", "64"}));
+    EXPECT_EQ(args[6], "--out");
+    EXPECT_EQ(args[7], scan::render::private_folder().value() + "/quvel-icon-" + std::to_string(getpid()) + ".png");
+    return args[5];
+}
+
+TEST(AppIcon, OnlyAbsoluteAppPathsWithoutDotDotAreLookedAt) {
+    support::FixtureHome home;
+    const std::string bundle = home.app_bundle("Applications/A.app");
+    home.file("Applications/A.app/Contents/Resources/AppIcon.icns", 100);
+    FixtureTool defaults("defaults"), sips("sips");
+    const std::size_t before = cached_entries();
+    for (const std::string& text : {std::string(""), std::string("app"), std::string(".app"), home / "Applications/A.APP",
+                                    bundle + "/", std::string("Applications/A.app"), std::string("./A.app"),
+                                    home / "Applications/../Applications/A.app", std::string("/Applications/A\0.app", 20)}) {
+        EXPECT_EQ(appicon::app_icon(text), "") << text;
+    }
+    EXPECT_EQ(defaults.call_count(), 0u);
+    EXPECT_EQ(sips.call_count(), 0u);
+    EXPECT_EQ(cached_entries(), before);
+}
+
+TEST(AppIcon, TheSettingNamesTheIconElseAppIconIcns) {
+    support::FixtureHome home;
+    struct Case {
+        std::string setting;  // what defaults prints
+        int status;
+        std::vector<std::string> resources;  // files in Contents/Resources
+        std::string expected;                // below Contents/Resources, or "" for no conversion
+    };
+    const Case cases[] = {
+        {"AppIcon\n", 0, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"Custom.icns\n", 0, {"Custom.icns", "AppIcon.icns"}, "Custom.icns"},
+        {"Custom\n", 0, {"Custom.icns", "AppIcon.icns"}, "Custom.icns"},
+        {"Custom.png\n", 0, {"Custom.png", "Custom.png.icns"}, "Custom.png.icns"},
+        {"Custom.ICNS\n", 0, {"Custom.ICNS", "Custom.ICNS.icns"}, "Custom.ICNS.icns"},
+        {"", 1, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"Gone\n", 0, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"  \n", 0, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"Custom\n", 1, {"Custom.icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {"Gone\n", 0, {}, ""},
+        {"", 1, {}, ""},
+        // Anything but a single name is not looked up, even where a file would be found.
+        {"../../../Outside\n", 0, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"/sub/Icon\n", 0, {"sub/Icon.icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {"sub/Icon\n", 0, {"sub/Icon.icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {".\n", 0, {"..icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {"..\n", 0, {"...icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {"../../../Outside\n", 0, {}, ""},
+    };
+    home.file("Applications/Outside.icns", 100);
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "Applications/Case" + std::to_string(++n) + ".app";
+        std::string bundle = home.app_bundle(name);
+        for (const auto& file : c.resources) home.file(name + "/Contents/Resources/" + file, 100);
+        FixtureTool defaults("defaults"), sips("sips");
+        defaults.set_stdout(c.setting).set_status(c.status);
+        if (c.status != 0) defaults.set_stderr(missing_setting(bundle));
+
+        EXPECT_EQ(appicon::app_icon(bundle), "") << c.setting;  // the fixture sips writes nothing
+        EXPECT_EQ(defaults.calls(), (FixtureTool::Calls{{"read", bundle + "/Contents/Info", "CFBundleIconFile"}}));
+        EXPECT_EQ(converted(sips), c.expected.empty() ? "" : bundle + "/Contents/Resources/" + c.expected) << c.setting;
+        sysbin::testing::reset();
+    }
+    EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+}
+
+TEST(AppIcon, WithoutDefaultsThereIsNoIcon) {
+    support::FixtureHome home;
+    const std::string bundle = home.app_bundle("Applications/A.app");
+    home.file("Applications/A.app/Contents/Resources/AppIcon.icns", 100);
+    support::redirect_to_missing("defaults");
+    FixtureTool sips("sips");
+    EXPECT_EQ(appicon::app_icon(bundle), "");
+    EXPECT_EQ(sips.call_count(), 0u);
+}
+
+TEST(AppIcon, EveryAnswerIsKeptAndNoToolRunsTwiceForOneText) {
+    support::FixtureHome home;
+    const std::string none = home.app_bundle("Applications/None.app");
+    const std::string real = home.app_bundle("Applications/Real.app");
+    // The stand-in reads images by their content, so a PNG serves as the icon file here.
+    home.folder("Applications/Real.app/Contents/Resources");
+    support::write_image(real + "/Contents/Resources/AppIcon.icns", 256, 128);
+
+    FixtureTool defaults("defaults");
+    defaults.set_status(1);
+    EXPECT_EQ(appicon::app_icon(none), "");
+    EXPECT_EQ(appicon::app_icon(none), "");
+    EXPECT_EQ(defaults.call_count(), 1u);
+
+    // Real conversions through the stand-in.
+    const std::string icon = appicon::app_icon(real);
+    auto png = support::png_of_data_url(icon);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(support::png_size(*png), std::pair(64, 32));
+    EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+
+    support::redirect_to_missing("sips");
+    EXPECT_EQ(appicon::app_icon(real), icon);
+    EXPECT_EQ(defaults.call_count(), 2u);
+    // The same bundle written another way is another entry, worked out afresh.
+    const std::string dotted = home / "Applications/./Real.app";
+    EXPECT_EQ(appicon::app_icon(dotted), "");
+    EXPECT_EQ(defaults.call_count(), 3u);
+    EXPECT_EQ(appicon::app_icon(dotted), "");
+    EXPECT_EQ(defaults.call_count(), 3u);
+    // Kept even when the app is gone.
+    std::filesystem::remove_all(real);
+    EXPECT_EQ(appicon::app_icon(real), icon);
+}
+
+TEST(AppIcon, AFailedConversionIsKeptAndLeavesNoFile) {
+    support::FixtureHome home;
+    const std::string bundle = home.app_bundle("Applications/Broken.app");
+    home.text("Applications/Broken.app/Contents/Resources/AppIcon.icns", "icns\0\0\0\x10 not decodable");
+    FixtureTool defaults("defaults");
+    defaults.set_status(1);
+    EXPECT_EQ(appicon::app_icon(bundle), "");  // the stand-in refuses it
+    EXPECT_EQ(appicon::app_icon(bundle), "");
+    EXPECT_EQ(defaults.call_count(), 1u);
+    EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+    EXPECT_TRUE(support::present(bundle + "/Contents/Resources/AppIcon.icns"));
+}
+
+}  // namespace

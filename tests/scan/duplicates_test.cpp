@@ -1,0 +1,375 @@
+#include "scan/duplicates.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include "fs/fs_util.h"
+#include "support/child.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "sysbin.h"
+
+namespace {
+
+using scan::duplicates::Collected;
+using scan::duplicates::DupFile;
+using scan::duplicates::DupGroup;
+using scan::duplicates::DupReport;
+
+std::chrono::system_clock::time_point at_seconds(int seconds) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
+// A sparse file of `length` bytes whose first byte is `mark`: files of one length and mark
+// have the same content, and cost almost nothing on disk.
+std::string sparse(const support::FixtureHome& home, const std::string& relative, std::uint64_t length, char mark) {
+    std::string path = home.sparse(relative, length);
+    int fd = open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(pwrite(fd, &mark, 1, 0), 1);
+    close(fd);
+    return path;
+}
+
+DupReport search(const support::FixtureHome& home) {
+    return scan::duplicates::scan_roots(scan::duplicates::search_roots(home.home()));
+}
+
+std::vector<std::string> paths_of(const std::vector<DupFile>& files) {
+    std::vector<std::string> out;
+    for (const auto& file : files) out.push_back(file.path);
+    return out;
+}
+
+std::vector<std::string> collected(const std::string& root) {
+    std::vector<Collected> list;
+    scan::duplicates::collect(root, 0, list);
+    std::vector<std::string> out;
+    for (const auto& file : list) out.push_back(file.path);
+    return out;
+}
+
+// The groups as sets of paths, for comparing without caring about their order.
+std::set<std::set<std::string>> as_sets(const std::vector<DupGroup>& groups) {
+    std::set<std::set<std::string>> out;
+    for (const auto& group : groups) {
+        auto files = paths_of(group.files);
+        out.emplace(files.begin(), files.end());
+    }
+    return out;
+}
+
+TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
+    support::FixtureHome home;
+    std::filesystem::remove_all(home / "Movies");
+    std::filesystem::remove_all(home / "Library/Mobile Documents");
+    DupReport report = search(home);
+    EXPECT_EQ(report, DupReport{});
+    EXPECT_EQ(Json(report).dump(), R"({"groups":[],"large":[],"wasted_total":0})");
+}
+
+TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillion) {
+    support::FixtureHome home;
+    const auto a = sparse(home, "Downloads/million-a", 1'000'000, 'm');
+    const auto b = sparse(home, "Music/million-b", 1'000'000, 'm');
+    sparse(home, "Downloads/under-a", 999'999, 'u');
+    sparse(home, "Music/under-b", 999'999, 'u');
+    const auto large = sparse(home, "Movies/film.mov", 100'000'000, 'l');
+    sparse(home, "Movies/almost.mov", 99'999'999, 'l');
+
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 1u);
+    EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(a, b));
+    EXPECT_EQ(report.groups[0].wasted, 1'000'000u);
+    EXPECT_EQ(report.wasted_total, 1'000'000u);
+    EXPECT_EQ(paths_of(report.large), std::vector<std::string>{large});
+    EXPECT_TRUE(report.large[0].keep);
+    EXPECT_EQ(report.large[0].name, "film.mov");
+    EXPECT_EQ(report.large[0].size, 100'000'000u);
+}
+
+TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
+    support::FixtureHome home;
+    const auto first = sparse(home, "Downloads/a.iso", 150'000'000, 'a');
+    const auto copy = sparse(home, "Documents/a-copy.iso", 150'000'000, 'a');
+    const auto bigger = sparse(home, "Pictures/b.raw", 300'000'000, 'b');
+    DupReport report = search(home);
+    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{bigger, first, copy}));
+    ASSERT_EQ(report.groups.size(), 1u);
+    EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(first, copy));
+}
+
+TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
+    support::FixtureHome home;
+    const auto tie_a = sparse(home, "Downloads/tie", 2'000'000, 't');
+    const auto tie_b = sparse(home, "Desktop/tie", 2'000'000, 't');
+    const auto tie_c = sparse(home, "Documents/tie", 2'000'000, 't');
+    const auto five = sparse(home, "Downloads/timed", 2'000'000, 'd');
+    const auto nine = sparse(home, "Desktop/timed", 2'000'000, 'd');
+    const auto seven = sparse(home, "Documents/timed", 2'000'000, 'd');
+    for (auto relative : {"Downloads/tie", "Desktop/tie", "Documents/tie"}) home.set_times(relative, at_seconds(1000));
+    home.set_times("Downloads/timed", at_seconds(5));
+    home.set_times("Desktop/timed", at_seconds(9));
+    home.set_times("Documents/timed", at_seconds(7));
+
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 2u);
+    EXPECT_EQ(report.wasted_total, 8'000'000u);
+    // Equal waste: the two groups may come in either order.
+    const DupGroup& tie = report.groups[0].files[0].name == "tie" ? report.groups[0] : report.groups[1];
+    const DupGroup& timed = &tie == &report.groups[0] ? report.groups[1] : report.groups[0];
+
+    EXPECT_EQ(paths_of(tie.files), (std::vector<std::string>{tie_a, tie_b, tie_c}));
+    EXPECT_EQ(paths_of(timed.files), (std::vector<std::string>{nine, seven, five}));
+    std::vector<std::pair<bool, std::uint64_t>> marks;
+    for (const auto& file : timed.files) marks.emplace_back(file.keep, file.modified_ms);
+    EXPECT_EQ(marks, (std::vector<std::pair<bool, std::uint64_t>>{{true, 9000}, {false, 7000}, {false, 5000}}));
+    EXPECT_TRUE(tie.files[0].keep);
+    EXPECT_FALSE(tie.files[1].keep || tie.files[2].keep);
+    EXPECT_EQ(tie.wasted, 4'000'000u);
+    EXPECT_EQ(Json(timed.files[0]).dump(),
+              R"({"path":")" + nine + R"(","name":"timed","size":2000000,"modified_ms":9000,"keep":true})");
+}
+
+TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {
+    support::FixtureHome home;
+    const auto old = sparse(home, "Downloads/x", 1'200'000, 'x');
+    const auto late_first = sparse(home, "Movies/x", 1'200'000, 'x');
+    const auto middle = sparse(home, "Music/x", 1'200'000, 'x');
+    const auto late_second = sparse(home, "Desktop/x", 1'200'000, 'x');
+    home.set_times("Downloads/x", at_seconds(3));
+    home.set_times("Movies/x", at_seconds(8));
+    home.set_times("Music/x", at_seconds(6));
+    home.set_times("Desktop/x", at_seconds(8));
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 1u);
+    EXPECT_EQ(paths_of(report.groups[0].files), (std::vector<std::string>{late_first, late_second, middle, old}));
+    EXPECT_EQ(report.groups[0].wasted, 3'600'000u);
+}
+
+TEST(Duplicates, FindsFilesFiveLevelsBelowARootButNotSix) {
+    support::FixtureHome home;
+    const auto five = home.text("Downloads/1/2/3/4/five", "5");
+    home.text("Downloads/1/2/3/4/5/six", "6");
+    const auto top = home.text("Downloads/top", "0");
+    EXPECT_THAT(collected(home / "Downloads"), testing::UnorderedElementsAre(five, top));
+    // A folder handed in at the deepest listed level is listed, one below it is not.
+    std::vector<Collected> list;
+    scan::duplicates::collect(home / "Downloads/1/2/3/4/5", 4, list);
+    ASSERT_EQ(list.size(), 1u);
+    scan::duplicates::collect(home / "Downloads/1/2/3/4", 5, list);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(Duplicates, NeverEntersPackagesButOnlyLowerCaseExtensionsAreThem) {
+    support::FixtureHome home;
+    home.text("Pictures/Photos Library.photoslibrary/originals/a.heic", "a");
+    home.text("Downloads/Tool.app/Contents/MacOS/tool", "t");
+    home.text("Downloads/Kit.framework/kit", "k");
+    const auto upper = home.text("Downloads/Loud.APP/inside", "u");
+    const auto hidden = home.text("Downloads/.app/inside", "h");
+    const auto plain = home.text("Downloads/notes.pkg.d/inside", "p");
+    const auto file = home.text("Downloads/archive.pkg", "f");
+    EXPECT_THAT(collected(home / "Downloads"), testing::UnorderedElementsAre(upper, hidden, plain, file));
+    EXPECT_TRUE(collected(home / "Pictures").empty());
+}
+
+TEST(Duplicates, ListsDepthFirstInDirectoryOrder) {
+    support::FixtureHome home;
+    for (auto relative : {"Documents/a", "Documents/b/c", "Documents/b/d/e", "Documents/b/f", "Documents/g/h",
+                          "Documents/i", "Documents/g/j/k", "Documents/l"}) {
+        home.text(relative, "x");
+    }
+    // The order the walk must give: each folder's entries as the file system lists them,
+    // a subfolder's files in its place among its siblings.
+    std::vector<std::string> expected;
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> stack;
+    stack.push_back({*scan::fs_util::children(home / "Documents"), 0});
+    while (!stack.empty()) {
+        auto& [entries, next] = stack.back();
+        if (next == entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::string entry = entries[next++];
+        struct stat status;
+        ASSERT_EQ(lstat(entry.c_str(), &status), 0);
+        if (S_ISDIR(status.st_mode)) {
+            stack.push_back({*scan::fs_util::children(entry), 0});
+        } else {
+            expected.push_back(entry);
+        }
+    }
+    EXPECT_EQ(collected(home / "Documents"), expected);
+}
+
+TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
+    support::FixtureHome home;
+    const auto original = sparse(home, "Downloads/original", 1'500'000, 'o');
+    const auto second = home.hard_link("Downloads/second-name", "Downloads/original");
+    home.symlink("Desktop/link-to-original", original);
+    home.symlink("Desktop/link-to-folder", home / "Downloads");
+    sparse(home, "Movies/alone", 1'600'000, 'a');
+    home.symlink("Music/link-to-alone", home / "Movies/alone");
+    // A root that is itself a link is followed.
+    home.folder("Elsewhere");
+    const auto beyond = sparse(home, "Elsewhere/copy", 1'500'000, 'o');
+    std::filesystem::remove_all(home / "Pictures");
+    home.symlink("Pictures", home / "Elsewhere");
+
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 1u);
+    EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(original, second, home / "Pictures/copy"));
+    EXPECT_EQ(report.groups[0].wasted, 3'000'000u);
+    EXPECT_TRUE(support::present(beyond));
+}
+
+TEST(Duplicates, SameSizeWithOtherContentIsNoGroup) {
+    support::FixtureHome home;
+    sparse(home, "Downloads/one", 1'500'000, '1');
+    sparse(home, "Documents/two", 1'500'000, '2');
+    const auto three = sparse(home, "Desktop/three", 1'500'000, '2');
+    const auto other = home.file("Music/other", 1'500'000, 'z');
+    // Same first byte as "three", but a different last one.
+    int fd = open(three.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "y", 1, 1'499'999), 1);
+    close(fd);
+    DupReport report = search(home);
+    EXPECT_TRUE(report.groups.empty());
+    EXPECT_TRUE(support::present(other));
+}
+
+TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
+    support::FixtureHome home;
+    const auto a = sparse(home, "Downloads/a", 1'100'000, 'a');
+    const auto b = sparse(home, "Desktop/a", 1'100'000, 'a');
+    const auto c = sparse(home, "Documents/a", 1'100'000, 'a');
+    const auto p = sparse(home, "Downloads/pair", 1'300'000, 'p');
+    const auto q = sparse(home, "Desktop/pair", 1'300'000, 'p');
+    const auto r = sparse(home, "Downloads/link", 1'700'000, 'r');
+    const auto s = sparse(home, "Desktop/link", 1'700'000, 'r');
+    std::vector<Collected> list;
+    for (const auto& root : scan::duplicates::search_roots(home.home())) scan::duplicates::collect(root, 0, list);
+    ASSERT_EQ(list.size(), 7u);
+    for (auto& file : list) file.modified_ms = 100'000;  // one time for all: the kept copy is the first
+
+    // Between the walk and the digest: one of three is deleted, one of a pair becomes a
+    // pipe nobody writes to, one of another pair becomes a link to its twin.
+    ASSERT_EQ(unlink(b.c_str()), 0);
+    ASSERT_EQ(unlink(q.c_str()), 0);
+    ASSERT_EQ(mkfifo(q.c_str(), 0644), 0);
+    ASSERT_EQ(unlink(s.c_str()), 0);
+    ASSERT_EQ(symlink(r.c_str(), s.c_str()), 0);
+    std::string answer = support::in_child([&] {
+        alarm(60);  // a walk that waits on the pipe ends here instead of hanging the run
+        auto groups = scan::duplicates::duplicate_groups(list);
+        std::string out;
+        for (const auto& group : groups) {
+            for (const auto& file : group.files) out += file.path + ";";
+            out += "|";
+        }
+        return out;
+    });
+    EXPECT_EQ(answer, a + ";" + c + ";|");
+    EXPECT_TRUE(support::present(p) && support::present(q) && support::present(r));
+
+    for (const std::string& path : {q, s, home / "Downloads", std::string("/dev/null"), home / "none"}) {
+        EXPECT_FALSE(scan::duplicates::digest(path).has_value()) << path;
+    }
+}
+
+TEST(Duplicates, DigestIsTheSha256OfTheWholeFile) {
+    support::FixtureHome home;
+    const auto empty = home.text("Downloads/empty", "");
+    const auto abc = home.text("Downloads/abc", "abc");
+    const auto long_one = home.file("Downloads/long", 3 * 1'048'576 + 17, 'q');
+    auto hex = [](const scan::duplicates::Digest& digest) {
+        std::string out;
+        for (unsigned char byte : digest) out += "0123456789abcdef"[byte >> 4], out += "0123456789abcdef"[byte & 15];
+        return out;
+    };
+    EXPECT_EQ(hex(*scan::duplicates::digest(empty)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(*scan::duplicates::digest(abc)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    auto sum = sysbin::run(sysbin::Command{"/usr/bin/sha256sum", {long_one}});
+    ASSERT_TRUE(sum && sum->success());
+    EXPECT_EQ(hex(*scan::duplicates::digest(long_one)), sum->out.substr(0, 64));
+}
+
+TEST(Duplicates, GroupsAgreeWithJdupesOnTheSameTree) {
+    const std::string jdupes = "/usr/bin/jdupes";
+    if (access(jdupes.c_str(), X_OK) != 0) GTEST_SKIP() << "jdupes is not installed";
+    support::FixtureHome home;
+    const char* roots[] = {"Downloads", "Movies", "Music", "Desktop", "Documents", "Pictures"};
+    int made = 0;
+    for (int group = 0; group < 12; ++group) {
+        std::uint64_t size = 1'000'000 + static_cast<std::uint64_t>(group % 4) * 250'000;
+        int copies = 1 + group % 3;
+        for (int copy = 0; copy < copies; ++copy) {
+            std::string relative = std::string(roots[(group + copy) % 6]) + "/set" + std::to_string(group) + "/" +
+                                   (copy % 2 ? "deeper/" : "") + "copy" + std::to_string(copy);
+            sparse(home, relative, size, static_cast<char>('A' + group));
+            ++made;
+        }
+    }
+    home.hard_link("Music/hard-twin", "Downloads/set0/copy0");
+    home.file("Documents/small-a", 4096, 's');
+    home.file("Desktop/small-b", 4096, 's');
+    ASSERT_GT(made, 20);
+
+    DupReport report = search(home);
+    std::vector<std::string> roots_args = {"-rHq"};
+    for (const auto& root : scan::duplicates::search_roots(home.home())) roots_args.push_back(root);
+    auto output = sysbin::run(sysbin::Command{jdupes, roots_args});
+    ASSERT_TRUE(output.has_value()) << output.error();
+    std::set<std::set<std::string>> theirs;
+    std::set<std::string> current;
+    auto flush = [&] {
+        // The finder compares files above 999,999 bytes only.
+        struct stat status;
+        if (current.size() >= 2 && stat(current.begin()->c_str(), &status) == 0 && status.st_size > 999'999) {
+            theirs.insert(current);
+        }
+        current.clear();
+    };
+    for (std::size_t at = 0; at < output->out.size();) {
+        auto end = std::min(output->out.find('\n', at), output->out.size());
+        std::string line = output->out.substr(at, end - at);
+        if (line.empty()) {
+            flush();
+        } else {
+            current.insert(line);
+        }
+        at = end + 1;
+    }
+    flush();
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(as_sets(report.groups), theirs);
+}
+
+TEST(Duplicates, TheCommandSearchesTheHomeAndReportsOnce) {
+    support::FixtureHome home;
+    const auto a = sparse(home, "Library/Mobile Documents/com~apple~CloudDocs/a", 1'000'001, 'c');
+    const auto b = sparse(home, "Downloads/a", 1'000'001, 'c');
+    support::FakeApp app;
+    scan::duplicates::start_duplicates_scan(app);
+    ASSERT_TRUE(app.wait_for(scan::duplicates::EVENT, 1));
+    auto events = app.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, "dupes://done");
+    ASSERT_EQ(events[0].payload.at("groups").size(), 1u);
+    EXPECT_EQ(events[0].payload.at("groups")[0].at("files")[0].at("path"), b);
+    EXPECT_EQ(events[0].payload.at("groups")[0].at("files")[1].at("path"), a);
+    EXPECT_EQ(events[0].payload.at("wasted_total"), 1'000'001);
+    EXPECT_FALSE(app.wait_for(scan::duplicates::EVENT, 2, 200));
+    EXPECT_TRUE(support::present(a) && support::present(b));
+}
+
+}  // namespace

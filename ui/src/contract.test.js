@@ -1,0 +1,81 @@
+// api.js and the fake bridge against wire-contract.json, the file the native
+// command table is checked against too.
+import { describe, expect, it } from 'vitest';
+import { api } from './api.js';
+import { invoke } from './bridge.js';
+import { activeFake, defaultAnswers, drainFailures } from './testing/fakeBridge.js';
+import { COMMANDS, EVENT_LIST, EVENTS, sampleObject, sampleValues } from './testing/wire.js';
+
+describe('api.js', () => {
+  it('has one member for each command and event of the contract, and no other', () => {
+    const members = [...COMMANDS, ...EVENT_LIST].map((entry) => entry.api);
+    expect(Object.keys(api).sort()).toEqual([...members].sort());
+    expect(Object.keys(api)).toHaveLength(59);
+  });
+
+  it.each(COMMANDS)('$api sends $name with the contract keys, its parameters in their order', async (command) => {
+    const fake = activeFake();
+    expect(api[command.api].length).toBe(command.args.length);
+    await api[command.api](...sampleValues(command)).catch(() => {});
+    expect(fake.invocations()).toEqual([{ kind: 'invoke', cmd: command.name, args: sampleObject(command) }]);
+    expect(Object.keys(fake.lastArgs(command.name))).toEqual(command.args.map(([key]) => key));
+  });
+
+  it.each(EVENT_LIST)('$api listens to $name', async (event) => {
+    const fake = activeFake();
+    await api[event.api](() => {});
+    expect(fake.calls).toEqual([{ kind: 'listen', event: event.name }]);
+  });
+});
+
+// The kind of JSON value a reply or payload name stands for.
+function shapeOf(name) {
+  if (name === 'null') return 'null';
+  if (name === 'bool') return 'boolean';
+  if (name === 'text') return 'string';
+  if (name === 'u32' || name === 'u64') return 'count';
+  if (name.endsWith('[]')) return 'list';
+  return 'record';
+}
+
+function shapeOfValue(value) {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'list';
+  if (Number.isInteger(value) && value >= 0) return 'count';
+  return typeof value === 'object' ? 'record' : typeof value;
+}
+
+describe('the fake bridge', () => {
+  it('answers every command of the contract with a value of its reply kind', async () => {
+    expect(Object.keys(defaultAnswers()).sort()).toEqual(COMMANDS.map((c) => c.name).sort());
+    for (const command of COMMANDS) {
+      const value = await invoke(command.name, sampleObject(command));
+      expect([command.name, shapeOfValue(value)]).toEqual([command.name, shapeOf(command.reply)]);
+    }
+    expect(activeFake().failures).toEqual([]);
+  });
+
+  it('refuses a key the contract does not have, besides what the native dispatcher refuses', async () => {
+    await expect(invoke('app_leftovers', { appPath: '/Applications/A.app', path: '/x' })).rejects.toBe(
+      'argument `path` is not one that command `app_leftovers` reads',
+    );
+    await expect(invoke('start_scan', { force: true })).rejects.toBe(
+      'argument `force` is not one that command `start_scan` reads',
+    );
+    await expect(invoke('app_leftovers', { path: '/Applications/A.app' })).rejects.toBe(
+      'invalid args `appPath` for command `app_leftovers`: command app_leftovers missing required key appPath',
+    );
+    await expect(invoke('screenshot_thumb', { path: '/x.png', size: -1 })).rejects.toBe(
+      'invalid args `size` for command `screenshot_thumb`: invalid value: integer `-1`, expected u32',
+    );
+    expect(drainFailures()).toHaveLength(4);
+  });
+
+  it('knows the events of the contract and no other', () => {
+    const fake = activeFake();
+    for (const event of EVENTS) fake.emit(event, null);
+    expect(fake.failures).toEqual([]);
+    fake.emit('scan://finished', null);
+    expect(drainFailures()).toEqual(['emit of unknown event scan://finished']);
+  });
+});

@@ -1,0 +1,235 @@
+// The store's scan and clean rules as pure functions, without React.
+import { describe, expect, it } from 'vitest';
+import { scanItem, sourceResult } from '../testing/fakeData.js';
+import {
+  cleanBlocked,
+  cleanDone,
+  cleanProgress,
+  cleanRefused,
+  cleanStarted,
+  freedKinds,
+  isCleanRunning,
+  isWaitingForAnother,
+  keptSkipped,
+} from './clean.js';
+import { contains, outermost, pathKey } from './paths.js';
+import { scanDone, scanLimits, scanNotStarted, scanSource, scanStarted } from './scan.js';
+import { itemsForIn, pruneCleaned, scanTotal, trashTotal } from './selection.js';
+import { initialState } from './useStore.js';
+
+const H = '/Users/ann';
+const withSources = (state, results) => ({ ...state, sources: new Map(results.map((r) => [r.source, r])) });
+const record = (path, verb, done, total, extra = {}) => ({
+  path, name: path.split('/').pop(), size: 10, verb, detail: verb === 'skipped' ? 'Refused' : '',
+  freed_bytes: 0, trashed_bytes: 0, done, total, ...extra,
+});
+const run = (state, records) => records.reduce(cleanProgress, state);
+const NOW = 1_000;
+
+describe('paths by components', () => {
+  it.each([
+    ['/a/b', '/a/b/c', true],
+    ['/a/b', '/a/b', true],
+    ['/a//b/', '/a/b/./c', true],
+    ['/a/b', '/a/bc', false],
+    ['/a/b/c', '/a/b', false],
+    ['/a/b', '/a/b/*', true],
+    ['appcache://Slack', 'appcache://Slack', true],
+    ['appcache://Slack', 'appcache://Slack/x', false],
+    ['/', '/anything', true],
+  ])('%s holds %s: %s', (outer, path, held) => {
+    expect(contains(outer, path)).toBe(held);
+  });
+
+  it('keeps the outer item of a nested pair and the first of a duplicate, in order', () => {
+    const items = [
+      { path: `${H}/.cache/torch/hub` },
+      { path: `${H}/.cache/whisper` },
+      { path: `${H}/.cache/torch` },
+      { path: `${H}//.cache/whisper/` },
+      { path: `${H}/.cache/torchvision` },
+      { path: 'docker://build-cache' },
+      { path: 'docker://build-cache' },
+    ];
+    expect(outermost(items)).toEqual([items[1], items[2], items[4], items[5]]);
+    expect(pathKey(`${H}//.cache/whisper/`)).toBe(pathKey(`${H}/.cache/whisper`));
+  });
+});
+
+// ~/.cache/torch (an entry of ~/.cache) holds ~/.cache/torch/hub (a model folder).
+const TORCH = scanItem(`${H}/.cache/torch`, 'dev_caches', 900, 'amber', 'r');
+const HUB = scanItem(`${H}/.cache/torch/hub`, 'ai_models', 700, 'amber', 'r', 'PyTorch hub cache');
+const WHISPER = scanItem(`${H}/.cache/whisper`, 'ai_models', 300, 'amber', 'r', 'Whisper models');
+const WHISPER_AGAIN = scanItem(`${H}/.cache/whisper`, 'dev_caches', 300, 'amber', 'r');
+const PIP = scanItem(`${H}/.cache/pip`, 'dev_caches', 50, 'green', 'r');
+
+function nestedScan() {
+  return withSources(initialState(), [
+    sourceResult('dev_caches', [TORCH, WHISPER_AGAIN, PIP]),
+    sourceResult('ai_models', [HUB, WHISPER]),
+  ]);
+}
+const ticked = (state, items) => ({ ...state, reviewOverride: new Map(items.map((i) => [i.path, true])) });
+
+describe('one place, counted and sent once', () => {
+  it('a nested and a duplicated path selected are counted once and sent once, as the outer item', () => {
+    const state = ticked(nestedScan(), [TORCH, HUB, WHISPER, WHISPER_AGAIN]);
+    const all = itemsForIn(state, ['dev', 'ai-models']);
+    expect(all.map((i) => [i.path, i.category])).toEqual([
+      [TORCH.path, 'dev_caches'],
+      [WHISPER_AGAIN.path, 'dev_caches'],
+      [PIP.path, 'dev_caches'],
+    ]);
+    expect(all.reduce((n, i) => n + i.size, 0)).toBe(1250);
+    // Cleaning the models alone sends the models: the folder around them is not asked for.
+    expect(itemsForIn(state, ['ai-models']).map((i) => i.path)).toEqual([HUB.path, WHISPER.path]);
+    // The scan's own total counts the disk's bytes once too.
+    expect(scanTotal(state.sources)).toBe(1250);
+  });
+
+  it('the end of a clean prunes what lay under a removed path, in every source', () => {
+    const state = nestedScan();
+    const events = [record(TORCH.path, 'trashed', 1, 2), record(`${H}/.cache/whisper/`, 'trashed', 2, 2)];
+    const pruned = pruneCleaned(state.sources, events);
+    expect(pruned.get('ai_models').items).toEqual([]);
+    expect(pruned.get('dev_caches').items).toEqual([PIP]);
+    expect(pruneCleaned(state.sources, [record(PIP.path, 'skipped', 1, 1)])).toBe(state.sources);
+  });
+
+  it('a path that is gone is never reported as kept', () => {
+    const events = [record(TORCH.path, 'trashed', 1, 3), record(HUB.path, 'skipped', 2, 3), record(PIP.path, 'skipped', 3, 3)];
+    const summary = {
+      freed_bytes: 0,
+      trashed_bytes: 900,
+      skipped: [
+        { name: 'hub', path: HUB.path, reason: 'No such file or directory', size: 700 },
+        { name: 'pip', path: PIP.path, reason: 'Refused', size: 50 },
+      ],
+    };
+    expect(keptSkipped(summary, events).map((i) => i.path)).toEqual([PIP.path]);
+  });
+});
+
+describe('one clean at a time', () => {
+  const requests = [TORCH, PIP].map(({ path, name, category, size }) => ({ path, name, category, size }));
+
+  it("the own clean's run is told apart from a foreign job that runs first", () => {
+    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { id: 1, requests });
+    expect(state.screen).toBe('cleaning');
+    expect(state.cleanOrigin).toBe('review');
+    expect(isCleanRunning(state)).toBe(true);
+    // The panel's quick clean got there first: its records are not this clean's.
+    state = run(state, [record(`${H}/Library/Caches/x`, 'freed', 1, 2), record(`${H}/Library/Logs/y`, 'freed', 2, 2)]);
+    expect(state.cleanEvents).toEqual([]);
+    expect(isWaitingForAnother(state)).toBe(true);
+    state = cleanDone(state, { freed_bytes: 20, trashed_bytes: 0, skipped: [] }, NOW);
+    expect(state.cleanSummary).toBeNull();
+    expect(state.cleanEnds).toBe(1);
+    expect(state.lastFreedBytes).toBe(20);
+    // Then this clean's own run and end.
+    state = run(state, [record(TORCH.path, 'trashed', 1, 2), record(PIP.path, 'freed', 2, 2)]);
+    expect(state.cleanEvents.map((e) => e.path)).toEqual([TORCH.path, PIP.path]);
+    const own = { freed_bytes: 50, trashed_bytes: 900, skipped: [] };
+    state = cleanDone(state, own, NOW);
+    expect(state.cleanSummary).toBe(own);
+    expect(isCleanRunning(state)).toBe(false);
+    expect(state.sources.get('ai_models').items).toEqual([WHISPER]);
+    // A foreign end after it leaves the summary on screen alone.
+    state = cleanDone(run(state, [record('/q', 'freed', 1, 1)]), { freed_bytes: 10, trashed_bytes: 0, skipped: [] }, NOW);
+    expect(state.cleanSummary).toBe(own);
+    expect(state.cleanEvents).toHaveLength(2);
+  });
+
+  it('a second clean asked for while one runs starts nothing and shows the running one', () => {
+    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { id: 1, requests });
+    state = { ...state, screen: 'aimodels' };
+    const blocked = cleanBlocked(state);
+    expect(blocked.screen).toBe('cleaning');
+    expect(blocked.cleanJob).toBe(state.cleanJob);
+    expect(blocked.cleanOrigin).toBe('review');
+    expect(blocked.cleanSent).toBe(requests);
+    // A foreign job alone: the cleaning screen follows it to its end.
+    let idle = run({ ...initialState(), screen: 'review' }, [record('/q1', 'freed', 1, 2)]);
+    expect(isCleanRunning(idle)).toBe(true);
+    idle = cleanBlocked(idle);
+    expect([idle.screen, idle.cleanOrigin, idle.cleanEvents.length]).toEqual(['cleaning', 'review', 1]);
+    idle = cleanProgress(idle, record('/q2', 'freed', 2, 2));
+    idle = cleanDone(idle, { freed_bytes: 20, trashed_bytes: 0, skipped: [] }, NOW);
+    expect(idle.cleanSummary).toEqual({ freed_bytes: 20, trashed_bytes: 0, skipped: [] });
+    expect(idle.cleanEvents.map((e) => e.path)).toEqual(['/q1', '/q2']);
+    expect(isCleanRunning(idle)).toBe(false);
+    // Nothing running: nothing to show.
+    expect(cleanBlocked(idle)).toBe(idle);
+  });
+
+  it('a refused start ends the clean with its sentence; a late refusal of an older one changes nothing', () => {
+    const state = cleanStarted(initialState(), { id: 2, requests });
+    expect(cleanRefused(state, 1, 'old')).toBe(state);
+    const refused = cleanRefused(state, 2, 'The clean could not be read.');
+    expect(refused.cleanError).toBe('The clean could not be read.');
+    expect(isCleanRunning(refused)).toBe(false);
+  });
+
+  it('an uninstall of nothing ends without records', () => {
+    let state = cleanStarted(initialState(), { id: 1, first: null });
+    state = cleanDone(state, { freed_bytes: 0, trashed_bytes: 0, skipped: [] }, NOW);
+    expect(state.cleanSummary).toEqual({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+  });
+
+  it('a foreign end while no clean of this window runs and another screen is shown sets the summary', () => {
+    let state = run({ ...withSources(initialState(), [sourceResult('caches', [scanItem('/q', 'caches', 1, 'green', 'r')])]), screen: 'home' }, [record('/q', 'freed', 1, 1)]);
+    state = cleanDone(state, { freed_bytes: 1, trashed_bytes: 0, skipped: [] }, NOW);
+    expect(state.screen).toBe('home');
+    expect(state.cleanSummary).toEqual({ freed_bytes: 1, trashed_bytes: 0, skipped: [] });
+    expect(state.sources.get('caches').items).toEqual([]);
+  });
+
+  it('freed bytes are split into what rebuilds and what was deleted for good', () => {
+    const sent = [
+      { path: `${H}/Library/Caches/a`, category: 'caches' },
+      { path: `${H}/Downloads/b.bin`, category: 'manual_delete' },
+      { path: 'snapshot://s', category: 'snapshots' },
+    ];
+    const events = [
+      record(sent[0].path, 'freed', 1, 4, { size: 5 }),
+      record(sent[1].path, 'freed', 2, 4, { size: 7 }),
+      record(`${H}/.Trash/c`, 'freed', 3, 4, { size: 11 }),
+      record(`${H}/Downloads/d.zip`, 'trashed', 4, 4, { size: 13 }),
+    ];
+    expect(freedKinds(events, sent)).toEqual({ rebuilds: 5, permanent: 18 });
+    expect(freedKinds(events, [])).toEqual({ rebuilds: 12, permanent: 11 });
+  });
+});
+
+describe('scans', () => {
+  const summary = (total, extra = {}) => ({ total_bytes: total, sources_done: 16, sources_skipped: 0, full_disk_access: true, ...extra });
+
+  it('two scans at once: the scanning screen ends with the last one', () => {
+    let state = scanStarted(scanStarted(initialState()));
+    state = scanDone(state, summary(5), NOW);
+    expect([state.screen, state.scanDoneAt]).toEqual(['scanning', null]);
+    state = scanDone(state, summary(0), NOW + 1);
+    expect([state.screen, state.scanDoneAt]).toEqual(['allclean', NOW + 1]);
+    // A refused start is not waited for.
+    state = scanNotStarted(scanStarted(scanStarted({ ...state, screen: 'home' })));
+    expect(scanDone(state, summary(5), NOW).scanDoneAt).toBe(NOW);
+  });
+
+  it('tells a limited scan from one that found nothing to look at', () => {
+    const base = initialState();
+    const skipped = (source, text) => sourceResult(source, [], text);
+    const look = (results, s) => scanLimits({ ...withSources(base, results), scanSummary: s });
+    expect(look([skipped('docker', "Docker isn't installed on this Mac")], summary(0))).toBeNull();
+    expect(look([skipped('protected', 'Needs Full Disk Access to measure')], summary(0))).toEqual({ denied: 1, noAccess: false });
+    expect(look([], summary(0, { full_disk_access: false }))).toEqual({ denied: 0, noAccess: true });
+  });
+
+  it("the Trash badge follows the listing after a clean until a scan's Trash result", () => {
+    let state = scanSource(initialState(), sourceResult('trash', [scanItem(`${H}/.Trash/a`, 'trash', 5, 'green', 'r')]));
+    expect(trashTotal(state)).toBe(5);
+    state = { ...state, trashAfterClean: 900 };
+    expect(trashTotal(state)).toBe(900);
+    state = scanSource(state, sourceResult('trash', []));
+    expect(trashTotal(state)).toBe(0);
+  });
+});

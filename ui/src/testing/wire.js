@@ -1,0 +1,39 @@
+// The wire contract as the front end's tests read it: wire-contract.json at the top of the
+// repository, the same file the native command table is checked against.
+import contract from '../../../wire-contract.json';
+
+// [{name, api, args: [[key, kind], ...], runs, reply, events?}], in the command table's order.
+export const COMMANDS = Object.freeze(contract.commands.map((c) => Object.freeze({ ...c, args: c.args.map((a) => [...a]) })));
+
+// [{name, api, payload}].
+export const EVENT_LIST = Object.freeze(contract.events.map((e) => Object.freeze({ ...e })));
+
+// Each command's argument keys with their kinds, in reading order: {cmd: [[key, kind], ...]}.
+export const COMMAND_ARGS = Object.freeze(Object.fromEntries(COMMANDS.map((c) => [c.name, c.args])));
+
+export const EVENTS = Object.freeze(EVENT_LIST.map((e) => e.name));
+
+// A value of each argument kind that the native side accepts.
+export const SAMPLE_ARGS = Object.freeze({
+  text: '/Users/ann/Library',
+  bool: true,
+  i32: 4242,
+  u32: 480,
+  'text[]': ['/Users/ann/.Trash/a'],
+  'CleanRequest[]': [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 }],
+  Settings: { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] },
+});
+
+// Arguments a command's default fake answer takes without refusing.
+const ACCEPTED = { open_page: ['feedback'], set_protection: ['Documents', false] };
+
+// Sample arguments for one command, in the order of its keys (its api member's parameters).
+export function sampleValues(command) {
+  return ACCEPTED[command.name] ?? command.args.map(([, kind]) => SAMPLE_ARGS[kind]);
+}
+
+// The argument object the command is sent with those values.
+export function sampleObject(command) {
+  const values = sampleValues(command);
+  return Object.fromEntries(command.args.map(([key], i) => [key, values[i]]));
+}
