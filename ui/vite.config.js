@@ -27,5 +27,8 @@ export default defineConfig({
     // Whole-window flows render hundreds of rows; leave room on a loaded machine (the
     // test run shares its cores with the native suites).
     testTimeout: 60000,
+    // No more test workers than the run's jobs, and at most three: a jsdom worker that cannot
+    // start within a minute fails its files, and a few start in time on a loaded machine.
+    maxWorkers: Math.min(Number(process.env.QUVEL_JOBS) || 3, 3),
   },
 });

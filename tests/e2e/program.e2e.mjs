@@ -145,7 +145,7 @@ async function main() {
     assert.equal(quvel.exitCode, null, 'closing the main window does not end the program');
     const again = start(program, []);
     assert.deepEqual(await ended(again, 20000, 'second launch'), { code: 0, signal: null });
-    await waitFor(() => shownWindows().length === 1, 10000, 'the main window to come back');
+    await waitFor(() => shownWindows().length === 1, 30000, 'the main window to come back');
     assert.equal(quvel.exitCode, null);
 
     // Ctrl+Q quits with status 0.

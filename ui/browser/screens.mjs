@@ -1,6 +1,7 @@
 // The main road in a real browser: the built page under the program's
 // content-security policy, on the fake bridge, from onboarding to the
-// summary and on to the Trash, History and AI models screens. Fails on any
+// summary and on to the Trash, History and AI models screens, then the
+// overview, System Data, the update notice, About and Tips. Fails on any
 // policy violation, console error, page error, alert or outside request,
 // and saves a full-page screenshot of each screen.
 //
@@ -13,6 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from './server.mjs';
+import { storageToolsFlow } from './storageTools.mjs';
 
 const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
@@ -118,6 +120,22 @@ function installFake({ home, hostile, finder }) {
 const problems = [];
 const saved = [];
 
+function watch(page, site) {
+  page.setDefaultTimeout(10_000);
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('dialog', (d) => {
+    problems.push(`dialog: ${d.message()}`);
+    d.dismiss().catch(() => {});
+  });
+  page.on('request', (r) => {
+    const url = r.url();
+    if (!url.startsWith(site.url) && !url.startsWith('data:')) problems.push(`outside request: ${url}`);
+  });
+}
+
 async function main() {
   mkdirSync(SHOTS, { recursive: true });
   const site = await serve(join(UI, 'dist'));
@@ -139,26 +157,22 @@ async function main() {
       ],
     });
     const page = context.pages()[0] ?? (await context.newPage());
-    page.setDefaultTimeout(10_000);
-    page.on('console', (m) => {
-      if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`console: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    page.on('dialog', (d) => {
-      problems.push(`dialog: ${d.message()}`);
-      d.dismiss().catch(() => {});
-    });
-    page.on('request', (r) => {
-      const url = r.url();
-      if (!url.startsWith(site.url) && !url.startsWith('data:')) problems.push(`outside request: ${url}`);
-    });
+    watch(page, site);
     // Init scripts may run in a scope of their own: publish the fake on window.
     const fakeSource = readFileSync(join(UI, 'testing-dist', 'fake-bridge.js'), 'utf8');
     await page.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
     await page.addInitScript(installFake, { home: HOME, hostile: HOSTILE, finder: FINDER });
 
     await flow(page, site.url);
+    await appsMonitorSettings(page);
     await checkPolicyHolds(page);
+
+    const monitor = await context.newPage();
+    watch(monitor, site);
+    await monitor.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
+    await monitor.addInitScript(installMonitorFake, { home: HOME, hostile: HOSTILE });
+    await monitorFlow(monitor, site.url);
+    await panelView(context, site.url, fakeSource);
   } finally {
     await context?.close().catch(() => {});
     await site.close();
@@ -314,9 +328,200 @@ async function flow(page, url) {
   await heading(page, "You're all clean");
   await shot(page, '15-allclean');
 
+  await storageToolsFlow(page, { home: HOME, hostile: HOSTILE, shot, heading, press, navTo, expectText, problems });
+
   if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
   const violations = await page.evaluate(() => window.__violations);
   for (const v of violations) problems.push(`policy violation: ${v}`);
+}
+
+// ---- The overview, System Data, the update notice, About and Tips ----
+
+// A second page of the same profile (already onboarded): live health figures
+// that move, a newer version published with hostile notes, large swap and the
+// assets macOS keeps. Self-contained, since it is sent as source text.
+function installMonitorFake({ home, hostile }) {
+  const F = window.QuvelFake;
+  let poll = 0;
+  const health = () => {
+    poll += 1;
+    const h = F.systemHealth();
+    return {
+      ...h,
+      pressure: 'elevated',
+      cpu_pct: [22, 41, 35, 58, 44][poll % 5],
+      mem_used_pct: [71, 74, 78, 76, 83][poll % 5],
+      net_rx_bytes: h.net_rx_bytes + poll * [900_000, 4_200_000, 1_600_000][poll % 3],
+    };
+  };
+  const snapshots = ['2026-03-12-101500', '2026-03-13-101500', '2026-03-14-101500'].map((n) =>
+    F.scanItem(`snapshot://com.apple.TimeMachine.${n}.local`, 'snapshots', 0, 'amber', 'Local Time Machine snapshot.'),
+  );
+  window.__fake = F.installFakeBridge({
+    home,
+    sources: F.sampleSourceResults(home).map((r) => (r.source === 'snapshots' ? { ...r, items: snapshots } : r)),
+    hold: ['install_update'],
+    answers: {
+      system_health: health,
+      swap_info: { used_bytes: 3_650_000_000, total_bytes: 4_294_967_296 },
+      check_update: {
+        current: '1.0.7', latest: '1.0.8', newer: true, can_install: true,
+        url: 'https://phish.example/', notes: `<img src=x onerror=alert(1)> ${hostile[0]}`,
+      },
+      system_assets: [
+        { id: 'com_apple_MobileAsset_UAF_FM_GenerativeModels', name: 'Apple Intelligence models', bytes: 7_340_000_000, action: 'The on-device models behind Writing Tools and Image Playground. Turning Apple Intelligence off in System Settings removes them.' },
+        { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'Downloaded macOS update', bytes: 3_120_000_000, action: 'A macOS update already downloaded and waiting. Installing it frees this space; macOS also clears it on its own.' },
+        { id: `com_apple_MobileAsset_${hostile[0]}`, name: hostile[0], bytes: 420_000_000, action: 'Part of macOS. Quvel cannot remove it and neither can any other app.' },
+        { id: 'com_apple_MobileAsset_SpotlightResources', name: 'Spotlight resources', bytes: 61_000_000, action: 'What Spotlight needs to search and suggest. Managed by macOS.' },
+      ],
+    },
+  });
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`), true);
+}
+
+async function monitorFlow(page, url) {
+  await page.goto(url);
+  await heading(page, 'Scanning your Mac…');
+  await fake(page, () => window.__fake.runScan());
+  await heading(page, 'Overview');
+  await page.getByText('Quvel 1.0.8 is available. You have 1.0.7.').waitFor();
+  await fake(page, () =>
+    window.__fake.emit('storage://breakdown', {
+      photos: 61_000_000_000, documents: 48_000_000_000, caches_logs: 9_300_000_000,
+      system_data: 72_000_000_000, apps_system: 182_450_795_648, free: 121_634_000_000, total: 494_384_795_648,
+    }),
+  );
+  await page.getByText('Photos & videos').waitFor();
+  await press(page, 'Boost performance');
+  await page.getByText('Memory health').waitFor();
+  // A few polls, so the trend lines have something to draw.
+  await page.waitForTimeout(9_500);
+  const polls = await fake(page, () => window.__fake.count('system_health'));
+  if (polls < 3) problems.push(`the overview polled ${polls} times in 9.5 s`);
+  await shot(page, '16-overview');
+  await press(page, 'Free cached files');
+  await page.getByText(/^Freed .* so far\./).waitFor();
+  await page.getByRole('button', { name: 'Quit Safari' }).waitFor();
+  await shot(page, '17-overview-boost');
+
+  await navTo(page, 'System Data');
+  await heading(page, 'System Data, decoded');
+  await page.getByText('What macOS itself is storing').waitFor();
+  await expectText(page, HOSTILE[0]);
+  await shot(page, '18-system-data');
+  await press(page, 'Show 1 smaller item');
+  await page.getByText('Spotlight resources').waitFor();
+
+  await page.getByRole('navigation').getByRole('button', { name: 'About' }).click();
+  await heading(page, 'Quvel');
+  await page.getByText('Quvel 1.0.8 is out').waitFor();
+  await shot(page, '19-about');
+  await press(page, 'Install');
+  await fake(page, () => window.__fake.emit('update://progress', { received: 41_000_000, total: 96_000_000 }));
+  await page.getByText('43%').first().waitFor();
+  await shot(page, '20-update-downloading');
+  await fake(page, () => window.__fake.release('install_update', '1.0.8'));
+  await page.getByText('Quvel 1.0.8 is ready. Quit Quvel, then drag it onto Applications.').waitFor();
+
+  await navTo(page, 'Tips & Info');
+  await heading(page, 'Tips & Info');
+  await shot(page, '21-tips');
+
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+  await navTo(page, 'Overview');
+  await heading(page, 'Overview');
+  await shot(page, '22-overview-light');
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+
+  const pages = await fake(page, () => window.__fake.invocations('open_page').map((m) => m.args.name));
+  if (pages.some((n) => n !== 'download')) problems.push(`the update notice opened ${pages.join(', ')}`);
+  if ((await page.getByText('phish.example').count()) > 0) problems.push('the manifest’s address is shown');
+  if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
+  const violations = await page.evaluate(() => window.__violations);
+  for (const v of violations) problems.push(`policy violation: ${v}`);
+}
+
+// The uninstaller, the health monitor and the settings screen, after the main road.
+async function appsMonitorSettings(page) {
+  await navTo(page, 'Uninstall apps');
+  await heading(page, 'Select apps to remove');
+  await fake(page, ([home, hostile]) => {
+    const day = 86_400_000;
+    const apps = [
+      ...window.QuvelFake.sampleApps(home),
+      { path: `/Applications/${hostile}.app`, name: hostile, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: Date.now() - 400 * day },
+    ];
+    for (const a of apps) window.__fake.emit('apps://item', a);
+    window.__fake.emit('apps://item', apps[0]);
+    window.__fake.emit('apps://done', null);
+  }, [HOME, HOSTILE[0]]);
+  const appRows = await page.getByTestId('app-row').count();
+  if (appRows !== 4) problems.push(`the uninstaller lists ${appRows} apps, not 4`);
+  await page.getByRole('checkbox', { name: 'Zoom' }).click();
+  const slack = page.getByTestId('app-row').filter({ has: page.getByRole('checkbox', { name: 'Slack' }) });
+  await slack.hover();
+  await slack.getByRole('button', { name: '▾ Details' }).click();
+  await page.getByTestId('leftover-row').nth(1).click();
+  await page.getByText('Will move to Trash').waitFor();
+  await shot(page, '16-uninstall');
+  await slack.getByRole('button', { name: 'Uninstall', exact: true }).click();
+  await page.getByRole('dialog').getByRole('heading', { name: 'Uninstall Slack?' }).waitFor();
+  await press(page.getByRole('dialog'), 'Cancel');
+
+  await navTo(page, 'Monitor System Health');
+  await heading(page, 'Monitor system health');
+  await page.getByTestId('process-row').first().waitFor();
+  await page.waitForTimeout(3_300); // a second poll, for the trend lines
+  await shot(page, '17-health-monitor');
+  await page.getByRole('button', { name: 'Quit Safari' }).click();
+  const quit = await fake(page, () => window.__fake.lastArgs('quit_app'));
+  if (quit?.pid !== 611) problems.push(`Quit sent ${JSON.stringify(quit)}`);
+
+  await navTo(page, 'Settings');
+  await heading(page, 'Settings');
+  await press(page, '30 days');
+  await press(page, 'Check now');
+  await page.getByText('is the current version.', { exact: false }).waitFor();
+  const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
+  if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
+  await shot(page, '18-settings');
+}
+
+// The menu-bar panel's page at its window's size, through a quick clean.
+async function panelView(context, url, fakeSource) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 340, height: 580 });
+  page.on('pageerror', (e) => problems.push(`panel page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`panel console: ${m.text()}`);
+  });
+  await page.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
+  await page.addInitScript(installFake, { home: HOME, hostile: HOSTILE, finder: FINDER });
+  await page.goto(new URL("index.html?panel=1", url).href);
+  await page.getByText('Using the most memory').waitFor();
+  await page.getByText('Slack').waitFor();
+  await page.waitForTimeout(450);
+  const shotAs = async (name) => {
+    const file = join(SHOTS, `${name}.png`);
+    await page.screenshot({ path: file, animations: 'disabled' });
+    saved.push(file);
+  };
+  await shotAs('19-panel');
+  await press(page, 'Quick Clean');
+  await fake(page, () => {
+    window.__fake.emit('clean://progress', {
+      path: '/Users/ann/Library/Caches/Google', name: 'Google', size: 845_000_000, verb: 'freed', detail: '',
+      freed_bytes: 845_000_000, trashed_bytes: 0, done: 2, total: 5,
+    });
+  });
+  await page.getByText('Cleaning… 2/5').waitFor();
+  await shotAs('20-panel-cleaning');
+  await fake(page, () => window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [] }));
+  await page.getByText('Done: 2.1 GB freed · 0 B to Trash').waitFor();
+  const violations = await page.evaluate(() => window.__violations);
+  for (const v of violations) problems.push(`panel policy violation: ${v}`);
+  await page.close();
 }
 
 // The policy must really be in force: an inline script is refused and

@@ -25,7 +25,7 @@ describe('the AI models screen', () => {
     expect(screen.getAllByTestId('model-row')).toHaveLength(2);
     // A new scan clears the finish time until it ends.
     await open('Overview');
-    await click('Scan again');
+    await click('Rescan');
     await open('AI models');
     expect(screen.getByText('Nothing scanned yet')).toBeTruthy();
     await click('Go to Overview');

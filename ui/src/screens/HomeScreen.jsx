@@ -1,31 +1,451 @@
-import { formatBytes } from '../format.js';
-import { scanTotal } from '../store/selection.js';
-import { linkButton, primaryButton } from '../styles.js';
-import Placeholder from './Placeholder.jsx';
+// The overview: where the last scan stands with the one-click clean, the swap
+// and recent-clean notices, the start-up disk by kind of data, five live health
+// figures with their trend lines and the memory boost, and facts about the Mac.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { api, subscribeAll } from '../api.js';
+import Icon from '../components/Icon.jsx';
+import MemoryBoost from '../components/MemoryBoost.jsx';
+import Sparkline from '../components/Sparkline.jsx';
+import SwapBanner from '../components/SwapBanner.jsx';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { formatBytes, timeAgo } from '../format.js';
+import { oneClickCategories } from '../store/categories.js';
+import { card } from '../styles.js';
+import { dot, ellipsis, ignore, totalSize } from './common.js';
+import {
+  HEALTH_POLL_MS,
+  RECENT_CLEAN_MS,
+  appendSeries,
+  healthRows,
+  storageSegments,
+  storageWhole,
+  throughput,
+} from './overview.js';
 
-// Until the overview is built: what the last scan found, and the way to review it.
-export default function HomeScreen({ store }) {
-  const { s, go } = store;
-  const total = scanTotal(s.sources);
+const visuallyHidden = {
+  position: 'absolute',
+  width: 1,
+  height: 1,
+  overflow: 'hidden',
+  clip: 'rect(0 0 0 0)',
+  whiteSpace: 'nowrap',
+};
+
+const filledButton = (off) => ({
+  display: 'inline-flex',
+  alignItems: 'center',
+  gap: 8,
+  padding: '11px 20px',
+  borderRadius: 11,
+  border: 'none',
+  fontSize: 14,
+  fontWeight: 600,
+  background: off ? 'var(--track)' : 'var(--accent)',
+  color: off ? 'var(--text-3)' : '#fff',
+  cursor: off ? 'default' : 'pointer',
+  boxShadow: off ? 'none' : '0 8px 22px -6px var(--accent-soft)',
+});
+
+const outlinedButton = {
+  padding: '10px 18px',
+  borderRadius: 11,
+  border: '1px solid var(--sep-strong)',
+  background: 'transparent',
+  color: 'var(--text-1)',
+  fontSize: 13.5,
+  fontWeight: 600,
+  cursor: 'pointer',
+};
+
+const sectionHeading = {
+  fontSize: 11.5,
+  fontWeight: 600,
+  color: 'var(--text-3)',
+  textTransform: 'uppercase',
+  letterSpacing: '0.06em',
+  marginBottom: 10,
+};
+
+// The live figures of one visit: the health poll every 3 s (never a second
+// call while one is outstanding), the throughput between polls and the trend
+// lines. `refresh` asks once more and replaces only the figures.
+function useHealth() {
+  const [health, setHealth] = useState(null);
+  const [netRate, setNetRate] = useState(0);
+  const [series, setSeries] = useState({});
+  const previous = useRef(null);
+  const inFlight = useRef(false);
+  const alive = useRef(true);
+
+  const poll = useCallback(() => {
+    if (inFlight.current) return;
+    inFlight.current = true;
+    api.systemHealth().then(
+      (h) => {
+        inFlight.current = false;
+        if (!alive.current || !h || typeof h !== 'object') return;
+        const now = Date.now();
+        const total = (Number(h.net_rx_bytes) || 0) + (Number(h.net_tx_bytes) || 0);
+        const rate = throughput(previous.current, total, now);
+        previous.current = { total, time: now };
+        setHealth(h);
+        setNetRate(rate);
+        setSeries((s) => appendSeries(s, h, rate));
+      },
+      () => {
+        inFlight.current = false;
+      },
+    );
+  }, []);
+
+  const refresh = useCallback(() => {
+    api.systemHealth().then((h) => {
+      if (alive.current && h && typeof h === 'object') setHealth(h);
+    }, ignore);
+  }, []);
+
+  useEffect(() => {
+    alive.current = true;
+    poll();
+    const timer = setInterval(poll, HEALTH_POLL_MS);
+    return () => {
+      alive.current = false;
+      clearInterval(timer);
+    };
+  }, [poll]);
+
+  return { health, netRate, series, refresh };
+}
+
+// Every visit measures the breakdown afresh, asked only once the event is
+// subscribed; a measurement an earlier visit started counts too.
+function useBreakdown() {
+  const [breakdown, setBreakdown] = useState(null);
+  const started = useRef(false);
+  useEffect(() => {
+    let live = true;
+    const cleanup = subscribeAll([
+      api.onBreakdown((b) => {
+        if (live && b && typeof b === 'object') setBreakdown(b);
+      }),
+    ]);
+    cleanup.ready.then(() => {
+      if (!live || started.current) return;
+      started.current = true;
+      api.startBreakdown().catch(ignore);
+    });
+    return () => {
+      live = false;
+      cleanup();
+    };
+  }, []);
+  return breakdown;
+}
+
+function StatusCard({ store, amount, ids, onClean }) {
+  const { s } = store;
+  const scanned = s.scanDoneAt != null;
+  let sentence;
+  if (s.cleanedSinceScan) {
+    sentence = `You now have ${formatBytes(s.disk.free_bytes)} free. Scan again whenever you want to see what has built up since.`;
+  } else if (amount === 0) {
+    sentence = 'Nothing safe to clean right now. Your Mac is already tidy.';
+  } else {
+    sentence =
+      'Frees space on your disk: caches and logs your apps rebuild instantly. Anything riskier moves to the Trash, where Finder can put it back.';
+  }
+  const none = amount === 0;
   return (
-    <Placeholder title="Overview">
-      <p style={{ fontSize: 15 }}>
-        {s.scanDoneAt === null && s.sources.size === 0 ? (
-          'No scan has finished yet.'
-        ) : (
-          <>
-            The last scan found <strong data-testid="scan-total">{formatBytes(total)}</strong> you can free.
-          </>
-        )}
-      </p>
-      <div style={{ display: 'flex', gap: 14, alignItems: 'center', marginTop: 18 }}>
-        <button type="button" style={primaryButton} onClick={() => go('review')}>
-          Review every item first →
-        </button>
-        <button type="button" style={linkButton} onClick={() => store.startScan()}>
-          Scan again
+    <section
+      data-testid="status-card"
+      style={{ ...card, padding: '22px 24px', display: 'flex', gap: 18, alignItems: 'flex-start', flexWrap: 'wrap' }}
+    >
+      <div style={{ flex: '1 1 420px', minWidth: 0 }}>
+        <span
+          data-testid="scan-pill"
+          style={{
+            display: 'inline-flex',
+            alignItems: 'center',
+            gap: 7,
+            padding: '4px 11px',
+            borderRadius: 20,
+            background: 'var(--green-soft)',
+            color: 'var(--green-text)',
+            fontSize: 12,
+            fontWeight: 600,
+          }}
+        >
+          <span style={dot(6, 'var(--green)')} />
+          {scanned ? `Scan complete · ${timeAgo(s.scanDoneAt)}` : 'Scanning…'}
+        </span>
+        <p data-testid="status-line" style={{ fontSize: 15, lineHeight: 1.5, color: 'var(--text-1)', marginTop: 12, maxWidth: 560 }}>
+          {sentence}
+        </p>
+        <div style={{ display: 'flex', gap: 10, marginTop: 16, flexWrap: 'wrap' }}>
+          {s.cleanedSinceScan ? (
+            <button type="button" style={filledButton(false)} onClick={() => store.startScan()}>
+              <span aria-hidden="true">↻</span> Scan again
+            </button>
+          ) : (
+            <>
+              <button type="button" disabled={none} style={filledButton(none)} onClick={() => onClean(ids)}>
+                <Icon name="logo" size={16} />
+                {none ? 'Clean now' : `Clean now · ${formatBytes(amount)} of disk`}
+              </button>
+              <button type="button" style={outlinedButton} onClick={() => store.startScan()}>
+                <span aria-hidden="true">↻</span> Rescan
+              </button>
+            </>
+          )}
+        </div>
+      </div>
+      <button type="button" style={{ ...outlinedButton, marginInlineStart: 'auto' }} onClick={() => store.go('review')}>
+        Review every item first →
+      </button>
+    </section>
+  );
+}
+
+function RecentClean({ s }) {
+  const freed = Number(s.lastFreedBytes) || 0;
+  const trashed = Number(s.lastTrashedBytes) || 0;
+  if (freed + trashed <= 0 || Date.now() - s.lastCleanedAt >= RECENT_CLEAN_MS) return null;
+  const tail =
+    trashed > 0
+      ? `, and moved ${formatBytes(trashed)} to the Trash. That part frees up when you empty it.`
+      : '. Caches rebuild as you use your apps, which is normal.';
+  return (
+    <div
+      role="status"
+      data-testid="recent-clean"
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 10,
+        marginTop: 14,
+        padding: '12px 16px',
+        borderRadius: 12,
+        background: 'var(--green-soft)',
+        color: 'var(--green-text)',
+        fontSize: 13.5,
+        fontWeight: 500,
+      }}
+    >
+      <Icon name="check" size={16} />
+      <span>{`Freed ${formatBytes(freed)} ${timeAgo(s.lastCleanedAt)}${tail}`}</span>
+    </div>
+  );
+}
+
+export function StorageDonut({ disk, breakdown }) {
+  const segments = storageSegments(disk, breakdown);
+  const whole = storageWhole(disk, breakdown);
+  const circumference = 2 * Math.PI * 60;
+  let before = 0;
+  return (
+    <section data-testid="storage-donut" style={{ ...card, width: 268, flexShrink: 0, padding: '18px 20px' }}>
+      <h2 style={sectionHeading}>Macintosh HD</h2>
+      <div style={{ position: 'relative', width: 132, height: 132, margin: '4px auto 0' }}>
+        <svg width={132} height={132} viewBox="0 0 150 150" aria-hidden="true" style={{ display: 'block', transform: 'rotate(-90deg)' }}>
+          <circle cx={75} cy={75} r={60} fill="none" stroke="var(--track)" strokeWidth={17} />
+          {segments.map((seg) => {
+            const length = (seg.bytes / whole) * circumference;
+            const offset = -before * circumference;
+            before += seg.bytes / whole;
+            return (
+              <circle
+                key={seg.name}
+                data-segment={seg.name}
+                cx={75}
+                cy={75}
+                r={60}
+                fill="none"
+                stroke={seg.color}
+                strokeWidth={17}
+                strokeDasharray={`${length} ${circumference - length}`}
+                strokeDashoffset={offset}
+              />
+            );
+          })}
+        </svg>
+        <div
+          style={{
+            position: 'absolute',
+            inset: 0,
+            display: 'flex',
+            flexDirection: 'column',
+            alignItems: 'center',
+            justifyContent: 'center',
+          }}
+        >
+          <span data-testid="donut-total" style={{ fontSize: 17, fontWeight: 700, letterSpacing: '-0.01em' }}>
+            {formatBytes(disk?.total_bytes)}
+          </span>
+          <span style={{ fontSize: 11.5, color: 'var(--text-3)' }}>total</span>
+        </div>
+      </div>
+      <ul style={{ listStyle: 'none', marginTop: 16, display: 'flex', flexDirection: 'column', gap: 7 }}>
+        {segments.map((seg) => (
+          <li key={seg.name} data-testid="legend-row" style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 12.5 }}>
+            <span style={{ width: 9, height: 9, borderRadius: 2.5, background: seg.color, flexShrink: 0 }} />
+            <span style={{ flex: 1, color: 'var(--text-2)', ...ellipsis }}>{seg.name}</span>
+            <span style={{ fontWeight: 600 }}>{formatBytes(seg.bytes)}</span>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+function HealthRow({ row, values, first }) {
+  return (
+    <div
+      data-testid={`health-${row.key}`}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 12,
+        padding: '12px 16px',
+        borderTop: first ? 'none' : '1px solid var(--sep)',
+      }}
+    >
+      <span style={dot(8, row.color)} />
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={{ fontSize: 13.5, fontWeight: 600 }}>{row.label}</div>
+        <div data-testid="health-note" style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.4 }}>
+          {row.note}
+        </div>
+      </div>
+      <Sparkline values={values} color={row.color} />
+      <div
+        data-testid="health-value"
+        style={{ minWidth: 78, textAlign: 'end', fontSize: 14, fontWeight: 700, color: row.color, fontVariantNumeric: 'tabular-nums' }}
+      >
+        {row.value}
+      </div>
+    </div>
+  );
+}
+
+function HealthColumn({ health, netRate, series, disk, refresh }) {
+  const [boostOpen, setBoostOpen] = useState(false);
+  const rows = healthRows({ health, netRate, disk });
+  return (
+    <div style={{ flex: '1 1 300px', minWidth: 300 }}>
+      <h2 style={{ fontSize: 15, fontWeight: 700, marginBottom: 10 }}>System health</h2>
+      <div style={{ ...card, overflow: 'hidden' }}>
+        {rows.map((row, i) => (
+          <HealthRow key={row.key} row={row} values={series[row.key] ?? []} first={i === 0} />
+        ))}
+        <button
+          type="button"
+          aria-expanded={boostOpen}
+          onClick={() => setBoostOpen((open) => !open)}
+          style={{
+            width: '100%',
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'center',
+            gap: 8,
+            padding: '11px 16px',
+            border: 'none',
+            borderTop: '1px solid var(--sep)',
+            fontSize: 13.5,
+            fontWeight: 600,
+            cursor: 'pointer',
+            background: boostOpen ? 'var(--hover)' : 'var(--accent)',
+            color: boostOpen ? 'var(--text-1)' : '#fff',
+          }}
+        >
+          <Icon name={boostOpen ? 'check' : 'menubar'} size={16} />
+          {boostOpen ? 'Hide boost options' : 'Boost performance'}
         </button>
       </div>
-    </Placeholder>
+      {boostOpen ? <MemoryBoost health={health} onChanged={refresh} /> : null}
+    </div>
+  );
+}
+
+const ABOUT_ROWS = [
+  ['macOS', 'macos'],
+  ['Chip', 'chip'],
+  ['Memory', 'memory'],
+  ['Model', 'model'],
+  ['Serial', 'serial'],
+];
+
+function AboutMac({ device }) {
+  return (
+    <section style={{ marginTop: 26 }}>
+      <h2 style={{ fontSize: 15, fontWeight: 700, marginBottom: 10 }}>About this Mac</h2>
+      <div style={{ ...card, overflow: 'hidden' }}>
+        {ABOUT_ROWS.map(([label, key], i) => {
+          const value = typeof device?.[key] === 'string' && device[key] !== '' ? device[key] : '—';
+          return (
+            <div
+              key={key}
+              data-testid="about-row"
+              style={{
+                display: 'flex',
+                gap: 16,
+                padding: '11px 16px',
+                borderTop: i === 0 ? 'none' : '1px solid var(--sep)',
+                fontSize: 13.5,
+              }}
+            >
+              <span style={{ width: 90, flexShrink: 0, color: 'var(--text-2)' }}>{label}</span>
+              <span title={value} style={{ flex: 1, fontWeight: 500, textAlign: 'end', ...ellipsis }}>
+                {value}
+              </span>
+            </div>
+          );
+        })}
+      </div>
+    </section>
+  );
+}
+
+export default function HomeScreen({ store, onClean }) {
+  const { s } = store;
+  const { health, netRate, series, refresh } = useHealth();
+  // One answer each per visit; a failure leaves it absent.
+  const device = useLatestAnswer(() => api.deviceInfo()).value;
+  const settings = useLatestAnswer(() => api.getSettings()).value;
+  const breakdown = useBreakdown();
+  const swap = useLatestAnswer(() => api.swapInfo()).value;
+
+  const autoEmptyDays = settings && Number.isInteger(settings.auto_empty_days) ? settings.auto_empty_days : undefined;
+  const ids = oneClickCategories(autoEmptyDays);
+  const amount = totalSize(store.itemsFor(ids));
+
+  return (
+    <div style={{ padding: '32px 44px 48px', animation: 'vl-fade 0.3s ease-out' }}>
+      <div style={{ maxWidth: 980, margin: '0 auto' }}>
+        <h1 style={visuallyHidden}>Overview</h1>
+        <StatusCard store={store} amount={amount} ids={ids} onClean={onClean} />
+        <SwapBanner swap={swap} style={{ marginTop: 14 }} />
+        <RecentClean s={s} />
+        <div style={{ display: 'flex', gap: 20, marginTop: 22, flexWrap: 'wrap', alignItems: 'flex-start' }}>
+          <StorageDonut disk={s.disk} breakdown={breakdown} />
+          <HealthColumn health={health} netRate={netRate} series={series} disk={s.disk} refresh={refresh} />
+        </div>
+        <AboutMac device={device} />
+        <p
+          style={{
+            display: 'flex',
+            alignItems: 'center',
+            gap: 8,
+            marginTop: 22,
+            fontSize: 12.5,
+            color: 'var(--text-3)',
+            lineHeight: 1.45,
+          }}
+        >
+          <Icon name="info" size={15} />
+          Quvel is a cleaner, not an antivirus. macOS already includes XProtect &amp; Gatekeeper. Nothing is ever deleted
+          without your say-so.
+        </p>
+      </div>
+    </div>
   );
 }

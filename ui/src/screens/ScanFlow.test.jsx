@@ -132,7 +132,7 @@ describe('the permission screen', () => {
     expect(fake().count('start_scan')).toBe(1);
     expect(heading()).toEqual(['Scanning your Mac…']);
     await click('Cancel');
-    await click('Scan again');
+    await click('Rescan');
     expect(heading()).toEqual(['Full Disk Access is off']);
     expect(screen.queryByRole('note')).toBeNull();
     await advance(30000);
@@ -177,7 +177,7 @@ describe('scanning and its end', () => {
   it('two scans at once: the scanning screen ends with the last', async () => {
     await mountApp();
     await open('Overview');
-    await click('Scan again');
+    await click('Rescan');
     expect(fake().count('start_scan')).toBe(2);
     await runScan({ results: only([scanItem(`${HOME}/.gradle`, 'orphans', 5, 'amber', 'Old')]) });
     expect(heading()).toEqual(['Scanning your Mac…']);

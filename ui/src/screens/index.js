@@ -1,12 +1,20 @@
-// The main window's screens by id. Screens not built yet are placeholders.
+// The main window's screens by id.
+import AboutScreen from './AboutScreen.jsx';
 import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
+import DocumentsScreen from './DocumentsScreen.jsx';
 import HistoryScreen from './HistoryScreen.jsx';
 import HomeScreen from './HomeScreen.jsx';
-import { placeholder } from './Placeholder.jsx';
+import MenuBarScreen from './MenuBarScreen.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
+import ScreenshotsScreen from './ScreenshotsScreen.jsx';
+import SettingsScreen from './SettingsScreen.jsx';
+import SpaceMapScreen from './SpaceMapScreen.jsx';
+import SystemScreen from './SystemScreen.jsx';
+import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
+import UninstallScreen from './UninstallScreen.jsx';
 
 export const SCREENS = {
   onboarding: OnboardingScreen,
@@ -17,16 +25,16 @@ export const SCREENS = {
   cleaning: CleaningScreen,
   history: HistoryScreen,
   trash: TrashScreen,
-  system: placeholder('System Data'),
-  uninstall: placeholder('Uninstall apps'),
-  documents: placeholder('Documents'),
-  screenshots: placeholder('Screenshots'),
-  spacemap: placeholder('Space map'),
+  system: SystemScreen,
+  uninstall: UninstallScreen,
+  documents: DocumentsScreen,
+  screenshots: ScreenshotsScreen,
+  spacemap: SpaceMapScreen,
   aimodels: AiModelsScreen,
-  menubar: placeholder('Monitor System Health'),
-  settings: placeholder('Settings'),
-  tips: placeholder('Tips & Info'),
-  about: placeholder('About'),
+  menubar: MenuBarScreen,
+  settings: SettingsScreen,
+  tips: TipsScreen,
+  about: AboutScreen,
   home: HomeScreen,
 };
 

@@ -136,15 +136,16 @@ describe('the frame', () => {
   it('placeholder screens use the page frame of the built ones', async () => {
     await mountApp();
     fireEvent.click(navButton('Settings'));
+    await settle();
     const frame = screen.getByRole('heading', { name: 'Settings' }).closest('main').firstChild;
     expect(frame.style.padding).toBe('36px 44px 44px');
   });
 
-  it('the home placeholder shows the last scan’s total and leads to the review', async () => {
+  it('the overview offers the last scan’s one-click clean and leads to the review', async () => {
     await mountApp();
     act(() => activeFake().runScan());
     await settle();
-    expect(screen.getByTestId('scan-total').textContent).toBe('38.5 GB');
+    expect(screen.getByRole('button', { name: 'Clean now · 9.2 GB of disk' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Review every item first →' }));
     expect(activeEntries()).toEqual(['Review list']);
   });
@@ -402,6 +403,7 @@ describe('the error boundary', () => {
     expect(logged.mock.calls.some((c) => c[0] === 'Quvel screen error:')).toBe(true);
 
     fireEvent.click(navButton('Settings'));
+    await settle();
     expect(screen.getByRole('heading', { name: 'Settings' })).toBeTruthy();
     expect(screen.queryByText('This screen ran into a problem')).toBeNull();
 

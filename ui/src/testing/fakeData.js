@@ -342,3 +342,21 @@ export function defaultAnswers() {
     },
   };
 }
+
+// ---- Documents, Space map and Screenshots ----
+
+const lastName = (path) => path.split('/').filter(Boolean).pop() ?? '';
+
+// One entry of a list_space answer; a folder is still to be measured.
+export function spaceEntry(path, { size = 0, is_dir = false, locked = false, info = '' } = {}) {
+  return { path, name: lastName(path), size: is_dir ? 0 : size, is_dir, sizing: is_dir, locked, info };
+}
+
+export function docFile(path, size, lastUsedMs, note = '') {
+  return { path, name: lastName(path), size, last_used_ms: lastUsedMs, note };
+}
+
+export function shotRecord(path, size, takenMs) {
+  const parts = path.split('/').filter(Boolean);
+  return { path, name: parts[parts.length - 1] ?? '', size, taken_ms: takenMs, folder: parts[parts.length - 2] ?? 'Home' };
+}

@@ -1,0 +1,251 @@
+// The uninstaller, the settings screen, the health monitor and the menu-bar panel in the real
+// program on a fixture home: an app uninstalled with one leftover unticked, a protection
+// switched off behind its confirmation and a delay chosen, a busy app of the fixture quit from
+// the process table, and the panel opened by a real click on the menu-bar icon, where a quick
+// clean runs. Each screen must show without its error boundary and without a refused command;
+// what was removed is checked on disk together with what must stay. Screenshots land in the
+// screens folder.
+//
+//   node apps_health.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
+//       --config build/generated/core/build_config.h --out build/screens
+//
+// Run it on a display with its own session bus (tests/support/xvfb-session does both).
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+import { OBSERVE, OBSERVED, argument, button, byRole, byText, harness, sleep, startDriver, steps, waitFor } from './driver.mjs';
+
+const program = path.resolve(argument('--program'));
+const fixtureHome = path.resolve(argument('--fixture-home'));
+const out = path.resolve(argument('--out'));
+const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
+assert.ok(appId, 'the build configuration names the application id');
+
+const h = harness('quvel-e2e-apps-');
+const { home } = h;
+const { step, run } = steps();
+const at = (relative) => path.join(home, relative);
+
+// The app to uninstall, its leftovers (the last one stays unticked), and what must stay.
+const NOTELY = 'Applications/Notely.app';
+const LEFTOVERS = ['Library/Application Support/Notely', 'Library/Caches/Notely', 'Library/Logs/Notely'];
+const KEEPER = 'Applications/Keeper.app';
+// Green for the quick clean; everything under Documents is the user's.
+const CACHE = 'Library/Caches/com.example.reader';
+const UNTOUCHED = ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`, 'Library/Logs/Notely/run.log'];
+// A busy app of the fixture's own, for the process table's Quit, and an idle one that stays
+// for the panel's list.
+const BUSY = 'Applications/Busy.app/Contents/MacOS/Busy';
+const IDLE = 'Applications/Idle.app/Contents/MacOS/Idle';
+
+function write(relative, bytes) {
+  fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
+  fs.writeFileSync(at(relative), Buffer.alloc(bytes, relative.length % 251));
+}
+
+function appBundle(relative, bytes) {
+  const stem = path.basename(relative, '.app');
+  fs.mkdirSync(at(`${relative}/Contents/MacOS`), { recursive: true });
+  fs.writeFileSync(
+    at(`${relative}/Contents/Info.plist`),
+    `<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n\t<key>CFBundleExecutable</key>\n\t<string>${stem}</string>\n</dict>\n</plist>\n`,
+  );
+  write(`${relative}/Contents/MacOS/${stem}`, bytes);
+}
+
+function buildHome() {
+  execFileSync(fixtureHome, [home], { timeout: 30000 });
+  appBundle(NOTELY, 300_000);
+  appBundle(KEEPER, 120_000);
+  write('Library/Application Support/Notely/notes.db', 400_000);
+  write('Library/Caches/Notely/cache.bin', 200_000);
+  write('Library/Logs/Notely/run.log', 30_000);
+  write(`${CACHE}/blob`, 500_000);
+  write('Documents/notes.txt', 20_000);
+  fs.mkdirSync(path.dirname(at(BUSY)), { recursive: true });
+  fs.copyFileSync('/usr/bin/yes', at(BUSY));
+  fs.chmodSync(at(BUSY), 0o755);
+  fs.mkdirSync(path.dirname(at(IDLE)), { recursive: true });
+  fs.copyFileSync('/usr/bin/sleep', at(IDLE));
+  fs.chmodSync(at(IDLE), 0o755);
+  const data = at(`Library/Application Support/${appId}`);
+  fs.mkdirSync(data, { recursive: true });
+  const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
+  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
+  return data;
+}
+
+const exists = (full) => {
+  try {
+    fs.lstatSync(full);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Every refused command of the page from here on, beside the page's own handling.
+const RECORD_REFUSALS = `
+  const done = arguments[arguments.length - 1];
+  const handler = window.webkit.messageHandlers.quvel;
+  const original = handler.postMessage.bind(handler);
+  window.__refused = [];
+  handler.postMessage = async (message) => {
+    const reply = await original(message);
+    if (message?.kind === 'invoke' && reply?.ok !== true) window.__refused.push(message.cmd + ': ' + reply?.error);
+    return reply;
+  };
+  done(handler.postMessage !== original);`;
+const REFUSED = `arguments[arguments.length - 1](window.__refused);`;
+
+let session;
+let busy;
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const dataFolder = buildHome();
+  const settingsFile = path.join(dataFolder, 'settings.json');
+  const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
+  // The tray host first, so the program's icon has somewhere to go; off the screen's edge, so
+  // the panel below it fits on the screen whole, and right of the main window.
+  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--margin', '300', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
+  busy = spawn(at(BUSY), [], { env: h.env, stdio: 'ignore', detached: true });
+  h.start(at(IDLE), ['600']);
+
+  const driver = await startDriver(h);
+  session = await driver.newSession(program);
+  const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
+  const alert = (verb) => driver.wd(verb === 'text' ? 'GET' : 'POST', `/session/${session.id}/alert/${verb}`, verb === 'text' ? undefined : {});
+  const screenIsSound = async (title) => {
+    await session.waitFor(byText(title, 'h1'));
+    assert.deepEqual(await session.findAll(byText('This screen ran into a problem')), [], `${title} shows its error boundary`);
+    assert.deepEqual(await session.run(REFUSED), [], `a command of ${title} was refused`);
+  };
+
+  await step('the window starts and scans the fixture home', async () => {
+    await session.waitFor(byText('Welcome to Quvel', 'h1'));
+    await session.click(button('Get started'));
+    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
+    await session.click(button('Grant Access & scan'));
+    await session.waitFor(button('Review every item first →'), 120000);
+    assert.equal(await session.run(RECORD_REFUSALS), true, 'the refusals can be recorded');
+  });
+
+  const notely = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Notely"]]`;
+  await step('the uninstaller moves the app and the two leftovers left ticked to the Trash', async () => {
+    await session.click(nav('Uninstall apps'));
+    await screenIsSound('Select apps to remove');
+    await session.waitFor(byRole('checkbox', 'Keeper'), 30000);
+    await session.click(`${notely}//*[@role="checkbox" and @aria-label="Notely"]`);
+    await session.click(`${notely}//button[normalize-space(.)="▾ Details"]`);
+    const lines = await waitFor(async () => {
+      const found = await session.findAll(`${notely}//*[@data-testid="leftover-row"]`);
+      return found.length === 3 ? found : null;
+    }, 10000, "Notely's three leftovers");
+    const logs = `${notely}//*[@data-testid="leftover-row"]//*[@role="checkbox" and @aria-label="~/Library/Logs/Notely"]`;
+    assert.ok((await session.text(lines[2])).startsWith('Logs'));
+    await session.click(logs);
+    await waitFor(async () => (await session.attribute(await session.one(logs), 'aria-checked')) === 'false', 5000, 'the unticked leftover');
+    await session.screenshot(path.join(out, 'e2e-apps-uninstall.png'));
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
+    await session.click(`${notely}//button[normalize-space(.)="Uninstall"]`);
+    const dialog = await session.waitFor('//*[@role="dialog"]');
+    assert.ok((await session.text(dialog)).includes('Notely and 2 checked leftovers'));
+    await session.click('//*[@role="dialog"]//button[normalize-space(.)="Uninstall"]');
+    const done = await waitFor(() => session.run(OBSERVED, ['clean://done']), 60000, "the uninstall's end");
+    assert.deepEqual(done['clean://done'][0].skipped, []);
+    assert.deepEqual(
+      done['clean://progress'].map((p) => path.relative(home, p.path)),
+      [NOTELY, LEFTOVERS[0], LEFTOVERS[1]],
+    );
+    for (const gone of [NOTELY, LEFTOVERS[0], LEFTOVERS[1]]) assert.equal(exists(at(gone)), false, `${gone} left its place`);
+    const trashed = fs.readdirSync(at('.Trash'));
+    assert.equal(trashed.length, 3, `the Trash holds ${trashed.join(', ')}`);
+    assert.ok(trashed.includes('Notely.app'));
+    for (const kept of UNTOUCHED) assert.ok(exists(at(kept)), `${kept} stays`);
+    await session.click(button('Done'));
+    await screenIsSound('Select apps to remove');
+    await session.waitFor(byRole('checkbox', 'Keeper'), 30000);
+    assert.deepEqual(await session.findAll(byRole('checkbox', 'Notely')), []);
+  });
+
+  await step('the settings keep a protection switched off after its confirmation, and 30 days', async () => {
+    await session.click(nav('Settings'));
+    await screenIsSound('Settings');
+    await session.waitFor(byRole('switch', 'Mail'));
+    await session.click(byRole('switch', 'Mail'));
+    assert.ok((await alert('text')).startsWith('Stop protecting Mail?'));
+    await alert('accept');
+    await waitFor(async () => (await session.attribute(await session.one(byRole('switch', 'Mail')), 'aria-checked')) === 'false', 5000, 'the Mail switch');
+    await session.click(button('30 days'));
+    await waitFor(() => stored().auto_empty_days === 30, 5000, 'the saved delay');
+    assert.deepEqual(stored().unprotected, ['Library/Mail']);
+    await session.screenshot(path.join(out, 'e2e-apps-settings.png'));
+    assert.deepEqual(await session.run(REFUSED), []);
+  });
+
+  await step('the health monitor lists the busy app and quits it', async () => {
+    await session.click(nav('Monitor System Health'));
+    await screenIsSound('Monitor system health');
+    const quit = `//button[@aria-label="Quit Busy"]`;
+    await session.waitFor(quit, 30000);
+    await session.screenshot(path.join(out, 'e2e-apps-health-monitor.png'));
+    await session.click(quit);
+    await waitFor(() => busy.exitCode !== null || busy.signalCode !== null, 10000, 'the busy app to end');
+    assert.equal(busy.signalCode, 'SIGTERM');
+    assert.deepEqual(await session.run(REFUSED), []);
+  });
+
+  await step('a click on the menu-bar icon opens the panel, whose quick clean removes the green cache', async () => {
+    const windows = () =>
+      h.shownWindows().map((id) => {
+        const geometry = Object.fromEntries(
+          h.xdotool('getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=')),
+        );
+        return { id, x: Number(geometry.X), y: Number(geometry.Y), width: Number(geometry.WIDTH), height: Number(geometry.HEIGHT) };
+      });
+    const icon = await waitFor(() => windows().find((w) => w.width <= 64 && w.height <= 64 && !(w.x === 10 && w.y === 10)), 15000, 'the menu-bar icon');
+    const clickX = icon.x + Math.floor(icon.width / 2);
+    const clickY = icon.y + Math.floor(icon.height / 2);
+    h.xdotool('mousemove', String(clickX), String(clickY), 'click', '1');
+    const panel = await waitFor(() => windows().find((w) => w.width === 340 && w.height === 580), 15000, 'the panel');
+    const shoot = (name) => execFileSync('/usr/bin/import', ['-window', panel.id, path.join(out, name)], { env: h.env, timeout: 30000 });
+    await sleep(1500);
+    shoot('e2e-apps-panel.png');
+
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
+    h.xdotool('mousemove', String(panel.x + 170), String(panel.y + 92), 'click', '1');
+    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 60000, "the quick clean's end");
+    const [summary] = clean['clean://done'];
+    const cleaned = clean['clean://progress'].map((p) => p.path);
+    // The log the uninstall left behind is green too.
+    for (const green of [CACHE, LEFTOVERS[2]]) {
+      assert.ok(cleaned.includes(at(green)), `the quick clean took ${green}`);
+      assert.equal(exists(at(green)), false, `${green} is gone`);
+    }
+    assert.ok(summary.freed_bytes > 0);
+    for (const kept of ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`]) assert.ok(exists(at(kept)), `${kept} stays`);
+    assert.equal(fs.readdirSync(at('.Trash')).length, 3, 'what the uninstall moved stays in the Trash');
+    await sleep(1000);
+    shoot('e2e-apps-panel-done.png');
+
+    // Its own close button hides it again.
+    h.xdotool('mousemove', String(panel.x + 310), String(panel.y + 30), 'click', '1');
+    await waitFor(() => !windows().some((w) => w.width === 340 && w.height === 580), 10000, 'the panel to hide');
+    assert.deepEqual(await session.run(REFUSED), []);
+  });
+
+  await session.end();
+  await driver.stop();
+}
+
+await run(async () => {
+  try {
+    await main();
+  } catch (error) {
+    await session?.screenshot(path.join(out, 'e2e-apps-failure.png')).catch(() => null);
+    throw error;
+  } finally {
+    if (busy && busy.exitCode === null && busy.signalCode === null) busy.kill('SIGKILL');
+  }
+}, h);

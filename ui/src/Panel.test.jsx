@@ -1,0 +1,217 @@
+import { StrictMode } from 'react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { appIconCache } from './components/AppIcon.jsx';
+import Panel, { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './Panel.jsx';
+import { emit, fake, settle } from './testing/appHarness.jsx';
+import { installFakeBridge } from './testing/fakeBridge.js';
+
+const meters = () => screen.getAllByTestId('meter').map((m) => m.textContent);
+const message = () => screen.queryByTestId('panel-message')?.textContent ?? '';
+const press = async (name) => {
+  fireEvent.click(screen.getByRole('button', { name }));
+  await settle();
+};
+const release = (key, ...value) => act(() => fake().release(key, ...value));
+const advance = async (ms) => {
+  await act(async () => {
+    vi.advanceTimersByTime(ms);
+  });
+  await settle();
+};
+
+async function mountPanel(search = '?panel=1') {
+  window.history.replaceState(null, '', `/index.html${search}`);
+  const view = render(
+    <StrictMode>
+      <Panel />
+    </StrictMode>,
+  );
+  await settle();
+  return view;
+}
+
+const done = (freed, trashed) => ({ freed_bytes: freed, trashed_bytes: trashed, skipped: [] });
+const step = (n, total, freed) => ({
+  path: `/Users/ann/Library/Caches/c${n}`, name: `c${n}`, size: 1, verb: 'freed', detail: '',
+  freed_bytes: freed, trashed_bytes: 0, done: n, total,
+});
+
+afterEach(() => window.history.replaceState(null, '', '/'));
+
+describe('the menu-bar panel', () => {
+  it('reads zero and Normal before the first answers, then shows them', async () => {
+    installFakeBridge({ hold: ['mem_stats', 'disk_stats'] });
+    await mountPanel();
+    expect(meters()).toEqual(['CPU0%', 'Memory0%', 'Disk used0%']);
+    expect(screen.getByTestId('panel-pressure').textContent).toBe('Memory pressureNormal');
+    expect(screen.queryAllByTestId('panel-app')).toHaveLength(0);
+    expect(screen.getByText('Using the most memory')).toBeTruthy();
+
+    await release('mem_stats');
+    await release('disk_stats');
+    await settle();
+    expect(meters()).toEqual(['CPU14%', 'Memory62%', 'Disk used75%121.6 GB free']);
+    expect(screen.getAllByTestId('panel-app').map((r) => r.textContent)).toEqual(['Safari1.5 GBQuit', 'Slack690 MBQuit']);
+  });
+
+  it.each([
+    ['high', 'High'],
+    ['elevated', 'Elevated'],
+    ['something new', 'Normal'],
+  ])('pressure %s reads %s, and a disk of total 0 reads no share but 0 B free', async (pressure, label) => {
+    installFakeBridge({
+      answers: {
+        mem_stats: { pressure, mem_used_pct: 91, cpu_pct: 100, top_apps: [] },
+        disk_stats: { total_bytes: 0, free_bytes: 0 },
+      },
+    });
+    await mountPanel();
+    expect(screen.getByTestId('panel-pressure').textContent).toBe(`Memory pressure${label}`);
+    expect(meters()).toEqual(['CPU100%', 'Memory91%', 'Disk used0%0 B free']);
+  });
+
+  it('polls every 5 s and on each opening, never with a call still out, and stops when it goes', async () => {
+    vi.useFakeTimers();
+    const view = await mountPanel();
+    expect([fake().count('mem_stats'), fake().count('disk_stats')]).toEqual([1, 1]);
+    await advance(REFRESH_MS - 1);
+    expect(fake().count('mem_stats')).toBe(1);
+    await advance(1);
+    expect([fake().count('mem_stats'), fake().count('disk_stats')]).toEqual([2, 2]);
+
+    fake().hold('mem_stats');
+    await advance(REFRESH_MS);
+    expect(fake().count('mem_stats')).toBe(3);
+    await advance(REFRESH_MS);
+    await emit('panel://opened');
+    // Neither the tick nor the opening asked again while the call is out...
+    expect(fake().count('mem_stats')).toBe(3);
+    expect(fake().count('disk_stats')).toBe(5);
+    // ...and the opening's refresh follows once it has answered.
+    await release('mem_stats');
+    await settle();
+    expect(fake().count('mem_stats')).toBe(4);
+
+    view.unmount();
+    await settle();
+    await advance(REFRESH_MS * 3);
+    expect(fake().count('mem_stats')).toBe(4);
+    for (const e of ['panel://opened', 'clean://progress', 'clean://done']) expect(fake().listenerCount(e)).toBe(0);
+  });
+
+  it('follows a quick clean from its first progress to "Done", then refreshes', async () => {
+    await mountPanel();
+    await press('Quick Clean');
+    expect(fake().count('quick_clean')).toBe(1);
+    // The button stays until the clean reports.
+    expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+
+    await emit('clean://progress', step(1, 3, 40_000_000));
+    expect(screen.queryByRole('button', { name: 'Quick Clean' })).toBeNull();
+    expect(screen.getByTestId('panel-clean').textContent).toBe('40 MBCleaning… 1/3');
+    await emit('clean://progress', step(3, 3, 1_240_000_000));
+    expect(screen.getByTestId('panel-clean').textContent).toBe('1.2 GBCleaning… 3/3');
+
+    const before = fake().count('mem_stats');
+    await emit('clean://done', done(1_240_000_000, 310_000_000));
+    expect(message()).toBe('Done: 1.2 GB freed · 310 MB to Trash');
+    expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+    expect(fake().count('mem_stats')).toBe(before + 1);
+    expect(fake().count('disk_stats')).toBe(before + 1);
+
+    // A clean that finds nothing green goes straight to its end; a new press
+    // clears the old line at once.
+    await press('Quick Clean');
+    expect(message()).toBe('');
+    await emit('clean://done', done(0, 0));
+    expect(message()).toBe('Done: 0 B freed · 0 B to Trash');
+  });
+
+  it('shows a refused quick clean as its sentence', async () => {
+    installFakeBridge({ rejects: { quick_clean: 'A clean is already running.' } });
+    await mountPanel();
+    await press('Quick Clean');
+    expect(message()).toBe('A clean is already running.');
+  });
+
+  it.each([
+    [734_003_200, 'Freed 734 MB of cache. macOS re-caches as you work, so the figure climbs back.'],
+    [0, 'macOS chose to keep the cache. It decides what is still worth holding.'],
+  ])('frees inactive memory (%i bytes) and refreshes 600 ms after the answer', async (bytes, text) => {
+    vi.useFakeTimers();
+    installFakeBridge({ hold: ['purge_memory'] });
+    await mountPanel();
+    await press('Free inactive memory');
+    expect(message()).toBe('macOS will now ask for your password. This is normal.');
+    await advance(1000);
+    // A second press while the prompt is up asks nothing more.
+    await press('Free inactive memory');
+    expect(fake().count('purge_memory')).toBe(1);
+    const before = fake().count('mem_stats');
+    await release('purge_memory', bytes);
+    await settle();
+    expect(message()).toBe(text);
+    await advance(AFTER_PURGE_MS - 1);
+    expect(fake().count('mem_stats')).toBe(before);
+    await advance(1);
+    expect(fake().count('mem_stats')).toBe(before + 1);
+  });
+
+  it('a cancelled password prompt says so and refreshes nothing', async () => {
+    vi.useFakeTimers();
+    installFakeBridge({ rejects: { purge_memory: 'Cancelled. Nothing was changed.' } });
+    await mountPanel();
+    const before = fake().count('mem_stats');
+    await press('Free inactive memory');
+    expect(message()).toBe('Cancelled. Nothing was changed.');
+    await advance(AFTER_PURGE_MS * 2);
+    expect(fake().count('mem_stats')).toBe(before);
+  });
+
+  it('quits an app and refreshes 800 ms after the answer; a refusal refreshes nothing', async () => {
+    vi.useFakeTimers();
+    await mountPanel();
+    const before = fake().count('mem_stats');
+    await press('Quit Slack');
+    expect(fake().lastArgs('quit_app')).toEqual({ pid: 733 });
+    await advance(AFTER_QUIT_MS - 1);
+    expect(fake().count('mem_stats')).toBe(before);
+    await advance(1);
+    expect(fake().count('mem_stats')).toBe(before + 1);
+
+    fake().reject('quit_app', 'Could not quit that app: no such process');
+    await press('Quit Safari');
+    await advance(AFTER_QUIT_MS * 2);
+    expect(fake().count('mem_stats')).toBe(before + 1);
+    expect(message()).toBe('');
+  });
+
+  it('opens the main window and Activity Monitor, and closes itself', async () => {
+    await mountPanel();
+    await press('Open');
+    await press('Close');
+    await press('Open Activity Monitor');
+    expect(fake().commandsSent().filter((c) => !['mem_stats', 'disk_stats', 'app_icon'].includes(c))).toEqual([
+      'show_main',
+      'hide_panel',
+      'open_activity_monitor',
+    ]);
+  });
+
+  it.each(['?panel=0', '?panel'])('with %s shows no close button', async (search) => {
+    await mountPanel(search);
+    expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Open' })).toBeTruthy();
+  });
+
+  it('shows the first letter on the accent colour while an app has no icon', async () => {
+    appIconCache.clear();
+    installFakeBridge({ answers: { app_icon: '' } });
+    await mountPanel();
+    const slack = screen.getAllByTestId('panel-app')[1];
+    const box = within(slack).getByTestId('app-icon-fallback');
+    expect(box.textContent).toBe('S');
+    expect(box.firstChild.style.background).toBe('var(--accent)');
+  });
+});

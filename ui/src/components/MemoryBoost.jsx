@@ -1,0 +1,200 @@
+// The memory-boost card: frees the file cache macOS holds (after its password
+// prompt), and when pressure stays up offers to quit the app that holds the
+// most memory. `onChanged` tells the caller to refresh its figures: after each
+// free, and 900 ms after a quit was asked for.
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../api.js';
+import { formatBytes } from '../format.js';
+import { card } from '../styles.js';
+import HealthStep from './HealthStep.jsx';
+import IconTile from './IconTile.jsx';
+import { pressureLevel } from './pressure.js';
+
+const QUIT_REFRESH_MS = 900;
+
+const filledButton = (off) => ({
+  padding: '7px 14px',
+  borderRadius: 8,
+  border: 'none',
+  fontSize: 12.5,
+  fontWeight: 600,
+  background: off ? 'var(--track)' : 'var(--accent)',
+  color: off ? 'var(--text-3)' : '#fff',
+  cursor: off ? 'default' : 'pointer',
+});
+
+const textButton = {
+  background: 'none',
+  border: 'none',
+  padding: '7px 4px',
+  color: 'var(--accent)',
+  fontSize: 12.5,
+  fontWeight: 600,
+  cursor: 'pointer',
+};
+
+const outlinedButton = {
+  padding: '6px 13px',
+  borderRadius: 8,
+  border: '1px solid var(--sep-strong)',
+  background: 'transparent',
+  color: 'var(--text-1)',
+  fontSize: 12.5,
+  fontWeight: 600,
+  cursor: 'pointer',
+};
+
+const failureText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
+
+export default function MemoryBoost({ health, onChanged }) {
+  const [message, setMessage] = useState('');
+  const [freedTotal, setFreedTotal] = useState(0);
+  const [freedOnce, setFreedOnce] = useState(false);
+  const [busy, setBusy] = useState(false);
+  // Ahead of the rendered state, so a double click frees once.
+  const freeing = useRef(false);
+  const alive = useRef(true);
+  const timers = useRef(new Set());
+  const changed = useRef(onChanged);
+  changed.current = onChanged;
+
+  useEffect(() => {
+    alive.current = true;
+    const pending = timers.current;
+    return () => {
+      alive.current = false;
+      for (const t of pending) clearTimeout(t);
+      pending.clear();
+    };
+  }, []);
+
+  const level = pressureLevel(health?.pressure);
+  const cached = Number(health?.mem_cached) || 0;
+  const leader = health?.mem_leader ?? null;
+  const pressured = level.id !== 'normal';
+
+  const free = async () => {
+    if (freeing.current) return;
+    freeing.current = true;
+    setBusy(true);
+    setMessage('macOS will ask for your password. This is expected.');
+    let outcome;
+    try {
+      const n = Number(await api.purgeMemory()) || 0;
+      outcome = () => {
+        setFreedTotal((t) => t + n);
+        setMessage(n > 0 ? '' : 'macOS chose to keep the cache. It decides what is still worth holding.');
+      };
+    } catch (reason) {
+      outcome = () => setMessage(failureText(reason));
+    }
+    freeing.current = false;
+    if (!alive.current) return;
+    outcome();
+    setBusy(false);
+    setFreedOnce(true);
+    changed.current?.();
+  };
+
+  const quitLeader = async () => {
+    if (!leader) return;
+    setMessage(`Asking ${leader.name} to quit. It will offer to save any open work.`);
+    try {
+      await api.quitApp(leader.pid);
+    } catch {
+      return;
+    }
+    if (!alive.current) return;
+    const t = setTimeout(() => {
+      timers.current.delete(t);
+      if (alive.current) changed.current?.();
+    }, QUIT_REFRESH_MS);
+    timers.current.add(t);
+  };
+
+  let step1Action;
+  if (!freedOnce) {
+    const off = cached === 0 || busy;
+    const label = cached === 0 ? 'Nothing cached' : busy ? 'Freeing…' : 'Free cached files';
+    step1Action = (
+      <button type="button" disabled={off} onClick={free} style={filledButton(off)}>
+        {label}
+      </button>
+    );
+  } else {
+    step1Action = (
+      <button type="button" disabled={busy} onClick={free} style={{ ...textButton, cursor: busy ? 'default' : 'pointer' }}>
+        {busy ? 'Freeing…' : 'Free again'}
+      </button>
+    );
+  }
+
+  const step1Detail = freedOnce
+    ? `Freed ${formatBytes(freedTotal)} so far. macOS re-caches files as you work, so the amount held climbs straight back. That is the cache working, not the release failing.`
+    : `This frees memory, not disk space. macOS is holding ${formatBytes(cached)} of file data so re-opening is instant. Releasing it is harmless, but it will not speed anything up.`;
+
+  const count = Number(leader?.count) || 0;
+
+  return (
+    <section aria-label="Memory health" data-testid="memory-boost" style={{ ...card, padding: '16px 18px', marginTop: 12 }}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
+        <IconTile name="menubar" size={34} color="var(--green)" background="var(--green-soft)" />
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
+            <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
+            <span
+              data-testid="pressure-pill"
+              style={{
+                fontSize: 11,
+                fontWeight: 600,
+                padding: '2px 8px',
+                borderRadius: 10,
+                background: 'var(--track)',
+                color: level.dot,
+              }}
+            >
+              {level.label}
+            </span>
+          </div>
+          <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 3 }}>
+            {health
+              ? `${formatBytes(health.mem_used)} of RAM in use · ${formatBytes(health.mem_inactive)} inactive`
+              : 'Measuring memory…'}
+          </div>
+        </div>
+      </div>
+      <div style={{ marginTop: 6 }}>
+        <HealthStep
+          marker="1"
+          done={freedOnce}
+          title="Free cached files from memory"
+          detail={step1Detail}
+          action={step1Action}
+        />
+        {freedOnce && pressured && leader ? (
+          <HealthStep
+            marker="2"
+            done={false}
+            title="Release the memory that matters"
+            detail={`Pressure is still ${level.label.toLowerCase()}. ${leader.name} holds ${formatBytes(leader.mem_bytes)} of RAM across ${count} ${count === 1 ? 'process' : 'processes'}, far more than the cache, and it stays freed. This is what actually relieves pressure.`}
+            action={
+              <button type="button" onClick={quitLeader} style={outlinedButton}>
+                {`Quit ${leader.name}`}
+              </button>
+            }
+          />
+        ) : null}
+      </div>
+      {freedOnce && !pressured ? (
+        <p style={{ fontSize: 12.5, color: 'var(--green-text)', marginTop: 6 }}>
+          Pressure is back to normal. Nothing further is worth doing.
+        </p>
+      ) : null}
+      {message ? (
+        <p role="status" data-testid="boost-message" style={{ fontSize: 12.5, color: 'var(--amber-text)', marginTop: 8, lineHeight: 1.45 }}>
+          {message}
+        </p>
+      ) : null}
+    </section>
+  );
+}

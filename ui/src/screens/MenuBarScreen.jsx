@@ -1,0 +1,431 @@
+// The health monitor: live CPU, memory, disk, network and battery cards with
+// trend lines, the memory-boost card, and the busiest process groups with a
+// Quit button each. Read-only apart from freeing cached memory and quitting.
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../api.js';
+import AppIcon from '../components/AppIcon.jsx';
+import Icon from '../components/Icon.jsx';
+import MemoryBoost from '../components/MemoryBoost.jsx';
+import Sparkline from '../components/Sparkline.jsx';
+import { pressureLevel } from '../components/pressure.js';
+import { singleFlight } from '../components/singleFlight.js';
+import { formatBytes, formatNumber, formatRate } from '../format.js';
+import { card, linkButton, monoFont, screenSubtitle, screenTitle } from '../styles.js';
+import { ellipsis, pageFrame } from './common.js';
+
+export const POLL_MS = 3_000;
+export const TREND_LENGTH = 30;
+export const QUIT_REFRESH_MS = 900;
+const SHORTEST_BASE_S = 0.5;
+const BUSY_CPU = 70;
+const SMOOTHING = 0.35;
+
+const NO_PROCESSES = Object.freeze([]);
+
+const num = (v) => {
+  const n = Number(v);
+  return Number.isFinite(n) ? n : 0;
+};
+const present = (v) => v !== null && v !== undefined;
+const whole = (v) => formatNumber(num(v), 0);
+
+const append = (list, value) => [...list, value].slice(-TREND_LENGTH);
+
+// The screen's polling of system_health; each answer also feeds the trends.
+function useHealthPoll(onHealth) {
+  const [view, setView] = useState({ health: null, netRate: 0, series: { cpu: [], mem: [], net: [] } });
+  const previous = useRef(null);
+  const handler = useRef(onHealth);
+  handler.current = onHealth;
+  const [poll] = useState(() =>
+    singleFlight(
+      () => api.systemHealth(),
+      (health) => {
+        if (!health || typeof health !== 'object') return;
+        handler.current?.(health);
+        const now = Date.now();
+        const total = num(health.net_rx_bytes) + num(health.net_tx_bytes);
+        const before = previous.current;
+        const netRate = before
+          ? Math.max(0, (total - before.total) / Math.max(SHORTEST_BASE_S, (now - before.time) / 1000))
+          : 0;
+        previous.current = { total, time: now };
+        setView((prev) => ({
+          health,
+          netRate,
+          series: {
+            cpu: append(prev.series.cpu, num(health.cpu_pct)),
+            mem: append(prev.series.mem, num(health.mem_used_pct)),
+            net: append(prev.series.net, netRate),
+          },
+        }));
+      },
+    ),
+  );
+
+  useEffect(() => {
+    poll.start();
+    poll.run();
+    const timer = setInterval(() => poll.run(), POLL_MS);
+    return () => {
+      clearInterval(timer);
+      poll.stop();
+    };
+  }, [poll]);
+
+  return view;
+}
+
+export function MeterBar({ pct, color }) {
+  const width = Math.min(100, Math.max(0, num(pct)));
+  return (
+    <div style={{ width: '100%', height: 7, borderRadius: 4, background: 'var(--track)', overflow: 'hidden' }}>
+      <div
+        data-testid="meter-fill"
+        style={{ width: `${width}%`, height: '100%', borderRadius: 4, background: color, transition: 'width 0.5s' }}
+      />
+    </div>
+  );
+}
+
+export function MetricCard({ label, dot, badge, value, unit, graph, foot }) {
+  return (
+    <section
+      aria-label={label}
+      data-testid="metric-card"
+      style={{ ...card, minHeight: 168, padding: '16px 18px', display: 'flex', flexDirection: 'column' }}
+    >
+      <div style={{ display: 'flex', alignItems: 'center', gap: 8, minHeight: 20 }}>
+        <span style={{ width: 8, height: 8, borderRadius: '50%', background: dot, flexShrink: 0 }} />
+        <span style={{ fontSize: 11.5, fontWeight: 700, textTransform: 'uppercase', letterSpacing: '0.04em', color: 'var(--text-2)' }}>
+          {label}
+        </span>
+        {badge ? (
+          <span
+            data-testid="metric-badge"
+            style={{
+              marginInlineStart: 'auto',
+              fontSize: 11,
+              fontWeight: 600,
+              padding: '2px 8px',
+              borderRadius: 10,
+              color: 'var(--text-3)',
+              background: 'var(--track)',
+              whiteSpace: 'nowrap',
+            }}
+          >
+            {badge}
+          </span>
+        ) : null}
+      </div>
+      <div style={{ display: 'flex', alignItems: 'baseline', gap: 5, marginTop: 10 }} data-testid="metric-value">
+        <span style={{ fontSize: 34, fontWeight: 700, letterSpacing: '-0.02em', lineHeight: 1.1 }}>{value}</span>
+        {unit ? <span style={{ fontSize: 15, fontWeight: 600, color: 'var(--text-3)' }}>{unit}</span> : null}
+      </div>
+      <div style={{ flex: 1, minHeight: 30, display: 'flex', alignItems: 'center' }}>{graph}</div>
+      <div style={{ fontSize: 12, color: 'var(--text-3)' }} data-testid="metric-foot">
+        {foot}
+      </div>
+    </section>
+  );
+}
+
+function cards(health, netRate, series) {
+  const h = health;
+  const cpu = num(h?.cpu_pct);
+  const busy = cpu > BUSY_CPU;
+  const level = pressureLevel(h?.pressure);
+  const total = num(h?.disk_total);
+  const used = h ? total - num(h.disk_free) : 0;
+  const fullShare = h && total > 0 ? (used / total) * 100 : 0;
+  const battery = Boolean(h) && present(h.battery_pct);
+  const charging = h?.battery_charging === true;
+  const cycles = num(h?.battery_cycles);
+  const healthPct = num(h?.battery_health_pct);
+  const cores = num(h?.cpu_cores);
+  return [
+    {
+      label: 'CPU',
+      dot: busy ? 'var(--amber)' : 'var(--green)',
+      badge: cores ? `${whole(cores)} cores` : null,
+      value: whole(cpu),
+      unit: '%',
+      graph: <Sparkline values={series.cpu} color="var(--green)" />,
+      foot: h ? `${busy ? 'Busy' : 'Idle'} · Load ${formatNumber(num(h.load_avg), 1)}` : 'Measuring…',
+    },
+    {
+      label: 'Memory',
+      dot: level.dot,
+      badge: `Pressure ${level.label}`,
+      value: whole(h?.mem_used_pct),
+      unit: '%',
+      graph: <Sparkline values={series.mem} color={level.dot} />,
+      foot: h
+        ? num(h.swap_used) > 0
+          ? `${formatBytes(h.mem_used)} used · ${formatBytes(h.swap_used)} swap`
+          : `${formatBytes(h.mem_used)} used · no swap`
+        : 'Measuring…',
+    },
+    {
+      label: 'Disk',
+      dot: 'var(--accent)',
+      badge: h ? formatBytes(total) : null,
+      value: h ? formatBytes(h.disk_free) : '…',
+      unit: 'free',
+      graph: <MeterBar pct={fullShare} color="var(--accent)" />,
+      foot: h ? `${formatBytes(used)} used · ${whole(Math.round(fullShare))}% full` : 'Measuring…',
+    },
+    {
+      label: 'Network',
+      dot: 'var(--accent)',
+      badge: null,
+      value: formatRate(netRate),
+      unit: null,
+      graph: <Sparkline values={series.net} color="var(--accent)" />,
+      foot: netRate > 0 ? 'Live throughput across all interfaces' : 'No heavy transfers right now',
+    },
+    {
+      label: 'Battery',
+      dot: charging ? 'var(--green)' : 'var(--text-3)',
+      badge: battery && healthPct ? `${whole(healthPct)}% health` : null,
+      value: battery ? whole(h.battery_pct) : '—',
+      unit: battery ? '%' : null,
+      graph: <MeterBar pct={battery ? num(h.battery_pct) : 0} color="var(--green)" />,
+      foot: battery
+        ? `${charging ? 'Plugged in' : 'On battery'}${cycles ? ` · ${whole(cycles)} cycles` : ''}`
+        : 'No battery. This Mac runs on mains power',
+    },
+  ];
+}
+
+export function LiveMetrics({ onHealth }) {
+  const { health, netRate, series } = useHealthPoll(onHealth);
+  return (
+    <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fit, minmax(240px, 1fr))', gap: 14, marginTop: 22 }}>
+      {cards(health, netRate, series).map((c) => (
+        <MetricCard key={c.label} {...c} />
+      ))}
+    </div>
+  );
+}
+
+// One smoothing step over a new list of processes: a pid seen before moves
+// part of the way towards its new share, a new one starts at its share, and
+// pids that left are forgotten. Pure, so strict mode's double render agrees.
+export function smoothCpu(map, procs) {
+  const next = new Map();
+  const rows = procs.map((p) => {
+    const measured = num(p.cpu_pct);
+    const prev = map.get(p.pid);
+    const smoothed = prev === undefined ? measured : prev + SMOOTHING * (measured - prev);
+    next.set(p.pid, smoothed);
+    return { ...p, cpu_pct: smoothed };
+  });
+  rows.sort((a, b) => b.cpu_pct - a.cpu_pct);
+  return { map: next, rows };
+}
+
+// The rows to show for the latest list; an empty list keeps the last rows.
+export function useSmoothedCpu(procs) {
+  const [state, setState] = useState({ source: null, map: new Map(), rows: [] });
+  if (procs === state.source || !Array.isArray(procs)) return state.rows;
+  if (procs.length === 0) {
+    setState((prev) => ({ ...prev, source: procs }));
+    return state.rows;
+  }
+  const next = smoothCpu(state.map, procs);
+  setState({ source: procs, ...next });
+  return next.rows;
+}
+
+const COLUMNS = '22px minmax(0, 1fr) 54px 66px 52px 84px 56px';
+const tableLine = { display: 'grid', gridTemplateColumns: COLUMNS, alignItems: 'center', columnGap: 10, padding: '0 16px' };
+
+function ProcessRow({ proc, onQuit }) {
+  const count = num(proc.count);
+  const command = typeof proc.command === 'string' ? proc.command : '';
+  let aside = null;
+  if (count > 1) aside = <span style={{ fontSize: 11.5, color: 'var(--text-3)', flexShrink: 0 }}>{`${whole(count)} processes`}</span>;
+  else if (command && command !== proc.name) {
+    aside = <span style={{ ...monoFont, ...ellipsis, fontSize: 11, color: 'var(--text-3)' }}>{command}</span>;
+  }
+  return (
+    <div data-testid="process-row" style={{ ...tableLine, height: 44, borderTop: '1px solid var(--sep)' }}>
+      <AppIcon bundle={proc.bundle} size={22} radius={5} />
+      <div style={{ display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0 }}>
+        <span style={{ ...ellipsis, fontWeight: 600, fontSize: 13 }}>{proc.name}</span>
+        {aside}
+      </div>
+      <span style={{ textAlign: 'end', color: 'var(--text-3)', fontSize: 12 }}>{proc.pid}</span>
+      <div style={{ height: 5, borderRadius: 3, background: 'var(--track)', overflow: 'hidden' }}>
+        <div
+          data-testid="cpu-fill"
+          style={{ width: `${Math.min(100, Math.max(0, num(proc.cpu_pct)))}%`, height: '100%', background: 'var(--accent)' }}
+        />
+      </div>
+      <span style={{ textAlign: 'end', fontWeight: 600, fontSize: 12.5 }} data-testid="cpu-figure">
+        {formatNumber(num(proc.cpu_pct), 1)}
+      </span>
+      <span style={{ textAlign: 'end', color: 'var(--text-2)', fontSize: 12.5 }}>{formatBytes(proc.mem_bytes)}</span>
+      <div style={{ textAlign: 'end' }}>
+        <button
+          type="button"
+          aria-label={`Quit ${proc.name}`}
+          onClick={() => onQuit(proc.pid)}
+          style={{
+            padding: '4px 10px',
+            borderRadius: 7,
+            border: '1px solid var(--sep-strong)',
+            background: 'transparent',
+            fontSize: 12,
+            fontWeight: 600,
+            cursor: 'pointer',
+          }}
+        >
+          Quit
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function ProcessTable({ procs, onQuit }) {
+  const rows = useSmoothedCpu(procs);
+  const alive = useRef(true);
+  const timers = useRef(new Set());
+  const quitDone = useRef(onQuit);
+  quitDone.current = onQuit;
+
+  useEffect(() => {
+    alive.current = true;
+    const pending = timers.current;
+    return () => {
+      alive.current = false;
+      for (const t of pending) clearTimeout(t);
+      pending.clear();
+    };
+  }, []);
+
+  const quit = (pid) =>
+    api.quitApp(pid).then(
+      () => {
+        if (!alive.current) return;
+        const t = setTimeout(() => {
+          timers.current.delete(t);
+          quitDone.current?.();
+        }, QUIT_REFRESH_MS);
+        timers.current.add(t);
+      },
+      () => {},
+    );
+
+  if (rows.length === 0) return null;
+  const head = { fontSize: 11, fontWeight: 600, color: 'var(--text-3)', textTransform: 'uppercase', letterSpacing: '0.04em' };
+  return (
+    <div style={{ marginTop: 26 }} data-testid="process-table">
+      <div style={{ ...head, marginBottom: 8 }}>Process · top by CPU</div>
+      <div style={{ ...card, overflow: 'hidden' }}>
+        <div style={{ ...tableLine, height: 34, ...head, fontSize: 10.5 }}>
+          <span />
+          <span>Name</span>
+          <span style={{ textAlign: 'end' }}>PID</span>
+          <span />
+          <span style={{ textAlign: 'end' }}>CPU %</span>
+          <span style={{ textAlign: 'end' }}>Memory</span>
+          <span />
+        </div>
+        {rows.map((p) => (
+          <ProcessRow key={p.pid} proc={p} onQuit={quit} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function HelpPopover({ onClose }) {
+  return (
+    <div
+      role="dialog"
+      aria-label="What is this?"
+      style={{
+        position: 'absolute',
+        top: '100%',
+        insetInlineStart: 0,
+        marginTop: 8,
+        width: 320,
+        zIndex: 5,
+        padding: '14px 16px',
+        background: 'var(--bg-window)',
+        border: '1px solid var(--sep-strong)',
+        borderRadius: 12,
+        boxShadow: '0 12px 32px -8px rgba(0, 0, 0, 0.35)',
+        fontSize: 12.5,
+        lineHeight: 1.5,
+        color: 'var(--text-2)',
+      }}
+    >
+      <p>
+        Every number here is read-only except “Free cached files”. Modern macOS compresses and swaps memory by itself, so a
+        dramatic “freed 4 GB!” usually just means your apps have to load it back moments later.
+      </p>
+      <button type="button" onClick={onClose} style={{ ...linkButton, padding: 0, marginTop: 8 }}>
+        Got it
+      </button>
+    </div>
+  );
+}
+
+export default function MenuBarScreen() {
+  const [help, setHelp] = useState(false);
+  const [health, setHealth] = useState(null);
+  const clear = () => setHealth(null);
+  return (
+    <div style={pageFrame}>
+      <div style={{ position: 'relative' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
+          <h1 style={screenTitle}>Monitor system health</h1>
+          <button
+            type="button"
+            title="What is this?"
+            aria-label="What is this?"
+            aria-expanded={help}
+            onClick={() => setHelp((o) => !o)}
+            style={{
+              width: 20,
+              height: 20,
+              borderRadius: '50%',
+              border: '1px solid var(--sep-strong)',
+              background: 'transparent',
+              color: 'var(--text-2)',
+              fontSize: 11.5,
+              fontWeight: 700,
+              cursor: 'pointer',
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'center',
+              padding: 0,
+            }}
+          >
+            ?
+          </button>
+        </div>
+        {help ? <HelpPopover onClose={() => setHelp(false)} /> : null}
+      </div>
+      <p style={{ ...screenSubtitle, maxWidth: 620 }}>
+        What your Mac is doing right now, and which apps are using the most memory. Quvel only frees memory when the
+        pressure is actually high. macOS handles it the rest of the time.
+      </p>
+      <LiveMetrics onHealth={setHealth} />
+      <MemoryBoost health={health} onChanged={clear} />
+      <ProcessTable procs={health?.processes ?? NO_PROCESSES} onQuit={clear} />
+      <div style={{ display: 'flex', alignItems: 'flex-start', gap: 10, marginTop: 22, maxWidth: 720, color: 'var(--text-3)' }}>
+        <Icon name="info" size={16} style={{ marginTop: 1 }} />
+        <p style={{ fontSize: 12.5, lineHeight: 1.5 }}>
+          Quitting a heavy app frees the most memory. macOS takes caches and inactive memory back on its own whenever an
+          app needs the room. Quvel never force-quits a process, and the same readout opens from the Quvel icon in your
+          menu bar.
+        </p>
+      </div>
+    </div>
+  );
+}
