@@ -128,8 +128,15 @@ std::optional<ProcInfo> process_row(std::string_view line) {
                     std::move(command), bundle_of(path), 1};
 }
 
+// Each share fits a float; their sum is held to the float's range, so it stays a number
+// on its way to JSON.
+float share_sum(float a, float b) {
+    constexpr float LARGEST = std::numeric_limits<float>::max();
+    return std::clamp(a + b, -LARGEST, LARGEST);
+}
+
 void merge(ProcInfo& group, ProcInfo&& entry) {
-    group.cpu_pct += entry.cpu_pct;
+    group.cpu_pct = share_sum(group.cpu_pct, entry.cpu_pct);
     group.mem_bytes = stats::saturating_sum(group.mem_bytes, entry.mem_bytes);
     group.count += 1;
     if (entry.pid < group.pid) {
