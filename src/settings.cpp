@@ -151,23 +151,6 @@ private:
     Json* key_slot_ = nullptr;
 };
 
-std::optional<Settings> read_text(const std::string& content) {
-    if (content.starts_with("\xEF\xBB\xBF")) return std::nullopt;  // the parser would skip it silently
-    if (!text::is_utf8(content)) return std::nullopt;
-    if (content.find('\0') != std::string::npos) return std::nullopt;  // the parser takes it for the end
-    StrictReader reader;
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(content, &reader, nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!ok) return std::nullopt;
-    auto decoded = from_json(reader.root);
-    if (!decoded) return std::nullopt;
-    return std::move(*decoded);
-}
-
 // Creates `folder` and its missing parents with 0777 less the umask; failures are left to
 // whoever then opens something inside.
 void make_folders(const std::string& folder) {
@@ -201,10 +184,27 @@ std::string data_folder() {
 
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
 
+std::optional<Settings> from_text(std::string_view content) {
+    if (content.starts_with("\xEF\xBB\xBF")) return std::nullopt;  // the parser would skip it silently
+    if (!text::is_utf8(content)) return std::nullopt;
+    if (content.find('\0') != std::string_view::npos) return std::nullopt;  // the parser takes it for the end
+    StrictReader reader;
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(content, &reader, nlohmann::json::input_format_t::json, true);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!ok) return std::nullopt;
+    auto decoded = from_json(reader.root);
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
+}
+
 Settings load_from(const std::string& path) {
     auto content = files::read_regular(path);
     if (!content) return {};
-    return read_text(*content).value_or(Settings{});
+    return from_text(*content).value_or(Settings{});
 }
 
 void save_to(const std::string& path, const Settings& value) {

@@ -1,6 +1,7 @@
 #pragma once
 // The user's settings: one record, one file, read whole by each consumer and written whole.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ std::string data_folder();
 
 // data_folder()/settings.json.
 std::string settings_file();
+
+// The record that a settings file's whole text holds, or nothing when the text is not one
+// valid record (not UTF-8, a byte-order mark, a NUL byte, broken JSON, a key given twice).
+std::optional<Settings> from_text(std::string_view content);
 
 // The record in the file at `path`, or the defaults on any failure. Never writes.
 Settings load_from(const std::string& path);

@@ -101,6 +101,8 @@ std::string first_detail(std::string_view err) {
     return "no details";
 }
 
+}  // namespace
+
 std::string refusal_of(const std::string& err) {
     std::string_view trimmed = text::trim(err);
     // Only AppleScript's own code for a cancelled prompt, at the very end, means the user
@@ -110,6 +112,8 @@ std::string refusal_of(const std::string& err) {
     if (err.find("No such file or directory") != std::string::npos) return "Already gone. Something else removed it first.";
     return fmt::format("macOS refused: {}", first_detail(err));
 }
+
+namespace {
 
 // One shell command line, and one osascript argument vector, kept well inside what the
 // system takes (a single argument may hold 128 KiB on Linux; macOS takes 1 MiB in all).

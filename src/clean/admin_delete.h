@@ -47,6 +47,11 @@ AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 // from the Trash that was checked. Every history line is an item really gone from it.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
+// The sentence for an administrator command that failed, from osascript's standard error
+// as text: the cancelled prompt, the missing Full Disk Access, an item already gone, or
+// "macOS refused: " and the first line that is not blank, cut to 160 characters.
+std::string refusal_of(const std::string& err);
+
 // How long the prompt and the removal may take before osascript counts as failed.
 inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 

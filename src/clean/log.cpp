@@ -171,11 +171,9 @@ void append(const LogEntry& entry) {
     ::close(fd);
 }
 
-std::vector<LogEntry> read_history() {
+std::vector<LogEntry> entries_from_text(std::string_view content) {
     std::vector<LogEntry> out;
-    auto content = files::read_regular(log_file());
-    if (!content) return out;
-    std::string_view rest = *content;
+    std::string_view rest = content;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -184,6 +182,12 @@ std::vector<LogEntry> read_history() {
         if (auto entry = entry_from_line(line)) out.push_back(std::move(*entry));
     }
     return out;
+}
+
+std::vector<LogEntry> read_history() {
+    auto content = files::read_regular(log_file());
+    if (!content) return {};
+    return entries_from_text(*content);
 }
 
 std::uint64_t now_ms() {

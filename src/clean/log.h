@@ -37,6 +37,10 @@ std::string log_file();
 // Appends the entry as one line. Every failure is ignored.
 void append(const LogEntry& entry);
 
+// Every readable entry of a whole file's text, in file order: lines split at each line feed
+// (a carriage return before it dropped, no empty line after a final one), each read alone.
+std::vector<LogEntry> entries_from_text(std::string_view content);
+
 // Every readable entry, in file order; an empty list when the file cannot be read.
 std::vector<LogEntry> read_history();
 

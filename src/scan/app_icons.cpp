@@ -50,6 +50,12 @@ std::optional<std::string> convert(const std::string& icon) {
 
 }  // namespace
 
+std::optional<std::string> icon_name_from(std::string_view output) {
+    std::string name(text::trim(text::lossy(output)));
+    if (!single_file_name(name)) return std::nullopt;
+    return name.ends_with(".icns") ? name : name + ".icns";
+}
+
 std::optional<std::string> icon_file(const std::string& bundle) {
     auto command = sysbin::cmd("defaults");
     command.arg("read").arg(paths::join(bundle, "Contents/Info")).arg("CFBundleIconFile");
@@ -57,9 +63,8 @@ std::optional<std::string> icon_file(const std::string& bundle) {
     if (!output) return std::nullopt;
 
     std::string resources = paths::join(bundle, "Contents/Resources");
-    std::string name(text::trim(text::lossy(output->out)));
-    if (output->success() && single_file_name(name)) {
-        std::string candidate = paths::join(resources, name.ends_with(".icns") ? name : name + ".icns");
+    if (auto name = output->success() ? icon_name_from(output->out) : std::nullopt) {
+        std::string candidate = paths::join(resources, *name);
         if (scan::common::exists(candidate)) return candidate;
     }
     std::string fallback = paths::join(resources, FALLBACK_ICON);

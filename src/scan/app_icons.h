@@ -36,4 +36,8 @@ std::string app_icon(std::string_view bundle);
 // setting cannot be read at all (defaults cannot be started).
 std::optional<std::string> icon_file(const std::string& bundle);
 
+// The icon's file name from what `defaults read .../Info CFBundleIconFile` printed, ".icns"
+// added when missing; none unless it is a single file name.
+std::optional<std::string> icon_name_from(std::string_view output);
+
 }  // namespace appicon

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <set>
 
 #include "core/json.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -109,7 +109,7 @@ std::optional<double> decimal(std::string_view text) {
     if (digits == 0) return std::nullopt;
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+    if (error == std::errc::result_out_of_range) value = numbers::beyond_range(text);
     else if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }
@@ -137,25 +137,13 @@ ScanItem docker_item(const Tiers& tiers, std::string_view path, std::string name
 
 // Dangling images no container uses, added up.
 std::uint64_t dangling_total() {
-    std::set<std::string, std::less<>> in_use;
+    References in_use;
     if (auto ps = run_client({"ps", "-a", "--format", "{{.Image}}"}, LISTING_LIMIT); ps && ps->success()) {
-        const std::string listing = text::lossy(ps->out);
-        for (auto line : lines(listing)) {
-            auto reference = text::trim(line);
-            if (!reference.empty()) in_use.emplace(reference);
-        }
+        in_use = images_in_use(ps->out);
     }
     auto images = run_client({"images", "--filter", "dangling=true", "--format", "{{.ID}}\t{{.Size}}"}, LISTING_LIMIT);
     if (!images || !images->success()) return 0;
-    std::uint64_t total = 0;
-    const std::string listing = text::lossy(images->out);
-    for (auto line : lines(listing)) {
-        auto tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        if (in_use.contains(text::trim(line.substr(0, tab)))) continue;
-        total = saturating_add(total, parse_docker_size(line.substr(tab + 1)));
-    }
-    return total;
+    return dangling_bytes(images->out, in_use);
 }
 
 }  // namespace
@@ -187,6 +175,39 @@ std::uint64_t parse_docker_size(std::string_view text) {
     return static_cast<std::uint64_t>(product);
 }
 
+std::vector<ReportRow> report_rows(std::string_view output) {
+    std::vector<ReportRow> rows;
+    const std::string report = text::lossy(output);
+    for (auto line : lines(report)) {
+        Json row = Json::parse(line, nullptr, false);
+        if (row.is_discarded()) continue;
+        rows.push_back({string_at(row, "Type"), parse_docker_size(string_at(row, "Reclaimable"))});
+    }
+    return rows;
+}
+
+References images_in_use(std::string_view output) {
+    References in_use;
+    const std::string listing = text::lossy(output);
+    for (auto line : lines(listing)) {
+        auto reference = text::trim(line);
+        if (!reference.empty()) in_use.emplace(reference);
+    }
+    return in_use;
+}
+
+std::uint64_t dangling_bytes(std::string_view output, const References& in_use) {
+    std::uint64_t total = 0;
+    const std::string listing = text::lossy(output);
+    for (auto line : lines(listing)) {
+        auto tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        if (in_use.contains(text::trim(line.substr(0, tab)))) continue;
+        total = saturating_add(total, parse_docker_size(line.substr(tab + 1)));
+    }
+    return total;
+}
+
 Found scan(const Tiers& tiers) {
     auto bin = docker_bin();
     if (!bin) return std::unexpected(std::string(NOT_INSTALLED));
@@ -195,12 +216,7 @@ Found scan(const Tiers& tiers) {
     if (!report->success()) return std::unexpected(std::string(NOT_RUNNING));
 
     std::vector<ScanItem> items;
-    const std::string output = text::lossy(report->out);
-    for (auto line : lines(output)) {
-        Json row = Json::parse(line, nullptr, false);
-        if (row.is_discarded()) continue;
-        std::string type = string_at(row, "Type");
-        std::uint64_t size = parse_docker_size(string_at(row, "Reclaimable"));
+    for (const auto& [type, size] : report_rows(report->out)) {
         if (size == 0) continue;
         if (type == "Build Cache") {
             items.push_back(docker_item(tiers, "docker://build-cache", "Docker build cache", size,

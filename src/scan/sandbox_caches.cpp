@@ -108,17 +108,23 @@ Found scan(const Tiers& tiers) {
     return items;
 }
 
-std::optional<std::string> quicklook_folder() {
-    auto ran = sysbin::run(sysbin::cmd("getconf").arg("DARWIN_USER_CACHE_DIR"), GETCONF_LIMIT);
-    if (!ran || ran->timed_out) return std::nullopt;
-    std::string printed = text::lossy(ran->out);
+std::optional<std::string> cache_folder_from(std::string_view output) {
+    std::string printed = text::lossy(output);
     std::string_view folder = text::trim(printed);
     while (folder.ends_with('/')) folder.remove_suffix(1);
     if (folder.empty() || !paths::is_absolute(folder) || paths::has_dotdot(folder) || paths::has_nul(folder)) {
         return std::nullopt;
     }
+    return std::string(folder);
+}
+
+std::optional<std::string> quicklook_folder() {
+    auto ran = sysbin::run(sysbin::cmd("getconf").arg("DARWIN_USER_CACHE_DIR"), GETCONF_LIMIT);
+    if (!ran || ran->timed_out) return std::nullopt;
+    auto folder = cache_folder_from(ran->out);
+    if (!folder) return std::nullopt;
     // Written where it really is, so that a clean can reach it without following a link.
-    auto real = fs_open::real_path(std::string(folder));
+    auto real = fs_open::real_path(*folder);
     if (!real) return std::nullopt;
     return fmt::format("{}/{}", *real, QUICKLOOK_NAME);
 }

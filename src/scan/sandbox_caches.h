@@ -18,4 +18,9 @@ Found scan(const safety::tiers::Tiers& tiers);
 // getconf gives no absolute folder that exists.
 std::optional<std::string> quicklook_folder();
 
+// The per-user cache folder that `getconf DARWIN_USER_CACHE_DIR` printed, trimmed and
+// without trailing slashes; nothing when it printed no absolute place of its own (empty,
+// relative, with a ".." or a NUL byte).
+std::optional<std::string> cache_folder_from(std::string_view output);
+
 }  // namespace scan::sandbox_caches

@@ -229,24 +229,6 @@ std::vector<std::string> spotlight_captures(const std::string& home) {
     return found;
 }
 
-// Adds to `confirmed` the paths of one mdls run's output that are flagged as captures.
-void read_flags(std::string_view output, std::span<const std::string> batch, std::vector<std::string>& confirmed) {
-    std::optional<std::string> current;
-    for (auto line : lines(output)) {
-        if (line.size() >= HEADER_DASHES &&
-            line.substr(line.size() - HEADER_DASHES).find_first_not_of('-') == std::string_view::npos) {
-            current = std::string(text::trim(line.substr(0, line.size() - HEADER_DASHES)));
-            continue;
-        }
-        auto equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        if (text::trim(line.substr(0, equals)) != SCREEN_CAPTURE || text::trim(line.substr(equals + 1)) != "1") continue;
-        // Given a single file, mdls prints no header.
-        if (current) confirmed.push_back(*current);
-        else if (batch.size() == 1) confirmed.push_back(batch.front());
-    }
-}
-
 // The candidates Spotlight flags as screen captures, asked MDLS_BATCH at a time; when mdls
 // cannot run, what was confirmed so far stands.
 std::vector<std::string> confirmed_captures(const std::vector<std::string>& texts) {
@@ -258,7 +240,8 @@ std::vector<std::string> confirmed_captures(const std::vector<std::string>& text
         for (const auto& path : batch) command.arg(path);
         auto output = sysbin::run(command, SPOTLIGHT_LIMIT);
         if (!output || output->timed_out) break;
-        read_flags(text::lossy(output->out), batch, confirmed);
+        auto flagged = captures_in(text::lossy(output->out), batch);
+        confirmed.insert(confirmed.end(), flagged.begin(), flagged.end());
     }
     return confirmed;
 }
@@ -281,12 +264,6 @@ std::optional<std::string> home_folder() {
     auto home = platform::home_folder();
     if (!home || !paths::is_absolute(*home) || paths::has_nul(*home)) return std::nullopt;
     return home;
-}
-
-std::string expand_home(std::string_view value, const std::string& home) {
-    if (value == "~") return home;
-    if (value.starts_with("~/")) return paths::join(home, value.substr(2));
-    return std::string(value);
 }
 
 Shot shot_of(const std::string& path) {
@@ -323,6 +300,31 @@ void to_json(Json& out, const Shot& shot) {
     out["size"] = shot.size;
     out["taken_ms"] = shot.taken_ms;
     out["folder"] = text::lossy(shot.folder);
+}
+
+std::string expand_home(std::string_view value, const std::string& home) {
+    if (value == "~") return home;
+    if (value.starts_with("~/")) return paths::join(home, value.substr(2));
+    return std::string(value);
+}
+
+std::vector<std::string> captures_in(std::string_view output, std::span<const std::string> batch) {
+    std::vector<std::string> confirmed;
+    std::optional<std::string> current;
+    for (auto line : lines(output)) {
+        if (line.size() >= HEADER_DASHES &&
+            line.substr(line.size() - HEADER_DASHES).find_first_not_of('-') == std::string_view::npos) {
+            current = std::string(text::trim(line.substr(0, line.size() - HEADER_DASHES)));
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (text::trim(line.substr(0, equals)) != SCREEN_CAPTURE || text::trim(line.substr(equals + 1)) != "1") continue;
+        // Given a single file, mdls prints no header.
+        if (current) confirmed.push_back(*current);
+        else if (batch.size() == 1) confirmed.push_back(batch.front());
+    }
+    return confirmed;
 }
 
 std::string lower_case(std::string_view utf8) {

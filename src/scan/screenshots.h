@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -56,6 +57,14 @@ std::vector<std::string> candidate_files(std::string_view folder);
 // The image files up to WALK_DEPTH levels below `home` whose names look like screenshots,
 // never entering links, hidden folders or the folders of tools and libraries.
 std::vector<std::string> walk_home_for_named(std::string_view home);
+
+// The paths of one `mdls -name kMDItemIsScreenCapture` run's output flagged as captures:
+// the header line before each value names its file, and a run given a single file prints
+// none. `batch` is what the run was given.
+std::vector<std::string> captures_in(std::string_view output, std::span<const std::string> batch);
+
+// The screencapture location as written, "~" and "~/..." taken as inside `home`.
+std::string expand_home(std::string_view value, const std::string& home);
 
 // The last component's extension, lower-cased, is one of png jpg jpeg tif tiff gif bmp pdf heic.
 bool has_image_ext(std::string_view path);

@@ -32,19 +32,6 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-// "Snapshot 2024-03-05 14:22" for a stamp ending in six characters of time; else the rest
-// as it is.
-std::string pretty_name(std::string_view name) {
-    std::string_view rest = bare_stamp(name);
-    auto dash = rest.rfind('-');
-    if (dash != std::string_view::npos && rest.size() - dash - 1 == 6) {
-        std::string_view time = rest.substr(dash + 1);
-        // Cutting inside a character would show broken text.
-        if (is_ascii(time)) return fmt::format("Snapshot {} {}:{}", rest.substr(0, dash), time.substr(0, 2), time.substr(2, 2));
-    }
-    return fmt::format("Snapshot {}", rest);
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Four digits, "-", two, "-", two, "-", six.
@@ -59,14 +46,21 @@ bool is_date_stamp(std::string_view stamp) {
 
 }  // namespace
 
-Found scan(const safety::tiers::Tiers&) {
-    auto listed = sysbin::run(sysbin::cmd("tmutil").arg("listlocalsnapshots").arg("/"), LIST_LIMIT);
-    if (!listed) return std::unexpected(fmt::format("Couldn't run tmutil: {}", listed.error()));
-    if (!listed->success()) return std::unexpected(std::string("macOS wouldn't list snapshots right now"));
+std::string pretty_name(std::string_view name) {
+    std::string_view rest = bare_stamp(name);
+    auto dash = rest.rfind('-');
+    if (dash != std::string_view::npos && rest.size() - dash - 1 == 6) {
+        std::string_view time = rest.substr(dash + 1);
+        // Cutting inside a character would show broken text.
+        if (is_ascii(time)) return fmt::format("Snapshot {} {}:{}", rest.substr(0, dash), time.substr(0, 2), time.substr(2, 2));
+    }
+    return fmt::format("Snapshot {}", rest);
+}
 
+std::vector<ScanItem> listed(std::string_view output) {
     std::vector<ScanItem> items;
-    const std::string output = text::lossy(listed->out);
-    for (auto line : lines(output)) {
+    const std::string listing = text::lossy(output);
+    for (auto line : lines(listing)) {
         if (!line.starts_with("com.apple.TimeMachine")) continue;
         items.push_back(ScanItem{
             .path = std::string(SCHEME) + std::string(line),
@@ -78,6 +72,13 @@ Found scan(const safety::tiers::Tiers&) {
         });
     }
     return items;
+}
+
+Found scan(const safety::tiers::Tiers&) {
+    auto listing = sysbin::run(sysbin::cmd("tmutil").arg("listlocalsnapshots").arg("/"), LIST_LIMIT);
+    if (!listing) return std::unexpected(fmt::format("Couldn't run tmutil: {}", listing.error()));
+    if (!listing->success()) return std::unexpected(std::string("macOS wouldn't list snapshots right now"));
+    return listed(listing->out);
 }
 
 std::optional<std::string_view> date_stamp(std::string_view name) {

@@ -1,7 +1,9 @@
 #pragma once
 // Local Time Machine snapshots of the start-up volume.
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/scan.h"
 
@@ -12,6 +14,14 @@ inline constexpr std::string_view NAME = "snapshots";
 inline constexpr std::string_view SCHEME = "snapshot://";
 
 Found scan(const safety::tiers::Tiers& tiers);
+
+// The items of `tmutil listlocalsnapshots /` output: one per line that begins with
+// "com.apple.TimeMachine", in the listing's order.
+std::vector<ScanItem> listed(std::string_view output);
+
+// "Snapshot 2024-03-05 14:22" for a name whose stamp ends in six characters of time after
+// its last "-"; else "Snapshot" and the stamp as it is.
+std::string pretty_name(std::string_view name);
 
 // The date stamp a snapshot's name carries (four digits, "-", two, "-", two, "-", six), with
 // the "com.apple.TimeMachine." prefixes and ".local" endings around it taken off; nothing

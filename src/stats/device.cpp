@@ -16,16 +16,29 @@ std::string sysctl_value(std::string_view key) {
     return std::string(text::trim(tool_output(sysbin::cmd("sysctl").arg("-n").arg(std::string(key)))));
 }
 
-std::string memory() {
-    auto bytes = unsigned_number(sysctl_value("hw.memsize"));
+std::string model() {
+    auto registry = sysbin::cmd("ioreg").arg("-rc").arg("IOPlatformDevice").arg("-k").arg("product-name");
+    if (auto name = model_from_registry(tool_output(registry)); !name.empty()) return name;
+    auto profiler = sysbin::cmd("system_profiler").arg("SPHardwareDataType");
+    if (auto name = model_from_profiler(tool_output(profiler)); !name.empty()) return name;
+    return sysctl_value("hw.model");
+}
+
+std::string serial() {
+    auto command = sysbin::cmd("ioreg").arg("-l").arg("-d").arg("2").arg("-c").arg("IOPlatformExpertDevice");
+    return serial_from(tool_output(command));
+}
+
+}  // namespace
+
+std::string memory_from(std::string_view sysctl_output) {
+    auto bytes = unsigned_number(text::trim(sysctl_output));
     return bytes ? fmt::format("{} GB", *bytes >> 30) : std::string();
 }
 
 // The line reads `"product-name" = <"MacBook Pro (14-inch, 2021)">`.
-std::string model_from_registry() {
-    auto command = sysbin::cmd("ioreg").arg("-rc").arg("IOPlatformDevice").arg("-k").arg("product-name");
-    std::string output = tool_output(command);
-    for (auto line : lines(output)) {
+std::string model_from_registry(std::string_view ioreg_output) {
+    for (auto line : lines(ioreg_output)) {
         if (line.find("\"product-name\"") == std::string_view::npos) continue;
         auto open = line.find("<\"");
         if (open == std::string_view::npos) return {};
@@ -38,9 +51,8 @@ std::string model_from_registry() {
 }
 
 // "      Model Name: MacBook Pro"
-std::string model_from_profiler() {
-    std::string output = tool_output(sysbin::cmd("system_profiler").arg("SPHardwareDataType"));
-    for (auto line : lines(output)) {
+std::string model_from_profiler(std::string_view profiler_output) {
+    for (auto line : lines(profiler_output)) {
         if (!text::trim(line).starts_with("Model Name:")) continue;
         auto value = line.substr(line.find(':') + 1);
         return std::string(text::trim(value.substr(0, value.find(':'))));
@@ -48,17 +60,9 @@ std::string model_from_profiler() {
     return {};
 }
 
-std::string model() {
-    if (auto name = model_from_registry(); !name.empty()) return name;
-    if (auto name = model_from_profiler(); !name.empty()) return name;
-    return sysctl_value("hw.model");
-}
-
 // The line reads `    "IOPlatformSerialNumber" = "C02XK1ABJG5H"`.
-std::string serial() {
-    auto command = sysbin::cmd("ioreg").arg("-l").arg("-d").arg("2").arg("-c").arg("IOPlatformExpertDevice");
-    std::string output = tool_output(command);
-    for (auto line : lines(output)) {
+std::string serial_from(std::string_view ioreg_output) {
+    for (auto line : lines(ioreg_output)) {
         if (line.find("IOPlatformSerialNumber") == std::string_view::npos) continue;
         auto equals = line.rfind('=');
         auto value = text::trim(equals == std::string_view::npos ? line : line.substr(equals + 1));
@@ -68,8 +72,6 @@ std::string serial() {
     }
     return {};
 }
-
-}  // namespace
 
 void to_json(Json& out, const DeviceInfo& device) {
     out = Json::object();
@@ -83,7 +85,7 @@ void to_json(Json& out, const DeviceInfo& device) {
 
 DeviceInfo device_info() {
     DeviceInfo device;
-    device.memory = memory();
+    device.memory = memory_from(tool_output(sysbin::cmd("sysctl").arg("-n").arg("hw.memsize")));
     device.model = model();
     device.macos = std::string(text::trim(tool_output(sysbin::cmd("sw_vers").arg("-productVersion"))));
     device.app_version = build::VERSION;

@@ -28,14 +28,7 @@ std::uint64_t kibibytes(std::string_view field) {
     return saturating_product(unsigned_number(field).value_or(0), 1024);
 }
 
-DiskStats from_df() {
-    std::string output = tool_output(sysbin::cmd("df").arg("-kP").arg("/"));
-    auto rows = lines(output);
-    if (rows.size() < 2) return {};
-    auto columns = fields(rows[1]);
-    if (columns.size() <= 3) return {};
-    return {kibibytes(columns[1]), kibibytes(columns[3])};
-}
+DiskStats from_df() { return df_figures(tool_output(sysbin::cmd("df").arg("-kP").arg("/"))); }
 
 }  // namespace
 
@@ -43,6 +36,14 @@ void to_json(Json& out, const DiskStats& disk) {
     out = Json::object();
     out["total_bytes"] = disk.total_bytes;
     out["free_bytes"] = disk.free_bytes;
+}
+
+DiskStats df_figures(std::string_view output) {
+    auto rows = lines(output);
+    if (rows.size() < 2) return {};
+    auto columns = fields(rows[1]);
+    if (columns.size() <= 3) return {};
+    return {kibibytes(columns[1]), kibibytes(columns[3])};
 }
 
 DiskStats disk_stats() { return disk_stats(volume::volume_number); }

@@ -26,4 +26,8 @@ DiskStats disk_stats();
 // The same, asking `volume` for the volume's figures.
 DiskStats disk_stats(const VolumeQuery& volume);
 
+// Size and available space from the second line of `df -kP /` output, counted in 1024-byte
+// blocks; (0, 0) without such a line of more than three fields, 0 for a field that is not a number.
+DiskStats df_figures(std::string_view output);
+
 }  // namespace stats

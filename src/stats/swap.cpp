@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/numbers.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
@@ -33,13 +34,7 @@ std::optional<double> decimal(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (end != text.data() + text.size()) return std::nullopt;
-    if (error == std::errc::result_out_of_range) {
-        auto exponent = text.find_first_of("eE");
-        bool tiny = exponent != std::string_view::npos && text.substr(exponent + 1).starts_with('-');
-        bool negative = text.starts_with('-');
-        if (tiny) return negative ? -0.0 : 0.0;
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    }
+    if (error == std::errc::result_out_of_range) return numbers::beyond_range(text);
     if (error != std::errc()) return std::nullopt;
     return value;
 }

@@ -117,6 +117,12 @@ Manifest manifest_from(const Json& value) {
     return manifest;
 }
 
+std::expected<Manifest, std::string> manifest_from_body(std::string_view body) {
+    Json value = Json::parse(body, nullptr, false);
+    if (value.is_discarded()) return std::unexpected(unreadable());
+    return manifest_from(value);
+}
+
 std::expected<Manifest, std::string> fetch_manifest() {
     long status = 0;
     bool too_long = false;
@@ -138,9 +144,7 @@ std::expected<Manifest, std::string> fetch_manifest() {
     }
     if (result.end == https::End::no_answer) return std::unexpected(unreachable());
     if (result.end != https::End::complete) return std::unexpected(unreadable());
-    Json value = Json::parse(body, nullptr, false);
-    if (value.is_discarded()) return std::unexpected(unreadable());
-    return manifest_from(value);
+    return manifest_from_body(body);
 }
 
 UpdateInfo update_info(const Manifest& manifest) {

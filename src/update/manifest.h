@@ -45,6 +45,8 @@ std::string download_root();
 // The manifest a JSON value describes; a field that fails its test takes its default, and
 // a value that is not an object gives every default.
 Manifest manifest_from(const Json& value);
+// The same from the body the site sent, or the sentence for a body that is not JSON.
+std::expected<Manifest, std::string> manifest_from_body(std::string_view body);
 
 // The image address is one this version downloads: on the download host, over https.
 bool is_download_address(std::string_view address);

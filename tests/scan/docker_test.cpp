@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <limits>
+#include <string>
 
 #include "support/fixture_docker.h"
 #include "support/fixture_home.h"
@@ -38,6 +39,7 @@ const std::vector<std::string> IMAGES_ARGS = {"images", "--filter", "dangling=tr
 
 TEST(ParseDockerSize, ReadsTheClientsDecimalUnits) {
     constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+    const std::string TINY_TB = "0." + std::string(400, '0') + "1TB";
     const std::pair<std::string_view, std::uint64_t> cases[] = {
         {"1.5GB", 1'500'000'000},
         {"12.3kB", 12'300},
@@ -64,6 +66,8 @@ TEST(ParseDockerSize, ReadsTheClientsDecimalUnits) {
         {"20000000TB", MAX},
         {"18446744073709551615B", MAX},
         {std::string_view("9999999999999999999999999999999999999999999999999999999999999999999999B"), MAX},
+        // Too small for a double is nothing, not the largest count.
+        {TINY_TB, 0},
     };
     for (const auto& [text, bytes] : cases) EXPECT_EQ(parse_docker_size(text), bytes) << text;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "support/fixture_tool.h"
 
@@ -19,6 +20,9 @@ struct FieldCase {
 };
 
 TEST(SwapField, ReadsEachFieldInPowersOf1024) {
+    const std::string zeros(400, '0');
+    const std::string tiny = "total = 0." + zeros + "1M", tiny_raised = "total = 0." + zeros + "1e80M",
+                      huge_lowered = "total = 1" + zeros + "e-80M";
     const FieldCase cases[] = {
         {REAL, "used", 1'074'266'112},
         {REAL, "total", 2'147'483'648},
@@ -54,6 +58,11 @@ TEST(SwapField, ReadsEachFieldInPowersOf1024) {
         {"total = 1e400M", "total", MAX},
         {"total = 16777215.00T", "total", 18'446'742'974'197'923'840ull},
         {"total = 1e-400M", "total", 0},
+        // Beyond what a double holds either way, told apart by where the first digit stands.
+        {tiny, "total", 0},
+        {tiny_raised, "total", 0},
+        {huge_lowered, "total", MAX},
+        {"total = 1e99999999999999999999999M", "total", MAX},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stats::swap_field(c.text, c.name), c.bytes) << '"' << c.text << "\" " << c.name;

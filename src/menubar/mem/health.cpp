@@ -128,8 +128,15 @@ std::optional<ProcInfo> process_row(std::string_view line) {
                     std::move(command), bundle_of(path), 1};
 }
 
+// Each share fits a float; their sum is held to the float's range, so it stays a number
+// on its way to JSON.
+float share_sum(float a, float b) {
+    constexpr float LARGEST = std::numeric_limits<float>::max();
+    return std::clamp(a + b, -LARGEST, LARGEST);
+}
+
 void merge(ProcInfo& group, ProcInfo&& entry) {
-    group.cpu_pct += entry.cpu_pct;
+    group.cpu_pct = share_sum(group.cpu_pct, entry.cpu_pct);
     group.mem_bytes = stats::saturating_sum(group.mem_bytes, entry.mem_bytes);
     group.count += 1;
     if (entry.pid < group.pid) {
@@ -175,11 +182,12 @@ void to_json(Json& out, const SystemHealth& health) {
     out["cpu_cores"] = health.cpu_cores;
 }
 
-std::optional<Battery> battery() {
-    std::string output = reading(sysbin::cmd("pmset").arg("-g").arg("batt"));
+std::optional<Battery> battery() { return battery_from(reading(sysbin::cmd("pmset").arg("-g").arg("batt"))); }
+
+std::optional<Battery> battery_from(std::string_view output) {
     auto tab = output.find('\t');
-    if (tab == std::string::npos) return std::nullopt;
-    std::string_view piece = std::string_view(output).substr(tab + 1);
+    if (tab == std::string_view::npos) return std::nullopt;
+    std::string_view piece = output.substr(tab + 1);
     piece = piece.substr(0, piece.find('\t'));
     auto pct = stats::unsigned_number(text::trim(piece.substr(0, piece.find('%'))));
     if (!pct || *pct > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
@@ -202,7 +210,10 @@ std::optional<double> battery_detail(std::string_view registry, std::string_view
 }
 
 std::optional<BatteryHealth> battery_health() {
-    std::string registry = reading(sysbin::cmd("ioreg").arg("-rn").arg("AppleSmartBattery"));
+    return battery_health_from(reading(sysbin::cmd("ioreg").arg("-rn").arg("AppleSmartBattery")));
+}
+
+std::optional<BatteryHealth> battery_health_from(std::string_view registry) {
     auto cycles = battery_detail(registry, "CycleCount");
     if (!cycles) return std::nullopt;
     auto health = battery_detail(registry, "Maximum Capacity Percent");
@@ -215,8 +226,9 @@ std::optional<BatteryHealth> battery_health() {
     return BatteryHealth{stats::whole_u32(*cycles), stats::whole_u32(*health)};
 }
 
-NetCounters net_counters() {
-    std::string output = reading(sysbin::cmd("netstat").arg("-ib"));
+NetCounters net_counters() { return net_counters_from(reading(sysbin::cmd("netstat").arg("-ib"))); }
+
+NetCounters net_counters_from(std::string_view output) {
     NetCounters counters;
     auto rows = stats::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -231,7 +243,10 @@ NetCounters net_counters() {
 }
 
 std::vector<ProcInfo> process_groups() {
-    std::string output = reading(sysbin::cmd("ps").arg("-Aeo").arg("pid,pcpu,rss,comm").arg("-r"));
+    return process_groups_from(reading(sysbin::cmd("ps").arg("-Aeo").arg("pid,pcpu,rss,comm").arg("-r")));
+}
+
+std::vector<ProcInfo> process_groups_from(std::string_view output) {
     std::vector<ProcInfo> groups;
     auto rows = stats::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -261,18 +276,20 @@ std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups) {
     return leader ? std::optional<ProcInfo>(*leader) : std::nullopt;
 }
 
-std::uint64_t swap_used() {
-    std::string output = reading(sysbin::cmd("sysctl").arg("-n").arg("vm.swapusage"));
+std::uint64_t swap_used() { return swap_used_from(reading(sysbin::cmd("sysctl").arg("-n").arg("vm.swapusage"))); }
+
+std::uint64_t swap_used_from(std::string_view output) {
     constexpr std::string_view MARKER = "used =";
     auto at = output.find(MARKER);
-    if (at == std::string::npos) return 0;
-    std::string_view after = std::string_view(output).substr(at + MARKER.size());
+    if (at == std::string_view::npos) return 0;
+    std::string_view after = output.substr(at + MARKER.size());
     after = after.substr(0, after.find(MARKER));
     return decimal_bytes(take_word(after));
 }
 
-float load_avg() {
-    std::string output = reading(sysbin::cmd("sysctl").arg("-n").arg("vm.loadavg"));
+float load_avg() { return load_avg_from(reading(sysbin::cmd("sysctl").arg("-n").arg("vm.loadavg"))); }
+
+float load_avg_from(std::string_view output) {
     std::string_view text = output;
     while (text.starts_with('{')) text.remove_prefix(1);
     return float_number(take_word(text)).value_or(0.0f);

@@ -55,6 +55,8 @@ void to_json(Json& out, const SystemHealth& health);
 // Never fails: every figure falls back on its own to 0, null or an empty list.
 SystemHealth system_health();
 
+// Each reader below that runs a tool has a `_from` twin reading that tool's output text.
+
 // The charge from `pmset -g batt`: the percentage and whether the battery is charging.
 struct Battery {
     std::uint32_t pct = 0;
@@ -62,6 +64,7 @@ struct Battery {
 };
 // Nothing when pmset gives no status piece (no TAB: no battery) or no percentage in it.
 std::optional<Battery> battery();
+std::optional<Battery> battery_from(std::string_view output);
 
 // The number after the last "=" on the first line of a battery registry text that, leaving
 // the tree's drawing aside, begins with the quoted key.
@@ -73,6 +76,7 @@ struct BatteryHealth {
     std::uint32_t health_pct = 0;
 };
 std::optional<BatteryHealth> battery_health();
+std::optional<BatteryHealth> battery_health_from(std::string_view registry);
 
 // Cumulative bytes in and out of the "en" interfaces, from their link-level netstat rows.
 struct NetCounters {
@@ -80,17 +84,21 @@ struct NetCounters {
     std::uint64_t tx = 0;
 };
 NetCounters net_counters();
+NetCounters net_counters_from(std::string_view output);
 
 // Every process from ps, grouped, busiest first.
 std::vector<ProcInfo> process_groups();
+std::vector<ProcInfo> process_groups_from(std::string_view output);
 
 // The group inside an app bundle that holds the most memory (the later one on a tie).
 std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups);
 
 // Swap in use from vm.swapusage, its units counted in powers of 1000.
 std::uint64_t swap_used();
+std::uint64_t swap_used_from(std::string_view output);
 
 // The one-minute load average from vm.loadavg.
 float load_avg();
+float load_avg_from(std::string_view output);
 
 }  // namespace menubar::mem

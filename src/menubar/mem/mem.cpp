@@ -46,11 +46,8 @@ std::uint64_t page_size(std::string_view first_line) {
 }
 
 std::string pressure_level() {
-    auto level = text::trim(stats::tool_output(
-        sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
-    if (level == "4") return "high";
-    if (level == "2") return "elevated";
-    return "normal";
+    return pressure_from(
+        stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
 }
 
 std::uint32_t mem_used_pct() {
@@ -117,6 +114,13 @@ void to_json(Json& out, const MemStats& stats) {
     out["top_apps"] = stats.top_apps;
 }
 
+std::string pressure_from(std::string_view output) {
+    auto level = text::trim(output);
+    if (level == "4") return "high";
+    if (level == "2") return "elevated";
+    return "normal";
+}
+
 std::optional<std::uint64_t> sysctl_num(std::string_view name) {
     auto output = stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg(std::string(name)), READING_LIMIT);
     return stats::unsigned_number(text::trim(output));
@@ -171,7 +175,10 @@ std::vector<MemApp> top_apps() {
     auto home = platform::home_folder();
     std::optional<std::string> user_apps;
     if (home) user_apps = text::lossy(*home) + "/Applications/";
+    return top_apps_from(output, user_apps);
+}
 
+std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps) {
     std::vector<MemApp> apps;
     auto rows = stats::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -43,6 +43,10 @@ void to_json(Json& out, const MemStats& stats);
 // Never fails: a figure that cannot be read is "normal", 0 or an empty list.
 MemStats mem_stats();
 
+// kern.memorystatus_vm_pressure_level as a word: "4" is "high", "2" "elevated", anything
+// else "normal".
+std::string pressure_from(std::string_view output);
+
 // `sysctl -n name` read as an unsigned decimal number.
 std::optional<std::uint64_t> sysctl_num(std::string_view name);
 
@@ -67,5 +71,8 @@ std::string bundle_of(std::string_view path);
 // installed in the system's or the user's application folders, never this program itself;
 // the eight largest, equal sizes in the order they first appeared.
 std::vector<MemApp> top_apps();
+// The same from the listing's text; `user_apps` is the user's own application folder with
+// its slash at the end.
+std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps);
 
 }  // namespace menubar::mem

@@ -256,6 +256,19 @@ TEST_F(ProcessGroups, RowsThatDoNotReadAreSkipped) {
     EXPECT_EQ(found, (std::vector<ProcInfo>{{15, "e", 1.0f, MAX, "e", "", 1}, {16, "f", 0.5f, 1024, "f", "", 1}}));
 }
 
+TEST_F(ProcessGroups, SharesSummedBeyondAFloatStayTheLargestFloat) {
+    constexpr float LARGEST = std::numeric_limits<float>::max();
+    auto found = groups(
+        "  1 3e38 100 /bin/a\n"
+        "  2 3e38 100 /bin/a\n"
+        "  3 -3e38 100 /bin/b\n"
+        "  4 -3e38 100 /bin/b\n");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].cpu_pct, LARGEST);
+    EXPECT_EQ(found[1].cpu_pct, -LARGEST);
+    EXPECT_TRUE(Json(found[0])["cpu_pct"].is_number());
+}
+
 TEST_F(ProcessGroups, FifteenAreListedWhileTheLeaderMayComeLater) {
     std::string rows;
     for (int i = 0; i < 40; ++i) {
