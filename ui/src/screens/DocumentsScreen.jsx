@@ -7,6 +7,7 @@ import { api } from '../api.js';
 import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
@@ -195,19 +196,11 @@ function HeaderRow() {
 
 function FileRow({ row, first, ticked, onToggle }) {
   return (
-    <div
-      role="checkbox"
-      aria-checked={ticked}
-      aria-label={row.name}
-      tabIndex={0}
+    <ToggleRow
+      checked={ticked}
+      label={row.name}
+      onToggle={onToggle}
       data-testid="document-row"
-      onClick={onToggle}
-      onKeyDown={(e) => {
-        if (e.key === ' ' || e.key === 'Enter') {
-          e.preventDefault();
-          onToggle();
-        }
-      }}
       style={{
         display: 'flex',
         alignItems: 'center',
@@ -231,7 +224,7 @@ function FileRow({ row, first, ticked, onToggle }) {
       <span style={{ width: 110, flexShrink: 0, fontSize: 12.5, color: 'var(--text-2)' }}>{fileKind(row.name)}</span>
       <span style={{ width: 110, flexShrink: 0, fontSize: 12.5, color: 'var(--text-2)' }}>{formatWhen(row.when)}</span>
       <span style={{ width: 80, flexShrink: 0, fontSize: 13, fontWeight: 600, textAlign: 'end' }}>{formatBytes(row.size)}</span>
-    </div>
+    </ToggleRow>
   );
 }
 

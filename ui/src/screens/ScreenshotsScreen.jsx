@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import { formatLocale } from '../appearance.js';
 import Icon from '../components/Icon.jsx';
+import { pressKeys } from '../components/ToggleRow.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
@@ -40,16 +41,7 @@ export function TriStateCheckbox({ state, onClick, size = 20 }) {
       data-state={state}
       tabIndex={pressable ? 0 : undefined}
       onClick={onClick}
-      onKeyDown={
-        pressable
-          ? (e) => {
-              if (e.key === ' ' || e.key === 'Enter') {
-                e.preventDefault();
-                onClick(e);
-              }
-            }
-          : undefined
-      }
+      onKeyDown={pressable ? pressKeys(onClick) : undefined}
       style={{
         width: size,
         height: size,

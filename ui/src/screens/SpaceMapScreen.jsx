@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { api, subscribeAll } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { commandKey } from '../platform.js';
@@ -238,24 +239,15 @@ export function SpaceFileList({ files, sel, onToggle, flash }) {
           if (flash === f.path) background = 'var(--amber-soft)';
           else if (ticked) background = 'var(--accent-soft)';
           return (
-            <div
+            <ToggleRow
               key={f.path}
               data-path={f.path}
               data-testid="space-file"
-              role="checkbox"
-              aria-checked={ticked}
+              checked={ticked}
+              label={f.name}
+              locked={f.locked}
               aria-disabled={f.locked}
-              aria-label={f.name}
-              tabIndex={0}
-              onClick={() => {
-                if (!f.locked) onToggle(f.path);
-              }}
-              onKeyDown={(e) => {
-                if ((e.key === ' ' || e.key === 'Enter') && !f.locked) {
-                  e.preventDefault();
-                  onToggle(f.path);
-                }
-              }}
+              onToggle={() => onToggle(f.path)}
               style={{
                 display: 'flex',
                 alignItems: 'center',
@@ -273,7 +265,7 @@ export function SpaceFileList({ files, sel, onToggle, flash }) {
                 <span style={{ flex: 1, fontSize: 14.5, fontWeight: 600, ...ellipsis }}>{f.name}</span>
               </PathTooltip>
               <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(f.size)}</span>
-            </div>
+            </ToggleRow>
           );
         })}
       </div>
