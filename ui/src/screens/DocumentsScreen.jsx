@@ -8,6 +8,7 @@ import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
+import { useMounted } from '../components/useMounted.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
@@ -83,13 +84,7 @@ const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 function useListing(wanted, ask) {
   const [rows, setRows] = useState(null);
   const asked = useRef(false);
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
   useEffect(() => {
     if (!wanted || rows !== null || asked.current) return;
     asked.current = true;

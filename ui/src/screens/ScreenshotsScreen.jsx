@@ -7,6 +7,7 @@ import { formatLocale } from '../appearance.js';
 import Icon from '../components/Icon.jsx';
 import { pressKeys } from '../components/ToggleRow.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
 import { ellipsis, plural, sizeOf, totalSize } from './common.js';
@@ -397,7 +398,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const [position, setPosition] = useState(null);
   const folder = folderOf(useLatestAnswer(() => api.screenshotFolder()).value);
 
-  const mounted = useRef(false);
+  const mounted = useMounted();
   const requested = useRef(new Set());
   const previewAsked = useRef(new Set());
   const foundBefore = useRef(false);
@@ -405,11 +406,9 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const count = useRef(0);
 
   useEffect(() => {
-    mounted.current = true;
     const onFocus = () => setReload((r) => r + 1);
     window.addEventListener('focus', onFocus);
     return () => {
-      mounted.current = false;
       window.removeEventListener('focus', onFocus);
       clearThumbQueue();
     };

@@ -6,6 +6,7 @@ import { api, subscribeAll } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
+import { useMounted } from '../components/useMounted.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { commandKey } from '../platform.js';
@@ -473,7 +474,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   const [flashed, setFlashed] = useState(null);
   const roots = placesOf(useLatestAnswer(() => api.spaceRoots()).value);
 
-  const mounted = useRef(false);
+  const mounted = useMounted();
   // Only the latest listing call counts; `waiting` while it is on its way.
   const latestCall = useRef(0);
   const waiting = useRef(false);
@@ -505,7 +506,6 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   };
 
   useEffect(() => {
-    mounted.current = true;
     const cleanup = subscribeAll([
       api.onSpaceSize((update) => {
         const w = waiting.current;
@@ -514,7 +514,6 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
     ]);
     const f = flashes.current;
     return () => {
-      mounted.current = false;
       cleanup();
       for (const t of f.timers) clearTimeout(t);
       for (const r of f.frames) cancelAnimationFrame(r);
