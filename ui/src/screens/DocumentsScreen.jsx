@@ -12,7 +12,7 @@ import { useMounted } from '../components/useMounted.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
-import { ellipsis, sizeOf, totalSize } from './common.js';
+import { ellipsis, sizeOf, toggledIn, totalSize } from './common.js';
 
 export const FILE_KINDS = Object.freeze({
   Videos: ['mp4', 'mov', 'mkv', 'avi', 'webm', 'm4v'],
@@ -340,13 +340,7 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
   const ticked = shown.filter((r) => ticks.has(r.path));
   const allTicked = shown.length > 0 && ticked.length === shown.length;
 
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
 
   const selectAll = () =>
     setTicks((prev) => {

@@ -10,7 +10,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
-import { ellipsis, plural, sizeOf, totalSize } from './common.js';
+import { ellipsis, plural, sizeOf, toggledIn, totalSize } from './common.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 
 export function formatShotDate(ms) {
@@ -493,13 +493,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const folderName = folder ? folder.path.slice(folder.path.lastIndexOf('/') + 1) : '';
   const ticked = list.filter((s) => ticks.has(s.path));
   const state = tickState(list, ticks);
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
   const n = list.length;
 
   return (

@@ -11,7 +11,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { commandKey } from '../platform.js';
 import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
-import { ellipsis, plural } from './common.js';
+import { ellipsis, plural, toggledIn } from './common.js';
 import {
   applyListing,
   applySize,
@@ -579,13 +579,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
     loadFolder(path);
   };
 
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
 
   const flash = (path) => {
     const f = flashes.current;
