@@ -14,18 +14,23 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { OBSERVE, OBSERVED, argument, button, byRole, byText, harness, sleep, startDriver, steps, waitFor } from './driver.mjs';
+import {
+  ERROR_BOUNDARY,
+  OBSERVE,
+  REFUSED,
+  WATCH_REFUSALS,
+  button,
+  byRole,
+  byText,
+  nav,
+  observed,
+  sleep,
+  startDriver,
+  waitFor,
+} from './driver.mjs';
+import { exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
-const program = path.resolve(argument('--program'));
-const fixtureHome = path.resolve(argument('--fixture-home'));
-const out = path.resolve(argument('--out'));
-const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
-assert.ok(appId, 'the build configuration names the application id');
-
-const h = harness('quvel-e2e-apps-');
-const { home } = h;
-const { step, run } = steps();
-const at = (relative) => path.join(home, relative);
+const { program, out, h, home, step, at, layOut, put, writeSettings, runShowingFailure } = fixtureRun('apps');
 
 // The app to uninstall, its leftovers (the last one stays unticked), and what must stay.
 const NOTELY = 'Applications/Notely.app';
@@ -39,10 +44,7 @@ const UNTOUCHED = ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`, 'Li
 const BUSY = 'Applications/Busy.app/Contents/MacOS/Busy';
 const IDLE = 'Applications/Idle.app/Contents/MacOS/Idle';
 
-function write(relative, bytes) {
-  fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
-  fs.writeFileSync(at(relative), Buffer.alloc(bytes, relative.length % 251));
-}
+const write = (relative, bytes) => put(relative, Buffer.alloc(bytes, relative.length % 251));
 
 function appBundle(relative, bytes) {
   const stem = path.basename(relative, '.app');
@@ -55,7 +57,7 @@ function appBundle(relative, bytes) {
 }
 
 function buildHome() {
-  execFileSync(fixtureHome, [home], { timeout: 30000 });
+  layOut();
   appBundle(NOTELY, 300_000);
   appBundle(KEEPER, 120_000);
   write('Library/Application Support/Notely/notes.db', 400_000);
@@ -69,40 +71,12 @@ function buildHome() {
   fs.mkdirSync(path.dirname(at(IDLE)), { recursive: true });
   fs.copyFileSync('/usr/bin/sleep', at(IDLE));
   fs.chmodSync(at(IDLE), 0o755);
-  const data = at(`Library/Application Support/${appId}`);
-  fs.mkdirSync(data, { recursive: true });
-  const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
-  return data;
+  return writeSettings();
 }
-
-const exists = (full) => {
-  try {
-    fs.lstatSync(full);
-    return true;
-  } catch {
-    return false;
-  }
-};
-
-// Every refused command of the page from here on, beside the page's own handling.
-const RECORD_REFUSALS = `
-  const done = arguments[arguments.length - 1];
-  const handler = window.webkit.messageHandlers.quvel;
-  const original = handler.postMessage.bind(handler);
-  window.__refused = [];
-  handler.postMessage = async (message) => {
-    const reply = await original(message);
-    if (message?.kind === 'invoke' && reply?.ok !== true) window.__refused.push(message.cmd + ': ' + reply?.error);
-    return reply;
-  };
-  done(handler.postMessage !== original);`;
-const REFUSED = `arguments[arguments.length - 1](window.__refused);`;
 
 let session;
 let busy;
 async function main() {
-  fs.mkdirSync(out, { recursive: true });
   const dataFolder = buildHome();
   const settingsFile = path.join(dataFolder, 'settings.json');
   const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
@@ -114,21 +88,16 @@ async function main() {
 
   const driver = await startDriver(h);
   session = await driver.newSession(program);
-  const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
   const alert = (verb) => driver.wd(verb === 'text' ? 'GET' : 'POST', `/session/${session.id}/alert/${verb}`, verb === 'text' ? undefined : {});
   const screenIsSound = async (title) => {
     await session.waitFor(byText(title, 'h1'));
-    assert.deepEqual(await session.findAll(byText('This screen ran into a problem')), [], `${title} shows its error boundary`);
+    assert.deepEqual(await session.findAll(ERROR_BOUNDARY), [], `${title} shows its error boundary`);
     assert.deepEqual(await session.run(REFUSED), [], `a command of ${title} was refused`);
   };
 
   await step('the window starts and scans the fixture home', async () => {
-    await session.waitFor(byText('Welcome to Quvel', 'h1'));
-    await session.click(button('Get started'));
-    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
-    await session.click(button('Grant Access & scan'));
-    await session.waitFor(button('Review every item first →'), 120000);
-    assert.equal(await session.run(RECORD_REFUSALS), true, 'the refusals can be recorded');
+    await scanFromOnboarding(session);
+    assert.equal(await session.run(WATCH_REFUSALS), true, 'the refusals can be recorded');
   });
 
   const notely = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Notely"]]`;
@@ -152,7 +121,7 @@ async function main() {
     const dialog = await session.waitFor('//*[@role="dialog"]');
     assert.ok((await session.text(dialog)).includes('Notely and 2 checked leftovers'));
     await session.click('//*[@role="dialog"]//button[normalize-space(.)="Uninstall"]');
-    const done = await waitFor(() => session.run(OBSERVED, ['clean://done']), 60000, "the uninstall's end");
+    const done = await observed(session, 'clean://done', 60000, "the uninstall's end");
     assert.deepEqual(done['clean://done'][0].skipped, []);
     assert.deepEqual(
       done['clean://progress'].map((p) => path.relative(home, p.path)),
@@ -215,7 +184,7 @@ async function main() {
 
     assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
     h.xdotool('mousemove', String(panel.x + 170), String(panel.y + 92), 'click', '1');
-    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 60000, "the quick clean's end");
+    const clean = await observed(session, 'clean://done', 60000, "the quick clean's end");
     const [summary] = clean['clean://done'];
     const cleaned = clean['clean://progress'].map((p) => p.path);
     // The log the uninstall left behind is green too.
@@ -239,13 +208,6 @@ async function main() {
   await driver.stop();
 }
 
-await run(async () => {
-  try {
-    await main();
-  } catch (error) {
-    await session?.screenshot(path.join(out, 'e2e-apps-failure.png')).catch(() => null);
-    throw error;
-  } finally {
-    if (busy && busy.exitCode === null && busy.signalCode === null) busy.kill('SIGKILL');
-  }
-}, h);
+await runShowingFailure(main, () => session, () => {
+  if (busy && busy.exitCode === null && busy.signalCode === null) busy.kill('SIGKILL');
+});

@@ -8,36 +8,14 @@
 // Run it on a display with its own session bus (tests/support/xvfb-session does both). The
 // tools are the machine's own: absent macOS tools take their "cannot be started" branches,
 // and the container client finds no daemon.
-import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import {
-  OBSERVE,
-  OBSERVED,
-  SHOWN_BYTES,
-  argument,
-  button,
-  byRole,
-  byText,
-  harness,
-  startDriver,
-  steps,
-  waitFor,
-  xpathText,
-} from './driver.mjs';
+import { OBSERVE, SHOWN_BYTES, button, byText, checkbox, observed, startDriver, xpathText } from './driver.mjs';
+import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
-const program = path.resolve(argument('--program'));
-const fixtureHome = path.resolve(argument('--fixture-home'));
-const out = path.resolve(argument('--out'));
-const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
-assert.ok(appId, 'the build configuration names the application id');
-
-const h = harness('quvel-e2e-clean-');
-const { home } = h;
-const { step, run } = steps();
-const at = (relative) => path.join(home, relative);
+const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('clean');
 
 // What the home holds besides the layout. `item` is what the scan reports (relative to the
 // home), `name` the name the review shows for it, `files` what is written below the home.
@@ -70,38 +48,15 @@ const WHITELISTED = { item: 'Library/Caches/com.keep.me', name: 'com.keep.me', f
 
 const ALL = [...GREEN, TRASH, ...AMBER_TICKED, AMBER_LEFT, ...RED, WHITELISTED];
 
-// Each file gets bytes of its own, so a byte-for-byte comparison means something.
-function content(relative, bytes) {
-  const block = crypto.createHash('sha256').update(relative).digest();
-  const data = Buffer.alloc(bytes);
-  for (let i = 0; i < bytes; i += block.length) block.copy(data, i);
-  return data;
-}
-
 function buildHome() {
-  execFileSync(fixtureHome, [home], { timeout: 30000 });
-  for (const entry of ALL) {
-    for (const [relative, bytes] of entry.files) {
-      fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
-      fs.writeFileSync(at(relative), content(relative, bytes));
-    }
-  }
+  layOut();
+  for (const entry of ALL) plant(entry.files);
   // Last, once nothing is written below it any more.
   const aged = new Date(Date.now() - AMBER_LEFT.ageDays * DAYS);
   fs.utimesSync(at(AMBER_LEFT.item), aged, aged);
-  // The settings the program reads: the whitelist, never emptying the Trash by itself (so the
-  // Trash item leaves only through this clean), and no update check (the run stays offline).
-  const data = at(`Library/Application Support/${appId}`);
-  fs.mkdirSync(data, { recursive: true });
-  const settings = {
-    clean_method: 'immediate',
-    auto_empty_days: 0,
-    whitelist: [at(WHITELISTED.item)],
-    updates_auto: false,
-    unprotected: [],
-  };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
-  return data;
+  // The whitelist; the Trash is never emptied by the program itself, so the Trash item leaves
+  // only through this clean.
+  writeSettings({ whitelist: [at(WHITELISTED.item)] });
 }
 
 // Every regular file below `relative` with its bytes' digest: what "untouched" compares.
@@ -118,14 +73,6 @@ function digests(relative) {
   walk(at(relative));
   return found;
 }
-const exists = (full) => {
-  try {
-    fs.lstatSync(full);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 // The network calls in strace's record, each with the program its thread belongs to (threads
 // and children are followed through clone and fork, programs through execve).
@@ -178,26 +125,22 @@ const DOCKER_SKIPPED = DOCKER_CLIENTS.some((c) => fs.existsSync(c))
 
 let session;
 async function main() {
-  const dataFolder = buildHome();
+  buildHome();
   const before = Object.fromEntries([...RED, WHITELISTED, AMBER_LEFT].map((e) => [e.item, digests(e.item)]));
   const trace = path.join(h.root, 'network.trace');
   const driver = await startDriver(h, { traceTo: trace });
   session = await driver.newSession(program);
-  const checkbox = (name) => byRole('checkbox', name);
-  const checked = async (name) => (await session.attribute(await session.one(checkbox(name)), 'aria-checked')) === 'true';
+  const checked = (name) => session.checked(checkbox(name));
 
   let trashSize;
   await step('the first start shows the onboarding, and "Grant Access & scan" scans', async () => {
-    await session.waitFor(byText('Welcome to Quvel', 'h1'));
-    await session.click(button('Get started'));
-    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
-    assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true);
-    await session.click(button('Grant Access & scan'));
     // The probe folders are readable here, so the scan starts without the permission screen,
     // and ends on the overview: the scan found something to free.
-    await session.waitFor(button('Review every item first →'), 120000);
+    await scanFromOnboarding(session, {
+      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
+    });
     assert.deepEqual(await session.findAll(byText('Full Disk Access is off', 'h1')), []);
-    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, 'the scan\'s end');
+    const scan = await observed(session, 'scan://done', 10000, 'the scan\'s end');
     const [done] = scan['scan://done'];
     const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
     assert.equal(results.size, 16, 'every source answered once');
@@ -247,7 +190,7 @@ async function main() {
     selected = await session.run(`
       const boxes = [...document.querySelectorAll('[role="checkbox"][aria-checked="true"]')];
       arguments[0](boxes.map((b) => b.getAttribute('aria-label')));`);
-    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    const bar = await session.text(await session.one(SELECTED_BAR));
     assert.match(bar, new RegExp(` · ${selected.length} items$`));
     await session.screenshot(path.join(out, 'e2e-clean-review.png'));
   });
@@ -265,7 +208,7 @@ async function main() {
     await session.click(`${dialog}//button[normalize-space(.)="Empty Trash"]`);
     const title = await session.waitFor(
       `//h1[starts-with(normalize-space(.), "All done, ") or starts-with(normalize-space(.), ${xpathText("Couldn't remove ")})]`, 120000);
-    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 10000, 'the clean\'s end');
+    const clean = await observed(session, 'clean://done', 10000, 'the clean\'s end');
     [summary] = clean['clean://done'];
     progress = clean['clean://progress'];
     assert.equal(clean['clean://done'].length, 1);
@@ -291,7 +234,7 @@ async function main() {
     await session.waitFor(byText('Review what gets removed', 'h1'));
     for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
     for (const entry of [AMBER_LEFT, WHITELISTED]) assert.equal(await checked(entry.name), false, `${entry.name} is still listed, unticked`);
-    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    const bar = await session.text(await session.one(SELECTED_BAR));
     assert.match(bar, / · 0 items$/);
     assert.equal(await session.attribute(await session.one(button('Quvel selected')), 'disabled'), 'true');
   });
@@ -310,7 +253,7 @@ async function main() {
   });
 
   await step('the history log holds a line for each item and the summary\'s DONE line', async () => {
-    const lines = fs.readFileSync(path.join(dataFolder, 'activity.log.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    const lines = history();
     const byOp = (op) => lines.filter((l) => l.op === op);
     const entry = (e) => [e.name, e.path];
     for (const e of [...GREEN, TRASH]) assert.ok(byOp('FREE').some((l) => l.path === at(e.item) && l.name === e.name), `a FREE line for ${e.item}`);
@@ -346,11 +289,4 @@ async function main() {
 }
 
 // On a failure, what the window showed.
-await run(async () => {
-  try {
-    await main();
-  } catch (error) {
-    await session?.screenshot(path.join(out, 'e2e-clean-failure.png')).catch(() => null);
-    throw error;
-  }
-}, h);
+await runShowingFailure(main, () => session);

@@ -132,6 +132,11 @@ export const byText = (text, tag = '*') => `//${tag}[normalize-space(.)=${xpathT
 export const button = (label) => byText(label, 'button');
 export const byRole = (role, name) =>
   name === undefined ? `//*[@role="${role}"]` : `//*[@role="${role}" and @aria-label=${xpathText(name)}]`;
+export const checkbox = (name) => byRole('checkbox', name);
+// A sidebar entry by the start of its label (a badge may follow it).
+export const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
+// What a screen shows in place of itself when it failed to draw.
+export const ERROR_BOUNDARY = byText('This screen ran into a problem');
 
 // WebKitWebDriver on a free loopback port. With `traceTo`, the driver and everything it starts
 // (the program, its web and network processes, the tools they run) run under strace, which
@@ -251,6 +256,10 @@ function session(wd, id) {
       return wd('GET', `${base}/element/${element}/text`);
     },
     attribute: (element, name) => wd('GET', `${base}/element/${element}/attribute/${name}`),
+    // Whether the one box at `xpath` is ticked.
+    async checked(xpath) {
+      return (await self.attribute(await one(xpath), 'aria-checked')) === 'true';
+    },
     // The page as the window shows it, saved as PNG.
     async screenshot(file) {
       await settle();
@@ -304,6 +313,23 @@ export const OBSERVE = `
 export const OBSERVED = `
   const [last, done] = arguments;
   done(window.__e2e[last].length > 0 ? window.__e2e : null);`;
+// Waits until `last` has arrived, and answers every observed event's payloads.
+export const observed = (session, last, ms, what) => waitFor(() => session.run(OBSERVED, [last]), ms, what);
+
+// Records every command the page has refused from here on, beside the page's own handling;
+// REFUSED answers them as [command, sentence] pairs.
+export const WATCH_REFUSALS = `
+  const done = arguments[arguments.length - 1];
+  const handler = window.webkit.messageHandlers.quvel;
+  const original = handler.postMessage.bind(handler);
+  window.__refused = [];
+  handler.postMessage = async (message) => {
+    const reply = await original(message);
+    if (message?.kind === 'invoke' && reply?.ok !== true) window.__refused.push([message.cmd, reply?.error]);
+    return reply;
+  };
+  done(handler.postMessage !== original);`;
+export const REFUSED = 'arguments[arguments.length - 1](window.__refused);';
 
 // Named steps, each printed as it passes; `run` prints the closing line and cleans up.
 export function steps() {

@@ -8,36 +8,13 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
-import { execFileSync } from 'node:child_process';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import {
-  INVOKE,
-  OBSERVE,
-  OBSERVED,
-  SHOWN_BYTES,
-  argument,
-  button,
-  byRole,
-  byText,
-  harness,
-  startDriver,
-  steps,
-  waitFor,
-} from './driver.mjs';
+import { INVOKE, OBSERVE, SHOWN_BYTES, button, byText, checkbox, nav, observed, startDriver } from './driver.mjs';
+import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
 
-const program = path.resolve(argument('--program'));
-const fixtureHome = path.resolve(argument('--fixture-home'));
-const out = path.resolve(argument('--out'));
-const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
-assert.ok(appId, 'the build configuration names the application id');
-
-const h = harness('quvel-e2e-mainroad-');
-const { home } = h;
-const { step, run } = steps();
-const at = (relative) => path.join(home, relative);
+const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('mainroad');
 
 // What the home holds besides the layout: relative path and size of each file.
 const FILES = [
@@ -59,35 +36,12 @@ const UNTOUCHED = ['Documents/notes.txt'];
 // finds them like any cache, and the review leaves them to this run.
 const PLANTED = new Set([WHISPER, HUB, TORCH, ...GREEN].map((e) => e.item));
 
-function content(relative, bytes) {
-  const block = crypto.createHash('sha256').update(relative).digest();
-  const data = Buffer.alloc(bytes);
-  for (let i = 0; i < bytes; i += block.length) block.copy(data, i);
-  return data;
-}
-
 function buildHome() {
-  execFileSync(fixtureHome, [home], { timeout: 30000 });
-  for (const [relative, bytes] of FILES) {
-    fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
-    fs.writeFileSync(at(relative), content(relative, bytes));
-  }
-  const data = at(`Library/Application Support/${appId}`);
-  fs.mkdirSync(data, { recursive: true });
-  // Deleted outright when green, never an update check (the run stays offline).
-  const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
-  return data;
+  layOut();
+  plant(FILES);
+  // Deleted outright when green.
+  writeSettings();
 }
-
-const exists = (full) => {
-  try {
-    fs.lstatSync(full);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 // Paths by components, as the program compares them.
 const parts = (p) => p.split('/').filter((x) => x !== '' && x !== '.');
@@ -99,24 +53,18 @@ const inside = (outer, p) => {
 
 let session;
 async function main() {
-  fs.mkdirSync(out, { recursive: true });
-  const dataFolder = buildHome();
+  buildHome();
   const driver = await startDriver(h);
   session = await driver.newSession(program);
-  const checkbox = (name) => byRole('checkbox', name);
-  const checked = async (name) => (await session.attribute(await session.one(checkbox(name)), 'aria-checked')) === 'true';
-  const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
+  const checked = (name) => session.checked(checkbox(name));
   const shown = (counts) => session.run(SHOWN_BYTES, [counts]);
 
   let found;
   await step('the scan lists each model folder once and counts every byte once', async () => {
-    await session.waitFor(byText('Welcome to Quvel', 'h1'));
-    await session.click(button('Get started'));
-    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
-    assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true);
-    await session.click(button('Grant Access & scan'));
-    await session.waitFor(button('Review every item first →'), 120000);
-    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, "the scan's end");
+    await scanFromOnboarding(session, {
+      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
+    });
+    const scan = await observed(session, 'scan://done', 10000, "the scan's end");
     const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
     const [done] = scan['scan://done'];
     const names = (source) => results.get(source).items.map((i) => [i.name, path.relative(home, i.path), i.tier]);
@@ -152,18 +100,14 @@ async function main() {
     await session.click(nav('Review list'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
     for (const entry of GREEN) assert.equal(await checked(entry.name), true, `${entry.name} is preselected`);
-    for (const item of found.filter((i) => !PLANTED.has(path.relative(home, i.path)))) {
-      if (item.tier !== 'red' && (await session.findAll(checkbox(item.name))).length === 1 && (await checked(item.name))) {
-        await session.click(checkbox(item.name));
-      }
-    }
+    await untick(session, found.filter((i) => !PLANTED.has(path.relative(home, i.path)) && i.tier !== 'red').map((i) => i.name));
     // Amber in a green group: unticked, and its row says whose call it is.
     assert.equal(await checked(TORCH.name), false);
     await session.one(`${checkbox(TORCH.name)}//*[normalize-space(.)="Your call"]`);
     await session.click(`${checkbox(TORCH.name)}//*[normalize-space(.)=${JSON.stringify(TORCH.name)}]`);
     assert.equal(await checked(TORCH.name), true, 'a press on the row itself ticks it');
     // Five boxes ticked, four places: the hub lies inside the torch folder.
-    const bar = await session.text(await session.one(`//*[normalize-space(.)="Selected"]/following-sibling::*[1]`));
+    const bar = await session.text(await session.one(SELECTED_BAR));
     const [total] = await shown([sizeOf(TORCH) + sizeOf(WHISPER) + GREEN.reduce((sum, e) => sum + sizeOf(e), 0)]);
     assert.equal(bar, `${total} · 4 items`);
     await session.screenshot(path.join(out, 'e2e-mainroad-review.png'));
@@ -175,7 +119,7 @@ async function main() {
     assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
     await session.click(button('Quvel selected'));
     const title = await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 120000);
-    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 10000, "the clean's end");
+    const clean = await observed(session, 'clean://done', 10000, "the clean's end");
     [summary] = clean['clean://done'];
     progress = clean['clean://progress'];
     assert.deepEqual(progress.map((p) => path.relative(home, p.path)).sort(), [TORCH.item, WHISPER.item, ...GREEN.map((e) => e.item)].sort());
@@ -208,7 +152,7 @@ async function main() {
   });
 
   await step('History tells the same: what left the disk, what moved to the Trash, nothing skipped', async () => {
-    const lines = fs.readFileSync(path.join(dataFolder, 'activity.log.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    const lines = history();
     assert.deepEqual(lines.filter((l) => l.op === 'TRASH').map((l) => path.relative(home, l.path)).sort(), [TORCH.item, WHISPER.item].sort());
     assert.equal(lines.filter((l) => l.op === 'SKIP').length, 0);
     await session.click(nav('History'));
@@ -252,11 +196,4 @@ async function main() {
 }
 
 // On a failure, what the window showed.
-await run(async () => {
-  try {
-    await main();
-  } catch (error) {
-    await session?.screenshot(path.join(out, 'e2e-mainroad-failure.png')).catch(() => null);
-    throw error;
-  }
-}, h);
+await runShowingFailure(main, () => session);

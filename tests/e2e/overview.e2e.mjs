@@ -9,36 +9,13 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
-import { execFileSync } from 'node:child_process';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import {
-  INVOKE,
-  OBSERVE,
-  OBSERVED,
-  SHOWN_BYTES,
-  argument,
-  button,
-  byRole,
-  byText,
-  harness,
-  startDriver,
-  steps,
-  waitFor,
-} from './driver.mjs';
+import { ERROR_BOUNDARY, INVOKE, OBSERVE, OBSERVED, SHOWN_BYTES, button, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
+import { content, exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
 
-const program = path.resolve(argument('--program'));
-const fixtureHome = path.resolve(argument('--fixture-home'));
-const out = path.resolve(argument('--out'));
-const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
-assert.ok(appId, 'the build configuration names the application id');
-
-const h = harness('quvel-e2e-overview-');
-const { home } = h;
-const { step, run } = steps();
-const at = (relative) => path.join(home, relative);
+const { program, out, h, home, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('overview');
 
 // Green places the one-click clean takes, the Trash item it empties once confirmed, and what
 // it must leave alone (red, amber, the user's own files).
@@ -56,36 +33,12 @@ const KEPT = [
 const ALL = [...GREEN, TRASH, ...KEPT];
 const PLANTED = new Set([...GREEN, TRASH].map((e) => at(e.item)));
 
-function content(relative, bytes) {
-  const block = crypto.createHash('sha256').update(relative).digest();
-  const data = Buffer.alloc(bytes);
-  for (let i = 0; i < bytes; i += block.length) block.copy(data, i);
-  return data;
-}
-
 function buildHome() {
-  execFileSync(fixtureHome, [home], { timeout: 30000 });
-  for (const entry of ALL) {
-    for (const [relative, bytes] of entry.files) {
-      fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
-      fs.writeFileSync(at(relative), content(relative, bytes));
-    }
-  }
-  // The Trash joins the one-click clean (automatic emptying off); no update check of its own.
-  const data = at(`Library/Application Support/${appId}`);
-  fs.mkdirSync(data, { recursive: true });
-  const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
+  layOut();
+  for (const entry of ALL) plant(entry.files);
+  // The Trash joins the one-click clean (automatic emptying off).
+  writeSettings();
 }
-
-const exists = (full) => {
-  try {
-    fs.lstatSync(full);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 // The text of every element with a test id, as the page holds it.
 const TEXTS = `
@@ -113,11 +66,9 @@ function processesOfHome() {
 
 let session;
 async function main() {
-  fs.mkdirSync(out, { recursive: true });
   buildHome();
   const driver = await startDriver(h);
   session = await driver.newSession(program);
-  const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
   const shown = (counts) => session.run(SHOWN_BYTES, [counts]);
   const invoke = async (cmd) => {
     const answer = await session.run(INVOKE, [cmd]);
@@ -127,17 +78,15 @@ async function main() {
   const textOf = async (xpath) => session.text(await session.one(xpath));
   const testid = (id) => `//*[@data-testid=${JSON.stringify(id)}]`;
   const noBoundary = async (where) =>
-    assert.deepEqual(await session.findAll(byText('This screen ran into a problem')), [], `${where} shows no error boundary`);
+    assert.deepEqual(await session.findAll(ERROR_BOUNDARY), [], `${where} shows no error boundary`);
 
   let found;
   await step('the scan ends on the overview and finds the planted places', async () => {
-    await session.waitFor(byText('Welcome to Quvel', 'h1'));
-    await session.click(button('Get started'));
-    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
-    assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done', 'storage://breakdown']]), true);
-    await session.click(button('Grant Access & scan'));
-    await session.waitFor(button('Review every item first →'), 120000);
-    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, "the scan's end");
+    await scanFromOnboarding(session, {
+      beforeScan: async () =>
+        assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done', 'storage://breakdown']]), true),
+    });
+    const scan = await observed(session, 'scan://done', 10000, "the scan's end");
     found = scan['scan://source'].flatMap((r) => (r.skipped === null ? r.items : []));
     for (const full of PLANTED) assert.ok(found.some((i) => i.path === full && i.tier === 'green'), `the scan found ${full}, green`);
   });
@@ -188,12 +137,7 @@ async function main() {
     // Only the planted places: the toolkit's own caches in ~/.cache stay to this run.
     await session.click(nav('Review list'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
-    for (const item of found.filter((i) => i.tier === 'green' && !PLANTED.has(i.path))) {
-      const box = byRole('checkbox', item.name);
-      if ((await session.findAll(box)).length === 1 && (await session.attribute(await session.one(box), 'aria-checked')) === 'true') {
-        await session.click(box);
-      }
-    }
+    await untick(session, found.filter((i) => i.tier === 'green' && !PLANTED.has(i.path)).map((i) => i.name));
     await session.click(nav('Overview'));
     const sum = found.filter((i) => PLANTED.has(i.path)).reduce((total, i) => total + i.size, 0);
     const [amount] = await shown([sum]);
@@ -204,7 +148,7 @@ async function main() {
     await session.screenshot(path.join(out, 'e2e-overview-empty-trash.png'));
     await session.click(`${dialog}//button[normalize-space(.)="Empty Trash"]`);
     await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 120000);
-    const clean = await waitFor(() => session.run(OBSERVED, ['clean://done']), 10000, "the clean's end");
+    const clean = await observed(session, 'clean://done', 10000, "the clean's end");
     const [summary] = clean['clean://done'];
     assert.deepEqual(clean['clean://progress'].map((p) => p.path).sort(), [...PLANTED].sort());
     assert.deepEqual(summary.skipped, []);
@@ -275,11 +219,4 @@ async function main() {
   await waitFor(() => processesOfHome().filter((pid) => Number(pid) !== process.pid).length === 0, 20000, "the program's processes to end");
 }
 
-await run(async () => {
-  try {
-    await main();
-  } catch (error) {
-    await session?.screenshot(path.join(out, 'e2e-overview-failure.png')).catch(() => null);
-    throw error;
-  }
-}, h);
+await runShowingFailure(main, () => session);

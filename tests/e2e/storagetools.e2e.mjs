@@ -10,23 +10,25 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import assert from 'node:assert/strict';
-import { argument, button, byRole, byText, harness, startDriver, steps, waitFor, xpathText } from './driver.mjs';
+import {
+  ERROR_BOUNDARY,
+  REFUSED,
+  WATCH_REFUSALS,
+  button,
+  byRole,
+  byText,
+  nav,
+  startDriver,
+  waitFor,
+  xpathText,
+} from './driver.mjs';
+import { exists as present, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
-const program = path.resolve(argument('--program'));
-const fixtureHome = path.resolve(argument('--fixture-home'));
-const out = path.resolve(argument('--out'));
-const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
-assert.ok(appId, 'the build configuration names the application id');
-
-const h = harness('quvel-e2e-storagetools-');
-const { home } = h;
-const { step, run } = steps();
-const at = (relative) => path.join(home, relative);
+const { program, out, h, step, at, layOut, put, writeSettings, runShowingFailure } = fixtureRun('storagetools');
 
 // What the home holds besides the layout. The screenshots newest first, as the listing
 // answers them; each with its own size and colour, so a thumbnail shows whose it is.
@@ -48,14 +50,7 @@ const FILES = [
   [HOSTILE.markup, 600_000, 'm'],
 ];
 
-const exists = (relative) => {
-  try {
-    fs.lstatSync(at(relative));
-    return true;
-  } catch {
-    return false;
-  }
-};
+const exists = (relative) => present(at(relative));
 const trashed = () => fs.readdirSync(at('.Trash')).sort();
 
 // A real PNG of one colour: what a screenshot file is to the thumbnail renderer.
@@ -132,36 +127,17 @@ function writeInOrder(files) {
 }
 
 function buildHome() {
-  execFileSync(fixtureHome, [home], { timeout: 30000 });
+  layOut();
   writeInOrder([...SHOTS].reverse().map((s) => [s.path, png(s.width, s.height, s.colour)]));
-  for (const [relative, bytes, fill] of FILES) {
-    fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
-    fs.writeFileSync(at(relative), Buffer.alloc(bytes, fill));
-  }
+  for (const [relative, bytes, fill] of FILES) put(relative, Buffer.alloc(bytes, fill));
   // The copy in Downloads is the older one, so the one in Documents is kept.
   const older = new Date(Date.now() - 3 * 86_400_000);
   fs.utimesSync(at(COPIES[1]), older, older);
   // Large by its length, without taking the room.
   fs.writeFileSync(at(LARGE), '');
   fs.truncateSync(at(LARGE), 100_000_000);
-  const data = at(`Library/Application Support/${appId}`);
-  fs.mkdirSync(data, { recursive: true });
-  const settings = { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: false, unprotected: [] };
-  fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify(settings, null, 2));
+  writeSettings();
 }
-
-// Every rejected command the page receives, recorded beside the page's own bridge.
-const WATCH_REJECTIONS = `
-  const done = arguments[arguments.length - 1];
-  const handler = window.webkit.messageHandlers.quvel;
-  const post = handler.postMessage.bind(handler);
-  window.__rejected = [];
-  handler.postMessage = (message) => post(message).then((reply) => {
-    if (message?.kind === 'invoke' && !reply?.ok) window.__rejected.push([message.cmd, reply?.error]);
-    return reply;
-  });
-  done(handler.postMessage !== post);`;
-const REJECTED = 'arguments[arguments.length - 1](window.__rejected);';
 
 // Whether the space map's file row for a path has been lit since this ran.
 const WATCH_LIGHT = `
@@ -184,20 +160,17 @@ const SCROLL_STILL = `
   const before = where();
   requestAnimationFrame(() => requestAnimationFrame(() => done(where() === before)));`;
 
-const BOUNDARY = byText('This screen ran into a problem');
-const nav = (label) => `//nav//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
 const rowAt = (role, text) => `//*[@role=${JSON.stringify(role)} and .//*[contains(normalize-space(.), ${JSON.stringify(text)})]]`;
 
 let session;
 async function main() {
-  fs.mkdirSync(out, { recursive: true });
   buildHome();
   const driver = await startDriver(h);
   session = await driver.newSession(program);
 
   const noFault = async (what) => {
-    assert.deepEqual(await session.findAll(BOUNDARY), [], `${what} fell into the error boundary`);
-    assert.deepEqual(await session.run(REJECTED), [], `${what}: a command was rejected`);
+    assert.deepEqual(await session.findAll(ERROR_BOUNDARY), [], `${what} fell into the error boundary`);
+    assert.deepEqual(await session.run(REFUSED), [], `${what}: a command was rejected`);
   };
   // Confirms the dialog, waits for the summary and goes back to the screen it came from.
   const confirmAndReturn = async (title, confirm) => {
@@ -208,12 +181,7 @@ async function main() {
   };
 
   await step('the page starts, and the scan ends on the overview', async () => {
-    await session.waitFor(byText('Welcome to Quvel', 'h1'));
-    assert.equal(await session.run(WATCH_REJECTIONS), true);
-    await session.click(button('Get started'));
-    await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
-    await session.click(button('Grant Access & scan'));
-    await session.waitFor(button('Review every item first →'), 120000);
+    await scanFromOnboarding(session, { onWelcome: async () => assert.equal(await session.run(WATCH_REFUSALS), true) });
     await noFault('the overview');
   });
 
@@ -317,11 +285,4 @@ async function main() {
 }
 
 // On a failure, what the window showed.
-await run(async () => {
-  try {
-    await main();
-  } catch (error) {
-    await session?.screenshot(path.join(out, 'e2e-storagetools-failure.png')).catch(() => null);
-    throw error;
-  }
-}, h);
+await runShowingFailure(main, () => session);

@@ -201,6 +201,15 @@ async function shot(page, name) {
   saved.push(file);
 }
 
+// One screen in the light appearance, then back to the dark one.
+async function shotInLight(page, label, title, name) {
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+  await navTo(page, label);
+  await heading(page, title);
+  await shot(page, name);
+  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+}
+
 async function expectText(page, text) {
   const n = await page.getByText(text, { exact: false }).count();
   if (n === 0) problems.push(`not shown as text: ${text}`);
@@ -312,11 +321,7 @@ async function flow(page, url) {
   await page.getByRole('button', { name: 'Move 2.6 GB to Trash' }).waitFor();
   await shot(page, '13-ai-models');
 
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
-  await navTo(page, 'Review list');
-  await heading(page, 'Review what gets removed');
-  await shot(page, '14-review-light');
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+  await shotInLight(page, 'Review list', 'Review what gets removed', '14-review-light');
 
   await navTo(page, 'Overview');
   await press(page, 'Scan again');
@@ -428,11 +433,7 @@ async function monitorFlow(page, url) {
   await heading(page, 'Tips & Info');
   await shot(page, '30-tips');
 
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
-  await navTo(page, 'Overview');
-  await heading(page, 'Overview');
-  await shot(page, '31-overview-light');
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
+  await shotInLight(page, 'Overview', 'Overview', '31-overview-light');
 
   const pages = await fake(page, () => window.__fake.invocations('open_page').map((m) => m.args.name));
   if (pages.some((n) => n !== 'download')) problems.push(`the update notice opened ${pages.join(', ')}`);

@@ -2,11 +2,12 @@
 // most memory, a one-click clean of green items and freeing inactive memory.
 // It stays loaded while hidden and keeps nothing beyond what it shows.
 import { useEffect, useRef, useState } from 'react';
-import { api, subscribeAll } from './api.js';
+import { api, failureText, subscribeAll } from './api.js';
 import AppIcon from './components/AppIcon.jsx';
 import BrandMark from './components/BrandMark.jsx';
 import { pressureLevel } from './components/pressure.js';
 import { singleFlight } from './components/singleFlight.js';
+import { useLater } from './components/useMounted.js';
 import { formatBytes } from './format.js';
 import { linkButton } from './styles.js';
 
@@ -16,8 +17,6 @@ export const AFTER_PURGE_MS = 600;
 
 // Only the panel window's own page ("?panel=1") can close itself.
 const closeButtonShown = () => new URLSearchParams(window.location.search).get('panel') === '1';
-
-const failureText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
 
 const outlined = {
   padding: '5px 11px',
@@ -98,24 +97,20 @@ export function PanelAppList({ apps, onQuit }) {
 }
 
 // The two figures the panel shows, each asked one call at a time.
-function useFigures(alive) {
+function useFigures(later) {
   const [stats, setStats] = useState(null);
   const [disk, setDisk] = useState(null);
   const [polls] = useState(() => ({
     mem: singleFlight(() => api.memStats(), (v) => v && typeof v === 'object' && setStats(v)),
     disk: singleFlight(() => api.diskStats(), (v) => v && typeof v === 'object' && setDisk(v)),
   }));
-  const timers = useRef(new Set());
 
   useEffect(() => {
     polls.mem.start();
     polls.disk.start();
-    const pending = timers.current;
     return () => {
       polls.mem.stop();
       polls.disk.stop();
-      for (const t of pending) clearTimeout(t);
-      pending.clear();
     };
   }, [polls]);
 
@@ -124,20 +119,13 @@ function useFigures(alive) {
     polls.mem.run({ follow });
     polls.disk.run({ follow });
   };
-  const refreshLater = (ms) => {
-    if (!alive.current) return;
-    const t = setTimeout(() => {
-      timers.current.delete(t);
-      refresh();
-    }, ms);
-    timers.current.add(t);
-  };
+  const refreshLater = (ms) => later(refresh, ms);
   return { stats, disk, refresh, refreshLater };
 }
 
 export default function Panel() {
-  const alive = useRef(true);
-  const { stats, disk, refresh, refreshLater } = useFigures(alive);
+  const { mounted: alive, later } = useLater();
+  const { stats, disk, refresh, refreshLater } = useFigures(later);
   const [progress, setProgress] = useState(null);
   const [message, setMessage] = useState('');
   const [closable] = useState(closeButtonShown);
@@ -146,7 +134,6 @@ export default function Panel() {
   refreshRef.current = refresh;
 
   useEffect(() => {
-    alive.current = true;
     refreshRef.current(false);
     const timer = setInterval(() => refreshRef.current(false), REFRESH_MS);
     const unsubscribe = subscribeAll([
@@ -159,7 +146,6 @@ export default function Panel() {
       }),
     ]);
     return () => {
-      alive.current = false;
       clearInterval(timer);
       unsubscribe();
     };

@@ -2,6 +2,10 @@
 // only through these members (and the settings screen's folder picker).
 import { invoke, listen } from './bridge.js';
 
+// The sentence a failed call gives: a rejection is the bare sentence, anything else thrown
+// on the way is shown by its message.
+export const failureText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
+
 const payloadOf = (handler) => (record) => handler(record.payload);
 const nothing = (handler) => () => handler();
 

@@ -2,13 +2,14 @@
 // prompt), and when pressure stays up offers to quit the app that holds the
 // most memory. `onChanged` tells the caller to refresh its figures: after each
 // free, and 900 ms after a quit was asked for.
-import { useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
+import { useRef, useState } from 'react';
+import { api, failureText } from '../api.js';
 import { formatBytes } from '../format.js';
 import { card } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
+import { useLater } from './useMounted.js';
 
 const QUIT_REFRESH_MS = 900;
 
@@ -44,8 +45,6 @@ const outlinedButton = {
   cursor: 'pointer',
 };
 
-const failureText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
-
 export default function MemoryBoost({ health, onChanged }) {
   const [message, setMessage] = useState('');
   const [freedTotal, setFreedTotal] = useState(0);
@@ -53,20 +52,9 @@ export default function MemoryBoost({ health, onChanged }) {
   const [busy, setBusy] = useState(false);
   // Ahead of the rendered state, so a double click frees once.
   const freeing = useRef(false);
-  const alive = useRef(true);
-  const timers = useRef(new Set());
+  const { mounted: alive, later } = useLater();
   const changed = useRef(onChanged);
   changed.current = onChanged;
-
-  useEffect(() => {
-    alive.current = true;
-    const pending = timers.current;
-    return () => {
-      alive.current = false;
-      for (const t of pending) clearTimeout(t);
-      pending.clear();
-    };
-  }, []);
 
   const level = pressureLevel(health?.pressure);
   const cached = Number(health?.mem_cached) || 0;
@@ -104,12 +92,7 @@ export default function MemoryBoost({ health, onChanged }) {
     } catch {
       return;
     }
-    if (!alive.current) return;
-    const t = setTimeout(() => {
-      timers.current.delete(t);
-      if (alive.current) changed.current?.();
-    }, QUIT_REFRESH_MS);
-    timers.current.add(t);
+    later(() => changed.current?.(), QUIT_REFRESH_MS);
   };
 
   let step1Action;

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { api } from '../api.js';
+import { useMounted } from './useMounted.js';
 
 export const SAFETY_BADGES = Object.freeze({
   safe: { color: 'var(--green)', label: 'Safe to remove' },
@@ -97,14 +98,7 @@ export default function PathTooltip({ path, children }) {
   const [position, setPosition] = useState({ left: 0, top: 0 });
   const [explanation, setExplanation] = useState(() => explainCache.get(path) ?? null);
   const current = useRef(path);
-  const mounted = useRef(false);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
 
   useEffect(() => {
     current.current = path;

@@ -9,6 +9,7 @@
 // value stays until a newer answer replaces it. A rejection keeps the value
 // and gives its reason as `error`. Strict mode's second mount asks nothing new.
 import { useEffect, useRef, useState } from 'react';
+import { useMounted } from './useMounted.js';
 
 const NOT_ASKED = Symbol('not asked');
 
@@ -16,16 +17,9 @@ export function useLatestAnswer(ask, key = null) {
   const [state, setState] = useState({ value: undefined, answered: false, error: null, key: undefined });
   const askRef = useRef(ask);
   askRef.current = ask;
-  const mounted = useRef(false);
+  const mounted = useMounted();
   const askedFor = useRef(NOT_ASKED);
   const latest = useRef(0);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   useEffect(() => {
     if (Object.is(askedFor.current, key)) return;

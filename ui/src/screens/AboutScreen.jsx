@@ -3,6 +3,7 @@
 // system requirements and what the program sends over the network.
 import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
+import InfoNote from '../components/InfoNote.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { SITE_HOST } from '../config.js';
 import { card, linkButton } from '../styles.js';
@@ -147,28 +148,12 @@ export default function AboutScreen() {
           ))}
         </section>
 
-        <div
-          data-testid="about-note"
-          style={{
-            display: 'flex',
-            gap: 12,
-            alignItems: 'flex-start',
-            marginTop: 18,
-            padding: '14px 16px',
-            borderRadius: 12,
-            background: 'var(--accent-soft)',
-            fontSize: 13,
-            lineHeight: 1.5,
-          }}
-        >
-          <Icon name="lock" size={17} color="var(--accent)" style={{ marginTop: 1 }} />
-          <p>
-            <strong>Works offline.</strong>{' '}
-            {`Quvel goes online for one thing only: asking ${SITE_HOST} whether a newer version exists, and you can switch that off in Settings.`}{' '}
-            There is no telemetry, and nothing else ever leaves your Mac. Quvel is a cleaner, not an antivirus; macOS already
-            includes XProtect &amp; Gatekeeper.
-          </p>
-        </div>
+        <InfoNote icon="lock" data-testid="about-note">
+          <strong>Works offline.</strong>{' '}
+          {`Quvel goes online for one thing only: asking ${SITE_HOST} whether a newer version exists, and you can switch that off in Settings.`}{' '}
+          There is no telemetry, and nothing else ever leaves your Mac. Quvel is a cleaner, not an antivirus; macOS already
+          includes XProtect &amp; Gatekeeper.
+        </InfoNote>
       </div>
     </div>
   );

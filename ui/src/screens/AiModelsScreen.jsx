@@ -2,6 +2,7 @@
 // is ticked for the user, and the clean moves the ticked ones to the Trash.
 import CheckBox from '../components/CheckBox.jsx';
 import NoticeCard from '../components/NoticeCard.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
@@ -13,19 +14,11 @@ const toolList = `${AI_TOOL_NAMES.slice(0, -1).join(', ')} or ${AI_TOOL_NAMES[AI
 
 function ModelRow({ item, first, ticked, onToggle }) {
   return (
-    <div
-      role="checkbox"
-      aria-checked={ticked}
-      aria-label={item.name}
-      tabIndex={0}
+    <ToggleRow
+      checked={ticked}
+      label={item.name}
+      onToggle={onToggle}
       data-testid="model-row"
-      onClick={onToggle}
-      onKeyDown={(e) => {
-        if (e.key === ' ' || e.key === 'Enter') {
-          e.preventDefault();
-          onToggle();
-        }
-      }}
       style={{
         display: 'flex',
         alignItems: 'center',
@@ -44,7 +37,7 @@ function ModelRow({ item, first, ticked, onToggle }) {
       <div style={{ fontSize: 14.5, fontWeight: 700, textAlign: 'end', minWidth: 78, flexShrink: 0 }}>
         {formatBytes(sizeOf(item))}
       </div>
-    </div>
+    </ToggleRow>
   );
 }
 

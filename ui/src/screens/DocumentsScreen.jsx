@@ -7,10 +7,12 @@ import { api } from '../api.js';
 import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
+import { useMounted } from '../components/useMounted.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
-import { ellipsis, sizeOf, totalSize } from './common.js';
+import { ellipsis, sizeOf, toggledIn, totalSize } from './common.js';
 
 export const FILE_KINDS = Object.freeze({
   Videos: ['mp4', 'mov', 'mkv', 'avi', 'webm', 'm4v'],
@@ -82,13 +84,7 @@ const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 function useListing(wanted, ask) {
   const [rows, setRows] = useState(null);
   const asked = useRef(false);
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMounted();
   useEffect(() => {
     if (!wanted || rows !== null || asked.current) return;
     asked.current = true;
@@ -195,19 +191,11 @@ function HeaderRow() {
 
 function FileRow({ row, first, ticked, onToggle }) {
   return (
-    <div
-      role="checkbox"
-      aria-checked={ticked}
-      aria-label={row.name}
-      tabIndex={0}
+    <ToggleRow
+      checked={ticked}
+      label={row.name}
+      onToggle={onToggle}
       data-testid="document-row"
-      onClick={onToggle}
-      onKeyDown={(e) => {
-        if (e.key === ' ' || e.key === 'Enter') {
-          e.preventDefault();
-          onToggle();
-        }
-      }}
       style={{
         display: 'flex',
         alignItems: 'center',
@@ -231,7 +219,7 @@ function FileRow({ row, first, ticked, onToggle }) {
       <span style={{ width: 110, flexShrink: 0, fontSize: 12.5, color: 'var(--text-2)' }}>{fileKind(row.name)}</span>
       <span style={{ width: 110, flexShrink: 0, fontSize: 12.5, color: 'var(--text-2)' }}>{formatWhen(row.when)}</span>
       <span style={{ width: 80, flexShrink: 0, fontSize: 13, fontWeight: 600, textAlign: 'end' }}>{formatBytes(row.size)}</span>
-    </div>
+    </ToggleRow>
   );
 }
 
@@ -352,13 +340,7 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
   const ticked = shown.filter((r) => ticks.has(r.path));
   const allTicked = shown.length > 0 && ticked.length === shown.length;
 
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
 
   const selectAll = () =>
     setTicks((prev) => {

@@ -8,6 +8,7 @@ import MemoryBoost from '../components/MemoryBoost.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useMounted } from '../components/useMounted.js';
 import { formatBytes, timeAgo } from '../format.js';
 import { oneClickCategories } from '../store/categories.js';
 import { card } from '../styles.js';
@@ -75,7 +76,7 @@ function useHealth() {
   const [series, setSeries] = useState({});
   const previous = useRef(null);
   const inFlight = useRef(false);
-  const alive = useRef(true);
+  const alive = useMounted();
 
   const poll = useCallback(() => {
     if (inFlight.current) return;
@@ -105,11 +106,9 @@ function useHealth() {
   }, []);
 
   useEffect(() => {
-    alive.current = true;
     poll();
     const timer = setInterval(poll, HEALTH_POLL_MS);
     return () => {
-      alive.current = false;
       clearInterval(timer);
     };
   }, [poll]);

@@ -9,6 +9,7 @@ import MemoryBoost from '../components/MemoryBoost.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import { pressureLevel } from '../components/pressure.js';
 import { singleFlight } from '../components/singleFlight.js';
+import { useLater } from '../components/useMounted.js';
 import { formatBytes, formatNumber, formatRate } from '../format.js';
 import { card, linkButton, monoFont, screenSubtitle, screenTitle } from '../styles.js';
 import { ellipsis, pageFrame } from './common.js';
@@ -291,31 +292,13 @@ function ProcessRow({ proc, onQuit }) {
 
 export function ProcessTable({ procs, onQuit }) {
   const rows = useSmoothedCpu(procs);
-  const alive = useRef(true);
-  const timers = useRef(new Set());
+  const { later } = useLater();
   const quitDone = useRef(onQuit);
   quitDone.current = onQuit;
 
-  useEffect(() => {
-    alive.current = true;
-    const pending = timers.current;
-    return () => {
-      alive.current = false;
-      for (const t of pending) clearTimeout(t);
-      pending.clear();
-    };
-  }, []);
-
   const quit = (pid) =>
     api.quitApp(pid).then(
-      () => {
-        if (!alive.current) return;
-        const t = setTimeout(() => {
-          timers.current.delete(t);
-          quitDone.current?.();
-        }, QUIT_REFRESH_MS);
-        timers.current.add(t);
-      },
+      () => later(() => quitDone.current?.(), QUIT_REFRESH_MS),
       () => {},
     );
 

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
@@ -117,20 +118,12 @@ function ItemRow({ item, groupTier, first, selected, onToggle }) {
   const size = sizeOf(item);
   const toggle = () => onToggle(item);
   return (
-    <div
-      role="checkbox"
-      aria-checked={selected}
-      aria-label={item.name}
+    <ToggleRow
+      checked={selected}
+      label={item.name}
       aria-disabled={red || undefined}
-      tabIndex={0}
+      onToggle={toggle}
       data-testid="review-row"
-      onClick={toggle}
-      onKeyDown={(e) => {
-        if (e.key === ' ' || e.key === 'Enter') {
-          e.preventDefault();
-          toggle();
-        }
-      }}
       style={{ ...rowStyle(first), cursor: red ? 'not-allowed' : 'pointer' }}
     >
       <span style={{ display: 'flex', opacity: red ? 0.55 : 1 }}>
@@ -149,7 +142,7 @@ function ItemRow({ item, groupTier, first, selected, onToggle }) {
       <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>
         {size > 0 ? formatBytes(size) : '—'}
       </div>
-    </div>
+    </ToggleRow>
   );
 }
 

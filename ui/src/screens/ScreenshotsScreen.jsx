@@ -5,10 +5,12 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import { formatLocale } from '../appearance.js';
 import Icon from '../components/Icon.jsx';
+import { pressKeys } from '../components/ToggleRow.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
-import { ellipsis, plural, sizeOf, totalSize } from './common.js';
+import { ellipsis, plural, sizeOf, toggledIn, totalSize } from './common.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 
 export function formatShotDate(ms) {
@@ -40,16 +42,7 @@ export function TriStateCheckbox({ state, onClick, size = 20 }) {
       data-state={state}
       tabIndex={pressable ? 0 : undefined}
       onClick={onClick}
-      onKeyDown={
-        pressable
-          ? (e) => {
-              if (e.key === ' ' || e.key === 'Enter') {
-                e.preventDefault();
-                onClick(e);
-              }
-            }
-          : undefined
-      }
+      onKeyDown={pressable ? pressKeys(onClick) : undefined}
       style={{
         width: size,
         height: size,
@@ -405,7 +398,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const [position, setPosition] = useState(null);
   const folder = folderOf(useLatestAnswer(() => api.screenshotFolder()).value);
 
-  const mounted = useRef(false);
+  const mounted = useMounted();
   const requested = useRef(new Set());
   const previewAsked = useRef(new Set());
   const foundBefore = useRef(false);
@@ -413,11 +406,9 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const count = useRef(0);
 
   useEffect(() => {
-    mounted.current = true;
     const onFocus = () => setReload((r) => r + 1);
     window.addEventListener('focus', onFocus);
     return () => {
-      mounted.current = false;
       window.removeEventListener('focus', onFocus);
       clearThumbQueue();
     };
@@ -502,13 +493,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const folderName = folder ? folder.path.slice(folder.path.lastIndexOf('/') + 1) : '';
   const ticked = list.filter((s) => ticks.has(s.path));
   const state = tickState(list, ticks);
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
   const n = list.length;
 
   return (

@@ -3,12 +3,13 @@
 // the cleaning method and update checks (the settings file), and sounds.
 // Every change to the settings file sends the whole record the screen holds.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
+import { api, failureText } from '../api.js';
 import { pickFolder } from '../bridge.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useMounted } from '../components/useMounted.js';
 import { SITE_HOST } from '../config.js';
 import { formatNumber } from '../format.js';
 import { mailtoUrl } from '../mail.js';
@@ -28,7 +29,6 @@ import {
 const CHECKING = 'checking';
 const FOLDER_TITLE = 'Choose a folder to protect';
 
-const textOf = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
 const list = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'string') : []);
 
 // The five fields the settings file keeps, whatever else an answer carried.
@@ -274,14 +274,7 @@ export default function SettingsScreen() {
   const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
   const [check, setCheck] = useState(null);
   const updater = useUpdater();
-  const alive = useRef(true);
-
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const alive = useMounted();
 
   if (copy === null) return null;
 
@@ -333,8 +326,8 @@ export default function SettingsScreen() {
   const checkNow = () => {
     setCheck(CHECKING);
     api.checkUpdate().then(
-      (value) => alive.current && setCheck(value && typeof value === 'object' ? value : textOf(value)),
-      (reason) => alive.current && setCheck(textOf(reason)),
+      (value) => alive.current && setCheck(value && typeof value === 'object' ? value : failureText(value)),
+      (reason) => alive.current && setCheck(failureText(reason)),
     );
   };
 

@@ -5,11 +5,13 @@ import { useEffect, useRef, useState } from 'react';
 import { api, subscribeAll } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import ToggleRow from '../components/ToggleRow.jsx';
+import { useMounted } from '../components/useMounted.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { commandKey } from '../platform.js';
 import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
-import { ellipsis, plural } from './common.js';
+import { ellipsis, plural, toggledIn } from './common.js';
 import {
   applyListing,
   applySize,
@@ -238,24 +240,15 @@ export function SpaceFileList({ files, sel, onToggle, flash }) {
           if (flash === f.path) background = 'var(--amber-soft)';
           else if (ticked) background = 'var(--accent-soft)';
           return (
-            <div
+            <ToggleRow
               key={f.path}
               data-path={f.path}
               data-testid="space-file"
-              role="checkbox"
-              aria-checked={ticked}
+              checked={ticked}
+              label={f.name}
+              locked={f.locked}
               aria-disabled={f.locked}
-              aria-label={f.name}
-              tabIndex={0}
-              onClick={() => {
-                if (!f.locked) onToggle(f.path);
-              }}
-              onKeyDown={(e) => {
-                if ((e.key === ' ' || e.key === 'Enter') && !f.locked) {
-                  e.preventDefault();
-                  onToggle(f.path);
-                }
-              }}
+              onToggle={() => onToggle(f.path)}
               style={{
                 display: 'flex',
                 alignItems: 'center',
@@ -273,7 +266,7 @@ export function SpaceFileList({ files, sel, onToggle, flash }) {
                 <span style={{ flex: 1, fontSize: 14.5, fontWeight: 600, ...ellipsis }}>{f.name}</span>
               </PathTooltip>
               <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(f.size)}</span>
-            </div>
+            </ToggleRow>
           );
         })}
       </div>
@@ -481,7 +474,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   const [flashed, setFlashed] = useState(null);
   const roots = placesOf(useLatestAnswer(() => api.spaceRoots()).value);
 
-  const mounted = useRef(false);
+  const mounted = useMounted();
   // Only the latest listing call counts; `waiting` while it is on its way.
   const latestCall = useRef(0);
   const waiting = useRef(false);
@@ -513,7 +506,6 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   };
 
   useEffect(() => {
-    mounted.current = true;
     const cleanup = subscribeAll([
       api.onSpaceSize((update) => {
         const w = waiting.current;
@@ -522,7 +514,6 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
     ]);
     const f = flashes.current;
     return () => {
-      mounted.current = false;
       cleanup();
       for (const t of f.timers) clearTimeout(t);
       for (const r of f.frames) cancelAnimationFrame(r);
@@ -588,13 +579,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
     loadFolder(path);
   };
 
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Set(prev);
-      if (next.has(path)) next.delete(path);
-      else next.add(path);
-      return next;
-    });
+  const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
 
   const flash = (path) => {
     const f = flashes.current;

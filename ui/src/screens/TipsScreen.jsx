@@ -1,6 +1,6 @@
 // Tips & Info: what keeps a Mac healthy, including what macOS already does by
 // itself, so the user can tell where Quvel helps and where nothing needs doing.
-import Icon from '../components/Icon.jsx';
+import InfoNote from '../components/InfoNote.jsx';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
 import { dot, pageFrame } from './common.js';
 
@@ -77,25 +77,10 @@ export default function TipsScreen({ store }) {
             ))}
           </section>
         ))}
-        <div
-          style={{
-            display: 'flex',
-            gap: 12,
-            alignItems: 'flex-start',
-            marginTop: 18,
-            padding: '14px 16px',
-            borderRadius: 12,
-            background: 'var(--accent-soft)',
-            fontSize: 13,
-            lineHeight: 1.5,
-          }}
-        >
-          <Icon name="info" size={17} color="var(--accent)" style={{ marginTop: 1 }} />
-          <p>
-            Quvel is a cleaner, not an antivirus, and it will never invent urgency to sell you something. If your Mac is fine,
-            we&apos;ll tell you it&apos;s fine.
-          </p>
-        </div>
+        <InfoNote icon="info">
+          Quvel is a cleaner, not an antivirus, and it will never invent urgency to sell you something. If your Mac is fine,
+          we&apos;ll tell you it&apos;s fine.
+        </InfoNote>
       </div>
     </div>
   );

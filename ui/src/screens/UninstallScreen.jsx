@@ -6,6 +6,8 @@ import { api } from '../api.js';
 import AppIcon from '../components/AppIcon.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
+import { pressKeys } from '../components/ToggleRow.jsx';
+import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle } from '../styles.js';
 import { ellipsis, plural, sizeOf } from './common.js';
@@ -43,14 +45,6 @@ const badge = {
   color: 'var(--amber-text)',
   background: 'var(--amber-soft)',
   flexShrink: 0,
-};
-
-// Space and Enter work the drawn tick boxes like real ones.
-const pressKeys = (toggle) => (e) => {
-  if (e.key === ' ' || e.key === 'Enter') {
-    e.preventDefault();
-    toggle();
-  }
 };
 
 function Avatar({ name }) {
@@ -234,15 +228,8 @@ function useLeftovers(app) {
   const [open, setOpen] = useState(false);
   const [leftovers, setLeftovers] = useState(null);
   const [ticks, setTicks] = useState(() => new Map());
-  const alive = useRef(true);
+  const alive = useMounted();
   const asking = useRef(false);
-
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
 
   const toggleOpen = () => {
     setOpen((o) => !o);

@@ -7,6 +7,14 @@ export const sizeOf = (item) => Number(item?.size) || 0;
 
 export const totalSize = (items) => items.reduce((sum, i) => sum + sizeOf(i), 0);
 
+// A copy of the set with `key` taken out if it was in, put in if it was not.
+export function toggledIn(set, key) {
+  const next = new Set(set);
+  if (next.has(key)) next.delete(key);
+  else next.add(key);
+  return next;
+}
+
 // The common page frame of list screens.
 export const pageFrame = {
   padding: '36px 44px 44px',

@@ -7,11 +7,10 @@
 // owner is created anew. When the owner goes away the instance stops changing
 // and ends its subscription; the native side's download goes on regardless.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
+import { api, failureText } from '../api.js';
 
 export const IDLE = Object.freeze({ phase: 'idle' });
 
-const textOf = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
 const count = (v) => {
   const n = Number(v);
   return Number.isFinite(n) && n > 0 ? n : 0;
@@ -63,7 +62,7 @@ export function useUpdater() {
       const version = await api.installUpdate();
       set({ phase: 'ready', version: typeof version === 'string' ? version : String(version ?? '') });
     } catch (reason) {
-      set({ phase: 'error', message: textOf(reason) });
+      set({ phase: 'error', message: failureText(reason) });
     } finally {
       if (unlisten.current === stop) unlisten.current = null;
       stop?.();

@@ -1,0 +1,117 @@
+// What the runs on a fixture home share: their command line, the home laid out by the fixture
+// builder with the run's own files and settings, the first start taken to a scanned overview,
+// the checks on disk, and a look at the window when a run fails.
+//
+//   node <run>.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
+//       --config build/generated/core/build_config.h --out <folder for screenshots>
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+import { argument, button, byRole, byText, harness, steps } from './driver.mjs';
+
+// Green deleted outright, the Trash never emptied by the program itself, and no update check
+// (the run stays offline).
+export const SETTINGS = Object.freeze({
+  clean_method: 'immediate',
+  auto_empty_days: 0,
+  whitelist: [],
+  updates_auto: false,
+  unprotected: [],
+});
+
+// Each file gets bytes of its own, so a byte-for-byte comparison means something.
+export function content(relative, bytes) {
+  const block = crypto.createHash('sha256').update(relative).digest();
+  const data = Buffer.alloc(bytes);
+  for (let i = 0; i < bytes; i += block.length) block.copy(data, i);
+  return data;
+}
+
+// Whether anything is there, a dangling link included.
+export const exists = (full) => {
+  try {
+    fs.lstatSync(full);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// From the first start's welcome to the overview at the scan's end. `onWelcome` runs once the
+// welcome shows, `beforeScan` on the permission screen just before the scan starts.
+export async function scanFromOnboarding(session, { onWelcome, beforeScan } = {}) {
+  await session.waitFor(byText('Welcome to Quvel', 'h1'));
+  await onWelcome?.();
+  await session.click(button('Get started'));
+  await session.waitFor(byText('Give Quvel Full Disk Access', 'h1'));
+  await beforeScan?.();
+  await session.click(button('Grant Access & scan'));
+  await session.waitFor(button('Review every item first →'), 120000);
+}
+
+// Unticks the review's boxes of `names` that are shown and ticked, so that a clean takes only
+// what a run planted (the window's own toolkit keeps caches in the home too).
+export async function untick(session, names) {
+  for (const name of names) {
+    const box = byRole('checkbox', name);
+    if ((await session.findAll(box)).length === 1 && (await session.checked(box))) await session.click(box);
+  }
+}
+
+// The review's bar: what the ticked boxes add up to and how many they are.
+export const SELECTED_BAR = '//*[normalize-space(.)="Selected"]/following-sibling::*[1]';
+
+// One run named `name`: its temporary home (never the real one), its steps, and helpers that
+// write below the home.
+export function fixtureRun(name) {
+  const program = path.resolve(argument('--program'));
+  const fixtureHome = path.resolve(argument('--fixture-home'));
+  const out = path.resolve(argument('--out'));
+  const appId = /APP_ID = "([^"]+)"/.exec(fs.readFileSync(argument('--config'), 'utf8'))?.[1];
+  assert.ok(appId, 'the build configuration names the application id');
+  fs.mkdirSync(out, { recursive: true });
+
+  const h = harness(`quvel-e2e-${name}-`);
+  const { home } = h;
+  const { step, run } = steps();
+  const at = (relative) => path.join(home, relative);
+  const dataFolder = at(`Library/Application Support/${appId}`);
+
+  // The macOS tree every run starts from.
+  const layOut = () => execFileSync(fixtureHome, [home], { timeout: 30000 });
+  const put = (relative, data) => {
+    fs.mkdirSync(path.dirname(at(relative)), { recursive: true });
+    fs.writeFileSync(at(relative), data);
+  };
+  // [relative path, size] pairs, each file with bytes of its own.
+  const plant = (files) => {
+    for (const [relative, bytes] of files) put(relative, content(relative, bytes));
+  };
+  // The settings the program reads, `SETTINGS` with `changes`; answers the program's data folder.
+  const writeSettings = (changes = {}) => {
+    fs.mkdirSync(dataFolder, { recursive: true });
+    fs.writeFileSync(path.join(dataFolder, 'settings.json'), JSON.stringify({ ...SETTINGS, ...changes }, null, 2));
+    return dataFolder;
+  };
+  // The history log's lines, oldest first.
+  const history = () =>
+    fs.readFileSync(path.join(dataFolder, 'activity.log.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+
+  // Runs `main` as the run's steps; on a failure the window is saved as it was before the
+  // error goes on, and `after` runs either way.
+  const runShowingFailure = (main, sessionOf, after) =>
+    run(async () => {
+      try {
+        await main();
+      } catch (error) {
+        await sessionOf()?.screenshot(path.join(out, `e2e-${name}-failure.png`)).catch(() => null);
+        throw error;
+      } finally {
+        after?.();
+      }
+    }, h);
+
+  return { program, out, appId, h, home, step, at, dataFolder, layOut, put, plant, writeSettings, history, runShowingFailure };
+}
