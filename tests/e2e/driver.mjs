@@ -118,7 +118,7 @@ export function harness(prefix) {
     }
     fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
-  return { root, home, tmp, env, start, ended, xdotool, shownWindows, cleanup };
+  return { root, home, tmp, env, start, ended, xdotool, shownWindows, processesOfHome, cleanup };
 }
 
 // An XPath string literal for any text, quotes included.

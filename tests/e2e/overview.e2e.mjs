@@ -49,21 +49,6 @@ const TEXTS = `
 // (the breakdown's start shows in its event).
 const ASKED = ['system_health', 'device_info', 'swap_info', 'get_settings', 'disk_stats', 'system_assets'];
 
-// The processes that run with this test's home: the program, its web processes and the tools
-// it started. The home is removed only once they are gone, since the web processes still write
-// their storage below it as they end.
-function processesOfHome() {
-  const mine = [];
-  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
-    try {
-      if (fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) mine.push(pid);
-    } catch {
-      // Gone already, or not ours to read.
-    }
-  }
-  return mine;
-}
-
 let session;
 async function main() {
   buildHome();
@@ -216,7 +201,8 @@ async function main() {
 
   await session.end();
   await driver.stop();
-  await waitFor(() => processesOfHome().filter((pid) => Number(pid) !== process.pid).length === 0, 20000, "the program's processes to end");
+  // The web processes still write their storage below the home as they end.
+  await waitFor(() => h.processesOfHome().length === 0, 20000, "the program's processes to end");
 }
 
 await runShowingFailure(main, () => session);
