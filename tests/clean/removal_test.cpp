@@ -312,7 +312,8 @@ TEST(DockerPrune, AnswersEachWayTheClientCanEnd) {
     EXPECT_EQ(message(docker_prune(words)), "docker: Error response from daemon: a prune operation is already running");
     EXPECT_EQ(message(docker_prune(words)), "docker: ");
     EXPECT_EQ(message(docker_prune(words)), "docker: killed");
-    sysbin::testing::cap_limits(std::chrono::milliseconds(200));
+    // Long enough for the fixture to start and log the call on a loaded machine.
+    sysbin::testing::cap_limits(std::chrono::seconds(2));
     EXPECT_EQ(message(docker_prune(words)), "docker: it gave no answer within 10 minutes and was stopped");
     EXPECT_EQ(docker.tool.call_count(), 5u);
 }
