@@ -1,5 +1,7 @@
-// scan::fs_util::size_of against the disk-usage tools people compare it with, on one
-// generated tree with a warm cache, reported as ratios. Run through scripts/bench.
+// scan::fs_util::size_of (on the walking pool and on one thread) against the disk-usage tools
+// people compare it with and against two bare walks, on one generated tree with a warm cache;
+// then the whole scan on a generated home holding three such trees. Reported as ratios, each
+// figure beside its goal. Run through scripts/bench.
 //     size_of_bench [TREE_FOLDER] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -7,16 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fs/fs_pool.h"
 #include "fs/fs_util.h"
+#include "platform/folder_reader.h"
+#include "scan/scan.h"
+#include "shell/app.h"
 #include "sysbin.h"
 
 namespace {
@@ -139,6 +148,114 @@ std::uint64_t find_blocks(const std::string& root) {
     return sum;
 }
 
+// The floors the walker is held to, on one thread: listing every folder and nothing more,
+// and listing every folder plus one status call for every entry.
+enum class Bare { folders_only, status_each };
+
+std::uint64_t bare_walk(const std::string& root, Bare mode) {
+    std::vector<int> stack{open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)};
+    std::vector<char> buffer(platform::FOLDER_BUFFER_BYTES);
+    std::uint64_t sum = 0;
+    while (!stack.empty()) {
+        int fd = stack.back();
+        stack.pop_back();
+        if (fd < 0) continue;
+        std::vector<std::string> folders;
+        {
+            platform::FolderReader reader(fd, buffer);
+            std::string_view name;
+            platform::EntryType type;
+            struct stat st;
+            while (reader.next(name, type)) {
+                if (mode == Bare::folders_only) {
+                    if (type == platform::EntryType::folder) folders.emplace_back(name);
+                    continue;
+                }
+                if (fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISDIR(st.st_mode)) folders.emplace_back(name);
+                if (S_ISREG(st.st_mode)) sum += static_cast<std::uint64_t>(st.st_blocks) * 512;
+            }
+        }
+        for (const auto& name : folders) stack.push_back(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        close(fd);
+    }
+    return sum;
+}
+
+// A home holding three copies of the bench tree where three sources look: an app's cache, a
+// project's node_modules and a package manager's cache.
+constexpr std::string_view HOME_STAMP = ".quvel-bench-home-v1";
+const char* const HOME_TREES[] = {"Library/Caches/com.example.app", "Projects/site/node_modules", ".npm/_cacache"};
+
+void ensure_home(const std::string& home) {
+    if (fs::exists(home + "/" + std::string(HOME_STAMP))) {
+        fmt::print("home: reusing {}\n", home);
+        return;
+    }
+    fs::remove_all(home);
+    auto start = std::chrono::steady_clock::now();
+    std::uint64_t files = 0;
+    for (const char* tree : HOME_TREES) {
+        fs::create_directories(home + "/" + tree);
+        files += generate(home + "/" + tree);
+    }
+    fs::create_directories(home + "/Library/Application Support");
+    sync();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    close(open((home + "/" + std::string(HOME_STAMP)).c_str(), O_WRONLY | O_CREAT, 0644));
+    fmt::print("home: generated {} files in {:.1f} s at {}\n", files, took.count(), home);
+}
+
+// Just enough of the shell for the scan: events are noted, nothing has a window.
+class ScanWatch final : public shell::App {
+public:
+    void emit(std::string_view event, const Json& payload) override {
+        std::lock_guard lock(mutex_);
+        if (event == "scan://source") {
+            const auto at = std::chrono::steady_clock::now();
+            sources.emplace_back(payload.value("source", std::string("?")), at);
+        }
+        if (event == "scan://done") {
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+    void run_on_main(std::function<void()> job) override { job(); }
+    shell::Window* window(std::string_view) override { return nullptr; }
+    std::expected<void, std::string> create_window(const shell::WindowConfig&) override { return {}; }
+    std::expected<void, std::string> create_tray_icon(shell::TrayConfig) override { return {}; }
+    std::expected<void, std::string> exit(int) override { return {}; }
+    void spawn_task(std::function<void()> job) override { job(); }
+    void spawn_blocking(std::function<void()> job) override { job(); }
+
+    // Starts the scan as the command does and waits for its closing summary.
+    double scan_seconds() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = false;
+            sources.clear();
+        }
+        start = std::chrono::steady_clock::now();
+        scan::start_scan(*this);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    std::chrono::steady_clock::time_point start;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> sources;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+};
+
+// Each figure beside its goal: `value` must be at most `most`.
+void goal(std::string_view figure, double value, std::string_view unit, double most, std::string_view goal_text) {
+    fmt::print("  {:<44} {:>8.3f} {:<3} goal {:<28} {}\n", figure, value, unit, goal_text, value <= most ? "met" : "MISSED");
+}
+
 struct Peer {
     std::string label;
     sysbin::Command command;
@@ -175,11 +292,15 @@ int main(int argc, char** argv) {
 
     try {
         ensure_tree(root);
-        const std::uint64_t measured = scan::fs_util::size_of(root);
+        using scan::fs_util::Threads;
         const std::uint64_t expected = find_blocks(root) * 512;
-        fmt::print("check: size_of {} bytes, find -type f -printf '%b' {} bytes: {}\n", measured, expected,
-                   measured == expected ? "equal" : "DIFFERENT");
-        if (measured != expected) return 1;
+        for (Threads threads : {Threads::pool, Threads::one}) {
+            const std::uint64_t measured = scan::fs_util::size_of(root, threads);
+            fmt::print("check: size_of ({}) {} bytes, find -type f -printf '%b' {} bytes: {}\n",
+                       threads == Threads::pool ? "pool" : "one thread", measured, expected,
+                       measured == expected ? "equal" : "DIFFERENT");
+            if (measured != expected) return 1;
+        }
 
         std::vector<Peer> peers = {
             {"du -s", sysbin::Command{"/usr/bin/du", {"-s", root}}},
@@ -192,7 +313,16 @@ int main(int argc, char** argv) {
         scan::fs_util::size_of(root);
 
         benchmark::RegisterBenchmark("size_of", [root](benchmark::State& state) {
-            for (auto _ : state) benchmark::DoNotOptimize(scan::fs_util::size_of(root));
+            for (auto _ : state) benchmark::DoNotOptimize(scan::fs_util::size_of(root, Threads::pool));
+        })->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("size_of, one thread", [root](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(scan::fs_util::size_of(root, Threads::one));
+        })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fstatat walk", [root](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(bare_walk(root, Bare::status_each));
+        })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("read folders only", [root](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(bare_walk(root, Bare::folders_only));
         })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
         for (const auto& peer : peers) {
             benchmark::RegisterBenchmark(peer.label.c_str(), [peer](benchmark::State& state) {
@@ -204,16 +334,65 @@ int main(int argc, char** argv) {
 
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
+
+        auto ms = [&](const std::string& name) {
+            auto found = collector.seconds.find(name);
+            return found == collector.seconds.end() ? 0.0 : found->second * 1000;
+        };
+        const double pool = ms("size_of"), one = ms("size_of, one thread");
+        if (pool > 0 && one > 0) {
+            fmt::print("\nsize_of: {:.0f} ms per walk on the pool ({} threads), {:.0f} ms on one thread\n", pool,
+                       scan::fs_pool::size(), one);
+            fmt::print("  {:<22} {:>8} {:>12} {:>12}\n", "", "ms", "/ pool", "/ one thread");
+            for (const std::string label : {"fstatat walk", "read folders only", "du -s", "ncdu -o /dev/null", "gdu -n",
+                                            "gdu -n, one thread"}) {
+                if (double peer = ms(label); peer > 0) {
+                    fmt::print("  {:<22} {:>8.0f} {:>11.2f}x {:>11.2f}x\n", label, peer, peer / pool, peer / one);
+                }
+            }
+        }
+
+        // The whole scan on a home of three such trees.
+        const std::string home = (fs::path(root).parent_path() / "bench-home").string();
+        ensure_home(home);
+        setenv("HOME", home.c_str(), 1);
+        const std::vector<Peer> home_peers = {
+            {"du -s (home)", sysbin::Command{"/usr/bin/du", {"-s", home}}},
+            {"gdu -n (home)", sysbin::Command{"/usr/bin/gdu", {"-n", "-p", home}}},
+        };
+        must_run(home_peers[0].command);
+        ScanWatch watch;
+        watch.scan_seconds();
+        benchmark::RegisterBenchmark("start_scan (home)", [&watch](benchmark::State& state) {
+            for (auto _ : state) watch.scan_seconds();
+        })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        for (const auto& peer : home_peers) {
+            benchmark::RegisterBenchmark(peer.label.c_str(), [peer](benchmark::State& state) {
+                for (auto _ : state) must_run(peer.command);
+            })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RunSpecifiedBenchmarks(&collector, "home");
         benchmark::Shutdown();
 
-        auto own = collector.seconds.find("size_of");
-        if (own == collector.seconds.end()) return 0;
-        fmt::print("\nsize_of: {:.0f} ms per walk (one thread)\n", own->second * 1000);
-        for (const auto& peer : peers) {
-            auto found = collector.seconds.find(peer.label);
-            if (found == collector.seconds.end()) continue;
-            fmt::print("  {:<22} {:>6.0f} ms   {:.2f}x the time of size_of\n", peer.label, found->second * 1000,
-                       found->second / own->second);
+        const double scan_ms = ms("start_scan (home)");
+        fmt::print("\nstart_scan on {}: {:.0f} ms end to end; the slowest sources of the last run:\n", home, scan_ms);
+        std::sort(watch.sources.begin(), watch.sources.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (std::size_t i = 0; i < watch.sources.size() && i < 3; ++i) {
+            fmt::print("  {:<22} {:>8.0f} ms\n", watch.sources[i].first,
+                       std::chrono::duration<double, std::milli>(watch.sources[i].second - watch.start).count());
+        }
+
+        fmt::print("\ngoals:\n");
+        if (double gdu = ms("gdu -n"); pool > 0 && gdu > 0) {
+            goal("size_of on the pool / gdu -n (all cores)", pool / gdu, "x", 0.5, "<= 0.50x (2x faster)");
+        }
+        if (double floor = ms("fstatat walk"); one > 0 && floor > 0) {
+            goal("size_of on one thread / fstatat walk", one / floor, "x", 1.05, "<= 1.05x");
+        }
+        if (scan_ms > 0) {
+            goal("start_scan on three trees", scan_ms / 1000, "s", 0.175, "<= 0.175 s (4x of 0.70 s)");
+            if (double du = ms("du -s (home)"); du > 0) goal("start_scan / du -s (home)", scan_ms / du, "x", 0.15, "<= 0.15x");
+            if (double gdu = ms("gdu -n (home)"); gdu > 0) fmt::print("  {:<44} {:>8.3f} x\n", "start_scan / gdu -n (home)", scan_ms / gdu);
         }
     } catch (const std::exception& error) {
         fmt::print(stderr, "size_of_bench: {}\n", error.what());

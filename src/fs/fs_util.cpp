@@ -7,44 +7,21 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 #include "core/errors.h"
 #include "core/text.h"
-#include "platform/folder_reader.h"
+#include "fs/fs_pool.h"
+#include "fs/fs_size.h"
 #include "fs/fs_walk.h"
+#include "platform/folder_reader.h"
 
 namespace scan::fs_util {
 namespace {
 
-constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t allocated(const struct stat& st) {
-    if (st.st_blocks <= 0) return 0;
-    auto blocks = static_cast<std::uint64_t>(st.st_blocks);
-    return blocks > MAX / 512 ? MAX : blocks * 512;
-}
-
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MAX - b ? MAX : a + b; }
+using fs_size::allocated;
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
-// Adds up the allocated size of every regular file the walk meets.
-struct Sizer : fs_walk::Visitor {
-    std::uint64_t total = 0;
-
-    bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) override {
-        struct stat st;
-        if (type != platform::EntryType::regular) return true;
-        if (!status) {
-            if (fstatat(folder, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-            status = &st;
-        }
-        if (S_ISREG(status->st_mode)) total = add(total, allocated(*status));
-        return true;
-    }
-};
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -53,13 +30,9 @@ std::string join(std::string_view folder, std::string_view name) {
     return path;
 }
 
-}  // namespace
-
-namespace {
-
 // The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
 // starts from the very entry whose status was taken.
-std::uint64_t measure(int base, std::string name) {
+std::uint64_t measure(int base, std::string name, Threads threads) {
     struct stat st;
     if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
@@ -70,21 +43,22 @@ std::uint64_t measure(int base, std::string name) {
         close(fd);
         return 0;
     }
-    Sizer sizer;
+    if (threads == Threads::pool) return fs_pool::size_of_tree(base, std::move(name), fd);
+    fs_size::Sizer sizer;
     fs_walk::walk(base, std::move(name), fd, sizer);
     return sizer.total;
 }
 
 }  // namespace
 
-std::uint64_t size_of(std::string_view path) {
+std::uint64_t size_of(std::string_view path, Threads threads) {
     if (holds_nul(path)) return 0;
-    return measure(AT_FDCWD, std::string(path));
+    return measure(AT_FDCWD, std::string(path), threads);
 }
 
-std::uint64_t size_at(int folder, std::string_view name) {
+std::uint64_t size_at(int folder, std::string_view name, Threads threads) {
     if (holds_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
-    return measure(folder, std::string(name));
+    return measure(folder, std::string(name), threads);
 }
 
 std::uint64_t file_on_disk(std::string_view path) {

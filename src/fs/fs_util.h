@@ -9,13 +9,17 @@
 
 namespace scan::fs_util {
 
+// Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
+// thread alone. Both count exactly the same.
+enum class Threads { pool, one };
+
 // For a folder, the sum over every regular file below it (each name of a hard-linked file
 // counts); for anything else its own allocated size; 0 when the status cannot be read.
-std::uint64_t size_of(std::string_view path);
+std::uint64_t size_of(std::string_view path, Threads threads = Threads::pool);
 
 // `size_of` for the entry `name` inside the folder open at `folder`: nothing on the way is
 // followed, the entry itself included.
-std::uint64_t size_at(int folder, std::string_view name);
+std::uint64_t size_at(int folder, std::string_view name, Threads threads = Threads::pool);
 
 // The allocated size of the entry itself, never walking into a folder; 0 when unreadable.
 std::uint64_t file_on_disk(std::string_view path);

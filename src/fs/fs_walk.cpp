@@ -40,8 +40,13 @@ bool same_folder(int fd, const Frame& frame) {
 // of its child (checked against that identity), or else by names from the root.
 class Walk {
 public:
-    Walk(int base, std::string root_name, int root_fd, Visitor& visitor)
-        : base_(base), root_name_(std::move(root_name)), visitor_(visitor), budget_(descriptor_budget()) {
+    Walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing)
+        : base_(base),
+          root_name_(std::move(root_name)),
+          visitor_(visitor),
+          splitter_(sharing.splitter),
+          budget_(sharing.descriptors >= 2 ? sharing.descriptors : descriptor_budget()),
+          buffer_(sharing.buffer ? *sharing.buffer : own_buffer_) {
         buffer_.resize(platform::FOLDER_BUFFER_BYTES);
         Frame frame;
         frame.fd = root_fd;
@@ -67,6 +72,7 @@ public:
         while (!stack_.empty()) {
             Frame& top = stack_.back();
             if (top.cursor < top.folders.size()) {
+                if (splitter_ && splitter_->wanted()) share();
                 const char* name = top.folders.data() + top.cursor;
                 std::size_t length = std::strlen(name);
                 top.cursor += length + 1;
@@ -79,6 +85,19 @@ public:
     }
 
 private:
+    // Someone waits for work: hand over part of the shallowest open folder's subfolders still
+    // to walk (the folder on top keeps the one it is about to enter).
+    void share() {
+        if (splitter_->share_outer()) return;
+        for (std::size_t i = first_open_; i < stack_.size(); ++i) {
+            Frame& frame = stack_[i];
+            std::size_t cut = split_point(frame.folders, frame.cursor, i + 1 == stack_.size());
+            if (cut == std::string::npos) continue;
+            if (splitter_->take(frame.fd, frame.folders.substr(cut))) frame.folders.resize(cut);
+            return;
+        }
+    }
+
     bool list(Frame& frame) {
         platform::FolderReader reader(frame.fd, buffer_);
         std::string_view name;
@@ -199,16 +218,35 @@ private:
     int base_;
     std::string root_name_;
     Visitor& visitor_;
+    Splitter* splitter_;
     std::size_t budget_;
     std::vector<Frame> stack_;
     std::size_t first_open_ = 0;
-    std::vector<char> buffer_;
+    std::vector<char> own_buffer_;
+    std::vector<char>& buffer_;
 };
 
 }  // namespace
 
 bool walk(int base, std::string root_name, int root_fd, Visitor& visitor) {
-    return Walk(base, std::move(root_name), root_fd, visitor).run();
+    return Walk(base, std::move(root_name), root_fd, visitor, Sharing{}).run();
+}
+
+bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing) {
+    return Walk(base, std::move(root_name), root_fd, visitor, sharing).run();
+}
+
+std::size_t split_point(const std::string& names, std::size_t from, bool keep_one) {
+    const std::size_t end = names.size();
+    if (from >= end || names.back() != '\0') return std::string::npos;
+    // The first name that starts at or after the middle, else the last name.
+    std::size_t cut = names.find('\0', from + (end - from) / 2 - 1) + 1;
+    if (cut >= end) {
+        std::size_t before_last = end >= 2 ? names.rfind('\0', end - 2) : std::string::npos;
+        cut = before_last == std::string::npos || before_last < from ? from : before_last + 1;
+    }
+    if (keep_one && cut == from) return std::string::npos;
+    return cut;
 }
 
 }  // namespace scan::fs_walk

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folder_reader.h"
 
@@ -38,10 +40,40 @@ public:
     virtual bool lost() { return true; }
 };
 
+// Lets a walk share its tree with other threads. Before each subfolder the walk asks
+// whether anyone waits for work; when so, it hands over about half of the subfolders still
+// waiting in the shallowest folder it holds open.
+class Splitter {
+public:
+    virtual ~Splitter() = default;
+    // Whether another thread waits for work.
+    virtual bool wanted() = 0;
+    // Hands over work waiting above this walk's root, when the splitter holds any.
+    virtual bool share_outer() { return false; }
+    // Takes over the subfolders `names` (each ended by a NUL) of the folder open at `folder`,
+    // whose descriptor stays the walk's. False when it cannot; the walk then keeps them.
+    virtual bool take(int folder, std::string names) = 0;
+};
+
+// How a walk runs beside others.
+struct Sharing {
+    Splitter* splitter = nullptr;
+    // The listing buffer, reused from walk to walk on one thread; null for one of its own.
+    std::vector<char>* buffer = nullptr;
+    // Folders the walk keeps open at once; 0 for its own share of the descriptor limit.
+    std::size_t descriptors = 0;
+};
+
 // Walks the folder open at `root_fd` (taken over: closed by the walk). The root is
 // `root_name` relative to the folder open at `base` (or AT_FDCWD with a path), through
 // which the walk reaches it again after it had to close it. Answers false when the visitor
 // stopped the walk.
 bool walk(int base, std::string root_name, int root_fd, Visitor& visitor);
+bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing);
+
+// The position in `names` (subfolder names, each ended by a NUL) from which the names
+// after `from` are split off: about half of them, at a name's start; npos when there is
+// nothing to split off (with `keep_one`, the first name stays).
+std::size_t split_point(const std::string& names, std::size_t from, bool keep_one);
 
 }  // namespace scan::fs_walk

@@ -255,6 +255,10 @@ function session(wd, id) {
       await settle();
       return wd('GET', `${base}/element/${element}/text`);
     },
+    // When the main window's first frame was painted, in milliseconds since the epoch (the
+    // page's start-up mark), once the page has set it.
+    firstPaint: (ms = 20000) =>
+      waitFor(() => wd('POST', `${base}/execute/sync`, { script: FIRST_PAINT, args: [] }), ms, 'the first paint'),
     attribute: (element, name) => wd('GET', `${base}/element/${element}/attribute/${name}`),
     // Whether the one box at `xpath` is ticked.
     async checked(xpath) {
@@ -276,6 +280,11 @@ function session(wd, id) {
   };
   return self;
 }
+
+// The page's start-up mark (ui/src/startup.js) as a time since the epoch, or null before it.
+const FIRST_PAINT = `
+  const [mark] = performance.getEntriesByName('quvel:first-paint');
+  return mark ? performance.timeOrigin + mark.startTime : null;`;
 
 // The front end's invoke, as the page would call it.
 export const INVOKE = `

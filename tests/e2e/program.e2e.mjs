@@ -49,6 +49,7 @@ async function main() {
     assert.ok(page.root > 0, 'the front end rendered into #root');
     assert.ok(page.script, 'the page loads its module script from the program\'s own origin');
     assert.ok(page.bridge, 'the bridge is there');
+    assert.ok(await session.firstPaint() > 0, 'the page marks its first paint');
   });
 
   await step('a registered command resolves', async () => {

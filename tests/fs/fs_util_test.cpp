@@ -20,8 +20,12 @@ using scan::fs_util::children;
 using scan::fs_util::file_on_disk;
 using scan::fs_util::friendly;
 using scan::fs_util::size_of;
+using scan::fs_util::Threads;
 using support::allocated;
 using support::allocated_tree;
+
+// Every sizing test runs on both walks: the pool's and the calling thread's alone.
+constexpr Threads BOTH[] = {Threads::pool, Threads::one};
 
 TEST(SizeOf, CountsAllocatedBlocksOfEveryRegularFileNameAndNothingElse) {
     support::FixtureHome home;
@@ -40,29 +44,48 @@ TEST(SizeOf, CountsAllocatedBlocksOfEveryRegularFileNameAndNothingElse) {
 
     const std::uint64_t expected = allocated(root + "/a") * 2 + allocated(root + "/deep/er/b") + allocated(sparse);
     EXPECT_EQ(allocated_tree(root), expected);
-    EXPECT_EQ(size_of(root), expected);
     EXPECT_LT(allocated(sparse), 1u << 20) << "the file system should keep the file sparse";
-    EXPECT_EQ(size_of(sparse), allocated(sparse));
-    // A link counts as itself, never as what it points to.
-    EXPECT_EQ(size_of(root + "/to-big"), allocated(root + "/to-big"));
-    EXPECT_LT(size_of(root + "/to-big"), size_of(home / "Library/Caches/big"));
-    EXPECT_EQ(size_of(root + "/pipe"), 0u);
+    for (Threads threads : BOTH) {
+        EXPECT_EQ(size_of(root, threads), expected);
+        EXPECT_EQ(size_of(sparse, threads), allocated(sparse));
+        // A link counts as itself, never as what it points to.
+        EXPECT_EQ(size_of(root + "/to-big", threads), allocated(root + "/to-big"));
+        EXPECT_LT(size_of(root + "/to-big", threads), size_of(home / "Library/Caches/big", threads));
+        EXPECT_EQ(size_of(root + "/pipe", threads), 0u);
+        EXPECT_EQ(size_of(root + "/empty-folder", threads), 0u);
+        // The same walk from a trailing slash, and a whole home.
+        EXPECT_EQ(size_of(root + "/", threads), expected);
+        EXPECT_EQ(size_of(home.home(), threads), allocated_tree(home.home()));
+    }
     // The folders' own blocks are not counted, but file_on_disk answers them.
-    EXPECT_EQ(size_of(root + "/empty-folder"), 0u);
     EXPECT_GT(file_on_disk(root + "/empty-folder"), 0u);
     EXPECT_EQ(file_on_disk(root + "/empty-folder"), allocated(root + "/empty-folder"));
     EXPECT_EQ(file_on_disk(root + "/a"), allocated(root + "/a"));
     EXPECT_EQ(file_on_disk(root + "/to-big"), allocated(root + "/to-big"));
     EXPECT_LT(file_on_disk(root), size_of(root));
-    // The same walk from a trailing slash, and a whole home.
-    EXPECT_EQ(size_of(root + "/"), expected);
-    EXPECT_EQ(size_of(home.home()), allocated_tree(home.home()));
+}
+
+TEST(SizeOf, LinkLoopsAreWalkedOnceAsTheirLinks) {
+    support::FixtureHome home;
+    const std::string root = home.folder("Library/Caches/loops");
+    home.file("Library/Caches/loops/a/file", 30'000);
+    home.file("Library/Caches/loops/a/b/file", 20'000);
+    home.symlink("Library/Caches/loops/a/b/up", "../..");
+    home.symlink("Library/Caches/loops/a/self", ".");
+    home.symlink("Library/Caches/loops/ping", "pong");
+    home.symlink("Library/Caches/loops/pong", "ping");
+    home.symlink("Library/Caches/loops/a/b/root", root);
+    const std::uint64_t expected = allocated(root + "/a/file") + allocated(root + "/a/b/file");
+    for (Threads threads : BOTH) {
+        EXPECT_EQ(size_of(root, threads), expected);
+        EXPECT_EQ(size_of(root + "/ping", threads), allocated(root + "/ping"));
+    }
 }
 
 TEST(SizeOf, WhatCannotBeReadCountsNothing) {
     support::TempHome home;
     for (std::string path : {home / "missing", home / "missing/below", std::string(""), std::string("/\0etc", 5)}) {
-        EXPECT_EQ(size_of(path), 0u) << path;
+        for (Threads threads : BOTH) EXPECT_EQ(size_of(path, threads), 0u) << path;
         EXPECT_EQ(file_on_disk(path), 0u) << path;
     }
 }
@@ -81,33 +104,47 @@ TEST(SizeOf, SkipsAFolderItMayNotReadAndCountsTheRest) {
 
     std::string answer = support::in_child(
         [&] {
-            return std::to_string(size_of(root)) + "|" + std::to_string(size_of(root + "/locked")) + "|" +
-                   children(root + "/locked").error();
+            std::string sums;
+            for (Threads threads : BOTH) {
+                sums += std::to_string(size_of(root, threads)) + "|" + std::to_string(size_of(root + "/locked", threads)) + "|";
+            }
+            return sums + children(root + "/locked").error();
         },
         true);
-    EXPECT_EQ(answer, std::to_string(readable) + "|0|Couldn't read " + root + "/locked: macOS denied permission");
+    const std::string sums = std::to_string(readable) + "|0|";
+    EXPECT_EQ(answer, sums + sums + "Couldn't read " + root + "/locked: macOS denied permission");
 }
 
 // Makes `depth` nested folders, each holding a file and a leaf folder with another file;
 // answers the sum the walk must find. Built by descriptors: the path is longer than PATH_MAX.
+// One flush at the end settles every file's blocks before they are added up.
 std::uint64_t deep_tree(const std::string& root, int depth) {
-    std::uint64_t sum = 0;
+    const auto folder = [](int level) { return "a-folder-with-a-long-name-" + std::to_string(level); };
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     for (int level = 0; level < depth; ++level) {
+        mkdirat(fd, "leaf", 0755);
         for (const char* name : {"file", "leaf/inner"}) {
-            if (std::strchr(name, '/')) mkdirat(fd, "leaf", 0755);
             int file = openat(fd, name, O_WRONLY | O_CREAT, 0644);
             std::string bytes(static_cast<std::size_t>(100 + level), 'x');
             EXPECT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-            fsync(file);
-            struct stat st;
-            fstat(file, &st);
-            sum += static_cast<std::uint64_t>(st.st_blocks) * 512;
             close(file);
         }
-        std::string name = "a-folder-with-a-long-name-" + std::to_string(level);
-        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_EQ(mkdirat(fd, folder(level).c_str(), 0755), 0);
+        int next = openat(fd, folder(level).c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    syncfs(fd);
+    close(fd);
+    std::uint64_t sum = 0;
+    fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth; ++level) {
+        for (const char* name : {"file", "leaf/inner"}) {
+            struct stat st;
+            EXPECT_EQ(fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW), 0);
+            sum += static_cast<std::uint64_t>(st.st_blocks) * 512;
+        }
+        int next = openat(fd, folder(level).c_str(), O_RDONLY | O_DIRECTORY);
         close(fd);
         fd = next;
     }
@@ -115,18 +152,42 @@ std::uint64_t deep_tree(const std::string& root, int depth) {
     return sum;
 }
 
-TEST(SizeOf, WalksFourHundredLevelsUnderAnOpenFileLimitOf32) {
+// Moves every level of a deep chain up into `root`, so the temporary home's path-based
+// removal stays linear instead of resolving ten thousand components per name.
+void flatten(const std::string& root, int depth) {
+    int top = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = dup(top);
+    for (int level = 0; level < depth; ++level) {
+        const std::string name = "a-folder-with-a-long-name-" + std::to_string(level);
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        if (next < 0) break;
+        renameat(fd, name.c_str(), top, ("level-" + std::to_string(level)).c_str());
+        close(fd);
+        fd = next;
+    }
+    close(fd);
+    close(top);
+}
+
+// Under 32 descriptors the pool walks the tree whole on one of its threads; under 256 (a
+// Mac's usual limit) it shares it out, each part still within its own few descriptors.
+TEST(SizeOf, WalksTenThousandLevelsUnderASmallOpenFileLimit) {
     support::TempHome home;
     const std::string root = home / "deep";
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
-    const std::uint64_t expected = deep_tree(root, 400);
-    std::string answer = support::in_child([&] {
-        rlimit limit{32, 32};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
-        return std::to_string(size_of(root));
-    });
-    EXPECT_EQ(answer, std::to_string(expected));
-    EXPECT_EQ(size_of(root), expected);
+    const std::uint64_t expected = deep_tree(root, 10'000);
+    for (rlim_t most : {32, 256}) {
+        std::string answer = support::in_child([&] {
+            rlimit limit{most, most};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+            std::string sums;
+            for (Threads threads : BOTH) sums += std::to_string(size_of(root, threads)) + " ";
+            return sums;
+        });
+        EXPECT_EQ(answer, std::to_string(expected) + " " + std::to_string(expected) + " ") << most;
+    }
+    for (Threads threads : BOTH) EXPECT_EQ(size_of(root, threads), expected);
+    flatten(root, 10'000);
 }
 
 TEST(Children, ListsFullPathsWithoutDotEntries) {

@@ -97,6 +97,8 @@ public:
     void run_on_main(std::function<void()> job) override { queue_.post(std::move(job)); }
     shell::Window* window(std::string_view label) override { return find(label); }
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    // The view new views are related to, so that they share its web process; null for none.
+    WebKitWebView* related_view() const;
     std::expected<void, std::string> create_tray_icon(shell::TrayConfig config) override;
     std::expected<void, std::string> exit(int status) override;
     void spawn_task(std::function<void()> job) override { tasks_.post(std::move(job)); }

@@ -120,8 +120,16 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     g_signal_connect(native->content, signal.c_str(), G_CALLBACK(on_message), native.get());
 
     bool automated = options_.automation && config.label == "main";
-    native->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                                native->content, "is-controlled-by-automation", automated, nullptr));
+    // Every later view is related to the first one still open, so all the program's pages
+    // share one web process; each keeps its own content manager, so the bridge still knows
+    // which view called.
+    WebKitWebView* related = related_view();
+    native->view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                          "user-content-manager", native->content,
+                                                          "is-controlled-by-automation", automated, nullptr)
+                                           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                          "user-content-manager", native->content,
+                                                          "is-controlled-by-automation", automated, nullptr));
     g_object_unref(native->content);
     if (has_background) webkit_web_view_set_background_color(native->view, &background);
     g_signal_connect(native->view, "decide-policy", G_CALLBACK(on_decide), native.get());
@@ -156,6 +164,11 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     if (config.visible) gtk_window_present(native->window);
     windows_.emplace(config.label, std::move(native));
     return {};
+}
+
+WebKitWebView* GtkShell::related_view() const {
+    if (auto main = windows_.find("main"); main != windows_.end()) return main->second->view;
+    return windows_.empty() ? nullptr : windows_.begin()->second->view;
 }
 
 gboolean GtkShell::on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

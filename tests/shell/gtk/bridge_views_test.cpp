@@ -1,7 +1,12 @@
 // Who may call the native side, and where pages may go.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "commands/dispatch.h"
 #include "harness.h"
@@ -61,16 +66,52 @@ const order = JSON.stringify(await window.webkit.messageHandlers.quvel.postMessa
 return { address: location.href, reply, order, linkStillThere: document.querySelectorAll('a').length === 1 };
 )js";
 
+// The parent of process `pid`, from its status line; 0 when it is gone.
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    // The name in brackets may hold spaces; the fields after it are plain.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+// Web content processes below this one (their names are cut to fifteen characters).
+int web_processes() {
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    while (dirent* entry = readdir(proc)) {
+        pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "WebKitWebProces") continue;
+        for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
+            if (up == getpid()) {
+                ++count;
+                break;
+            }
+        }
+    }
+    closedir(proc);
+    return count;
+}
+
 // Values coming back from a page keep no key order; compare them as plain JSON.
 nlohmann::json plain(const Json& value) { return nlohmann::json::parse(json::dump(value)); }
 
 const std::string WAIT = "while (!window.__done) await new Promise((r) => setTimeout(r, 50)); return await window.__done;";
 
-TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
+TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAllFromOneWebProcessAndPagesStayHome) {
     support::TempHome home;
     support::AssetTable assets({{"/index.html", std::string(gtktest::PAGE)}, {"/test.js", SCRIPT}});
     int counted = 0;
     std::map<std::string, Json> results;
+    int processes = -1;
 
     shell::gtk::Builder builder(gtktest::test_options());
     builder.on_window_event(lib::on_window_event);
@@ -110,6 +151,7 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
         gtktest::later(1500, [&] {
             gtktest::evaluate(app, "main", WHERE, [&](std::optional<Json> value) {
                 results["after"] = value.value_or(Json());
+                processes = web_processes();
                 (void)app.exit(0);
             });
         });
@@ -117,13 +159,14 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
     auto collect = [&](std::string label) {
         gtktest::evaluate(app, label, WAIT, [&, label](std::optional<Json> value) {
             results[label] = value.value_or(Json());
-            if (results.size() == 2) leave();
+            if (results.size() == 3) leave();
         });
     };
     ASSERT_EQ((*shell)->run_loop([&](shell::App&, shell::RunEvent event) {
         if (event != shell::RunEvent::ready) return;
         gtktest::when_loaded(app, "main", [&] { collect("main"); });
         gtktest::when_loaded(app, "other", [&] { collect("other"); });
+        gtktest::when_loaded(app, "panel", [&] { collect("panel"); });
     }),
               0);
 
@@ -158,6 +201,15 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAndPagesStayHome) {
     EXPECT_EQ(plain(other["count"]), plain(refused));
     EXPECT_EQ(plain(other["listen"]), plain(refused));
     EXPECT_EQ(counted, 3);  // the main window's two calls and the panel's one
+
+    // The panel calls from its own page as the main window does.
+    const Json& panel = results["panel"];
+    ASSERT_TRUE(panel.is_object()) << panel;
+    EXPECT_EQ(plain(panel["known"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    EXPECT_EQ(plain(panel["count"]), plain(Json::parse(R"({"ok":true,"value":null})")));
+    EXPECT_EQ(panel["listen"]["ok"], true);
+    // All three pages, the refused one included, live in one web process.
+    EXPECT_EQ(processes, 1);
 }
 
 }  // namespace

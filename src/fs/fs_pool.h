@@ -1,0 +1,25 @@
+#pragma once
+// The process's one pool of walking threads (a oneTBB arena sized to the cores, at most 8,
+// shared by every caller at once) and the folder sizing that spreads over it: a walk hands
+// parts of its tree to idle threads, and idle threads steal them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace scan::fs_pool {
+
+// How many threads walk at once, at most: the cores this process may use, at most 8.
+std::size_t size();
+
+// The sum of the allocated sizes of every regular file below the folder open at `root_fd`
+// (taken over), which is `root_name` inside `base` as fs_walk::walk takes it. Counts exactly
+// what the single-thread walk counts.
+std::uint64_t size_of_tree(int base, std::string root_name, int root_fd);
+
+namespace testing {
+// The most walks that ran at once on the pool since the last reset.
+std::size_t peak_walks();
+void reset_peak();
+}  // namespace testing
+
+}  // namespace scan::fs_pool

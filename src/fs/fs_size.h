@@ -1,0 +1,42 @@
+#pragma once
+// What a sizing walk adds up: the allocated size of every regular file it meets, in
+// 512-byte blocks times 512, saturating at the largest 64-bit value.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "fs/fs_walk.h"
+
+namespace scan::fs_size {
+
+inline constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
+
+inline std::uint64_t allocated(const struct stat& st) {
+    if (st.st_blocks <= 0) return 0;
+    auto blocks = static_cast<std::uint64_t>(st.st_blocks);
+    return blocks > MOST / 512 ? MOST : blocks * 512;
+}
+
+inline std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MOST - b ? MOST : a + b; }
+
+// One status call for each entry the listing calls a regular file (the walk already took it
+// where the listing could not tell); folders, links and special files cost none.
+struct Sizer : fs_walk::Visitor {
+    std::uint64_t total = 0;
+
+    bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) override {
+        struct stat st;
+        if (type != platform::EntryType::regular) return true;
+        if (!status) {
+            if (fstatat(folder, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+            status = &st;
+        }
+        if (S_ISREG(status->st_mode)) total = add(total, allocated(*status));
+        return true;
+    }
+};
+
+}  // namespace scan::fs_size

@@ -1,0 +1,13 @@
+// The start-up mark: set once the page's first frame has been painted, for the end-to-end
+// helpers and the start-up benchmark to read (performance.getEntriesByName(FIRST_PAINT)).
+export const FIRST_PAINT = 'quvel:first-paint';
+
+// A callback of the next animation frame runs before that frame paints; one from inside it
+// runs before the frame after, so the first one is on screen by then.
+export function markFirstPaint(win = window) {
+  win.requestAnimationFrame(() => {
+    win.requestAnimationFrame(() => {
+      if (win.performance.getEntriesByName(FIRST_PAINT).length === 0) win.performance.mark(FIRST_PAINT);
+    });
+  });
+}
