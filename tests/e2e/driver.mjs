@@ -94,6 +94,9 @@ export function harness(prefix) {
     const found = [];
     for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n) && Number(n) !== process.pid)) {
       try {
+        // A zombie holds nothing, and its parent may never reap it.
+        const state = fs.readFileSync(`/proc/${pid}/stat`, 'latin1').replace(/^.*\) /s, '')[0];
+        if (state === 'Z') continue;
         if (fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) found.push(Number(pid));
       } catch {
         // Gone already, or not ours to read.

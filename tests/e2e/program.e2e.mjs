@@ -121,6 +121,9 @@ async function main() {
 
   await driver.stop();
   foreign.close();
+  // The driver's program must be gone before the program is started by hand: one still ending
+  // holds the application's name on the bus, and a new launch would only hand over to it.
+  await waitFor(() => h.processesOfHome().length === 0, 30000, "the driver's program to end");
 
   // --- the program as a user starts it ------------------------------------------------------
   await step('without --automation no inspector port opens, even when asked through the environment', async () => {
@@ -146,7 +149,9 @@ async function main() {
     assert.equal(quvel.exitCode, null, 'closing the main window does not end the program');
     const again = start(program, []);
     assert.deepEqual(await ended(again, 20000, 'second launch'), { code: 0, signal: null });
-    await waitFor(() => shownWindows().length === 1, 30000, 'the main window to come back');
+    await waitFor(() => shownWindows().length === 1, 30000, 'the main window to come back').catch((error) => {
+      throw new Error(`${error.message}\nfirst launch:\n${quvel.output}\nsecond launch:\n${again.output}`);
+    });
     assert.equal(quvel.exitCode, null);
 
     // Ctrl+Q quits with status 0.
