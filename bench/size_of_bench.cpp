@@ -26,13 +26,17 @@
 #include "platform/folder_reader.h"
 #include "scan/scan.h"
 #include "shell/app.h"
+#include "bench_common.h"
 #include "sysbin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Collector;
+using bench::must_run;
+using bench::Peer;
+using bench::register_peer;
 constexpr std::string_view STAMP = ".quvel-bench-tree-v1";
-constexpr auto TOOL_LIMIT = std::chrono::minutes(10);
 
 struct Generator {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -126,13 +130,6 @@ void ensure_tree(const std::string& root) {
     close(stamp);
     fmt::print("tree: generated {} files (counting each hard-link name) in {:.1f} s at {}\n", files + 1, took.count(),
                root);
-}
-
-sysbin::Output must_run(const sysbin::Command& command) {
-    auto output = sysbin::run(command, TOOL_LIMIT);
-    if (!output) throw std::runtime_error(command.program + ": " + output.error());
-    if (!output->success()) throw std::runtime_error(command.program + " failed: " + output->err);
-    return *output;
 }
 
 // The sum of 512-byte blocks over every regular file name, as find reports it.
@@ -256,39 +253,10 @@ void goal(std::string_view figure, double value, std::string_view unit, double m
     fmt::print("  {:<44} {:>8.3f} {:<3} goal {:<28} {}\n", figure, value, unit, goal_text, value <= most ? "met" : "MISSED");
 }
 
-struct Peer {
-    std::string label;
-    sysbin::Command command;
-    const char* gomaxprocs = nullptr;
-};
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = QUVEL_BENCH_DEFAULT_TREE;
-    std::vector<char*> rest = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            rest.push_back(argv[i]);
-        } else {
-            root = fs::absolute(argv[i]).string();
-        }
-    }
-    int rest_count = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_count, rest.data());
+    const std::string root = bench::tree_from_arguments(argc, argv, QUVEL_BENCH_DEFAULT_TREE);
 
     try {
         ensure_tree(root);
@@ -324,13 +292,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("read folders only", [root](benchmark::State& state) {
             for (auto _ : state) benchmark::DoNotOptimize(bare_walk(root, Bare::folders_only));
         })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-        for (const auto& peer : peers) {
-            benchmark::RegisterBenchmark(peer.label.c_str(), [peer](benchmark::State& state) {
-                if (peer.gomaxprocs) setenv("GOMAXPROCS", peer.gomaxprocs, 1);
-                for (auto _ : state) must_run(peer.command);
-                unsetenv("GOMAXPROCS");
-            })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-        }
+        for (const auto& peer : peers) register_peer(peer, 3);
 
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
@@ -366,11 +328,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("start_scan (home)", [&watch](benchmark::State& state) {
             for (auto _ : state) watch.scan_seconds();
         })->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-        for (const auto& peer : home_peers) {
-            benchmark::RegisterBenchmark(peer.label.c_str(), [peer](benchmark::State& state) {
-                for (auto _ : state) must_run(peer.command);
-            })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-        }
+        for (const auto& peer : home_peers) register_peer(peer, 3);
         benchmark::RunSpecifiedBenchmarks(&collector, "home");
         benchmark::Shutdown();
 

@@ -22,13 +22,17 @@
 #include "scan/duplicates.h"
 #include "scan/spacemap.h"
 #include "shell/app.h"
+#include "bench_common.h"
 #include "sysbin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Collector;
+using bench::must_run;
+using bench::Peer;
+using bench::register_peer;
 constexpr std::string_view STAMP = ".quvel-storage-bench-tree-v1";
-constexpr auto TOOL_LIMIT = std::chrono::minutes(10);
 
 struct Generator {
     std::uint64_t state = 0x2545F4914F6CDD1Dull;
@@ -170,13 +174,6 @@ void ensure_tree(const std::string& root) {
                took.count(), root);
 }
 
-sysbin::Output must_run(const sysbin::Command& command, bool any_status = false) {
-    auto output = sysbin::run(command, TOOL_LIMIT);
-    if (!output) throw std::runtime_error(command.program + ": " + output.error());
-    if (!any_status && !output->success()) throw std::runtime_error(command.program + " failed: " + output->err);
-    return *output;
-}
-
 // Reads the folder and takes each entry's status once, without following links.
 std::uint64_t status_calls(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -224,34 +221,6 @@ std::vector<std::string> candidates(const std::vector<std::string>& roots) {
     return out;
 }
 
-struct Peer {
-    std::string label;
-    sysbin::Command command;
-    const char* gomaxprocs = nullptr;
-    bool any_status = false;
-};
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
-void register_peer(const Peer& peer, int iterations) {
-    benchmark::RegisterBenchmark(peer.label.c_str(), [peer](benchmark::State& state) {
-        if (peer.gomaxprocs) setenv("GOMAXPROCS", peer.gomaxprocs, 1);
-        for (auto _ : state) must_run(peer.command, peer.any_status);
-        unsetenv("GOMAXPROCS");
-    })->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
 void print_ratios(const Collector& collector, const std::string& own, const std::vector<Peer>& peers) {
     auto mine = collector.seconds.find(own);
     if (mine == collector.seconds.end()) return;
@@ -267,17 +236,7 @@ void print_ratios(const Collector& collector, const std::string& own, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = QUVEL_BENCH_STORAGE_TREE;
-    std::vector<char*> rest = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            rest.push_back(argv[i]);
-        } else {
-            root = fs::absolute(argv[i]).string();
-        }
-    }
-    int rest_count = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_count, rest.data());
+    const std::string root = bench::tree_from_arguments(argc, argv, QUVEL_BENCH_STORAGE_TREE);
 
     try {
         ensure_tree(root);
