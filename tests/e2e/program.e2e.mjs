@@ -143,6 +143,12 @@ async function main() {
   await step('the close button hides the main window and a second launch brings it back', async () => {
     const quvel = start(program, []);
     const [window] = await waitFor(() => shownWindows(), 20000, 'the main window');
+    // Closed once the program has started its page, as a person would: its web process runs.
+    const webProcess = () => h.processesOfHome().some((pid) => {
+      try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('WebKitWebProcess'); } catch { return false; }
+    });
+    await waitFor(webProcess, 20000, "the main window's page to start");
+    await sleep(1000);
     // The close button is drawn 20 pixels in from the top left corner, 12 pixels wide.
     xdotool('mousemove', '--window', window, '26', '26', 'click', '1');
     await waitFor(() => shownWindows().length === 0, 10000, 'the main window to hide');
@@ -150,7 +156,9 @@ async function main() {
     const again = start(program, []);
     assert.deepEqual(await ended(again, 20000, 'second launch'), { code: 0, signal: null });
     await waitFor(() => shownWindows().length === 1, 30000, 'the main window to come back').catch((error) => {
-      throw new Error(`${error.message}\nfirst launch:\n${quvel.output}\nsecond launch:\n${again.output}`);
+      let named = '';
+      try { named = xdotool('search', '--name', 'Quvel').split('\n').map((w) => `${w} ${xdotool('getwindowname', w)}`).join('; '); } catch {}
+      throw new Error(`${error.message} (shown: ${shownWindows().length}; windows: ${named})\nfirst launch:\n${quvel.output}\nsecond launch:\n${again.output}`);
     });
     assert.equal(quvel.exitCode, null);
 
