@@ -155,7 +155,7 @@ async function main() {
     assert.equal(quvel.exitCode, null, 'closing the main window does not end the program');
     const again = start(program, []);
     assert.deepEqual(await ended(again, 20000, 'second launch'), { code: 0, signal: null });
-    await waitFor(() => shownWindows().length === 1, 30000, 'the main window to come back').catch((error) => {
+    await waitFor(() => shownWindows().includes(window), 30000, 'the main window to come back').catch((error) => {
       let named = '';
       try { named = xdotool('search', '--name', 'Quvel').split('\n').map((w) => `${w} ${xdotool('getwindowname', w)}`).join('; '); } catch {}
       throw new Error(`${error.message} (shown: ${shownWindows().length}; windows: ${named})\nfirst launch:\n${quvel.output}\nsecond launch:\n${again.output}`);
