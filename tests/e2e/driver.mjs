@@ -195,7 +195,14 @@ export async function startDriver(h, { traceTo } = {}) {
     } else {
       process_.kill('SIGTERM');
     }
-    return h.ended(process_, 15000, 'WebKitWebDriver');
+    const result = await h.ended(process_, 15000, 'WebKitWebDriver');
+    // What the driver started goes with it: a program it drove must not outlive the run.
+    try {
+      process.kill(-process_.pid, 'SIGKILL');
+    } catch {
+      // The group has ended already.
+    }
+    return result;
   }
   return { port, url, wd, newSession, stop, process: process_ };
 }

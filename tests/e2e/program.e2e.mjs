@@ -142,7 +142,9 @@ async function main() {
 
   await step('the close button hides the main window and a second launch brings it back', async () => {
     const quvel = start(program, []);
-    const [window] = await waitFor(() => shownWindows(), 20000, 'the main window');
+    // The main window is the large one: a tooltip of the window buttons carries its title too.
+    const width = (w) => Number(/Geometry: (\d+)x/.exec(xdotool('getwindowgeometry', w))?.[1] ?? 0);
+    const window = await waitFor(() => shownWindows().find((w) => width(w) > 400), 20000, 'the main window');
     // Closed once the program has started its page, as a person would: its web process runs.
     const webProcess = () => h.processesOfHome().some((pid) => {
       try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('WebKitWebProcess'); } catch { return false; }
@@ -151,7 +153,8 @@ async function main() {
     await sleep(1000);
     // The close button is drawn 20 pixels in from the top left corner, 12 pixels wide.
     xdotool('mousemove', '--window', window, '26', '26', 'click', '1');
-    await waitFor(() => shownWindows().length === 0, 10000, 'the main window to hide');
+    xdotool('mousemove', '900', '900');
+    await waitFor(() => !shownWindows().includes(window), 10000, 'the main window to hide');
     assert.equal(quvel.exitCode, null, 'closing the main window does not end the program');
     const again = start(program, []);
     assert.deepEqual(await ended(again, 20000, 'second launch'), { code: 0, signal: null });
