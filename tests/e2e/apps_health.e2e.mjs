@@ -159,7 +159,11 @@ async function main() {
     const quit = `//button[@aria-label="Quit Busy"]`;
     await session.waitFor(quit, 30000);
     await session.screenshot(path.join(out, 'e2e-apps-health-monitor.png'));
-    await session.click(quit);
+    // The rows re-sort by CPU at each refresh, so a pointer click at the button's place could
+    // land on a neighbour's; the button's own click is what the test is about.
+    await session.run(`const [xpath, done] = arguments;
+      document.evaluate(xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click();
+      done(true);`, [quit]);
     await waitFor(() => busy.exitCode !== null || busy.signalCode !== null, 10000, 'the busy app to end');
     assert.equal(busy.signalCode, 'SIGTERM');
     assert.deepEqual(await session.run(REFUSED), []);

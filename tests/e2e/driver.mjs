@@ -18,8 +18,12 @@ export function argument(name) {
   return process.argv[at + 1];
 }
 
+// The limits are an idle machine's; CI runs these beside the whole suite on two cores, so each
+// is stretched. A wait that is met ends at once, so only a failure pays for the margin.
+const PATIENCE = 3;
+
 export async function waitFor(condition, ms, what) {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * PATIENCE;
   for (;;) {
     const value = await condition();
     if (value) return value;
@@ -369,6 +373,8 @@ export function steps() {
     } finally {
       h.cleanup();
     }
+    // A failed step can leave a server or a pipe open that would keep Node waiting for ever.
+    process.exit();
   }
   return { step, run };
 }

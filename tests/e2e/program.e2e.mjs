@@ -41,6 +41,8 @@ async function main() {
   await step('the main window loads the embedded page', async () => {
     assert.equal(await session.url(), 'quvel://localhost/index.html');
     assert.equal(await session.title(), 'Quvel');
+    // React renders in a task of its own after the load, later still on a busy machine.
+    await waitFor(() => session.run(`arguments[0](document.getElementById('root')?.childElementCount > 0)`), 30000, 'the first render');
     const page = await session.run(`arguments[0]({
       root: document.getElementById('root')?.childElementCount ?? -1,
       script: [...document.scripts].every((s) => s.type === 'module' && s.src.startsWith('quvel://localhost/assets/')),
