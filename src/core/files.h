@@ -14,7 +14,7 @@ std::optional<std::string> read_regular(const std::string& path);
 // The same for `name` inside an open folder, never through a link.
 std::optional<std::string> read_regular_at(int folder, const std::string& name);
 
-// Writes every byte, retrying after interruptions; false on any failure.
+// Writes every byte, retrying after interruptions; false on any failure, with errno saying why.
 bool write_all(int fd, std::string_view bytes);
 
 }  // namespace files

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_pool.h"
 #include "fs/fs_size.h"
@@ -22,13 +23,6 @@ namespace {
 using fs_size::allocated;
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
-std::string join(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    path.append(name);
-    return path;
-}
 
 // The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
 // starts from the very entry whose status was taken.
@@ -78,7 +72,7 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
         platform::FolderReader reader(fd, buffer);
         std::string_view name;
         platform::EntryType type;
-        while (reader.next(name, type)) entries.push_back(join(folder, name));
+        while (reader.next(name, type)) entries.push_back(paths::join(folder, name));
     }
     close(fd);
     return entries;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "platform/flush.h"
 #include "update/https.h"
@@ -77,18 +78,6 @@ std::expected<Fd, std::string> open_private_folder(const std::string& folder) {
         return std::unexpected(fmt::format("{} can be changed by other users", folder));
     }
     return fd;
-}
-
-// Answers 0 or the error number of the write that failed.
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        if (put == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return 0;
 }
 
 // The size of an image already in the folder that checks out against the manifest, read
@@ -184,8 +173,8 @@ struct Transfer {
             failure = fmt::format("The download was interrupted: more than {} bytes arrived", options.max_bytes);
             return false;
         }
-        if (int error = write_all(partial.fd(), bytes)) {
-            failure = fmt::format("Could not write the download: {}", errors::os_text(error));
+        if (!files::write_all(partial.fd(), bytes)) {
+            failure = fmt::format("Could not write the download: {}", errors::os_text(errno));
             return false;
         }
         digest.add(bytes);
