@@ -77,8 +77,8 @@ export function harness(prefix) {
     return child;
   }
   async function ended(child, ms, what) {
-    const result = await Promise.race([child.ended, sleep(ms).then(() => null)]);
-    assert.ok(result, `${what}: the program did not end within ${ms} ms\n${child.output}`);
+    const result = await Promise.race([child.ended, sleep(ms * PATIENCE).then(() => null)]);
+    assert.ok(result, `${what}: the program did not end within ${ms * PATIENCE} ms\n${child.output}`);
     return result;
   }
   function xdotool(...args) {

@@ -145,8 +145,11 @@ async function main() {
   await step('the close button hides the main window and a second launch brings it back', async () => {
     const quvel = start(program, []);
     // The main window is the large one: a tooltip of the window buttons carries its title too.
-    const width = (w) => Number(/Geometry: (\d+)x/.exec(xdotool('getwindowgeometry', w))?.[1] ?? 0);
-    const window = await waitFor(() => shownWindows().find((w) => width(w) > 400), 20000, 'the main window');
+    const width = (w) => {
+      try { return Number(/Geometry: (\d+)x/.exec(xdotool('getwindowgeometry', w))?.[1] ?? 0); } catch { return 0; }
+    };
+    const mainWindow = () => shownWindows().find((w) => width(w) > 400);
+    const window = await waitFor(mainWindow, 20000, 'the main window');
     // Closed once the program has started its page, as a person would: its web process runs.
     const webProcess = () => h.processesOfHome().some((pid) => {
       try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('WebKitWebProcess'); } catch { return false; }
@@ -167,8 +170,13 @@ async function main() {
     });
     assert.equal(quvel.exitCode, null);
 
-    // Ctrl+Q quits with status 0.
-    xdotool('key', '--window', window, 'ctrl+q');
+    // Ctrl+Q quits with status 0. The key goes to the main window as shown at that moment: one
+    // seen a moment ago can already have been replaced while the toolkit settles.
+    await waitFor(() => {
+      assert.ok(quvel.exitCode === null && quvel.signalCode === null, `the program ended before Ctrl+Q:\n${quvel.output}`);
+      const shown = mainWindow();
+      try { return shown && xdotool('key', '--window', shown, 'ctrl+q') !== undefined; } catch { return false; }
+    }, 10000, 'Ctrl+Q to reach the main window');
     assert.deepEqual(await ended(quvel, 10000, 'Ctrl+Q'), { code: 0, signal: null });
   });
 
