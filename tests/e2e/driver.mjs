@@ -82,7 +82,7 @@ export function harness(prefix) {
     return result;
   }
   function xdotool(...args) {
-    return execFileSync('xdotool', args, { env, encoding: 'utf8', timeout: 30000 }).trim();
+    return execFileSync('xdotool', args, { env, encoding: 'utf8', timeout: 30000, stdio: ['ignore', 'pipe', 'pipe'] }).trim();
   }
   // The ids of the shown top-level windows titled exactly "Quvel".
   function shownWindows() {

@@ -170,13 +170,9 @@ async function main() {
     });
     assert.equal(quvel.exitCode, null);
 
-    // Ctrl+Q quits with status 0. The key goes to the main window as shown at that moment: one
-    // seen a moment ago can already have been replaced while the toolkit settles.
-    await waitFor(() => {
-      assert.ok(quvel.exitCode === null && quvel.signalCode === null, `the program ended before Ctrl+Q:\n${quvel.output}`);
-      const shown = mainWindow();
-      try { return shown && xdotool('key', '--window', shown, 'ctrl+q') !== undefined; } catch { return false; }
-    }, 10000, 'Ctrl+Q to reach the main window');
+    // Ctrl+Q quits with status 0. The program can be gone on the key's press, before xdotool
+    // sends the release to its window, so xdotool's complaint about that window is no failure.
+    try { xdotool('key', '--window', window, 'ctrl+q'); } catch {}
     assert.deepEqual(await ended(quvel, 10000, 'Ctrl+Q'), { code: 0, signal: null });
   });
 

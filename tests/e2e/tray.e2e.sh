@@ -7,7 +7,11 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/tmp"
 
-fail() { echo "tray test: $*" >&2; exit 1; }
+fail() {
+  echo "tray test: $*" >&2
+  sed 's/^/  program: /' "$work/program.log" >&2
+  exit 1
+}
 
 # Visible windows titled "Quvel", one "id x y width height" line each.
 quvel_windows() {
@@ -17,9 +21,11 @@ quvel_windows() {
   done
 }
 
-# Waits until `condition` (a function) succeeds, for up to 15 seconds.
+# Waits until `condition` (a function) succeeds, for up to 45 seconds: CI runs this beside
+# the whole suite on two cores.
 wait_until() {
-  for _ in $(seq 150); do "$1" && return 0; sleep 0.1; done
+  local deadline=$((SECONDS + 45))
+  while [ "$SECONDS" -lt "$deadline" ]; do "$1" && return 0; sleep 0.1; done
   return 1
 }
 
