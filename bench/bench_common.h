@@ -11,9 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "shell/app.h"
 #include "sysbin.h"
 
 namespace bench {
+
+// Just enough of the shell for a command run off the window: nothing has a window, jobs run
+// where they are handed over, and events go to `emit`.
+struct HeadlessApp : shell::App {
+    void run_on_main(std::function<void()> job) override { job(); }
+    shell::Window* window(std::string_view) override { return nullptr; }
+    std::expected<void, std::string> create_window(const shell::WindowConfig&) override { return {}; }
+    std::expected<void, std::string> create_tray_icon(shell::TrayConfig) override { return {}; }
+    std::expected<void, std::string> exit(int) override { return {}; }
+    void spawn_task(std::function<void()> job) override { job(); }
+    void spawn_blocking(std::function<void()> job) override { job(); }
+};
 
 inline constexpr auto TOOL_LIMIT = std::chrono::minutes(10);
 

@@ -203,8 +203,8 @@ void ensure_home(const std::string& home) {
     fmt::print("home: generated {} files in {:.1f} s at {}\n", files, took.count(), home);
 }
 
-// Just enough of the shell for the scan: events are noted, nothing has a window.
-class ScanWatch final : public shell::App {
+// The scan's events, noted as they come.
+class ScanWatch final : public bench::HeadlessApp {
 public:
     void emit(std::string_view event, const Json& payload) override {
         std::lock_guard lock(mutex_);
@@ -217,13 +217,6 @@ public:
             changed_.notify_all();
         }
     }
-    void run_on_main(std::function<void()> job) override { job(); }
-    shell::Window* window(std::string_view) override { return nullptr; }
-    std::expected<void, std::string> create_window(const shell::WindowConfig&) override { return {}; }
-    std::expected<void, std::string> create_tray_icon(shell::TrayConfig) override { return {}; }
-    std::expected<void, std::string> exit(int) override { return {}; }
-    void spawn_task(std::function<void()> job) override { job(); }
-    void spawn_blocking(std::function<void()> job) override { job(); }
 
     // Starts the scan as the command does and waits for its closing summary.
     double scan_seconds() {

@@ -194,16 +194,9 @@ std::uint64_t status_calls(const std::string& folder) {
 }
 
 // The application handle the sizing thread talks to, here only counting its updates.
-struct CountingApp : shell::App {
+struct CountingApp : bench::HeadlessApp {
     std::uint64_t updates = 0;
     void emit(std::string_view, const Json&) override { ++updates; }
-    void run_on_main(std::function<void()> job) override { job(); }
-    shell::Window* window(std::string_view) override { return nullptr; }
-    std::expected<void, std::string> create_window(const shell::WindowConfig&) override { return {}; }
-    std::expected<void, std::string> create_tray_icon(shell::TrayConfig) override { return {}; }
-    std::expected<void, std::string> exit(int) override { return {}; }
-    void spawn_task(std::function<void()> job) override { job(); }
-    void spawn_blocking(std::function<void()> job) override { job(); }
 };
 
 // The files the finder reads whole: those above 999,999 bytes sharing their size.

@@ -16,7 +16,6 @@
 #include "core/build_config.h"
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/text.h"
 #include "platform/home.h"
 
 namespace settings {
@@ -185,17 +184,8 @@ std::string data_folder() {
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
 
 std::optional<Settings> from_text(std::string_view content) {
-    if (content.starts_with("\xEF\xBB\xBF")) return std::nullopt;  // the parser would skip it silently
-    if (!text::is_utf8(content)) return std::nullopt;
-    if (content.find('\0') != std::string_view::npos) return std::nullopt;  // the parser takes it for the end
     StrictReader reader;
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(content, &reader, nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!ok) return std::nullopt;
+    if (!json::parse_strict(content, reader)) return std::nullopt;
     auto decoded = from_json(reader.root);
     if (!decoded) return std::nullopt;
     return std::move(*decoded);

@@ -10,7 +10,6 @@
 
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/text.h"
 #include "settings.h"
 
 namespace clean {
@@ -131,17 +130,8 @@ void to_json(Json& out, const LogEntry& entry) {
 }
 
 std::optional<LogEntry> entry_from_line(std::string_view line) {
-    // The parser would stop at a NUL and skip a byte-order mark without a word.
-    if (line.find('\0') != std::string_view::npos || line.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-    if (!text::is_utf8(line)) return std::nullopt;
     LineReader reader;
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(line, &reader, nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!ok || !reader.complete()) return std::nullopt;
+    if (!json::parse_strict(line, reader) || !reader.complete()) return std::nullopt;
     return std::move(reader.entry);
 }
 
