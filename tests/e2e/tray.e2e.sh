@@ -9,7 +9,13 @@ mkdir -p "$work/home" "$work/tmp"
 
 fail() {
   echo "tray test: $*" >&2
+  if kill -0 "$tray_host" 2>/dev/null; then echo "  the tray host is running" >&2
+  else echo "  the tray host has ended" >&2; fi
+  sed 's/^/  tray host: /' "$work/trayer.log" >&2
   sed 's/^/  program: /' "$work/program.log" >&2
+  for id in $(xdotool search --name '' 2>/dev/null); do
+    echo "  window $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')"
+  done >&2
   exit 1
 }
 
@@ -29,7 +35,12 @@ wait_until() {
   return 1
 }
 
-trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
+# The tray host is up before the program starts, as on a desktop.
+tray_host=
+trayer --edge top --align right --widthtype request --height 32 --transparent false >"$work/trayer.log" 2>&1 &
+tray_host=$!
+tray_host_ready() { xdotool search --onlyvisible --class '^trayer$' 2>/dev/null | grep -q .; }
+wait_until tray_host_ready || fail "the tray host did not show its panel"
 HOME="$work/home" TMPDIR="$work/tmp" "$program" >"$work/program.log" 2>&1 &
 
 icon_found() { quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)' | grep -q .; }
