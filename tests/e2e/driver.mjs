@@ -278,10 +278,14 @@ function session(wd, id) {
     async checked(xpath) {
       return (await self.attribute(await one(xpath), 'aria-checked')) === 'true';
     },
-    // The page as the window shows it, saved as PNG.
+    // The window as the display shows it, saved as PNG. Read from the display rather than
+    // through WebDriver, whose screenshot waits for a compositing frame that views drawn
+    // without GL compositing never send.
     async screenshot(file) {
       await settle();
-      const png = Buffer.from(await wd('GET', `${base}/screenshot`), 'base64');
+      const { x, y, width, height } = await wd('GET', `${base}/window/rect`);
+      const png = execFileSync('import', ['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', 'png:-'],
+        { timeout: 30000, maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'pipe'] });
       assert.equal(png.subarray(1, 4).toString(), 'PNG');
       fs.writeFileSync(file, png);
     },

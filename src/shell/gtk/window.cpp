@@ -131,6 +131,10 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
                                                           "user-content-manager", native->content,
                                                           "is-controlled-by-automation", automated, nullptr));
     g_object_unref(native->content);
+    // The pages are flat panels of text and small charts: drawn without GL compositing they
+    // paint sooner and the web process holds about half the memory.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(native->view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (has_background) webkit_web_view_set_background_color(native->view, &background);
     g_signal_connect(native->view, "decide-policy", G_CALLBACK(on_decide), native.get());
     g_signal_connect(native->view, "load-changed", G_CALLBACK(on_load_changed), native.get());
