@@ -36,26 +36,29 @@ wait_until() {
 }
 
 # The tray host is up before the program starts, as on a desktop.
-tray_host=
 trayer --edge top --align right --widthtype request --height 32 --transparent false >"$work/trayer.log" 2>&1 &
 tray_host=$!
 tray_host_ready() { xdotool search --onlyvisible --class '^trayer$' 2>/dev/null | grep -q .; }
 wait_until tray_host_ready || fail "the tray host did not show its panel"
 HOME="$work/home" TMPDIR="$work/tmp" "$program" >"$work/program.log" 2>&1 &
 
-icon_found() { quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)' | grep -q .; }
+# The icon is a small window (not the 10 by 10 one at 10,10); the panel is 340 by 580.
+icons() { quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)'; }
+panels() { quvel_windows | awk '$4 == 340 && $5 == 580'; }
+
+icon_found() { icons | grep -q .; }
 wait_until icon_found || fail "no menu-bar icon appeared in the tray"
-read -r _ icon_x icon_y icon_w icon_h < <(quvel_windows | awk '$4 <= 64 && $5 <= 64 && !($2 == 10 && $3 == 10)' | head -1)
+read -r _ icon_x icon_y icon_w icon_h < <(icons | head -1)
 click_x=$((icon_x + icon_w / 2))
 click_y=$((icon_y + icon_h / 2))
 
-panel_shown() { quvel_windows | awk '$4 == 340 && $5 == 580' | grep -q .; }
+panel_shown() { panels | grep -q .; }
 panel_hidden() { ! panel_shown; }
 panel_hidden || fail "the panel is visible before any click"
 
 xdotool mousemove "$click_x" "$click_y" click 1
 wait_until panel_shown || fail "a click on the icon did not show the panel"
-read -r _ panel_x panel_y _ _ < <(quvel_windows | awk '$4 == 340 && $5 == 580' | head -1)
+read -r _ panel_x panel_y _ _ < <(panels | head -1)
 [ "$panel_x" -eq $((click_x - 170)) ] && [ "$panel_y" -eq $((click_y + 8)) ] ||
   fail "the panel stands at $panel_x,$panel_y, not at $((click_x - 170)),$((click_y + 8))"
 
