@@ -156,6 +156,8 @@ TEST(WalkPool, ATreeChangingUnderTheWalkGivesASumWithinWhatEverExisted) {
     for (Threads threads : {Threads::pool, Threads::one}) {
         Churn churn;
         churn.root = home / "Library/Caches/busy";
+        // What the previous round's churn left behind is there before this one starts.
+        const std::uint64_t before = support::allocated_tree(churn.root);
         std::thread changer([&] { churn.run(); });
         std::vector<std::uint64_t> sums;
         for (int round = 0; round < 30; ++round) sums.push_back(size_of(churn.root, threads));
@@ -163,7 +165,7 @@ TEST(WalkPool, ATreeChangingUnderTheWalkGivesASumWithinWhatEverExisted) {
         changer.join();
         for (std::uint64_t sum : sums) {
             EXPECT_GE(sum, steady);
-            EXPECT_LE(sum, steady + churn.ever);
+            EXPECT_LE(sum, before + churn.ever);
         }
         // Left as the churn left it: both walks agree once it stands still.
         EXPECT_EQ(size_of(churn.root, Threads::pool), size_of(churn.root, Threads::one));
