@@ -101,12 +101,14 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
     return sum;
 }
 
-// The first collection of each entry: a folder reached by two ways shows its names twice.
-std::vector<std::size_t> distinct_entries(const std::vector<Collected>& files) {
+// The first collection of each entry larger than `above` bytes: a folder reached by two
+// ways shows its names twice.
+std::vector<std::size_t> distinct_entries(const std::vector<Collected>& files, std::uint64_t above) {
     std::set<std::tuple<dev_t, ino_t, std::string_view>> seen;
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto& file = files[i];
+        if (file.size <= above) continue;
         std::string_view name = paths::file_name(file.path).value_or(file.path);
         if (seen.emplace(file.folder.dev, file.folder.ino, name).second) out.push_back(i);
     }
@@ -213,9 +215,7 @@ std::optional<Digest> digest(const Collected& file) {
 
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
     std::map<std::uint64_t, std::vector<std::size_t>> buckets;
-    for (auto i : distinct_entries(files)) {
-        if (files[i].size > COMPARED_ABOVE) buckets[files[i].size].push_back(i);
-    }
+    for (auto i : distinct_entries(files, COMPARED_ABOVE)) buckets[files[i].size].push_back(i);
     std::vector<DupGroup> groups;
     // One buffer serves every file in turn: one file open and one buffer held at any time.
     std::vector<unsigned char> buffer;
@@ -238,9 +238,9 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
     std::set<std::pair<dev_t, ino_t>> listed;
-    for (auto i : distinct_entries(files)) {
+    for (auto i : distinct_entries(files, LARGE_BYTES - 1)) {
         const auto& file = files[i];
-        if (file.size < LARGE_BYTES || !listed.emplace(file.file.dev, file.file.ino).second) continue;
+        if (!listed.emplace(file.file.dev, file.file.ino).second) continue;
         large.push_back(dup_file(file.path, file.size, file.modified_ms, true));
     }
     std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
