@@ -79,6 +79,9 @@ Verdict route_for(const Ground& ground, const CleanRequest& request, std::string
             case Tier::green: break;
         }
         if (method == "trash" && !is_docker(path)) return CleanRoute::MoveToTrash;
+        // Only what an app recreates is deleted outright; the user's own files, installers
+        // among them, go to the Trash whatever the method.
+        if (!judged.rebuilds) return CleanRoute::MoveToTrash;
         return CleanRoute::DeleteGreen;
     };
     verdict.route = route();

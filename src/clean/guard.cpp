@@ -38,6 +38,7 @@ Judged judge(const Ground& ground, const Target& target) {
     out.tier = rules.classify(text);
     out.holds_protected = rules.holds_protected(text);
     out.system_locked = rules.is_system_locked(text);
+    out.rebuilds = rules.rebuilds(text);
     const bool text_in_trash = rules.is_in_trash(text);
     out.in_trash_any = text_in_trash;
     out.in_trash_all = false;
@@ -47,6 +48,7 @@ Judged judge(const Ground& ground, const Target& target) {
     out.tier = stricter(out.tier, rules.classify(at.real));
     out.holds_protected = out.holds_protected || rules.holds_protected(at.real);
     out.system_locked = out.system_locked || rules.is_system_locked(at.real);
+    out.rebuilds = out.rebuilds && rules.rebuilds(at.real);
     const bool real_in_trash = rules.is_in_trash(at.real);
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;

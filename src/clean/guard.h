@@ -18,6 +18,7 @@ struct Judged {
     bool system_locked;
     bool in_trash_any;  // the text or the real location lies inside the Trash
     bool in_trash_all;  // both do
+    bool rebuilds;      // both the text and the real location are something an app recreates
 };
 Judged judge(const Ground& ground, const Target& target);
 

@@ -241,49 +241,61 @@ bool Tiers::is_own_data(std::string_view path) const {
     return under(rules_->own_data, parts, rules_->names) || holds(parts, rules_->own_data, rules_->names);
 }
 
-Tier Tiers::classify(std::string_view path) const {
-    if (unusable(path)) return Tier::red;
+// The tier, and for green whether it is green because it rebuilds itself.
+struct Tiers::Ruling {
+    Tier tier;
+    bool rebuilds = false;
+};
+
+Tiers::Ruling Tiers::rule(std::string_view path) const {
+    constexpr Ruling RED{Tier::red}, AMBER{Tier::amber}, OWN_GREEN{Tier::green, false}, REBUILDS{Tier::green, true};
+    if (unusable(path)) return RED;
     const Rules& r = *rules_;
     const Names names = r.names;
     auto parts = rule_parts(path);
-    if (protected_parts(r, parts)) return Tier::red;
-    if (path == "docker://build-cache" || path == "docker://dangling-images") return Tier::green;
+    if (protected_parts(r, parts)) return RED;
+    if (path == "docker://build-cache" || path == "docker://dangling-images") return REBUILDS;
 
-    if (under(r.huggingface, parts, names) || under(r.ollama, parts, names)) return Tier::amber;
+    if (under(r.huggingface, parts, names) || under(r.ollama, parts, names)) return AMBER;
     for (const auto& folder : r.model_folders) {
-        if (under(folder, parts, names) || holds(parts, folder, names)) return Tier::amber;
+        if (under(folder, parts, names) || holds(parts, folder, names)) return AMBER;
     }
     for (const auto& folder : r.green_inside) {
-        if (inside(folder, parts, names)) return Tier::green;
+        if (inside(folder, parts, names)) return REBUILDS;
     }
     for (const auto& folder : r.green_equal) {
-        if (same(folder, parts, names)) return Tier::green;
+        if (same(folder, parts, names)) return REBUILDS;
     }
     // Folder names an app chose are compared as written: only the places above ignore case.
     if (under(r.containers, parts, names) && std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
             return part == "Caches" || part == "Saved Application State";
         }))
-        return Tier::green;
+        return REBUILDS;
     if (under(r.app_support, parts, names)) {
         auto below = parts.begin() + static_cast<std::ptrdiff_t>(r.app_support.size());
         bool cache = std::any_of(below, parts.end(), [](std::string_view part) {
             return std::find(std::begin(APP_SUPPORT_CACHES), std::end(APP_SUPPORT_CACHES), part) !=
                    std::end(APP_SUPPORT_CACHES);
         });
-        if (cache) return Tier::green;
+        if (cache) return REBUILDS;
     }
     // rule_parts never ends in "." or "..", so a child's last component is always a name.
     auto child_of = [&](const Parts& folder) {
         return parts.size() == folder.size() + 1 && under(folder, parts, names);
     };
+    // Installers are safe to remove, but the user downloaded them: no app brings them back.
     if (child_of(r.downloads)) {
         auto extension = paths::extension(parts.back());
-        if (extension && (*extension == "dmg" || *extension == "pkg")) return Tier::green;
+        if (extension && (*extension == "dmg" || *extension == "pkg")) return OWN_GREEN;
     }
-    if (child_of(r.applications) && parts.back().starts_with("Install macOS")) return Tier::green;
-    if (inside(r.trash, parts, names)) return Tier::green;
-    return Tier::amber;
+    if (child_of(r.applications) && parts.back().starts_with("Install macOS")) return OWN_GREEN;
+    if (inside(r.trash, parts, names)) return OWN_GREEN;
+    return AMBER;
 }
+
+Tier Tiers::classify(std::string_view path) const { return rule(path).tier; }
+
+bool Tiers::rebuilds(std::string_view path) const { return rule(path).rebuilds; }
 
 std::string Tiers::describe(std::string_view path) const {
     auto parts = paths::components(path);

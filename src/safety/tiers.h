@@ -58,6 +58,10 @@ public:
     const std::vector<std::string>& unprotected() const { return unprotected_; }
 
     Tier classify(std::string_view path) const;
+    // Green because an app or tool recreates it when it is gone: caches, logs, saved window
+    // state, build products, package caches, the container tool's build cache and images.
+    // Green installers and everything else green are the user's own files, kept for the Trash.
+    bool rebuilds(std::string_view path) const;
     // Strictly inside home/.Trash, with no ".." component.
     bool is_in_trash(std::string_view path) const;
     // Given a normalized path: under a whitelist entry, a built-in protection in force, or a system root.
@@ -75,6 +79,8 @@ public:
     std::string describe(std::string_view path) const;
 
 private:
+    struct Ruling;
+    Ruling rule(std::string_view path) const;
     // Paths that hold a NUL byte or are not absolute count as part of macOS (pseudo-paths aside).
     bool unusable(std::string_view path) const;
 

@@ -10,10 +10,13 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "fs/fs_quiet.h"
 #include "fs/fs_walk.h"
 #include "platform/folder_reader.h"
 #include "safety/tiers.h"
@@ -48,46 +51,74 @@ bool is_package(std::string_view name) {
 // subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
 struct Level {
     Level(int fd_, std::string path_, std::uint32_t depth_)
-        : fd(fd_), path(std::move(path_)), depth(depth_), reader(fd, buffer) {}
+        : fd(fd_), id(fs_open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd, buffer) {}
     ~Level() { close(fd); }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
     int fd;
+    fs_open::Identity id;
     std::string path;
     std::uint32_t depth;
     std::vector<char> buffer;
     platform::FolderReader reader;
 };
 
-struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-};
-
-std::optional<Digest> digest_with(const std::string& path, std::vector<unsigned char>& buffer) {
-    if (paths::has_nul(path)) return std::nullopt;
-    // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    Closer closer{fd};
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
+// Reads the open file to its end into a SHA-256, counting the bytes read.
+std::optional<Digest> read_digest(int fd, std::vector<unsigned char>& buffer, std::uint64_t& length) {
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    length = 0;
     for (;;) {
         ssize_t n = read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
+        length += static_cast<std::uint64_t>(n);
     }
     Digest out;
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), out.data(), &length) != 1 || length != out.size()) return std::nullopt;
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1 || size != out.size()) return std::nullopt;
     return out;
+}
+
+// With `walked`, the file must still be the one the walk saw, and as long.
+std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<unsigned char>& buffer) {
+    if (paths::has_nul(path)) return std::nullopt;
+    // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
+    auto file = fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
+    if (!file) return std::nullopt;
+    const struct stat& status = file->status();
+    if (!S_ISREG(status.st_mode)) return std::nullopt;
+    if (walked && (fs_open::identity_of(status) != walked->file ||
+                   static_cast<std::uint64_t>(status.st_size) != walked->size))
+        return std::nullopt;
+    posix_fadvise(file->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::uint64_t length = 0;
+    auto sum = read_digest(file->get(), buffer, length);
+    if (walked && length != walked->size) return std::nullopt;
+    return sum;
+}
+
+// The first collection of each entry larger than `above` bytes: a folder reached by two
+// ways shows its names twice.
+std::vector<std::size_t> distinct_entries(const std::vector<Collected>& files, std::uint64_t above) {
+    std::set<std::tuple<dev_t, ino_t, std::string_view>> seen;
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& file = files[i];
+        if (file.size <= above) continue;
+        std::string_view name = paths::file_name(file.path).value_or(file.path);
+        if (seen.emplace(file.folder.dev, file.folder.ino, name).second) out.push_back(i);
+    }
+    return out;
+}
+
+std::size_t distinct_files(const std::vector<Collected>& files, const std::vector<std::size_t>& same) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (auto i : same) seen.emplace(files[i].file.dev, files[i].file.ino);
+    return seen.size();
 }
 
 // The copy to keep is the first of the newest; it leads, the rest follow newest first.
@@ -105,7 +136,10 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
         if (a.keep != b.keep) return a.keep;
         return a.modified_ms > b.modified_ms;
     });
-    group.wasted = times(same.size() - 1, size);
+    // Names of one file free nothing when removed: only the other files are waste.
+    const std::size_t copies = distinct_files(files, same);
+    group.wasted = times(copies - 1, size);
+    group.shared = copies == 1;
     return group;
 }
 
@@ -124,6 +158,7 @@ void to_json(Json& out, const DupGroup& group) {
     out = Json::object();
     out["files"] = group.files;
     out["wasted"] = group.wasted;
+    out["shared"] = group.shared;
 }
 
 void to_json(Json& out, const DupReport& report) {
@@ -157,7 +192,8 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
                                              : platform::EntryType::other;
         }
         if (type == platform::EntryType::regular) {
-            list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status)});
+            list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
+                            fs_open::identity_of(status), top.id});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd, name.data(), fs_walk::FOLDER_FLAGS);
             if (child < 0) continue;
@@ -169,14 +205,17 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
 
 std::optional<Digest> digest(const std::string& path) {
     std::vector<unsigned char> buffer(READ_BYTES);
-    return digest_with(path, buffer);
+    return digest_with(path, nullptr, buffer);
+}
+
+std::optional<Digest> digest(const Collected& file) {
+    std::vector<unsigned char> buffer(READ_BYTES);
+    return digest_with(file.path, &file, buffer);
 }
 
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
     std::map<std::uint64_t, std::vector<std::size_t>> buckets;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i].size > COMPARED_ABOVE) buckets[files[i].size].push_back(i);
-    }
+    for (auto i : distinct_entries(files, COMPARED_ABOVE)) buckets[files[i].size].push_back(i);
     std::vector<DupGroup> groups;
     // One buffer serves every file in turn: one file open and one buffer held at any time.
     std::vector<unsigned char> buffer;
@@ -185,7 +224,7 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
         if (buffer.empty()) buffer.resize(READ_BYTES);
         std::map<Digest, std::vector<std::size_t>> by_digest;
         for (auto i : bucket) {
-            if (auto sum = digest_with(files[i].path, buffer)) by_digest[*sum].push_back(i);
+            if (auto sum = digest_with(files[i].path, &files[i], buffer)) by_digest[*sum].push_back(i);
         }
         for (const auto& [sum, same] : by_digest) {
             if (same.size() >= 2) groups.push_back(group_of(files, same, size));
@@ -198,8 +237,11 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
-    for (const auto& file : files) {
-        if (file.size >= LARGE_BYTES) large.push_back(dup_file(file.path, file.size, file.modified_ms, true));
+    std::set<std::pair<dev_t, ino_t>> listed;
+    for (auto i : distinct_entries(files, LARGE_BYTES - 1)) {
+        const auto& file = files[i];
+        if (!listed.emplace(file.file.dev, file.file.ino).second) continue;
+        large.push_back(dup_file(file.path, file.size, file.modified_ms, true));
     }
     std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
     return large;

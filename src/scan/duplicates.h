@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "fs/fs_open.h"
 #include "shell/app.h"
 
 namespace scan::duplicates {
@@ -41,9 +42,12 @@ struct DupFile {
 };
 void to_json(Json& out, const DupFile& file);
 
+// Files of one content. When every name in it is one file on disk (hard links), `shared` is
+// true and nothing is wasted: removing a name frees nothing.
 struct DupGroup {
     std::vector<DupFile> files;
     std::uint64_t wasted = 0;
+    bool shared = false;
 
     bool operator==(const DupGroup&) const = default;
 };
@@ -59,11 +63,15 @@ struct DupReport {
 };
 void to_json(Json& out, const DupReport& report);
 
-// One regular file met by the walk; the path keeps the bytes it was found under.
+// One regular file met by the walk; the path keeps the bytes it was found under. `file` is
+// which file it is, `folder` which folder holds the name: a folder reached by two ways (a
+// search folder that is a link into another) shows the same entry twice.
 struct Collected {
     std::string path;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
+    fs_open::Identity file;
+    fs_open::Identity folder;
 };
 
 using Digest = std::array<unsigned char, 32>;
@@ -74,13 +82,19 @@ using Digest = std::array<unsigned char, 32>;
 void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected>& list);
 
 // The SHA-256 of the file's whole content, or nothing when it cannot be opened without
-// following a link or blocking, is no longer a regular file, or fails to read.
+// following a link or blocking, is no longer a regular file, or fails to read. Reading it
+// leaves its access time as it was.
 std::optional<Digest> digest(const std::string& path);
+// The same for a collected file, and nothing when it is no longer the file the walk saw:
+// another file at its path, or another length than recorded, before or during the read.
+std::optional<Digest> digest(const Collected& file);
 
-// The duplicate groups among collected files, largest waste first.
+// The duplicate groups among collected files, largest waste first. An entry collected twice
+// counts once; names of one file are grouped but waste nothing.
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files);
 
-// The files of LARGE_BYTES or more, largest first, equal sizes in collection order.
+// The files of LARGE_BYTES or more, one entry per file (the first name found), largest
+// first, equal sizes in collection order.
 std::vector<DupFile> large_files(const std::vector<Collected>& files);
 
 // The whole search over `roots`, in order.

@@ -12,6 +12,8 @@
 #include "clean/log.h"
 #include "clean/trasher.h"
 #include "commands/dispatch.h"
+#include "scan/caches.h"
+#include "scan/installers.h"
 #include "settings.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -255,6 +257,51 @@ TEST(CleanJob, GreenGoesToTheTrashUnderTheTrashMethodAndTotalsCountRequestSizes)
     EXPECT_EQ(summary.freed_bytes, 0u);
     EXPECT_EQ(bytes_of(h + "/.Trash/b.log"), std::string(10'000, 'x'));
     EXPECT_TRUE(present(h + "/.Trash/a/blob"));
+}
+
+// A review clean of what the sources found, under "immediate": the cache is freed outright,
+// the installer (green and preselected, but the user's own download) goes to the Trash.
+TEST(CleanJob, InstallersGoToTheTrashEvenWhenCleaningImmediately) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    settings::save(settings::Settings{"immediate", 0, {}, true, {}});
+    home.file("Downloads/Setup.pkg", 30'000, 'i');
+    home.file("Library/Caches/com.example/blob", 20'000, 'c');
+    home.text("Downloads/notes.txt", "kept");
+    const Tiers tiers(h, {}, {});
+    std::vector<CleanRequest> requests;
+    for (auto* source : {scan::installers::scan, scan::caches::scan}) {
+        const auto found = source(tiers);
+        ASSERT_TRUE(found.has_value());
+        for (const auto& item : *found) {
+            if (!item.path.starts_with(h + "/")) continue;  // the machine's own /Applications
+            EXPECT_EQ(item.tier, safety::tiers::Tier::green) << item.path;
+            requests.push_back({item.path, item.name, item.category, item.size});
+        }
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    const std::uint64_t installer = requests[0].size, cache = requests[1].size;
+
+    support::FakeApp app;
+    clean::start_clean(app, requests, false);
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    EXPECT_FALSE(present(h + "/Downloads/Setup.pkg"));
+    EXPECT_EQ(bytes_of(h + "/.Trash/Setup.pkg"), std::string(30'000, 'i'));
+    EXPECT_FALSE(present(h + "/Library/Caches/com.example"));
+    EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("Setup.pkg"));
+    EXPECT_EQ(bytes_of(h + "/Downloads/notes.txt"), "kept");
+    EXPECT_TRUE(present(h + "/Library/Caches"));
+
+    auto progress = payloads(app, "clean://progress");
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0]["verb"], "trashed");
+    EXPECT_EQ(progress[1]["verb"], "freed");
+    EXPECT_EQ(json::dump(payloads(app, "clean://done")[0]),
+              fmt::format(R"({{"freed_bytes":{},"trashed_bytes":{},"skipped":[]}})", cache, installer));
+    EXPECT_THAT(history(), ElementsAre(fmt::format("TRASH|Setup.pkg|{}/Downloads/Setup.pkg|{}|", h, installer),
+                                       fmt::format("FREE|com.example|{}/Library/Caches/com.example|{}|", h, cache),
+                                       fmt::format("DONE|||{0}|{1} freed · {2} to Trash · 0 skipped",
+                                                   cache + installer, cache, installer)));
 }
 
 TEST(CleanJob, AHomeReachedThroughALinkIsJudgedWhereItReallyIs) {

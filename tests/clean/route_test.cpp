@@ -15,6 +15,7 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
     home.file(".Trash/x", 10);
     home.symlink("Library/Caches/into-documents", h + "/Documents");
     home.symlink("Library/Caches/into-trash", h + "/.Trash");
+    home.symlink("Library/Caches/into-downloads", h + "/Downloads");
     const Tiers tiers(h, {h + "/Projects"}, {});
     const clean::Ground ground(tiers);
 
@@ -45,6 +46,10 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
         {"caches", h + "/Library/Caches/com.example", "trash", CleanRoute::MoveToTrash},
         {"caches", h + "/Library/Caches/com.example", "Trash", CleanRoute::DeleteGreen},
         {"caches", h + "/Library/Caches/com.example", "", CleanRoute::DeleteGreen},
+        // Green but the user's own: to the Trash under either method.
+        {"installers", h + "/Downloads/setup.dmg", "immediate", CleanRoute::MoveToTrash},
+        {"installers", h + "/Downloads/tool.pkg", "trash", CleanRoute::MoveToTrash},
+        {"installers", "/Applications/Install macOS Sonoma.app", "immediate", CleanRoute::MoveToTrash},
         {"docker", "docker://build-cache", "trash", CleanRoute::DeleteGreen},
         {"docker", "docker://dangling-images", "trash", CleanRoute::DeleteGreen},
         {"docker", "docker://other", "trash", CleanRoute::MoveToTrash},
@@ -56,6 +61,7 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
         // Decided where the path really leads, the stricter answer winning.
         {"caches", h + "/Library/Caches/into-documents/report.pdf", "immediate", CleanRoute::SkipProtected},
         {"caches", h + "/Library/Caches/into-trash/x", "immediate", CleanRoute::DeleteTrashItem},
+        {"caches", h + "/Library/Caches/into-downloads/setup.dmg", "immediate", CleanRoute::MoveToTrash},
         // The link itself lies in the caches and is removed as the link.
         {"caches", h + "/Library/Caches/into-documents", "immediate", CleanRoute::DeleteGreen},
     };

@@ -24,8 +24,10 @@ const GREEN = [
   { item: 'Library/Caches/com.example.editor', name: 'com.example.editor',
     files: [['Library/Caches/com.example.editor/Cache.db', 400_000], ['Library/Caches/com.example.editor/fsCachedData/A1F3', 120_000]] },
   { item: 'Library/Logs/ExampleSync', name: 'ExampleSync', files: [['Library/Logs/ExampleSync/sync.log', 60_000]] },
-  { item: 'Downloads/setup.dmg', name: 'setup.dmg', files: [['Downloads/setup.dmg', 2_500_000]] },
 ];
+// Green and preselected, but the user's own download, not something an app rebuilds: it goes
+// to the Trash although the clean method deletes green items outright.
+const INSTALLER = { item: 'Downloads/setup.dmg', name: 'setup.dmg', files: [['Downloads/setup.dmg', 2_500_000]] };
 // Already in the Trash: green, and removed only once "Empty Trash too?" is confirmed.
 const TRASH = { item: '.Trash/old-notes.txt', name: 'old-notes.txt', files: [['.Trash/old-notes.txt', 90_000]] };
 // Amber, ticked in the review: these go to the Trash.
@@ -46,7 +48,7 @@ const RED = [
 // A cache folder the user protects: listed by the caches source, red, never touched.
 const WHITELISTED = { item: 'Library/Caches/com.keep.me', name: 'com.keep.me', files: [['Library/Caches/com.keep.me/keep.bin', 25_000]] };
 
-const ALL = [...GREEN, TRASH, ...AMBER_TICKED, AMBER_LEFT, ...RED, WHITELISTED];
+const ALL = [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED, AMBER_LEFT, ...RED, WHITELISTED];
 
 function buildHome() {
   layOut();
@@ -154,7 +156,7 @@ async function main() {
     const found = [...results.values()].flatMap((r) => r.items);
     assert.equal(done.total_bytes, found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0));
     trashSize = found.find((i) => i.path === at(TRASH.item))?.size;
-    for (const [entries, tier] of [[[...GREEN, TRASH], 'green'], [[...AMBER_TICKED, AMBER_LEFT], 'amber'], [[...RED, WHITELISTED], 'red']]) {
+    for (const [entries, tier] of [[[...GREEN, INSTALLER, TRASH], 'green'], [[...AMBER_TICKED, AMBER_LEFT], 'amber'], [[...RED, WHITELISTED], 'red']]) {
       for (const entry of entries) {
         const item = found.find((i) => i.path === at(entry.item));
         assert.ok(item, `the scan found ${entry.item}`);
@@ -167,7 +169,7 @@ async function main() {
   await step('the review preselects green, leaves amber unticked and locks red', async () => {
     await session.click(button('Review every item first →'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
-    for (const entry of [...GREEN, TRASH]) assert.equal(await checked(entry.name), true, `${entry.name} is preselected`);
+    for (const entry of [...GREEN, INSTALLER, TRASH]) assert.equal(await checked(entry.name), true, `${entry.name} is preselected`);
     for (const entry of [...AMBER_TICKED, AMBER_LEFT]) assert.equal(await checked(entry.name), false, `${entry.name} starts unticked`);
     // The whitelisted folder is listed, red: its box cannot be ticked.
     const keep = await session.one(checkbox(WHITELISTED.name));
@@ -217,7 +219,7 @@ async function main() {
     // What was sent: exactly the ticked boxes, none of them skipped.
     assert.deepEqual(progress.map((p) => p.name).sort(), [...selected].sort());
     assert.deepEqual(summary.skipped, [], 'nothing was skipped');
-    assert.deepEqual(progress.filter((p) => p.verb === 'trashed').map((p) => p.name).sort(), AMBER_TICKED.map((e) => e.name).sort());
+    assert.deepEqual(progress.filter((p) => p.verb === 'trashed').map((p) => p.name).sort(), [...AMBER_TICKED, INSTALLER].map((e) => e.name).sort());
     assert.ok(progress.every((p) => p.verb === 'trashed' || p.verb === 'freed'));
     // The figures on screen are the summary's.
     const figure = async (label) => session.text(await session.one(`//*[normalize-space(.)=${JSON.stringify(label)}]/following-sibling::*[1]`));
@@ -232,16 +234,16 @@ async function main() {
   await step('"Done" leads back to the review, which lists only what was kept', async () => {
     await session.click(button('Done'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
-    for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
+    for (const entry of [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
     for (const entry of [AMBER_LEFT, WHITELISTED]) assert.equal(await checked(entry.name), false, `${entry.name} is still listed, unticked`);
     const bar = await session.text(await session.one(SELECTED_BAR));
     assert.match(bar, / · 0 items$/);
     assert.equal(await session.attribute(await session.one(button('Quvel selected')), 'disabled'), 'true');
   });
 
-  await step('on disk: green gone, ticked amber in the Trash, red, whitelisted and unticked amber untouched', async () => {
-    for (const entry of [...GREEN, TRASH, ...AMBER_TICKED]) assert.equal(exists(at(entry.item)), false, `${entry.item} left its place`);
-    for (const entry of AMBER_TICKED) {
+  await step('on disk: green gone, the installer and ticked amber in the Trash, red, whitelisted and unticked amber untouched', async () => {
+    for (const entry of [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED]) assert.equal(exists(at(entry.item)), false, `${entry.item} left its place`);
+    for (const entry of [...AMBER_TICKED, INSTALLER]) {
       const name = path.basename(entry.item);
       for (const [relative, bytes] of entry.files.filter(([f]) => f.startsWith(`${entry.item}/`) || f === entry.item)) {
         const moved = at(path.join('.Trash', name, path.relative(entry.item, relative)));
@@ -257,7 +259,7 @@ async function main() {
     const byOp = (op) => lines.filter((l) => l.op === op);
     const entry = (e) => [e.name, e.path];
     for (const e of [...GREEN, TRASH]) assert.ok(byOp('FREE').some((l) => l.path === at(e.item) && l.name === e.name), `a FREE line for ${e.item}`);
-    assert.deepEqual(byOp('TRASH').map(entry).sort(), AMBER_TICKED.map((e) => [e.name, at(e.item)]).sort());
+    assert.deepEqual(byOp('TRASH').map(entry).sort(), [...AMBER_TICKED, INSTALLER].map((e) => [e.name, at(e.item)]).sort());
     // One line per item the clean was sent, as its progress said.
     assert.deepEqual(lines.filter((l) => l.op !== 'DONE').map((l) => [l.op, l.name, l.path, l.bytes]),
       progress.map((p) => [p.verb === 'trashed' ? 'TRASH' : 'FREE', p.name, p.path, p.size]));

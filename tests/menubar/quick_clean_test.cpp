@@ -8,6 +8,7 @@
 #include "clean/clean.h"
 #include "commands/dispatch.h"
 #include "support/fake_app.h"
+#include "support/files.h"
 #include "support/fixture_docker.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
@@ -91,18 +92,20 @@ TEST(QuickClean, RunsTheEightSourcesInTheirOrder) {
 
 namespace {
 
-// The command on a fixture home, real sources and the real clean: green junk goes, an
-// installer image named in capitals (amber) stays.
+// The command on a fixture home, real sources and the real clean under the default
+// "immediate" method: green junk is freed outright, a green installer goes to the Trash (it
+// is the user's own download, not something an app rebuilds), and one named in capitals
+// (amber) stays.
 TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     support::FixtureHome home;
     home.file("Library/Caches/com.example.app/blob", 30'000);
-    home.file("Downloads/tool.dmg", 20'000);
+    home.file("Downloads/tool.dmg", 20'000, 'd');
     home.file("Downloads/Setup.DMG", 20'000);
     home.file("Documents/keep.txt", 100);
     support::redirect_to_missing("getconf");
     support::DockerCandidates no_docker({home / "no/docker"});
-    const std::uint64_t green_bytes =
-        support::allocated_tree(home / "Library/Caches/com.example.app") + support::allocated(home / "Downloads/tool.dmg");
+    const std::uint64_t cache_bytes = support::allocated_tree(home / "Library/Caches/com.example.app");
+    const std::uint64_t installer_bytes = support::allocated(home / "Downloads/tool.dmg");
 
     support::FakeApp app;
     commands::handle(commands::table(), app, "quick_clean", Json::object(), [](commands::Outcome o) {
@@ -113,6 +116,8 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     namespace fs = std::filesystem;
     EXPECT_FALSE(fs::exists(home / "Library/Caches/com.example.app"));
     EXPECT_FALSE(fs::exists(home / "Downloads/tool.dmg"));
+    EXPECT_EQ(fs::file_size(home / ".Trash/tool.dmg"), 20'000u);
+    EXPECT_EQ(support::names_in(home / ".Trash"), std::vector<std::string>{"tool.dmg"});
     EXPECT_TRUE(fs::exists(home / "Library/Caches"));
     EXPECT_TRUE(fs::exists(home / "Downloads/Setup.DMG"));
     EXPECT_TRUE(fs::exists(home / "Documents/keep.txt"));
@@ -120,13 +125,14 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     for (const auto& event : events) {
         EXPECT_TRUE(event.event == "clean://progress" || event.event == "clean://done") << event.event;
         if (event.event == "clean://progress") {
-            EXPECT_EQ(event.payload["verb"], "freed") << event.payload["path"];
+            const bool installer = event.payload["name"] == "tool.dmg";
+            EXPECT_EQ(event.payload["verb"], installer ? "trashed" : "freed") << event.payload["path"];
         }
     }
     const Json& summary = events.back().payload;
     EXPECT_EQ(summary["skipped"], Json::array());
-    EXPECT_EQ(summary["trashed_bytes"], 0);
-    EXPECT_EQ(summary["freed_bytes"], green_bytes);
+    EXPECT_EQ(summary["trashed_bytes"], installer_bytes);
+    EXPECT_EQ(summary["freed_bytes"], cache_bytes);
 }
 
 // A quick clean started while a clean of the main window runs waits for it: it neither

@@ -121,6 +121,45 @@ TEST(Tiers, Table) {
     }
 }
 
+// Green splits in two: what an app recreates may be deleted outright, the user's own green
+// files (installers, Install macOS apps) and Trash contents are not something anything rebuilds.
+TEST(Tiers, OnlyWhatAppsRecreateRebuilds) {
+    const std::pair<std::string, bool> rows[] = {
+        {H + "/Library/Caches/com.example.app", true},
+        {H + "/Library/Logs/DiagnosticReports/x.ips", true},
+        {H + "/Library/Saved Application State/com.example.savedState", true},
+        {H + "/Library/iTunes/iPhone Software Updates/iPhone.ipsw", true},
+        {H + "/Library/Developer/Xcode/DerivedData/App-abc", true},
+        {H + "/.npm/_cacache", true},
+        {H + "/anaconda3/pkgs", true},
+        {H + "/.cache/pip", true},
+        {H + "/Library/Containers/com.example.app/Data/Library/Caches/x", true},
+        {H + "/Library/Application Support/SomeApp/Code Cache/js", true},
+        {"docker://build-cache", true},
+        {"docker://dangling-images", true},
+        {H + "/Downloads/setup.dmg", false},
+        {H + "/Downloads/tool.pkg", false},
+        {"/Applications/Install macOS Sonoma.app", false},
+        {H + "/.Trash/old.zip", false},
+        {H + "/Downloads/old.zip", false},
+        {H + "/Documents/report.pdf", false},
+        {H + "/Library/Caches", false},
+        {H + "/Library/Caches/Keep/blob", false},
+        {H + "/.cache/huggingface/hub", false},
+        {H + "/anaconda3/pkgs/numpy-1.0", false},
+        {H + "/.Trash/../Library/Caches/x", false},
+        {"Library/Caches/x", false},
+        {"", false},
+    };
+    Tiers tiers = bob();
+    for (const auto& [path, rebuilds] : rows) {
+        EXPECT_EQ(tiers.rebuilds(path), rebuilds) << path;
+        if (rebuilds) {
+            EXPECT_EQ(tiers.classify(path), G) << path;
+        }
+    }
+}
+
 // Where the volume ignores case, a folder spelled otherwise is the same folder; the names a
 // rule looks for inside a folder stay exactly as written.
 TEST(Tiers, CaseInsensitiveVolumes) {

@@ -228,8 +228,48 @@ TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(original, second, home / "Pictures/copy"));
-    EXPECT_EQ(report.groups[0].wasted, 3'000'000u);
+    // Three names, two files: the second name of the original frees nothing.
+    EXPECT_EQ(report.groups[0].wasted, 1'500'000u);
+    EXPECT_FALSE(report.groups[0].shared);
     EXPECT_TRUE(support::present(beyond));
+}
+
+// One file reached under two search folders is one entry: Desktop is a link into Documents.
+// Names of one file (hard links) form a group that wastes nothing; a large file with two
+// names is listed once.
+TEST(Duplicates, OneFileIsCountedOnce) {
+    support::FixtureHome home;
+    std::filesystem::remove_all(home / "Desktop");
+    home.folder("Documents/Desktop");
+    home.symlink("Desktop", home / "Documents/Desktop");
+    sparse(home, "Documents/Desktop/photo.raw", 1'200'000, 'p');
+    const auto copy = sparse(home, "Downloads/photo-copy.raw", 1'200'000, 'p');
+    sparse(home, "Documents/Desktop/film.mov", 150'000'000, 'f');
+    const auto song = sparse(home, "Music/song.flac", 1'500'000, 's');
+    const auto again = home.hard_link("Music/again/song.flac", "Music/song.flac");
+    const auto big = sparse(home, "Movies/big.iso", 200'000'000, 'b');
+    const auto big_twin = home.hard_link("Music/big-twin.iso", "Movies/big.iso");
+    // One search folder that is another: Pictures is Movies.
+    std::filesystem::remove_all(home / "Pictures");
+    home.symlink("Pictures", home / "Movies");
+
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 3u) << Json(report).dump();
+    const DupGroup& copies = report.groups[0];
+    // Found first through the Desktop link, and never again through Documents.
+    EXPECT_EQ(as_sets({copies}), (std::set<std::set<std::string>>{{copy, home / "Desktop/photo.raw"}}));
+    EXPECT_EQ(copies.wasted, 1'200'000u);
+    EXPECT_FALSE(copies.shared);
+    std::set<std::set<std::string>> shared;
+    for (const auto& group : {report.groups[1], report.groups[2]}) {
+        EXPECT_TRUE(group.shared);
+        EXPECT_EQ(group.wasted, 0u);
+        shared.insert(*as_sets({group}).begin());
+    }
+    EXPECT_EQ(shared, (std::set<std::set<std::string>>{{song, again}, {big, big_twin}}));
+    EXPECT_EQ(report.wasted_total, 1'200'000u);
+    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{big, home / "Desktop/film.mov"}));
+    EXPECT_THAT(Json(report.groups[1]).dump(), testing::EndsWith(R"(,"wasted":0,"shared":true})"));
 }
 
 TEST(Duplicates, SameSizeWithOtherContentIsNoGroup) {
@@ -256,9 +296,13 @@ TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
     const auto q = sparse(home, "Desktop/pair", 1'300'000, 'p');
     const auto r = sparse(home, "Downloads/link", 1'700'000, 'r');
     const auto s = sparse(home, "Desktop/link", 1'700'000, 'r');
+    const auto grown_a = sparse(home, "Downloads/grown", 1'400'000, 'g');
+    const auto grown_b = sparse(home, "Desktop/grown", 1'400'000, 'g');
+    sparse(home, "Downloads/swapped", 1'800'000, 'w');
+    const auto swapped = sparse(home, "Desktop/swapped", 1'800'000, 'w');
     std::vector<Collected> list;
     for (const auto& root : scan::duplicates::search_roots(home.home())) scan::duplicates::collect(root, 0, list);
-    ASSERT_EQ(list.size(), 7u);
+    ASSERT_EQ(list.size(), 11u);
     for (auto& file : list) file.modified_ms = 100'000;  // one time for all: the kept copy is the first
 
     // Between the walk and the digest: one of three is deleted, one of a pair becomes a
@@ -268,6 +312,15 @@ TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
     ASSERT_EQ(mkfifo(q.c_str(), 0644), 0);
     ASSERT_EQ(unlink(s.c_str()), 0);
     ASSERT_EQ(symlink(r.c_str(), s.c_str()), 0);
+    // Both of one pair grow alike, so their contents still agree, but not with what the walk
+    // measured; one of another is replaced by an equal file, which the walk never saw.
+    for (const auto& grown : {grown_a, grown_b}) {
+        int fd = open(grown.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_EQ(write(fd, "+", 1), 1);
+        close(fd);
+    }
+    sparse(home, "Desktop/swapped.new", 1'800'000, 'w');
+    ASSERT_EQ(rename((swapped + ".new").c_str(), swapped.c_str()), 0);
     std::string answer = support::in_child([&] {
         alarm(60);  // a walk that waits on the pipe ends here instead of hanging the run
         auto groups = scan::duplicates::duplicate_groups(list);
@@ -284,6 +337,25 @@ TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
     for (const std::string& path : {q, s, home / "Downloads", std::string("/dev/null"), home / "none"}) {
         EXPECT_FALSE(scan::duplicates::digest(path).has_value()) << path;
     }
+}
+
+// Reading for the digest is not the user's use: "Last Accessed" must stay as it was, for a
+// file of the user's and, when the suite can make one, a file of another owner.
+TEST(Duplicates, TheDigestLeavesAccessTimesAlone) {
+    support::FixtureHome home;
+    if (!support::reads_update_access_times(home.home())) GTEST_SKIP() << "reads never move access times on this mount";
+    const auto mine = home.file("Downloads/mine.mov", 1'100'000, 'z');
+    const auto theirs = home.file("Documents/theirs.mov", 1'100'000, 'z');
+    ASSERT_TRUE(support::set_old_times(mine, 1'000'000'000));
+    ASSERT_TRUE(support::set_old_times(theirs, 1'000'000'500));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    }
+
+    DupReport report = search(home);
+    ASSERT_EQ(report.groups.size(), 1u);
+    EXPECT_EQ(support::access_time(mine).tv_sec, 1'000'000'000);
+    EXPECT_EQ(support::access_time(theirs).tv_sec, 1'000'000'500);
 }
 
 TEST(Duplicates, DigestIsTheSha256OfTheWholeFile) {

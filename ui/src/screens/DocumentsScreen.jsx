@@ -51,12 +51,20 @@ export function formatWhen(ms) {
 
 const list = (v) => (Array.isArray(v) ? v : []);
 
-const dupRow = (f) => ({
+// A group whose names are all one file on disk (hard links) says so on every row.
+const SHARED_NOTE = 'These names share one copy on disk; removing one frees nothing';
+
+const dupNote = (f, shared) => {
+  if (shared) return SHARED_NOTE;
+  return f.keep === true ? 'Newest copy, kept' : 'Duplicate copy';
+};
+
+const dupRow = (f, shared = false) => ({
   path: f.path,
   name: f.name,
   size: sizeOf(f),
   when: f.modified_ms,
-  note: f.keep === true ? 'Newest copy, kept' : 'Duplicate copy',
+  note: dupNote(f, shared),
 });
 
 const docRow = (f) => ({ path: f.path, name: f.name, size: sizeOf(f), when: f.last_used_ms, note: f.note ?? '' });
@@ -65,9 +73,9 @@ const docRow = (f) => ({ path: f.path, name: f.name, size: sizeOf(f), when: f.la
 export function tabRows(tab, dupes, downloads, apps) {
   switch (tab) {
     case 'large':
-      return dupes ? list(dupes.large).map(dupRow) : null;
+      return dupes ? list(dupes.large).map((f) => dupRow(f)) : null;
     case 'dupes':
-      return dupes ? list(dupes.groups).flatMap((g) => list(g?.files).map(dupRow)) : null;
+      return dupes ? list(dupes.groups).flatMap((g) => list(g?.files).map((f) => dupRow(f, g?.shared === true))) : null;
     case 'downloads':
       return downloads ? downloads.map(docRow) : null;
     case 'apps':

@@ -71,6 +71,22 @@ describe('the Documents screen', () => {
     expect(fake().count('start_duplicates_scan')).toBe(1);
   });
 
+  it('a group of names of one file says on each row that removing one frees nothing', async () => {
+    await mountApp();
+    const name = (folder) => dupFile(`${HOME}/${folder}/song.flac`, 2 * MB, T, folder === 'Music');
+    await emit('dupes://done', {
+      groups: [...report().groups, { files: [name('Music'), name('Movies')], wasted: 0, shared: true }],
+      large: [],
+      wasted_total: 304 * MB,
+    });
+    await open('Documents');
+    await tab('Duplicates');
+    const note = 'These names share one copy on disk; removing one frees nothing · ';
+    expect(row(0).textContent).toContain('Newest copy, kept · ');
+    expect(row(5).textContent).toContain(`${note}~/Music/song.flac`);
+    expect(row(6).textContent).toContain(`${note}~/Movies/song.flac`);
+  });
+
   it('a report with nothing in it says so in both tabs, with no total', async () => {
     await mountApp();
     await emit('dupes://done', { groups: [], large: [], wasted_total: 0 });

@@ -175,6 +175,7 @@ export function sampleDupReport(home = DEFAULT_HOME) {
           dupFile(`${home}/Downloads/Report final.pdf`, size, NOW - 3 * DAY, false),
         ],
         wasted: size,
+        shared: false,
       },
     ],
     large: [dupFile(`${home}/Movies/Holiday.mov`, 3_400_000_000, NOW - 90 * DAY, true)],
