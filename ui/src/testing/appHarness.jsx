@@ -57,7 +57,8 @@ export async function emit(event, payload) {
   await settle();
 }
 
-// A progress record as the clean reports it.
+// A progress record as the clean reports it, of the job `totals.job` (by
+// default the one whose start the fake answered last).
 export function progress(item, verb, totals, detail = '') {
   return {
     path: item.path,
@@ -69,7 +70,14 @@ export function progress(item, verb, totals, detail = '') {
     trashed_bytes: totals.trashed ?? 0,
     done: totals.done,
     total: totals.total,
+    job: totals.job ?? activeFake().lastJob,
   };
+}
+
+// An end record as the clean reports it, of the job `job` (by default the one
+// whose start the fake answered last).
+export function summary(freed, trashed, skipped = [], job = activeFake().lastJob) {
+  return { freed_bytes: freed, trashed_bytes: trashed, skipped, job };
 }
 
 // One screen on the real store, without the window around it. Answers a
