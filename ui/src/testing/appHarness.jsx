@@ -74,12 +74,6 @@ export function progress(item, verb, totals, detail = '') {
   };
 }
 
-// An end record as the clean reports it, of the job `job` (by default the one
-// whose start the fake answered last).
-export function summary(freed, trashed, skipped = [], job = activeFake().lastJob) {
-  return { freed_bytes: freed, trashed_bytes: trashed, skipped, job };
-}
-
 // One screen on the real store, without the window around it. Answers a
 // function that gives the store as last rendered.
 export async function mountWithStore(renderScreen, { onboarded = true } = {}) {
