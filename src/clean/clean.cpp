@@ -6,7 +6,6 @@
 #include "clean/contents.h"
 #include "clean/empty_trash.h"
 #include "clean/guard.h"
-#include "clean/one_at_a_time.h"
 #include "clean/refusals.h"
 #include "clean/snapshot.h"
 #include "clean/trasher.h"
@@ -127,8 +126,9 @@ LogEntry log_entry(std::string_view verb, const CleanRequest& request) {
 }
 
 CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanRequest>& requests, bool confirmed,
-                 std::string_view method) {
+                 std::string_view method, JobId job) {
     CleanSummary summary;
+    summary.job = job;
     // The home folder is resolved and opened once, for every request of the job.
     const Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(requests.size());
@@ -152,7 +152,7 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
         }
         log::append(log_entry(verb, request));
         app.emit("clean://progress", CleanProgress{request.path, request.name, request.size, verb, detail,
-                                                   summary.freed_bytes, summary.trashed_bytes, done, total});
+                                                   summary.freed_bytes, summary.trashed_bytes, done, total, job});
     }
     log::append(LogEntry{
         log::now_ms(), "DONE", "", "", summary.freed_bytes + summary.trashed_bytes,
@@ -161,17 +161,19 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
     return summary;
 }
 
-void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed) {
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed, JobId job) {
     Tiers tiers = Tiers::with_real_home();
     std::string method = settings::load_from(settings::settings_file()).clean_method;
-    CleanSummary summary = run(app, tiers, requests, confirmed, method);
+    CleanSummary summary = run(app, tiers, requests, confirmed, method, job);
     app.emit("clean://done", summary);
 }
 
-void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed) {
-    threads::spawn_detached([&app, requests = std::move(requests), confirmed] {
-        one_at_a_time([&] { run_job(app, requests, confirmed); });
+JobId start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed) {
+    const JobId job = next_job_id();
+    threads::spawn_detached([&app, requests = std::move(requests), confirmed, job] {
+        one_at_a_time([&] { run_job(app, requests, confirmed, job); });
     });
+    return job;
 }
 
 }  // namespace clean

@@ -6,6 +6,7 @@
 
 #include "clean/location.h"
 #include "clean/log.h"
+#include "clean/one_at_a_time.h"
 #include "clean/records.h"
 #include "clean/removal.h"
 #include "safety/tiers.h"
@@ -43,15 +44,17 @@ removal::Removed carry_out(const Ground& ground, const Verdict& verdict, bool co
 // The request's history line for the verb "freed", "trashed" or "skipped".
 LogEntry log_entry(std::string_view verb, const CleanRequest& request);
 
-// The job on the calling thread: routes, history, "clean://progress" after each request.
+// The job on the calling thread: routes, history, "clean://progress" after each request,
+// each record and the summary naming `job`.
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,
-                 bool confirmed, std::string_view method);
+                 bool confirmed, std::string_view method, JobId job = 0);
 
 // A whole job on the calling thread with the current user's rules and clean method, ending
 // with "clean://done". Callers run it inside `one_at_a_time`.
-void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed);
+void run_job(shell::App& app, const std::vector<CleanRequest>& requests, bool confirmed, JobId job);
 
-// The command: `run_job` on a detached thread, once no other clean job is running.
-void start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed);
+// The command: `run_job` on a detached thread, once no other clean job is running. Answers
+// the job's id at once; a job that waits for another keeps it.
+JobId start_clean(shell::App& app, std::vector<CleanRequest> requests, bool confirmed);
 
 }  // namespace clean

@@ -67,6 +67,7 @@ void to_json(Json& out, const CleanProgress& progress) {
     out["trashed_bytes"] = progress.trashed_bytes;
     out["done"] = progress.done;
     out["total"] = progress.total;
+    out["job"] = progress.job;
 }
 
 void to_json(Json& out, const SkippedItem& item) {
@@ -82,6 +83,7 @@ void to_json(Json& out, const CleanSummary& summary) {
     out["freed_bytes"] = summary.freed_bytes;
     out["trashed_bytes"] = summary.trashed_bytes;
     out["skipped"] = summary.skipped;
+    out["job"] = summary.job;
 }
 
 }  // namespace clean

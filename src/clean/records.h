@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/decode.h"
+#include "clean/one_at_a_time.h"
 #include "core/json.h"
 
 namespace clean {
@@ -38,6 +39,7 @@ struct CleanProgress {
     std::uint64_t trashed_bytes = 0;
     std::uint32_t done = 0;
     std::uint32_t total = 0;
+    JobId job = 0;  // the job this record belongs to
 
     bool operator==(const CleanProgress&) const = default;
 };
@@ -57,6 +59,7 @@ struct CleanSummary {
     std::uint64_t freed_bytes = 0;
     std::uint64_t trashed_bytes = 0;
     std::vector<SkippedItem> skipped;
+    JobId job = 0;  // the job this summary ends
 
     bool operator==(const CleanSummary&) const = default;
 };

@@ -22,7 +22,8 @@
 namespace commands {
 
 // main: runs to completion on the main thread. worker: starts a detached thread and answers
-// null at once (the body does both). async: runs as a task on the shell's async runtime.
+// at once, null or the started job's id (the body does both). async: runs as a task on the
+// shell's async runtime.
 enum class Runs { main, worker, async };
 
 using Outcome = std::expected<Json, std::string>;

@@ -43,10 +43,7 @@ namespace commands {
 namespace {
 
 constexpr Command ROWS[] = {
-    row("quick_clean", Runs::worker, [](Call& call) {
-        menubar::quick_clean(call.app);
-        return answer();
-    }),
+    row("quick_clean", Runs::worker, [](Call& call) { return answer(menubar::quick_clean(call.app)); }),
     row("hide_panel", Runs::main, [](Call& call) {
         menubar::hide_panel(call.app);
         return answer();
@@ -62,8 +59,7 @@ constexpr Command ROWS[] = {
     }),
     row("start_clean", Runs::worker, {"items", "trashConfirmed"},
         [](Call& call, std::vector<clean::CleanRequest> items, bool confirmed) {
-            clean::start_clean(call.app, std::move(items), confirmed);
-            return answer();
+            return answer(clean::start_clean(call.app, std::move(items), confirmed));
         }),
     row("has_full_disk_access", Runs::main, [](Call&) { return answer(scan::fda::has_full_disk_access()); }),
     row("open_fda_settings", Runs::main, [](Call&) {
@@ -76,12 +72,10 @@ constexpr Command ROWS[] = {
         return answer();
     }),
     row("uninstall_apps", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
-        uninstall::uninstall_apps(call.app, std::move(paths));
-        return answer();
+        return answer(uninstall::uninstall_apps(call.app, std::move(paths)));
     }),
     row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
-        uninstall::uninstall_items(call.app, std::move(paths));
-        return answer();
+        return answer(uninstall::uninstall_items(call.app, std::move(paths)));
     }),
     row("app_leftovers", Runs::main, {"appPath"},
         [](Call&, std::string app_path) { return answer(uninstall::app_leftovers(app_path)); }),

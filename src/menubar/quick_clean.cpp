@@ -1,7 +1,6 @@
 #include "menubar/quick_clean.h"
 
 #include "clean/clean.h"
-#include "clean/one_at_a_time.h"
 #include "core/threads.h"
 #include "scan/app_datacaches.h"
 #include "scan/caches.h"
@@ -49,13 +48,18 @@ void run_quick_clean(shell::App& app, const Tiers& tiers, std::span<const scan::
     start(app, green_requests(tiers, sources), false);
 }
 
-void quick_clean(shell::App& app) {
+clean::JobId quick_clean(shell::App& app) {
+    const clean::JobId job = clean::next_job_id();
     // The sources too wait for a running clean: they would see its items half removed.
-    threads::spawn_detached([&app] {
+    threads::spawn_detached([&app, job] {
         clean::one_at_a_time([&] {
-            run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(), clean::run_job);
+            run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(),
+                            [job](shell::App& on, std::vector<clean::CleanRequest> requests, bool confirmed) {
+                                clean::run_job(on, requests, confirmed, job);
+                            });
         });
     });
+    return job;
 }
 
 }  // namespace menubar

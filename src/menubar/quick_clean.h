@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "clean/one_at_a_time.h"
 #include "clean/records.h"
 #include "safety/tiers.h"
 #include "scan/scan.h"
@@ -27,7 +28,8 @@ using StartClean = std::function<void(shell::App&, std::vector<clean::CleanReque
 void run_quick_clean(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const scan::Source> sources,
                      const StartClean& start);
 
-// The command: the body on a detached thread with the current user's rules.
-void quick_clean(shell::App& app);
+// The command: the body on a detached thread with the current user's rules. Answers the
+// clean's job id at once, before the sources have been read.
+clean::JobId quick_clean(shell::App& app);
 
 }  // namespace menubar

@@ -82,8 +82,10 @@ List measure(const std::vector<std::string>& paths) {
     return list;
 }
 
-clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, std::uint64_t app_count) {
+clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, std::uint64_t app_count,
+                              clean::JobId job) {
     clean::CleanSummary summary;
+    summary.job = job;
     const clean::Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), UINT32_MAX));
     std::uint32_t done = 0;
@@ -92,7 +94,7 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
         std::string name = display_name(entry.path);
         std::string path = text::lossy(entry.path);
         auto moved = move_one(ground, entry.path);
-        clean::CleanProgress progress{path, name, entry.size, "trashed", "", 0, 0, done, total};
+        clean::CleanProgress progress{path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
             summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
             clean::log::append(
@@ -112,35 +114,39 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
     return summary;
 }
 
-clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<std::string>& apps) {
+clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<std::string>& apps, clean::JobId job) {
     List list;
     for (const auto& path : apps) {
         auto one = plan(tiers, path);
         list.insert(list.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
     }
-    return trash_all(app, tiers, list, apps.size());
+    return trash_all(app, tiers, list, apps.size(), job);
 }
 
 // An uninstall reports through the clean's events, so it waits for a running clean as
 // another clean would, and its records never mix with that job's.
-void uninstall_apps(shell::App& app, std::vector<std::string> paths) {
-    threads::spawn_detached([&app, paths = std::move(paths)] {
+clean::JobId uninstall_apps(shell::App& app, std::vector<std::string> paths) {
+    const clean::JobId job = clean::next_job_id();
+    threads::spawn_detached([&app, paths = std::move(paths), job] {
         clean::one_at_a_time([&] {
             Tiers tiers = Tiers::with_real_home();
-            auto summary = run(app, tiers, paths);
+            auto summary = run(app, tiers, paths, job);
             app.emit("clean://done", Json(summary));
         });
     });
+    return job;
 }
 
-void uninstall_items(shell::App& app, std::vector<std::string> paths) {
-    threads::spawn_detached([&app, paths = std::move(paths)] {
+clean::JobId uninstall_items(shell::App& app, std::vector<std::string> paths) {
+    const clean::JobId job = clean::next_job_id();
+    threads::spawn_detached([&app, paths = std::move(paths), job] {
         clean::one_at_a_time([&] {
             Tiers tiers = Tiers::with_real_home();
-            auto summary = trash_all(app, tiers, measure(paths), 1);
+            auto summary = trash_all(app, tiers, measure(paths), 1, job);
             app.emit("clean://done", Json(summary));
         });
     });
+    return job;
 }
 
 }  // namespace uninstall

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clean/one_at_a_time.h"
 #include "clean/records.h"
 #include "safety/tiers.h"
 #include "shell/app.h"
@@ -42,16 +43,17 @@ List measure(const std::vector<std::string>& paths);
 
 // Moves every entry to the Trash in order, refusing what may not be moved; emits
 // "clean://progress" after each, writes a "TRASH" line for each moved one and the "DONE"
-// line with `app_count` at the end.
+// line with `app_count` at the end. Every record and the summary name `job`.
 clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,
-                              std::uint64_t app_count);
+                              std::uint64_t app_count, clean::JobId job = 0);
 
 // The apps' plans joined, all measured first, then moved.
-clean::CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<std::string>& apps);
+clean::CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<std::string>& apps,
+                        clean::JobId job = 0);
 
 // The commands: the work on a detached thread with the current user's rules, then
-// "clean://done" with the summary.
-void uninstall_apps(shell::App& app, std::vector<std::string> paths);
-void uninstall_items(shell::App& app, std::vector<std::string> paths);
+// "clean://done" with the summary. Each answers its job's id at once.
+clean::JobId uninstall_apps(shell::App& app, std::vector<std::string> paths);
+clean::JobId uninstall_items(shell::App& app, std::vector<std::string> paths);
 
 }  // namespace uninstall

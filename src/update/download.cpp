@@ -27,26 +27,9 @@ constexpr std::size_t STEP = 65'536;
 constexpr std::chrono::milliseconds DOWNLOAD_TIME{600'000};
 constexpr std::chrono::milliseconds REPORT_EVERY{120};
 
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
+using scan::fs_open::Fd;
+using scan::fs_open::Identity;
+using scan::fs_open::identity_of;
 
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -80,10 +63,16 @@ std::expected<Fd, std::string> open_private_folder(const std::string& folder) {
     return fd;
 }
 
-// The size of an image already in the folder that checks out against the manifest, read
-// through the same digest as a download; nothing for anything else (a link, a folder, a
+// A file held open with the bytes its digest was taken over.
+struct Checked {
+    Fd fd;
+    std::uint64_t size = 0;
+};
+
+// An image already in the folder that checks out against the manifest, read through the
+// same digest as a download and held open; nothing for anything else (a link, a folder, a
 // FIFO, a file that differs).
-std::optional<std::uint64_t> reusable(int folder, const std::string& name, const Manifest& manifest) {
+std::optional<Checked> reusable(int folder, const std::string& name, const Manifest& manifest) {
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -99,7 +88,7 @@ std::optional<std::uint64_t> reusable(int folder, const std::string& name, const
         size += static_cast<std::uint64_t>(got);
     }
     if (!verify(manifest, size, digest.finish())) return std::nullopt;
-    return size;
+    return Checked{std::move(fd), size};
 }
 
 // The partial file, removed again unless the download kept it.
@@ -107,7 +96,7 @@ class PartialFile {
 public:
     PartialFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
     ~PartialFile() {
-        fd_.reset();
+        fd_ = Fd();
         if (created_ && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
     }
     PartialFile(const PartialFile&) = delete;
@@ -115,8 +104,8 @@ public:
 
     // Created 0600 or emptied; a link there is not followed, a FIFO does not block.
     int create() {
-        fd_.reset(::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           0600));
+        fd_ = Fd(::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0600));
         if (fd_.get() < 0) return errno;
         created_ = true;
         struct stat status {};
@@ -124,8 +113,11 @@ public:
         return S_ISREG(status.st_mode) ? 0 : EINVAL;
     }
     int fd() const { return fd_.get(); }
-    void close() { fd_.reset(); }
-    void keep() { kept_ = true; }
+    // Keeps the file where it is, and hands its descriptor over.
+    Fd keep() {
+        kept_ = true;
+        return std::move(fd_);
+    }
 
 private:
     int folder_;
@@ -247,15 +239,38 @@ std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t 
     return {};
 }
 
-std::expected<std::string, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
-                                                    const ProgressFn& progress, const DownloadOptions& options) {
+std::expected<void, std::string> still_verified(const VerifiedImage& image) {
+    const std::string changed = fmt::format(
+        "The download changed after Quvel checked it, so it was not opened. Download it from {} instead.", SITE_HOST);
+    struct stat held {}, named {}, folder {};
+    if (::fstat(image.file.get(), &held) != 0 || identity_of(held) != image.identity ||
+        static_cast<std::uint64_t>(held.st_size) != image.size) {
+        return std::unexpected(changed);
+    }
+    if (::fstatat(image.folder.get(), image.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        identity_of(named) != image.identity) {
+        return std::unexpected(changed);
+    }
+    if (::lstat(image.folder_path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        identity_of(folder) != identity_of(image.folder.get())) {
+        return std::unexpected(changed);
+    }
+    return {};
+}
+
+std::expected<VerifiedImage, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
+                                                      const ProgressFn& progress, const DownloadOptions& options) {
     auto dir = open_private_folder(folder);
     if (!dir) return std::unexpected(fmt::format("Could not prepare a place to download to: {}", dir.error()));
     const std::string name = image_name(manifest.download);
-    const std::string image = paths::join(folder, name);
-    if (auto size = reusable(dir->get(), name, manifest)) {
-        progress(*size, *size);
-        return image;
+    // The file goes on with the folder it was checked in, held open since the check.
+    auto verified = [&](Fd file, std::uint64_t size) {
+        Identity identity = identity_of(file.get());
+        return VerifiedImage{std::move(*dir), std::move(file), folder, name, paths::join(folder, name), identity, size};
+    };
+    if (auto held = reusable(dir->get(), name, manifest)) {
+        progress(held->size, held->size);
+        return verified(std::move(held->fd), held->size);
     }
 
     const std::string partial_file = partial_name(name);
@@ -267,7 +282,6 @@ std::expected<std::string, std::string> fetch_build(const std::string& folder, c
     if (int error = platform::full_flush(partial.fd())) {
         return std::unexpected(fmt::format("Could not finish writing the download: {}", errors::os_text(error)));
     }
-    partial.close();
     progress(state.received, state.total != 0 ? state.total : state.received);
     if (auto checked = verify(manifest, state.received, state.digest.finish()); !checked) {
         return std::unexpected(checked.error());
@@ -277,8 +291,7 @@ std::expected<std::string, std::string> fetch_build(const std::string& folder, c
         partial.keep();
         return std::unexpected(fmt::format("Could not finish the download: {}", errors::os_text(error)));
     }
-    partial.keep();  // it is the image now
-    return image;
+    return verified(partial.keep(), state.received);  // it is the image now
 }
 
 }  // namespace update

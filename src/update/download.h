@@ -1,7 +1,8 @@
 #pragma once
 // The disk image a manifest names: downloaded into a private folder in the temporary folder,
 // digested while it streams, checked against the manifest, and only then given its name.
-// An image already there is reused when it still checks out.
+// An image already there is reused when it still checks out. What is handed on is the
+// checked file itself, held open, never a path alone.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "fs/fs_open.h"
 #include "update/manifest.h"
 #include "update/sha256.h"
 
@@ -42,9 +44,26 @@ struct DownloadOptions {
     std::uint64_t max_bytes = MAX_IMAGE_BYTES;
 };
 
-// The verified image's path in `folder`, or why there is none. `manifest` names a download
-// and a digest. Blocking.
-std::expected<std::string, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
-                                                    const ProgressFn& progress, const DownloadOptions& options = {});
+// The image whose digest was checked, with the descriptors held since the check: the private
+// folder it lies in and the file itself, and what the check saw of that file.
+struct VerifiedImage {
+    scan::fs_open::Fd folder;
+    scan::fs_open::Fd file;
+    std::string folder_path;
+    std::string name;  // in the folder
+    std::string path;  // the folder's path joined with the name, as the user sees it
+    scan::fs_open::Identity identity;  // of `file`
+    std::uint64_t size = 0;            // the bytes that were digested
+};
+
+// Whether `image.path` still leads to the very file that was checked, unchanged in size:
+// the folder's path names the held folder without a link at its end, and the name in it the
+// held file. Otherwise the sentence for the user; nothing is touched either way.
+std::expected<void, std::string> still_verified(const VerifiedImage& image);
+
+// The verified image in `folder`, or why there is none. `manifest` names a download and a
+// digest. Blocking.
+std::expected<VerifiedImage, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
+                                                      const ProgressFn& progress, const DownloadOptions& options = {});
 
 }  // namespace update

@@ -1,6 +1,8 @@
 #include "update/install.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <future>
 #include <memory>
 
+#include "platform/quarantine.h"
 #include "sysbin.h"
 #include "update/download.h"
 #include "update/manifest.h"
@@ -93,21 +96,26 @@ std::string quarantine_value(std::int64_t unix_seconds) {
     return fmt::format("0081;{:x};Quvel;", unix_seconds > 0 ? unix_seconds : 0);
 }
 
-std::expected<void, std::string> quarantine(const std::string& image) {
+std::expected<void, std::string> quarantine(const VerifiedImage& image) {
+    if (auto same = still_verified(image); !same) return same;
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-    auto command = sysbin::cmd("xattr").arg("-w").arg("com.apple.quarantine").arg(quarantine_value(seconds)).arg(image);
-    auto ran = sysbin::run(command, TOOL_LIMIT);
-    if (ran && ran->success()) return {};
-    // An image macOS will not check is never opened, nor reused by a later install.
-    ::unlink(image.c_str());
+    if (platform::set_quarantine(image.file.get(), quarantine_value(seconds)) == 0) return {};
+    // An image macOS will not check is never opened, nor reused by a later install: the
+    // checked file goes, and nothing else that may have taken its name.
+    struct stat named {};
+    if (::fstatat(image.folder.get(), image.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        scan::fs_open::identity_of(named) == image.identity) {
+        ::unlinkat(image.folder.get(), image.name.c_str(), 0);
+    }
     return std::unexpected(fmt::format(
         "Quvel could not hand the download to macOS for checking, so it did not open it. Download it from {} instead.",
         SITE_HOST));
 }
 
-std::expected<void, std::string> open_installer(const std::string& image) {
-    auto ran = sysbin::run(sysbin::cmd("open").arg(image), TOOL_LIMIT);
+std::expected<void, std::string> open_installer(const VerifiedImage& image) {
+    if (auto same = still_verified(image); !same) return same;
+    auto ran = sysbin::run(sysbin::cmd("open").arg(image.path), TOOL_LIMIT);
     if (!ran) return std::unexpected(fmt::format("Could not open the installer: {}", ran.error()));
     if (!ran->success()) {
         return std::unexpected(fmt::format("macOS would not open the download. Get it from {} instead.", SITE_HOST));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/app.h"
+#include "update/download.h"
 
 namespace update {
 
@@ -35,11 +36,13 @@ Answer run_install(shell::App& app);
 // "0081;{seconds since 1970, lower-case hex};Quvel;".
 std::string quarantine_value(std::int64_t unix_seconds);
 
-// Marks the image for macOS's download checks; an image that cannot be marked is removed.
-std::expected<void, std::string> quarantine(const std::string& image);
+// Marks the image for macOS's download checks, through the file held open since its digest
+// was checked, once its path still leads there; an image that cannot be marked is removed.
+std::expected<void, std::string> quarantine(const VerifiedImage& image);
 
-// Opens the image with `open` and waits until macOS has taken it.
-std::expected<void, std::string> open_installer(const std::string& image);
+// Opens the image with `open`, once its path still leads to the checked file, and waits
+// until macOS has taken it.
+std::expected<void, std::string> open_installer(const VerifiedImage& image);
 
 // Ends the program with status 0 through the shell, or at once when the shell cannot take
 // the request.

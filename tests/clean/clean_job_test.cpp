@@ -70,7 +70,7 @@ TEST(CleanJob, OneCleanEndToEnd) {
         {h + "/Downloads/scratch.bin", "scratch.bin", "manual_delete", 17},
     };
     support::FakeApp app;
-    clean::start_clean(app, requests, false);
+    const clean::JobId job = clean::start_clean(app, requests, false);
     ASSERT_TRUE(app.wait_for("clean://done"));
 
     // Gone, moved, and kept byte for byte.
@@ -102,8 +102,8 @@ TEST(CleanJob, OneCleanEndToEnd) {
     }
     EXPECT_EQ(json::dump(progress[1]),
               fmt::format(R"({{"path":"{}/Downloads/old.zip","name":"old.zip","size":11,"verb":"trashed","detail":"",)"
-                          R"("freed_bytes":45000,"trashed_bytes":11,"done":2,"total":6}})",
-                          h));
+                          R"("freed_bytes":45000,"trashed_bytes":11,"done":2,"total":6,"job":{}}})",
+                          h, job));
     auto done = payloads(app, "clean://done");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0]["freed_bytes"], progress.back()["freed_bytes"]);
@@ -113,8 +113,8 @@ TEST(CleanJob, OneCleanEndToEnd) {
                           R"({{"name":"report.pdf","path":"{0}/Documents/report.pdf","reason":"{1}","size":9}},)"
                           R"({{"name":"keep","path":"{0}/Projects/keep","reason":"{2}","size":17}},)"
                           R"({{"name":"old folder","path":"{0}/.Trash/old folder","reason":"{3}","size":11}},)"
-                          R"({{"name":"scratch.bin","path":"{0}/Downloads/scratch.bin","reason":"{4}","size":17}}]}})",
-                          h, protected_reason, keep_reason, trash_reason, manual_reason));
+                          R"({{"name":"scratch.bin","path":"{0}/Downloads/scratch.bin","reason":"{4}","size":17}}],"job":{5}}})",
+                          h, protected_reason, keep_reason, trash_reason, manual_reason, job));
 
     EXPECT_THAT(history(), ElementsAre("FREE|com.example.app|" + h + "/Library/Caches/com.example.app|45000|",
                                        "TRASH|old.zip|" + h + "/Downloads/old.zip|11|",
@@ -127,12 +127,14 @@ TEST(CleanJob, OneCleanEndToEnd) {
 
     // Confirmed, the Trash item and the hand-picked file go for good.
     support::FakeApp second;
-    clean::start_clean(second, {requests[4], requests[5]}, true);
+    const clean::JobId next = clean::start_clean(second, {requests[4], requests[5]}, true);
+    EXPECT_GT(next, job);
     ASSERT_TRUE(second.wait_for("clean://done"));
     EXPECT_FALSE(present(h + "/.Trash/old folder"));
     EXPECT_FALSE(present(h + "/Downloads/scratch.bin"));
     EXPECT_EQ(bytes_of(h + "/.Trash/old.zip"), "amber bytes");
-    EXPECT_EQ(json::dump(payloads(second, "clean://done")[0]), R"({"freed_bytes":28,"trashed_bytes":0,"skipped":[]})");
+    EXPECT_EQ(json::dump(payloads(second, "clean://done")[0]),
+              fmt::format(R"({{"freed_bytes":28,"trashed_bytes":0,"skipped":[],"job":{}}})", next));
     EXPECT_EQ(history().back(), "DONE|||28|28 freed · 0 to Trash · 0 skipped");
 }
 
@@ -143,10 +145,11 @@ TEST(CleanJob, EmptyListStillEndsWithASummary) {
     commands::handle(commands::table(), app, "start_clean", {{"items", Json::array()}, {"trashConfirmed", false}},
                      [&](commands::Outcome o) { reply = o; });
     ASSERT_TRUE(reply && reply->has_value());
-    EXPECT_EQ(**reply, Json(nullptr));
+    ASSERT_TRUE((*reply)->is_number_unsigned());  // the job's id
     ASSERT_TRUE(app.wait_for("clean://done"));
     EXPECT_TRUE(payloads(app, "clean://progress").empty());
-    EXPECT_EQ(json::dump(payloads(app, "clean://done")[0]), R"({"freed_bytes":0,"trashed_bytes":0,"skipped":[]})");
+    EXPECT_EQ(json::dump(payloads(app, "clean://done")[0]),
+              fmt::format(R"({{"freed_bytes":0,"trashed_bytes":0,"skipped":[],"job":{}}})", (*reply)->get<clean::JobId>()));
     EXPECT_THAT(history(), ElementsAre("DONE|||0|0 freed · 0 to Trash · 0 skipped"));
 
     // Without its flag the command never starts a job.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/json.h"
 
@@ -126,6 +127,23 @@ TEST(WireContract, EveryRowOfTheTableIsTheContractsAndMissingRowsWaitForTheReadm
         std::cout << missing.size() << " commands of the contract have no row yet: " << list << "\n";
     } else {
         ADD_FAILURE() << "the README lists nothing as not built, yet these commands have no row: " << list;
+    }
+}
+
+// Every record the contract lists is written with the contract's keys, in its order.
+TEST(WireContract, RecordsCarryTheContractsKeysInOrder) {
+    const std::map<std::string, Json> written = {
+        {"CleanProgress", Json(clean::CleanProgress{})},
+        {"CleanSummary", Json(clean::CleanSummary{})},
+    };
+    ASSERT_EQ(contract().at("records").size(), written.size());
+    for (const auto& record : contract().at("records")) {
+        const std::string name = record.at("name");
+        auto found = written.find(name);
+        ASSERT_NE(found, written.end()) << name;
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : found->second.items()) keys.push_back(key);
+        EXPECT_EQ(keys, record.at("keys").get<std::vector<std::string>>()) << name;
     }
 }
 

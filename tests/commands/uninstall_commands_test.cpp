@@ -96,11 +96,12 @@ TEST_F(UninstallCommands, EmptyUninstallsWriteTheirSummaryLineAndReportZero) {
         commands::handle(commands::table(), fresh, command, {{"paths", Json::array()}},
                          [&](commands::Outcome outcome) { reply = std::move(outcome); });
         ASSERT_TRUE(reply && *reply) << command;
-        EXPECT_EQ(**reply, Json(nullptr));
+        ASSERT_TRUE((*reply)->is_number_unsigned()) << command;  // the job's id
         ASSERT_TRUE(fresh.wait_for("clean://done")) << command;
         auto events = fresh.events();
         ASSERT_EQ(events.size(), 1u) << command;
-        EXPECT_EQ(events[0].payload, Json::parse(R"({"freed_bytes":0,"trashed_bytes":0,"skipped":[]})"));
+        EXPECT_EQ(events[0].payload, Json({{"freed_bytes", 0}, {"trashed_bytes", 0}, {"skipped", Json::array()},
+                                           {"job", **reply}}));
         auto history = clean::log::read_history();
         ASSERT_FALSE(history.empty());
         EXPECT_EQ(history.back().op, "DONE");

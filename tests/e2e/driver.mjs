@@ -243,6 +243,10 @@ function session(wd, id) {
     id,
     run,
     url: () => wd('GET', `${base}/url`),
+    // The program's pages the driver reaches (the main window's and the menu-bar panel's),
+    // and moving the session to one of them.
+    handles: () => wd('GET', `${base}/window/handles`),
+    switchTo: (handle) => wd('POST', `${base}/window`, { handle }),
     title: () => wd('GET', `${base}/title`),
     findAll,
     one,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "clean/clean.h"
 #include "commands/dispatch.h"
@@ -11,6 +13,7 @@
 #include "support/files.h"
 #include "support/fixture_docker.h"
 #include "support/fixture_home.h"
+#include "support/files.h"
 #include "support/fixture_tool.h"
 
 namespace {
@@ -171,6 +174,116 @@ TEST(QuickClean, WaitsForARunningClean) {
     for (const auto& path : quick) EXPECT_THAT(path, testing::Not(testing::HasSubstr("com.running"))) << path;
     EXPECT_FALSE(std::filesystem::exists(home / "Library/Logs/quick.log"));
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs"));
+}
+
+
+// What one job reported, told apart from every other job's by the id its start answered.
+struct JobRecords {
+    std::vector<Json> progress;
+    Json done;
+    std::size_t first = 0, last = 0;  // positions of its first and last event among all
+};
+std::map<clean::JobId, JobRecords> by_job(const support::FakeApp& app) {
+    std::map<clean::JobId, JobRecords> jobs;
+    auto events = app.events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        auto& job = jobs[events[i].payload.at("job").get<clean::JobId>()];
+        if (job.progress.empty() && job.done.is_null()) job.first = i;
+        job.last = i;
+        if (events[i].event == "clean://progress") job.progress.push_back(events[i].payload);
+        if (events[i].event == "clean://done") job.done = events[i].payload;
+    }
+    return jobs;
+}
+
+clean::JobId started(shell::App& app, std::string_view command, const Json& args) {
+    std::optional<commands::Outcome> reply;
+    commands::handle(commands::table(), app, command, args, [&](commands::Outcome o) { reply = std::move(o); });
+    EXPECT_TRUE(reply && *reply && (*reply)->is_number_unsigned()) << command;
+    return reply && *reply ? (*reply)->get<clean::JobId>() : 0;
+}
+
+// The main window's clean and the panel's quick clean started through their commands, the
+// second while the first removes things: each start answers its own id at once, the one that waits
+// keeps it, every record names its job, and each job's figures are its own.
+TEST(QuickClean, OverlappingCleansOfBothWindowsEachNameTheirOwnRecords) {
+    for (bool panel_first : {true, false}) {
+        SCOPED_TRACE(panel_first ? "the panel's first" : "the main window's first");
+        support::FixtureHome home;
+        const std::string h = home.home();
+        constexpr int PICKED = 60;
+        std::vector<CleanRequest> picked;
+        Json items = Json::array();
+        for (int i = 0; i < PICKED; ++i) {
+            const std::string name = "old" + std::to_string(i) + ".zip";
+            home.file("Downloads/" + name, 1'000);
+            picked.push_back({h + "/Downloads/" + name, name, "downloads", 7});
+            items.push_back(picked.back());
+        }
+        home.file("Library/Caches/com.example.quick/blob", 20'000);
+        home.file("Library/Logs/quick.log", 5'000);
+        home.text("Documents/keep.txt", "mine");
+        support::redirect_to_missing("getconf");
+        support::DockerCandidates no_docker({home / "no/docker"});
+        const std::uint64_t quick_bytes =
+            support::allocated_tree(home / "Library/Caches/com.example.quick") + support::allocated(home / "Library/Logs/quick.log");
+
+        support::FakeApp app;
+        const Json clean_args = {{"items", items}, {"trashConfirmed", false}};
+        clean::JobId window = 0, panel = 0;
+        // The second starts once the first is removing things, so it waits for it.
+        if (panel_first) {
+            panel = started(app, "quick_clean", Json::object());
+            ASSERT_TRUE(app.wait_for("clean://progress", 1, 60'000));
+            window = started(app, "start_clean", clean_args);
+        } else {
+            window = started(app, "start_clean", clean_args);
+            ASSERT_TRUE(app.wait_for("clean://progress"));
+            panel = started(app, "quick_clean", Json::object());
+        }
+        ASSERT_NE(window, panel);
+        ASSERT_TRUE(app.wait_for("clean://done", 2, 60'000));
+
+        auto jobs = by_job(app);
+        ASSERT_EQ(jobs.size(), 2u) << "every record names one of the two jobs";
+        const auto& mine = jobs[window];
+        const auto& quick = jobs[panel];
+        // One job after the other, each closed by its own end.
+        const auto& earlier = panel_first ? quick : mine;
+        const auto& later = panel_first ? mine : quick;
+        EXPECT_LT(earlier.last, later.first);
+
+        ASSERT_EQ(mine.progress.size(), std::size_t{PICKED});
+        for (std::size_t i = 0; i < mine.progress.size(); ++i) {
+            EXPECT_EQ(mine.progress[i]["path"], picked[i].path);
+            EXPECT_EQ(mine.progress[i]["verb"], "trashed");
+            EXPECT_EQ(mine.progress[i]["trashed_bytes"], 7 * (i + 1));
+            EXPECT_EQ(mine.progress[i]["done"], i + 1);
+        }
+        EXPECT_EQ(mine.done, Json({{"freed_bytes", 0}, {"trashed_bytes", 7 * PICKED}, {"skipped", Json::array()},
+                                  {"job", window}}));
+
+        std::vector<std::string> quick_paths;
+        for (const auto& record : quick.progress) {
+            quick_paths.push_back(record["path"]);
+            EXPECT_EQ(record["verb"], "freed");
+        }
+        EXPECT_THAT(quick_paths, testing::UnorderedElementsAre(h + "/Library/Caches/com.example.quick",
+                                                               h + "/Library/Logs/quick.log"));
+        EXPECT_EQ(quick.done, Json({{"freed_bytes", quick_bytes}, {"trashed_bytes", 0}, {"skipped", Json::array()},
+                                   {"job", panel}}));
+
+        // On disk: the picks in the Trash whole, the green junk gone, the rest where it was.
+        for (const auto& request : picked) {
+            EXPECT_FALSE(std::filesystem::exists(request.path));
+            EXPECT_EQ(support::bytes_of(h + "/.Trash/" + request.name), std::string(1'000, 'x'));
+        }
+        EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/com.example.quick"));
+        EXPECT_FALSE(std::filesystem::exists(home / "Library/Logs/quick.log"));
+        EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches"));
+        EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs"));
+        EXPECT_EQ(support::bytes_of(home / "Documents/keep.txt"), "mine");
+    }
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
         {home / "Library/Logs/B", support::allocated_tree(home / "Library/Logs/B"), "B"},
     };
 
-    auto summary = uninstall::run(app, tiers, {a, b});
+    const clean::JobId job = 7;
+    auto summary = uninstall::run(app, tiers, {a, b}, job);
 
     std::uint64_t moved = 0;
     std::vector<clean::LogEntry> trash_lines;
@@ -77,7 +78,7 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
         trash_lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled"});
     }
     const std::string refusal = "Refused: " + kept + " is protected";
-    EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}}));
+    EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}, job}));
 
     // What is gone, what reached the Trash, what must still be there.
     for (const auto& e : expected) {
@@ -106,7 +107,8 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
                      {"freed_bytes", 0},
                      {"trashed_bytes", running},
                      {"done", i + 1},
-                     {"total", expected.size()}};
+                     {"total", expected.size()},
+                     {"job", job}};
         EXPECT_EQ(progress[i], want) << i;
     }
     EXPECT_TRUE(payloads(app, "clean://done").empty());

@@ -59,7 +59,7 @@ protected:
         server.serve(manifest.download.substr(download("").size()), std::move(reply));
     }
 
-    std::expected<std::string, std::string> fetch(const update::Manifest& manifest,
+    std::expected<update::VerifiedImage, std::string> fetch(const update::Manifest& manifest,
                                                   const update::DownloadOptions& options = {}) {
         reports.clear();
         return update::fetch_build(folder, manifest, [&](std::uint64_t r, std::uint64_t t) { reports.push_back({r, t}); },
@@ -115,7 +115,7 @@ TEST_F(Download, StreamsVerifiesAndNamesTheImageReportingAtMostEvery120ms) {
                                        },
                                        options);
     ASSERT_TRUE(fetched) << fetched.error();
-    EXPECT_EQ(*fetched, image);
+    EXPECT_EQ(fetched->path, image);
     EXPECT_EQ(support::bytes_of(image), bytes);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"Quvel-1.0.8.dmg"});
     EXPECT_EQ(mode_of(folder), 0700u);
@@ -132,6 +132,70 @@ TEST_F(Download, StreamsVerifiesAndNamesTheImageReportingAtMostEvery120ms) {
         }
         EXPECT_GE(times[i] - previous, 120ms) << "report " << i;
         previous = times[i];
+    }
+}
+
+// What is handed on is the checked file itself, held open: its identity and size are the
+// ones the digest saw, and any change to what its path leads to since is told.
+TEST_F(Download, TheImageHandedOnIsTheCheckedFileAndAnyChangeSinceIsTold) {
+    const std::string bytes = image_bytes(40'000);
+    auto manifest = manifest_for(bytes);
+    serve(manifest, {.body = bytes});
+    auto identity_at = [](const std::string& path) {
+        struct stat status {};
+        ::stat(path.c_str(), &status);
+        return scan::fs_open::identity_of(status);
+    };
+    for (int round = 0; round < 2; ++round) {  // downloaded, then reused
+        auto held = fetch(manifest);
+        ASSERT_TRUE(held) << held.error();
+        EXPECT_EQ(held->identity, identity_at(image)) << round;
+        EXPECT_EQ(held->size, bytes.size());
+        EXPECT_EQ(held->folder_path, folder);
+        EXPECT_TRUE(update::still_verified(*held)) << round;
+    }
+    EXPECT_EQ(server.request_count("/releases/Quvel-1.0.8.dmg"), 1u);
+
+    const std::string aside = folder + ".aside";
+    const std::string planted = home / "planted";
+    auto plant_copy = [&](const std::string& in) {
+        std::filesystem::create_directories(in);
+        write_file(in + "/Quvel-1.0.8.dmg", bytes);  // the same bytes, another file
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"replaced at the same path", [&] {
+             write_file(folder + "/new", bytes);
+             ::rename((folder + "/new").c_str(), image.c_str());
+         }},
+        {"grown in place", [&] { std::ofstream(image, std::ios::app) << 'x'; }},
+        {"its name made a link to a copy", [&] {
+             plant_copy(planted);
+             ::unlink(image.c_str());
+             ::symlink((planted + "/Quvel-1.0.8.dmg").c_str(), image.c_str());
+         }},
+        {"the folder swapped for a link", [&] {
+             ::rename(folder.c_str(), aside.c_str());
+             plant_copy(planted);
+             ::symlink(planted.c_str(), folder.c_str());
+         }},
+        {"the folder swapped for another folder", [&] {
+             ::rename(folder.c_str(), aside.c_str());
+             plant_copy(folder);
+         }},
+        {"the folder moved away", [&] { ::rename(folder.c_str(), aside.c_str()); }},
+    };
+    const std::string changed = "The download changed after Quvel checked it, so it was not opened. Download it from " +
+                                std::string(update::SITE_HOST) + " instead.";
+    for (const auto& c : cases) {
+        for (const auto& gone : {folder, aside, planted}) std::filesystem::remove_all(gone);
+        auto held = fetch(manifest);
+        ASSERT_TRUE(held) << c.what;
+        c.change();
+        EXPECT_EQ(update::still_verified(*held), std::unexpected(changed)) << c.what;
     }
 }
 
@@ -165,7 +229,7 @@ TEST_F(Download, AnImageThatStillChecksOutIsReusedWithoutARequest) {
 
     auto again = fetch(manifest);
     ASSERT_TRUE(again);
-    EXPECT_EQ(*again, image);
+    EXPECT_EQ(again->path, image);
     EXPECT_EQ(reports, (Reports{{bytes.size(), bytes.size()}}));
     EXPECT_EQ(server.request_count("/releases/Quvel-1.0.8.dmg"), 1u);
 

@@ -1,12 +1,15 @@
-// The install on a real temporary folder: the local site's manifest, the download, the hand-
-// over to `xattr` and `open` (fixture programs, or the xattr stand-in itself), and the
-// one-install-at-a-time lock.
+// The install on a real temporary folder: the local site's manifest, the download, the mark
+// on the checked file, the hand-over to `open` (a fixture program), what an install does when
+// the image is no longer the one it checked, and the one-install-at-a-time lock.
 #include "update/install.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <regex>
 #include <stdexcept>
@@ -33,6 +36,16 @@ using update_tests::sha256_of;
 
 const std::string IMAGE_PATH = "/releases/Quvel-1.0.8.dmg";
 const std::string SITE_HOST(update::SITE_HOST);
+const std::string CHANGED = "The download changed after Quvel checked it, so it was not opened. Download it from " +
+                            SITE_HOST + " instead.";
+
+// The mark on a file, or nothing when it carries none.
+std::optional<std::string> mark_on(const std::string& path) {
+    char value[128] = {};
+    ssize_t size = ::lgetxattr(path.c_str(), "user.com.apple.quarantine", value, sizeof value);
+    if (size < 0) return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(size));
+}
 
 class Install : public testing::Test {
 protected:
@@ -76,42 +89,78 @@ TEST_F(Install, DownloadsMarksOpensAndAnswersTheNewVersion) {
 
     EXPECT_EQ(support::bytes_of(image), bytes);
     EXPECT_EQ(support::names_in(update::update_folder()), std::vector<std::string>{"Quvel-1.0.8.dmg"});
-    auto marks = xattr.calls();
-    ASSERT_EQ(marks.size(), 1u);
-    ASSERT_EQ(marks[0].size(), 4u);
-    EXPECT_EQ(marks[0][0], "-w");
-    EXPECT_EQ(marks[0][1], "com.apple.quarantine");
-    EXPECT_EQ(marks[0][3], image);
+    // Marked in the user namespace (Linux has no download checks), with macOS's record.
+    auto mark = mark_on(image);
+    ASSERT_TRUE(mark);
     std::smatch fields;
-    ASSERT_TRUE(std::regex_match(marks[0][2], fields, std::regex("0081;([0-9a-f]+);Quvel;")));
+    ASSERT_TRUE(std::regex_match(*mark, fields, std::regex("0081;([0-9a-f]+);Quvel;")));
     auto seconds = std::stoll(fields[1].str(), nullptr, 16);
     auto unix_seconds = [](auto t) { return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count(); };
     EXPECT_GE(seconds, unix_seconds(before));
     EXPECT_LE(seconds, unix_seconds(after));
     EXPECT_EQ(open.calls(), (FixtureTool::Calls{{image}}));
+    EXPECT_EQ(xattr.call_count(), 0u);  // the mark goes on the open file, not through a path
 
     auto reports = progress();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().dump(), R"({"received":150000,"total":150000})");
 
     // The same manifest again: nothing downloaded, one full report, marked and opened again.
+    ASSERT_EQ(::lremovexattr(image.c_str(), "user.com.apple.quarantine"), 0);
     EXPECT_EQ(update::run_install(app), "1.0.8");
     EXPECT_EQ(image_requests(), 1u);
     auto all = progress();
     EXPECT_EQ(all.size(), reports.size() + 1);
     EXPECT_EQ(all.back().dump(), R"({"received":150000,"total":150000})");
-    EXPECT_EQ(xattr.call_count(), 2u);
+    EXPECT_TRUE(mark_on(image));
     EXPECT_EQ(open.call_count(), 2u);
 }
 
-TEST_F(Install, TheStandInMarksTheImageInTheUserNamespace) {
-    sysbin::testing::reset();  // the real stand-in for xattr
-    sysbin::testing::redirect("open", open.path());
-    ASSERT_EQ(update::install_update(app), "1.0.8");
-    char value[64] = {};
-    ssize_t size = ::getxattr(image.c_str(), "user.com.apple.quarantine", value, sizeof value - 1);
-    ASSERT_GT(size, 0) << std::strerror(errno);
-    EXPECT_TRUE(std::regex_match(std::string(value, static_cast<std::size_t>(size)), std::regex("0081;[0-9a-f]+;Quvel;")));
+// The download folder swapped for a link while the server sends the image: the image was
+// checked in the folder held open, which the link no longer leads to, so nothing is marked,
+// nothing opened, and the planted file is left as it was.
+TEST_F(Install, TheFolderSwappedForALinkWhileTheImageIsServedOpensNothing) {
+    const std::string folder = update::update_folder();
+    const std::string aside = folder + ".aside";
+    const std::string planted = home.root() + "/planted";
+    server.serve(IMAGE_PATH, {.body = bytes, .on_request = [&] {
+                                  ::rename(folder.c_str(), aside.c_str());
+                                  std::filesystem::create_directories(planted);
+                                  std::ofstream(planted + "/Quvel-1.0.8.dmg") << "planted";
+                                  ::symlink(planted.c_str(), folder.c_str());
+                              }});
+    EXPECT_EQ(update::run_install(app), std::unexpected(CHANGED));
+    EXPECT_EQ(image_requests(), 1u);
+    EXPECT_EQ(open.call_count() + xattr.call_count(), 0u);
+    EXPECT_EQ(support::bytes_of(planted + "/Quvel-1.0.8.dmg"), "planted");
+    EXPECT_FALSE(mark_on(planted + "/Quvel-1.0.8.dmg"));
+    // The checked image is where it was written, whole and unmarked.
+    EXPECT_EQ(support::bytes_of(aside + "/Quvel-1.0.8.dmg"), bytes);
+    EXPECT_FALSE(mark_on(aside + "/Quvel-1.0.8.dmg"));
+}
+
+// An image replaced after its digest was checked (the same path, a new file with the same
+// bytes) is neither marked nor opened; neither is one that changed size in place.
+TEST_F(Install, AnImageChangedAfterItsCheckIsRefused) {
+    const std::string folder = update::update_folder();
+    auto manifest = update::fetch_manifest();
+    ASSERT_TRUE(manifest) << manifest.error();
+    auto held = update::fetch_build(folder, *manifest, [](auto, auto) {});
+    ASSERT_TRUE(held) << held.error();
+    std::ofstream(folder + "/new") << bytes;
+    ASSERT_EQ(::rename((folder + "/new").c_str(), image.c_str()), 0);
+    EXPECT_EQ(update::quarantine(*held), std::unexpected(CHANGED));
+    EXPECT_EQ(update::open_installer(*held), std::unexpected(CHANGED));
+    EXPECT_FALSE(mark_on(image));
+    EXPECT_EQ(support::bytes_of(image), bytes);  // refused, not removed: it is not the checked file
+
+    auto again = update::fetch_build(folder, *manifest, [](auto, auto) {});  // reused: it checks out
+    ASSERT_TRUE(again) << again.error();
+    std::ofstream(image, std::ios::app) << 'x';
+    EXPECT_EQ(update::quarantine(*again), std::unexpected(CHANGED));
+    EXPECT_EQ(update::open_installer(*again), std::unexpected(CHANGED));
+    EXPECT_FALSE(mark_on(image));
+    EXPECT_EQ(open.call_count() + xattr.call_count(), 0u);
 }
 
 TEST_F(Install, RefusesBeforeDownloadingAnythingItCannotTrust) {
@@ -149,23 +198,26 @@ TEST_F(Install, RefusesBeforeDownloadingAnythingItCannotTrust) {
     EXPECT_TRUE(app.events().empty());
 }
 
+// An image that cannot take the mark is removed, never opened, and downloaded afresh next
+// time; a file planted beside it stays. (A descriptor open only for its path takes no mark.)
 TEST_F(Install, AnImageMacOSCannotCheckIsRemovedAndNeverOpened) {
     const std::string refused = "Quvel could not hand the download to macOS for checking, so it did not open it. "
                                 "Download it from " + SITE_HOST + " instead.";
-    xattr.set_status(1, 1);
-    EXPECT_EQ(update::run_install(app), std::unexpected(refused));
+    const std::string folder = update::update_folder();
+    auto manifest = update::fetch_manifest();
+    ASSERT_TRUE(manifest) << manifest.error();
+    auto held = update::fetch_build(folder, *manifest, [](auto, auto) {});
+    ASSERT_TRUE(held) << held.error();
+    std::ofstream(folder + "/beside.txt") << "beside";
+    held->file = scan::fs_open::Fd(::open(image.c_str(), O_PATH | O_CLOEXEC));
+    ASSERT_TRUE(held->file.valid());
+    EXPECT_EQ(update::quarantine(*held), std::unexpected(refused));
     EXPECT_FALSE(support::present(image));
+    EXPECT_EQ(support::bytes_of(folder + "/beside.txt"), "beside");
     EXPECT_EQ(open.call_count(), 0u);
 
-    support::redirect_to_missing("xattr");
-    EXPECT_EQ(update::run_install(app), std::unexpected(refused));
-    EXPECT_FALSE(support::present(image));
-    EXPECT_EQ(image_requests(), 2u);  // nothing was reused
-
-    sysbin::testing::redirect("xattr", xattr.path());
     EXPECT_EQ(update::run_install(app), "1.0.8");
-    EXPECT_EQ(image_requests(), 3u);
-    EXPECT_EQ(support::names_in(update::update_folder()), std::vector<std::string>{"Quvel-1.0.8.dmg"});
+    EXPECT_EQ(image_requests(), 2u);  // nothing was reused
     EXPECT_EQ(open.call_count(), 1u);
 }
 

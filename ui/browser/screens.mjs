@@ -107,11 +107,11 @@ function installFake({ home, hostile, finder }) {
       else trashed += item.size;
       fake.emit('clean://progress', {
         path: item.path, name: item.name, size: item.size, verb, detail,
-        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length,
+        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length, job: fake.lastJob,
       });
     }
     Object.assign(fake, { __freed: freed, __trashed: trashed, __skipped: skipped });
-    if (to >= items.length) fake.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped });
+    if (to >= items.length) fake.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped, job: fake.lastJob });
   };
   window.__violations = [];
   document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`), true);
@@ -517,12 +517,14 @@ async function panelView(context, url, fakeSource) {
   await fake(page, () => {
     window.__fake.emit('clean://progress', {
       path: '/Users/ann/Library/Caches/Google', name: 'Google', size: 845_000_000, verb: 'freed', detail: '',
-      freed_bytes: 845_000_000, trashed_bytes: 0, done: 2, total: 5,
+      freed_bytes: 845_000_000, trashed_bytes: 0, done: 2, total: 5, job: window.__fake.lastJob,
     });
   });
   await page.getByText('Cleaning… 2/5').waitFor();
   await shotAs('33-panel-cleaning');
-  await fake(page, () => window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [] }));
+  await fake(page, () =>
+    window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [], job: window.__fake.lastJob }),
+  );
   await page.getByText('Done: 2.1 GB freed · 0 B to Trash').waitFor();
   const violations = await page.evaluate(() => window.__violations);
   for (const v of violations) problems.push(`panel policy violation: ${v}`);

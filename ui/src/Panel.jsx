@@ -123,6 +123,54 @@ function useFigures(later) {
   return { stats, disk, refresh, refreshLater };
 }
 
+// The quick cleans this panel started, told from every other clean by the job
+// id each start answered. A job's first events can arrive before that answer
+// (it runs on a worker thread), so while a start is unanswered the latest
+// events of jobs not yet known are kept for it.
+function useOwnJobs({ onProgress, onDone }) {
+  const [jobs] = useState(() => ({ mine: new Set(), asking: 0, early: new Map() }));
+  const handlers = useRef({ onProgress, onDone });
+  handlers.current = { onProgress, onDone };
+  const key = (id) => String(id);
+  const settled = () => {
+    jobs.asking -= 1;
+    if (jobs.asking === 0) jobs.early.clear();
+  };
+  const keepEarly = (id, fields) => jobs.early.set(key(id), { ...jobs.early.get(key(id)), ...fields });
+  return {
+    progress(record) {
+      const id = record?.job;
+      if (jobs.mine.has(key(id))) handlers.current.onProgress(record);
+      else if (jobs.asking > 0) keepEarly(id, { progress: record });
+    },
+    done(summary) {
+      const id = summary?.job;
+      if (jobs.mine.delete(key(id))) handlers.current.onDone(summary);
+      else if (jobs.asking > 0) keepEarly(id, { done: summary });
+    },
+    // Starts a job through `start`; answers its promise.
+    start(start) {
+      jobs.asking += 1;
+      return start().then(
+        (id) => {
+          const early = jobs.early.get(key(id));
+          jobs.early.delete(key(id));
+          settled();
+          if (early?.done) handlers.current.onDone(early.done);
+          else {
+            jobs.mine.add(key(id));
+            if (early?.progress) handlers.current.onProgress(early.progress);
+          }
+        },
+        (reason) => {
+          settled();
+          throw reason;
+        },
+      );
+    },
+  };
+}
+
 export default function Panel() {
   const { mounted: alive, later } = useLater();
   const { stats, disk, refresh, refreshLater } = useFigures(later);
@@ -132,16 +180,25 @@ export default function Panel() {
   const purging = useRef(false);
   const refreshRef = useRef(refresh);
   refreshRef.current = refresh;
+  const own = useOwnJobs({
+    onProgress: (p) => setProgress(p && typeof p === 'object' ? p : null),
+    onDone: (summary) => {
+      setProgress(null);
+      setMessage(`Done: ${formatBytes(summary?.freed_bytes)} freed · ${formatBytes(summary?.trashed_bytes)} to Trash`);
+    },
+  });
+  const ownRef = useRef(own);
+  ownRef.current = own;
 
   useEffect(() => {
     refreshRef.current(false);
     const timer = setInterval(() => refreshRef.current(false), REFRESH_MS);
     const unsubscribe = subscribeAll([
       api.onPanelOpened(() => refreshRef.current()),
-      api.onCleanProgress((p) => setProgress(p && typeof p === 'object' ? p : null)),
+      // Only the panel's own quick cleans show here; any clean's end changes the figures.
+      api.onCleanProgress((p) => ownRef.current.progress(p)),
       api.onCleanDone((summary) => {
-        setProgress(null);
-        setMessage(`Done: ${formatBytes(summary?.freed_bytes)} freed · ${formatBytes(summary?.trashed_bytes)} to Trash`);
+        ownRef.current.done(summary);
         refreshRef.current();
       }),
     ]);
@@ -153,7 +210,7 @@ export default function Panel() {
 
   const quickClean = () => {
     setMessage('');
-    api.quickClean().catch((reason) => {
+    own.start(() => api.quickClean()).catch((reason) => {
       if (alive.current) setMessage(failureText(reason));
     });
   };

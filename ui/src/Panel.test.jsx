@@ -31,11 +31,14 @@ async function mountPanel(search = '?panel=1') {
   return view;
 }
 
-const done = (freed, trashed) => ({ freed_bytes: freed, trashed_bytes: trashed, skipped: [] });
-const step = (n, total, freed) => ({
+// Records of the job whose start the fake answered last, unless told another.
+const done = (freed, trashed, job = fake().lastJob) => ({ freed_bytes: freed, trashed_bytes: trashed, skipped: [], job });
+const step = (n, total, freed, job = fake().lastJob) => ({
   path: `/Users/ann/Library/Caches/c${n}`, name: `c${n}`, size: 1, verb: 'freed', detail: '',
-  freed_bytes: freed, trashed_bytes: 0, done: n, total,
+  freed_bytes: freed, trashed_bytes: 0, done: n, total, job,
 });
+// A clean of the main window.
+const WINDOW_JOB = 42;
 
 afterEach(() => window.history.replaceState(null, '', '/'));
 
@@ -126,6 +129,54 @@ describe('the menu-bar panel', () => {
     expect(message()).toBe('');
     await emit('clean://done', done(0, 0));
     expect(message()).toBe('Done: 0 B freed · 0 B to Trash');
+  });
+
+  it("shows only its own quick clean: the main window's clean changes neither its view nor its line, only the figures", async () => {
+    await mountPanel();
+    const asked = fake().count('mem_stats');
+    await emit('clean://progress', step(1, 2, 60_000_000, WINDOW_JOB));
+    expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+    await emit('clean://done', done(0, 60_000_000, WINDOW_JOB));
+    expect(message()).toBe('');
+    expect(fake().count('mem_stats')).toBe(asked + 1);
+
+    await press('Quick Clean');
+    await emit('clean://progress', step(1, 2, 326_000_000));
+    // The other clean's records and end arrive while this one is shown.
+    await emit('clean://progress', step(5, 9, 1_000, WINDOW_JOB));
+    await emit('clean://done', done(0, 60_000_000, WINDOW_JOB));
+    expect(screen.getByTestId('panel-clean').textContent).toBe('326 MBCleaning… 1/2');
+    expect(message()).toBe('');
+    await emit('clean://done', done(326_000_000, 0));
+    expect(message()).toBe('Done: 326 MB freed · 0 B to Trash');
+    await emit('clean://done', done(0, 60_000_000, WINDOW_JOB));
+    expect(message()).toBe('Done: 326 MB freed · 0 B to Trash');
+  });
+
+  it.each([
+    ['its first progress', false],
+    ['its end', true],
+  ])("keeps %s when it comes before the command's answer, and nothing of another job", async (_, ended) => {
+    installFakeBridge({ hold: ['quick_clean'] });
+    await mountPanel();
+    await press('Quick Clean');
+    const OWN = 7;
+    await emit('clean://progress', step(1, 2, 40_000_000, OWN));
+    await emit('clean://progress', step(1, 1, 5, WINDOW_JOB));
+    await emit('clean://done', done(0, 5, WINDOW_JOB));
+    if (ended) await emit('clean://done', done(40_000_000, 0, OWN));
+    expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+    expect(message()).toBe('');
+    await release('quick_clean', OWN);
+    await settle();
+    if (ended) {
+      expect(message()).toBe('Done: 40 MB freed · 0 B to Trash');
+      expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+    } else {
+      expect(screen.getByTestId('panel-clean').textContent).toBe('40 MBCleaning… 1/2');
+      await emit('clean://done', done(40_000_000, 0, OWN));
+      expect(message()).toBe('Done: 40 MB freed · 0 B to Trash');
+    }
   });
 
   it('shows a refused quick clean as its sentence', async () => {

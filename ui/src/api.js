@@ -9,6 +9,8 @@ export const failureText = (reason) => (typeof reason === 'string' ? reason : St
 const payloadOf = (handler) => (record) => handler(record.payload);
 const nothing = (handler) => () => handler();
 
+// The four clean jobs' starts (startClean, quickClean, uninstallApps,
+// uninstallItems) answer the job's id, which each of its clean events carries.
 export const api = Object.freeze({
   startScan: () => invoke('start_scan'),
   startClean: (items, trashConfirmed) => invoke('start_clean', { items, trashConfirmed }),

@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { api } from './api.js';
 import { invoke } from './bridge.js';
 import { activeFake, defaultAnswers, drainFailures } from './testing/fakeBridge.js';
-import { COMMANDS, EVENT_LIST, EVENTS, sampleObject, sampleValues } from './testing/wire.js';
+import { COMMANDS, EVENT_LIST, EVENTS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
 
 describe('api.js', () => {
   it('has one member for each command and event of the contract, and no other', () => {
@@ -69,6 +69,21 @@ describe('the fake bridge', () => {
       'invalid args `size` for command `screenshot_thumb`: invalid value: integer `-1`, expected u32',
     );
     expect(drainFailures()).toHaveLength(4);
+  });
+
+  it("writes the clean jobs' records with the contract's keys in order, each naming the job its start answered", async () => {
+    const fake = activeFake();
+    const seen = { 'clean://progress': [], 'clean://done': [] };
+    for (const event of Object.keys(seen)) await api[event === 'clean://done' ? 'onCleanDone' : 'onCleanProgress']((p) => seen[event].push(p));
+    const job = await invoke('start_clean', sampleObject(COMMANDS.find((c) => c.name === 'start_clean')));
+    fake.runClean([{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 }]);
+    fake.runUninstall(['/Applications/Zoom.app']);
+    const records = [...seen['clean://progress'], ...seen['clean://done']];
+    expect(records).toHaveLength(4);
+    for (const p of seen['clean://progress']) expect(Object.keys(p)).toEqual(RECORD_KEYS.CleanProgress);
+    for (const d of seen['clean://done']) expect(Object.keys(d)).toEqual(RECORD_KEYS.CleanSummary);
+    expect(records.every((r) => r.job === job)).toBe(true);
+    expect(await invoke('quick_clean')).toBe(job + 1);
   });
 
   it('knows the events of the contract and no other', () => {

@@ -119,7 +119,8 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     std::string signal = fmt::format("script-message-with-reply-received::{}", bridge::HANDLER);
     g_signal_connect(native->content, signal.c_str(), G_CALLBACK(on_message), native.get());
 
-    bool automated = options_.automation && config.label == "main";
+    // Driven runs reach both pages: the main window and the menu-bar panel.
+    bool automated = options_.automation && (config.label == "main" || config.label == "panel");
     // Every later view is related to the first one still open, so all the program's pages
     // share one web process; each keeps its own content manager, so the bridge still knows
     // which view called.

@@ -43,9 +43,13 @@ async function startManual(files) {
   return store;
 }
 
+// The end of the clean whose start the fake answered last, unless the summary names its job.
 async function finish(summary) {
-  await emit('clean://done', summary);
+  await emit('clean://done', { job: fake().lastJob, ...summary });
 }
+
+// Another window's job: the panel's quick clean.
+const PANEL_JOB = 99;
 
 describe('progress', () => {
   it('starts at 0 % and 0 B, counts the handled share of the sent bytes, names the item worked on and caps at 100 %', async () => {
@@ -81,15 +85,44 @@ describe('progress', () => {
   it('a clean waiting behind the panel\'s quick clean says so, and shows only its own records', async () => {
     const files = [file('a.zip')];
     await startManual(files);
-    await emit('clean://progress', progress(file('quick', 5, `${HOME}/Library/Caches`), 'freed', { freed: 5, done: 1, total: 2 }));
+    await emit('clean://progress', progress(file('quick', 5, `${HOME}/Library/Caches`), 'freed', { freed: 5, done: 1, total: 2, job: PANEL_JOB }));
     expect(screen.getByTestId('clean-waiting').textContent).toBe('Waiting for another clean to finish first.');
     expect(screen.queryAllByTestId('activity-line')).toHaveLength(0);
-    await finish({ freed_bytes: 5, trashed_bytes: 0, skipped: [] });
+    await finish({ freed_bytes: 5, trashed_bytes: 0, skipped: [], job: PANEL_JOB });
+    expect(heading()).toEqual([]);
     await emit('clean://progress', progress(files[0], 'trashed', { trashed: 1_000_000, done: 1, total: 1 }));
     expect(screen.queryByTestId('clean-waiting')).toBeNull();
     expect(screen.getAllByTestId('activity-line')).toHaveLength(1);
     await finish({ freed_bytes: 0, trashed_bytes: 1_000_000, skipped: [] });
     expect(heading()).toEqual(['All done, 1 MB moved to the Trash']);
+  });
+
+  it.each([
+    ['its first record', 1],
+    ['its end', 4],
+  ])("follows its own job when %s comes before the start's answer, and no other job", async (_, before) => {
+    installFakeBridge({ hold: ['start_clean'] });
+    const files = [file('a.zip', 1_000_000), file('b.zip', 2_000_000)];
+    const store = await mountWithStore((st) => <CleaningScreen store={st} />);
+    act(() => {
+      store().startManualTrash(files);
+    });
+    await settle();
+    const OWN = 7;
+    const arrivals = [
+      ['clean://progress', progress(files[0], 'trashed', { trashed: 1_000_000, done: 1, total: 2, job: OWN })],
+      ['clean://progress', progress(file('q', 5, `${HOME}/Library/Caches`), 'freed', { freed: 5, done: 1, total: 1, job: PANEL_JOB })],
+      ['clean://done', { freed_bytes: 5, trashed_bytes: 0, skipped: [], job: PANEL_JOB }],
+      ['clean://progress', progress(files[1], 'trashed', { trashed: 3_000_000, done: 2, total: 2, job: OWN })],
+      ['clean://done', { freed_bytes: 0, trashed_bytes: 3_000_000, skipped: [], job: OWN }],
+    ];
+    for (const [i, [event, payload]] of arrivals.entries()) {
+      await emit(event, payload);
+      if (i === before) await act(() => fake().release('start_clean', OWN));
+    }
+    expect(heading()).toEqual(['All done, 3 MB moved to the Trash']);
+    expect(store().s.cleanEvents.map((e) => e.path)).toEqual(files.map((f) => f.path));
+    expect([store().s.lastFreedBytes, store().s.lastTrashedBytes, store().s.lastCleanJob]).toEqual([0, 3_000_000, OWN]);
   });
 
   it('a start the native side refuses shows its sentence and the way back', async () => {
@@ -129,7 +162,7 @@ describe('progress', () => {
     await finish({ freed_bytes: 3_000_000, trashed_bytes: 8_000_000, skipped: [] });
     expect(playChime).toHaveBeenCalledTimes(1);
     // A second job's end (the panel's quick clean) neither chimes nor replaces the summary.
-    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [], job: PANEL_JOB });
     expect(playChime).toHaveBeenCalledTimes(1);
     expect(heading()).toEqual(['All done, 3 MB freed']);
   });

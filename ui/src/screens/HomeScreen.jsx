@@ -205,6 +205,8 @@ function StatusCard({ store, amount, ids, onClean }) {
   );
 }
 
+// The last clean this window started (the store keeps no other's figures here),
+// named by its job.
 function RecentClean({ s }) {
   const freed = Number(s.lastFreedBytes) || 0;
   const trashed = Number(s.lastTrashedBytes) || 0;
@@ -217,6 +219,7 @@ function RecentClean({ s }) {
     <div
       role="status"
       data-testid="recent-clean"
+      data-job={s.lastCleanJob ?? undefined}
       style={{
         display: 'flex',
         alignItems: 'center',

@@ -93,17 +93,34 @@ describe('the overview’s status card', () => {
     expect(heading()).toEqual(['Scanning your Mac…']);
   });
 
-  it('a clean that only moved items to the Trash says so; one that removed nothing shows no notice', async () => {
-    await overview();
-    const item = { path: '/Users/ann/Downloads/dataset.tar.gz', name: 'dataset.tar.gz', size: 2_200_000_000 };
-    act(() => fake().emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] }));
+  it("tells of this window's last clean, named by its job: one that removed nothing shows no notice, one that only moved items to the Trash says so, another job's end changes nothing", async () => {
+    await overview({ settings: { auto_empty_days: 7 } });
+    const PANEL_JOB = 99;
+    const end = (freed, trashed, job = fake().lastJob) => act(() => fake().emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped: [], job }));
+    await click(`Clean now · ${GREEN_WITHOUT_TRASH} of disk`);
+    end(0, 0);
+    await settle();
+    await click('Done');
+    expect(screen.queryByTestId('recent-clean')).toBeNull();
+    // The panel's quick clean ends: its figures are the panel's.
+    end(5_000_000, 0, PANEL_JOB);
     await settle();
     expect(screen.queryByTestId('recent-clean')).toBeNull();
-    act(() => fake().emit('clean://done', { freed_bytes: 0, trashed_bytes: item.size, skipped: [] }));
+
+    await click('Scan again');
+    await runScan();
+    await click(`Clean now · ${GREEN_WITHOUT_TRASH} of disk`);
+    const job = fake().lastJob;
+    end(0, 2_200_000_000);
     await settle();
-    expect(screen.getByTestId('recent-clean').textContent).toBe(
-      'Freed 0 B just now, and moved 2.2 GB to the Trash. That part frees up when you empty it.',
-    );
+    await click('Done');
+    const notice = screen.getByTestId('recent-clean');
+    expect(notice.textContent).toBe('Freed 0 B just now, and moved 2.2 GB to the Trash. That part frees up when you empty it.');
+    expect(notice.dataset.job).toBe(String(job));
+    end(5_000_000, 0, PANEL_JOB);
+    await settle();
+    expect(screen.getByTestId('recent-clean').textContent).toMatch(/^Freed 0 B just now, and moved 2.2 GB/);
+    expect(screen.getByTestId('recent-clean').dataset.job).toBe(String(job));
   });
 });
 

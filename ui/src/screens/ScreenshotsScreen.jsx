@@ -388,7 +388,8 @@ function PreviewPane({ shot, index, count, image, onClose, onStep, onTrash, onDe
 }
 
 export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
-  const lastCleanedAt = store?.s?.lastCleanedAt ?? 0;
+  // Every clean's end counts, whichever window started it.
+  const cleanEnds = store?.s?.cleanEnds ?? 0;
   const [shots, setShots] = useState(null);
   const [loading, setLoading] = useState(false);
   const [reload, setReload] = useState(0);
@@ -417,7 +418,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   // Listed when shown, after every clean and on every return to the window;
   // only the latest listing's answer counts.
   useEffect(() => {
-    const key = `${lastCleanedAt}:${reload}`;
+    const key = `${cleanEnds}:${reload}`;
     if (listing.current.key === key) return;
     if (listing.current.key !== null) clearThumbQueue();
     listing.current.key = key;
@@ -435,7 +436,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
         setTicks((prev) => new Set([...prev].filter((p) => listed.has(p))));
         setPosition(null);
       });
-  }, [lastCleanedAt, reload]);
+  }, [cleanEnds, reload]);
 
   useEffect(() => {
     if (!shots) return;

@@ -1,15 +1,18 @@
 // The clean part of the store: pure updates of the state record for a clean's
-// start, refusal, progress and end, and the rules the cleaning and summary
-// screens read. They test without React.
+// start, its answer or refusal, progress and end, and the rules the cleaning
+// and summary screens read. They test without React.
 //
-// The native side runs one clean job at a time (cleans, quick cleans and
-// uninstalls alike), so the progress records of one job arrive as one run
-// closed by its own `clean://done`. A run is this window's own clean when its
-// first record names the first item the window sent; every other run is
-// foreign (the menu-bar panel's quick clean). The cleaning screen and its
-// summary follow the own clean only, so a foreign job that ends first never
-// becomes its summary.
+// Every clean job (a clean, a quick clean, an uninstall) is known by the id its
+// start answered, and each of its records names it. The cleaning screen and
+// its summary follow the job this window started and nothing else; what any
+// job removed still leaves every list. A job runs on a native worker thread,
+// so its first records, even its end, may arrive before its start is
+// answered: the records of every job are kept by job until its end, and an end
+// that comes while this window's start is unanswered waits for the answer.
 import { pruneCleaned, removedBy } from './selection.js';
+
+// Whether two job ids name the same job (an id may arrive as a number or text).
+export const sameJob = (a, b) => a !== undefined && a !== null && b !== undefined && b !== null && String(a) === String(b);
 
 // The fields of the state record this part owns, at the page's start.
 export function initialCleanState() {
@@ -19,45 +22,48 @@ export function initialCleanState() {
     // The requests of the clean the cleaning screen shows (empty when unknown).
     cleanSent: [],
     // The clean this window started and whose end has not arrived:
-    // { id, first } where `first` is the path its first record will carry,
-    // or null when it will report no record at all (an uninstall of nothing).
+    // { ask, id } where `ask` counts the starts of this window and `id` is
+    // the job's id once the start has answered it (null before).
     cleanJob: null,
     cleanJobsStarted: 0,
-    // Whose run of records is open: 'own', 'foreign' or null.
-    cleanRun: null,
-    foreignEvents: [],
-    // The cleaning screen follows a foreign run, shown because a clean was
-    // asked for while that run went on.
-    followForeign: false,
+    // The records of every job whose end has not arrived, by job id.
+    jobRecords: new Map(),
+    // Ends that arrived while this window's start was unanswered, by job id:
+    // { summary, events, at }.
+    earlyEnds: new Map(),
     // The sentence of a start the native side refused.
     cleanError: '',
     // Counts every end of a clean, this window's or not, for what must be
     // read again afterwards (the Trash listing, the sidebar's Trash badge).
     cleanEnds: 0,
+    // The figures of the last clean this window started, and its job.
     lastFreedBytes: 0,
     lastTrashedBytes: 0,
     lastCleanedAt: 0,
+    lastCleanJob: null,
     cleanedSinceScan: false,
     cleanOrigin: 'home',
   };
 }
 
-// A clean this window knows of is running: its own, or a foreign run whose
-// records have started. While it does, no other clean is started from here.
+// This window's clean is running: while it does, no other is started from here.
 export function isCleanRunning(state) {
-  return state.cleanJob !== null || state.cleanRun !== null;
+  return state.cleanJob !== null;
 }
 
-// The own clean is sent but waits for a foreign job to finish first.
+// This window's clean is answered but has reported nothing, while another
+// job reports: it waits for that one (the native side runs one at a time).
 export function isWaitingForAnother(state) {
-  return state.cleanJob !== null && state.cleanRun === 'foreign';
+  const job = state.cleanJob;
+  if (job === null || job.id === null || state.cleanEvents.length > 0) return false;
+  return [...state.jobRecords.keys()].some((id) => !sameJob(id, job.id));
 }
 
 const shownFrom = (state) => (state.screen === 'cleaning' ? state.cleanOrigin : state.screen);
 
 // A store action has sent a clean: `requests` as sent (path, name, category,
-// size), or for an uninstall `first`, the first path sent.
-export function cleanStarted(state, { id, requests = [], first = requests[0]?.path ?? null }) {
+// size; none for an uninstall); `ask` numbers the start in this window.
+export function cleanStarted(state, { ask, requests = [] }) {
   return {
     ...state,
     screen: 'cleaning',
@@ -66,78 +72,86 @@ export function cleanStarted(state, { id, requests = [], first = requests[0]?.pa
     cleanEvents: [],
     cleanSummary: null,
     cleanSent: requests,
-    cleanJob: { id, first },
-    cleanJobsStarted: id,
-    followForeign: false,
+    cleanJob: { ask, id: null },
+    cleanJobsStarted: ask,
+    earlyEnds: new Map(),
     cleanError: '',
   };
 }
 
-// A clean was asked for while one runs: nothing new starts, and the user is
-// brought back to the running clean's screen.
+// A clean was asked for while this window's runs: nothing new starts, and the
+// user is brought back to it.
 export function cleanBlocked(state) {
-  if (state.cleanJob !== null) return state.screen === 'cleaning' ? state : { ...state, screen: 'cleaning' };
-  if (state.cleanRun !== 'foreign') return state;
+  if (state.cleanJob === null || state.screen === 'cleaning') return state;
+  return { ...state, screen: 'cleaning' };
+}
+
+// This window's clean has ended with `summary`: it becomes the summary, and
+// its figures the last clean's.
+function ownEnded(state, id, summary, events, at) {
   return {
     ...state,
-    screen: 'cleaning',
-    cleanOrigin: shownFrom(state),
-    cleanEvents: state.foreignEvents,
-    cleanSummary: null,
-    cleanSent: [],
-    followForeign: true,
-    cleanError: '',
+    cleanJob: null,
+    cleanEvents: events,
+    cleanSummary: summary,
+    lastFreedBytes: Number(summary?.freed_bytes) || 0,
+    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
+    lastCleanedAt: at,
+    lastCleanJob: id,
   };
 }
 
-// The native side refused the start of clean `id` with a sentence: no record
-// and no end will come.
-export function cleanRefused(state, id, sentence) {
-  if (state.cleanJob?.id !== id) return state;
-  return { ...state, cleanJob: null, cleanError: String(sentence) };
+// The start numbered `ask` answered the job's `id`: the records of that job
+// that came first are its own, and so is an end that came first.
+export function cleanAnswered(state, ask, id) {
+  const job = state.cleanJob;
+  if (job === null || job.ask !== ask || job.id !== null) return state;
+  const early = [...state.earlyEnds].find(([key]) => sameJob(key, id))?.[1];
+  const next = { ...state, cleanJob: { ask, id }, earlyEnds: new Map() };
+  if (early) return ownEnded(next, id, early.summary, early.events, early.at);
+  const records = [...state.jobRecords].find(([key]) => sameJob(key, id))?.[1] ?? [];
+  return { ...next, cleanEvents: records };
 }
+
+// The native side refused the start numbered `ask` with a sentence: no record
+// and no end will come.
+export function cleanRefused(state, ask, sentence) {
+  if (state.cleanJob?.ask !== ask) return state;
+  return { ...state, cleanJob: null, earlyEnds: new Map(), cleanError: String(sentence) };
+}
+
+const isOwn = (state, id) => state.cleanJob !== null && sameJob(state.cleanJob.id, id);
 
 // `clean://progress`.
 export function cleanProgress(state, record) {
   if (!record || typeof record !== 'object') return state;
-  let run = state.cleanRun;
-  if (run === null) {
-    const job = state.cleanJob;
-    const own = job !== null && job.first !== null && record.path === job.first && Number(record.done) === 1;
-    run = own ? 'own' : 'foreign';
-  }
-  if (run === 'own') return { ...state, cleanRun: run, cleanEvents: [...state.cleanEvents, record] };
-  return {
-    ...state,
-    cleanRun: run,
-    foreignEvents: [...state.foreignEvents, record],
-    cleanEvents: state.followForeign ? [...state.cleanEvents, record] : state.cleanEvents,
-  };
+  const jobRecords = new Map(state.jobRecords);
+  jobRecords.set(record.job, [...(jobRecords.get(record.job) ?? []), record]);
+  const next = { ...state, jobRecords };
+  return isOwn(state, record.job) ? { ...next, cleanEvents: [...state.cleanEvents, record] } : next;
 }
 
-// `clean://done`: prunes what the run removed and records its figures; the
-// own clean's end becomes the summary. A foreign end becomes it only while no
-// own clean is waiting and no other summary is on screen.
+// `clean://done`: prunes what the job removed, whichever job it was; the end
+// of this window's clean becomes the summary.
 export function cleanDone(state, summary, now) {
-  let owner = state.cleanRun;
-  if (owner === null) owner = state.cleanJob !== null && state.cleanJob.first === null ? 'own' : 'foreign';
-  if (owner === 'own' && state.cleanJob === null) owner = 'foreign';
-  const events = owner === 'own' ? state.cleanEvents : state.foreignEvents;
+  const id = summary?.job;
+  const events = state.jobRecords.get(id) ?? [];
+  const jobRecords = new Map(state.jobRecords);
+  jobRecords.delete(id);
   const next = {
     ...state,
     sources: pruneCleaned(state.sources, events),
-    cleanRun: null,
-    foreignEvents: [],
+    jobRecords,
     cleanEnds: state.cleanEnds + 1,
-    lastFreedBytes: Number(summary?.freed_bytes) || 0,
-    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
-    lastCleanedAt: now,
     cleanedSinceScan: true,
   };
-  if (owner === 'own') return { ...next, cleanJob: null, cleanSummary: summary, followForeign: false };
-  const shows = state.followForeign || (state.cleanJob === null && state.screen !== 'cleaning');
-  if (!shows) return next;
-  return { ...next, cleanSummary: summary, cleanEvents: events, cleanSent: [], followForeign: false };
+  if (isOwn(state, id)) return ownEnded(next, id, summary, state.cleanEvents, now);
+  if (state.cleanJob !== null && state.cleanJob.id === null) {
+    const earlyEnds = new Map(state.earlyEnds);
+    earlyEnds.set(id, { summary, events, at: now });
+    return { ...next, earlyEnds };
+  }
+  return next;
 }
 
 // The skipped items of a summary that are really still there: an item that a

@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { scanItem, sourceResult } from '../testing/fakeData.js';
 import {
+  cleanAnswered,
   cleanBlocked,
   cleanDone,
   cleanProgress,
@@ -110,78 +111,91 @@ describe('one place, counted and sent once', () => {
   });
 });
 
-describe('one clean at a time', () => {
+describe('one clean at a time, each known by its job', () => {
   const requests = [TORCH, PIP].map(({ path, name, category, size }) => ({ path, name, category, size }));
+  const OWN = 5;
+  const PANEL = 4;
+  const of = (job, path, verb, done, total) => record(path, verb, done, total, { job });
+  const end = (job, freed, trashed = 0) => ({ freed_bytes: freed, trashed_bytes: trashed, skipped: [], job });
 
-  it("the own clean's run is told apart from a foreign job that runs first", () => {
-    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { id: 1, requests });
-    expect(state.screen).toBe('cleaning');
-    expect(state.cleanOrigin).toBe('review');
-    expect(isCleanRunning(state)).toBe(true);
+  it("this window's job is told from another's by its id, also when the other runs first", () => {
+    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { ask: 1, requests });
+    expect([state.screen, state.cleanOrigin, isCleanRunning(state)]).toEqual(['cleaning', 'review', true]);
+    state = cleanAnswered(state, 1, OWN);
     // The panel's quick clean got there first: its records are not this clean's.
-    state = run(state, [record(`${H}/Library/Caches/x`, 'freed', 1, 2), record(`${H}/Library/Logs/y`, 'freed', 2, 2)]);
+    state = run(state, [of(PANEL, PIP.path, 'freed', 1, 2), of(PANEL, `${H}/Library/Logs/y`, 'freed', 2, 2)]);
     expect(state.cleanEvents).toEqual([]);
     expect(isWaitingForAnother(state)).toBe(true);
-    state = cleanDone(state, { freed_bytes: 20, trashed_bytes: 0, skipped: [] }, NOW);
-    expect(state.cleanSummary).toBeNull();
-    expect(state.cleanEnds).toBe(1);
-    expect(state.lastFreedBytes).toBe(20);
+    state = cleanDone(state, end(PANEL, 20), NOW);
+    expect([state.cleanSummary, state.cleanEnds, state.lastFreedBytes]).toEqual([null, 1, 0]);
+    // What it removed leaves the lists all the same.
+    expect(state.sources.get('dev_caches').items).toEqual([TORCH, WHISPER_AGAIN]);
     // Then this clean's own run and end.
-    state = run(state, [record(TORCH.path, 'trashed', 1, 2), record(PIP.path, 'freed', 2, 2)]);
+    state = run(state, [of(OWN, TORCH.path, 'trashed', 1, 2), of(OWN, PIP.path, 'skipped', 2, 2)]);
+    expect(isWaitingForAnother(state)).toBe(false);
     expect(state.cleanEvents.map((e) => e.path)).toEqual([TORCH.path, PIP.path]);
-    const own = { freed_bytes: 50, trashed_bytes: 900, skipped: [] };
-    state = cleanDone(state, own, NOW);
+    const own = end(OWN, 0, 900);
+    state = cleanDone(state, own, NOW + 1);
     expect(state.cleanSummary).toBe(own);
+    expect([state.lastTrashedBytes, state.lastCleanedAt, state.lastCleanJob]).toEqual([900, NOW + 1, OWN]);
     expect(isCleanRunning(state)).toBe(false);
     expect(state.sources.get('ai_models').items).toEqual([WHISPER]);
-    // A foreign end after it leaves the summary on screen alone.
-    state = cleanDone(run(state, [record('/q', 'freed', 1, 1)]), { freed_bytes: 10, trashed_bytes: 0, skipped: [] }, NOW);
+    // A later end of another job leaves the summary and its figures alone.
+    state = cleanDone(run(state, [of(PANEL + 2, '/q', 'freed', 1, 1)]), end(PANEL + 2, 10), NOW + 2);
     expect(state.cleanSummary).toBe(own);
-    expect(state.cleanEvents).toHaveLength(2);
+    expect([state.cleanEvents.length, state.lastFreedBytes, state.lastCleanJob]).toEqual([2, 0, OWN]);
   });
 
-  it('a second clean asked for while one runs starts nothing and shows the running one', () => {
-    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { id: 1, requests });
+  it.each([
+    ['after its first record', 1],
+    ['after its end', 3],
+  ])("records of its job that come before the start's answer are kept: answered %s", (_, answeredAfter) => {
+    let state = cleanStarted(nestedScan(), { ask: 1, requests });
+    const arrivals = [
+      (st) => cleanProgress(st, of(OWN, TORCH.path, 'trashed', 1, 2)),
+      (st) => cleanDone(cleanProgress(st, of(PANEL, WHISPER.path, 'freed', 1, 1)), end(PANEL, 300), NOW),
+      (st) => cleanProgress(st, of(OWN, PIP.path, 'freed', 2, 2)),
+      (st) => cleanDone(st, end(OWN, 10, 900), NOW + 1),
+    ];
+    arrivals.forEach((arrive, i) => {
+      state = arrive(state);
+      if (i === answeredAfter) state = cleanAnswered(state, 1, OWN);
+    });
+    expect(state.cleanEvents.map((e) => e.path)).toEqual([TORCH.path, PIP.path]);
+    expect(state.cleanSummary).toEqual(end(OWN, 10, 900));
+    expect([state.lastFreedBytes, state.lastTrashedBytes, state.lastCleanedAt, state.lastCleanJob]).toEqual([10, 900, NOW + 1, OWN]);
+    expect(isCleanRunning(state)).toBe(false);
+    expect(state.earlyEnds.size).toBe(0);
+    // Both jobs' removals left the lists.
+    expect(state.sources.get('ai_models').items).toEqual([]);
+    expect(state.sources.get('dev_caches').items).toEqual([]);
+  });
+
+  it('a second clean asked for while this window\'s runs starts nothing and shows it; another job does not block', () => {
+    let state = cleanStarted({ ...nestedScan(), screen: 'review' }, { ask: 1, requests });
     state = { ...state, screen: 'aimodels' };
     const blocked = cleanBlocked(state);
-    expect(blocked.screen).toBe('cleaning');
+    expect([blocked.screen, blocked.cleanOrigin, blocked.cleanSent]).toEqual(['cleaning', 'review', requests]);
     expect(blocked.cleanJob).toBe(state.cleanJob);
-    expect(blocked.cleanOrigin).toBe('review');
-    expect(blocked.cleanSent).toBe(requests);
-    // A foreign job alone: the cleaning screen follows it to its end.
-    let idle = run({ ...initialState(), screen: 'review' }, [record('/q1', 'freed', 1, 2)]);
-    expect(isCleanRunning(idle)).toBe(true);
-    idle = cleanBlocked(idle);
-    expect([idle.screen, idle.cleanOrigin, idle.cleanEvents.length]).toEqual(['cleaning', 'review', 1]);
-    idle = cleanProgress(idle, record('/q2', 'freed', 2, 2));
-    idle = cleanDone(idle, { freed_bytes: 20, trashed_bytes: 0, skipped: [] }, NOW);
-    expect(idle.cleanSummary).toEqual({ freed_bytes: 20, trashed_bytes: 0, skipped: [] });
-    expect(idle.cleanEvents.map((e) => e.path)).toEqual(['/q1', '/q2']);
+    // Another window's job alone: this window may start its own, which waits for it.
+    const idle = run({ ...initialState(), screen: 'review' }, [of(PANEL, '/q1', 'freed', 1, 2)]);
     expect(isCleanRunning(idle)).toBe(false);
-    // Nothing running: nothing to show.
     expect(cleanBlocked(idle)).toBe(idle);
   });
 
   it('a refused start ends the clean with its sentence; a late refusal of an older one changes nothing', () => {
-    const state = cleanStarted(initialState(), { id: 2, requests });
+    const state = cleanStarted(initialState(), { ask: 2, requests });
     expect(cleanRefused(state, 1, 'old')).toBe(state);
+    expect(cleanAnswered(state, 1, OWN)).toBe(state);
     const refused = cleanRefused(state, 2, 'The clean could not be read.');
     expect(refused.cleanError).toBe('The clean could not be read.');
     expect(isCleanRunning(refused)).toBe(false);
   });
 
   it('an uninstall of nothing ends without records', () => {
-    let state = cleanStarted(initialState(), { id: 1, first: null });
-    state = cleanDone(state, { freed_bytes: 0, trashed_bytes: 0, skipped: [] }, NOW);
-    expect(state.cleanSummary).toEqual({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
-  });
-
-  it('a foreign end while no clean of this window runs and another screen is shown sets the summary', () => {
-    let state = run({ ...withSources(initialState(), [sourceResult('caches', [scanItem('/q', 'caches', 1, 'green', 'r')])]), screen: 'home' }, [record('/q', 'freed', 1, 1)]);
-    state = cleanDone(state, { freed_bytes: 1, trashed_bytes: 0, skipped: [] }, NOW);
-    expect(state.screen).toBe('home');
-    expect(state.cleanSummary).toEqual({ freed_bytes: 1, trashed_bytes: 0, skipped: [] });
-    expect(state.sources.get('caches').items).toEqual([]);
+    let state = cleanAnswered(cleanStarted(initialState(), { ask: 1 }), 1, OWN);
+    state = cleanDone(state, end(OWN, 0), NOW);
+    expect(state.cleanSummary).toEqual(end(OWN, 0));
   });
 
   it('freed bytes are split into what rebuilds and what was deleted for good', () => {

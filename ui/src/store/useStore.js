@@ -8,6 +8,7 @@ import { api, subscribeAll } from '../api.js';
 import { loadHome } from '../home.js';
 import { readPref, writePref } from '../prefs.js';
 import {
+  cleanAnswered,
   cleanBlocked,
   cleanDone,
   cleanProgress,
@@ -109,16 +110,20 @@ function makeActions(setState, mirror, appScanRunning) {
       return { ...prev, reviewOverride };
     });
 
-  // Starts one clean job through `send`, unless one is running: then the user
-  // is shown that one instead. A refusal is shown on the cleaning screen.
+  // Starts one clean job through `send`, unless one of this window's is
+  // running: then the user is shown that one instead. The answer names the
+  // job whose records the cleaning screen follows; a refusal is shown there.
   const startJob = async (job, send) => {
     if (cleanBusy()) {
       setState(cleanBlocked);
       return;
     }
-    const id = ++cleansAsked;
-    setState((prev) => cleanStarted(prev, { id, ...job }));
-    await send().catch((reason) => setState((prev) => cleanRefused(prev, id, reason)));
+    const ask = ++cleansAsked;
+    setState((prev) => cleanStarted(prev, { ask, ...job }));
+    await send().then(
+      (id) => setState((prev) => cleanAnswered(prev, ask, id)),
+      (reason) => setState((prev) => cleanRefused(prev, ask, reason)),
+    );
   };
 
   const startClean = async (ids, trashConfirmed) => {
@@ -141,7 +146,7 @@ function makeActions(setState, mirror, appScanRunning) {
 
   const uninstall = (call) => async (paths) => {
     const list = Array.isArray(paths) ? paths : [];
-    await startJob({ first: list[0] ?? null }, () => {
+    await startJob({}, () => {
       setState((prev) => ({ ...prev, apps: [], appsLoading: false }));
       return call(list);
     });

@@ -42,9 +42,13 @@ async function mountStore({ onboarded = true } = {}) {
 
 const emit = (event, payload) => act(() => activeFake().emit(event, payload));
 
+// Records of the job whose start the fake answered last, unless told another.
 function progress(path, verb, extra = {}) {
-  return { path, name: path.split('/').pop(), size: 1, verb, detail: verb === 'skipped' ? 'Refused' : '', freed_bytes: 0, trashed_bytes: 0, done: 1, total: 1, ...extra };
+  return { path, name: path.split('/').pop(), size: 1, verb, detail: verb === 'skipped' ? 'Refused' : '', freed_bytes: 0, trashed_bytes: 0, done: 1, total: 1, job: activeFake().lastJob, ...extra };
 }
+const done = (freed, trashed, job = activeFake().lastJob) => ({ freed_bytes: freed, trashed_bytes: trashed, skipped: [], job });
+// Another window's job: the panel's quick clean.
+const PANEL_JOB = 99;
 
 describe('start of the page', () => {
   it('with onboarding done: the scanning screen first, exactly one scan', async () => {
@@ -289,13 +293,13 @@ describe('cleans', () => {
       fake.emit('clean://progress', progress('/flip', 'freed'));
       // A second request for a folder that is gone: it is not kept for that.
       fake.emit('clean://progress', progress('/flip', 'skipped'));
-      fake.emit('clean://done', { freed_bytes: 6, trashed_bytes: 2, skipped: [] });
+      fake.emit('clean://done', done(6, 2));
     });
     await settle();
     expect(s().sources.get('caches').items.map((i) => i.path)).toEqual(['/skipped', '/silent', '/untouched']);
     expect(s().sources.get('docker').skipped).toBe('Docker is not installed.');
     expect(s().cleanEvents).toHaveLength(5);
-    expect(s().cleanSummary).toEqual({ freed_bytes: 6, trashed_bytes: 2, skipped: [] });
+    expect(s().cleanSummary).toEqual(done(6, 2));
     expect(s().lastFreedBytes).toBe(6);
     expect(s().lastTrashedBytes).toBe(2);
     expect(s().lastCleanedAt).toEqual(expect.any(Number));
@@ -307,11 +311,11 @@ describe('cleans', () => {
     const first = s().sources.get('caches').items[0];
     await act(() => store().startClean(['caches'], false));
     await emit('clean://progress', progress(first.path, 'freed'));
-    await emit('clean://done', { freed_bytes: 1, trashed_bytes: 0, skipped: [] });
+    await emit('clean://done', done(1, 0));
     // A rescan finds the rebuilt cache again; then a quick clean from the panel ends.
     await act(() => store().startScan());
     await act(() => activeFake().runScan());
-    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    await emit('clean://done', done(0, 0, PANEL_JOB));
     expect(s().sources.get('caches').items.map((i) => i.path)).toContain(first.path);
   });
 
@@ -354,7 +358,7 @@ describe('cleans', () => {
     expect(activeFake().count('uninstall_items')).toBe(0);
     act(() => activeFake().runUninstall(['/Applications/Zoom.app']));
     await settle();
-    expect(s().cleanSummary).toEqual({ freed_bytes: 0, trashed_bytes: 289_000_000, skipped: [] });
+    expect(s().cleanSummary).toEqual(done(0, 289_000_000));
     await act(() => store().startUninstallItems(['/Applications/Zoom.app', `${HOME}/Library/Caches/Zoom`]));
     expect(activeFake().lastArgs('uninstall_items').paths).toHaveLength(2);
     expect(s().cleanOrigin).toBe('scanning');
@@ -429,14 +433,16 @@ describe('one place once, one clean at a time', () => {
     const { store, s } = await scannedNested();
     await act(() => store().startClean(['dev'], false));
     const sent = activeFake().lastArgs('start_clean').items;
-    act(() => activeFake().runClean([{ path: `${HOME}/Library/Caches/q`, name: 'q', category: 'caches', size: 5 }]));
+    act(() => activeFake().runClean([{ path: `${HOME}/Library/Caches/q`, name: 'q', category: 'caches', size: 5 }], false, PANEL_JOB));
     await settle();
     expect(s().cleanSummary).toBeNull();
     expect(s().cleanEvents).toEqual([]);
+    expect(s().lastFreedBytes).toBe(0);  // another window's figures are not this one's
     act(() => activeFake().runClean(sent));
     await settle();
     expect(s().cleanSummary.freed_bytes + s().cleanSummary.trashed_bytes).toBe(1_240_000_000);
     expect(s().cleanEvents.map((e) => e.path)).toEqual(sent.map((i) => i.path));
+    expect(s().lastCleanJob).toBe(activeFake().lastJob);
   });
 
   it('a refused start keeps its sentence and lets the next clean start', async () => {
@@ -445,7 +451,7 @@ describe('one place once, one clean at a time', () => {
     await act(() => store().startClean(['dev'], false));
     expect(s().cleanError).toBe('invalid args `items` for command `start_clean`: too long');
     expect(store().cleanBusy()).toBe(false);
-    activeFake().answer('start_clean', null);
+    activeFake().answer('start_clean', (_, f) => f.newJob());
     await act(() => store().startClean(['dev'], false));
     expect(s().cleanError).toBe('');
     expect(activeFake().count('start_clean')).toBe(2);

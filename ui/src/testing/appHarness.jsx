@@ -57,7 +57,8 @@ export async function emit(event, payload) {
   await settle();
 }
 
-// A progress record as the clean reports it.
+// A progress record as the clean reports it, of the job `totals.job` (by
+// default the one whose start the fake answered last).
 export function progress(item, verb, totals, detail = '') {
   return {
     path: item.path,
@@ -69,6 +70,7 @@ export function progress(item, verb, totals, detail = '') {
     trashed_bytes: totals.trashed ?? 0,
     done: totals.done,
     total: totals.total,
+    job: totals.job ?? activeFake().lastJob,
   };
 }
 

@@ -11,8 +11,10 @@
 // The fake: calls, invocations(cmd), count(cmd), lastArgs(cmd), commandsSent(),
 // clearCalls(); answer(), reject(), notFound(); hold(key), pending(key),
 // release(key[, value]), rejectHeld(key, sentence); emit(event, payload),
-// listenerCount(event); runScan(), runClean(items, confirmed), runUninstall(paths),
-// runAppScan(); settings; failures, assertNoFailures(); uninstall().
+// listenerCount(event); runScan(), runClean(items, confirmed[, job]),
+// runUninstall(paths[, job]), runAppScan(); newJob(), lastJob (the id the last
+// clean job's start answered, which runClean and runUninstall name by
+// default); settings; failures, assertNoFailures(); uninstall().
 //
 // Commands, their argument keys and kinds, and events come from the wire
 // contract (wire-contract.json). Unknown commands, unknown message kinds,
@@ -114,6 +116,7 @@ class FakeBridge {
     for (const key of options.hold ?? []) this.hold(key);
     this.subscriptions = new Map();
     this.nextListenerId = 1;
+    this.lastJob = 0;
     this.installed = false;
   }
 
@@ -248,6 +251,12 @@ class FakeBridge {
 
   // ---- jobs, as the native side reports them ----
 
+  // The id of a clean job just started: a count, as the native side's.
+  newJob() {
+    this.lastJob += 1;
+    return this.lastJob;
+  }
+
   runScan({ results = this.sourceResults, fullDiskAccess = this.fullDiskAccess } = {}) {
     for (const r of results) {
       this.emit('scan://current', r.source);
@@ -256,7 +265,7 @@ class FakeBridge {
     this.emit('scan://done', scanSummaryFor(results, fullDiskAccess));
   }
 
-  runClean(items, trashConfirmed = false) {
+  runClean(items, trashConfirmed = false, job = this.lastJob) {
     let freed = 0;
     let trashed = 0;
     const skipped = [];
@@ -283,23 +292,23 @@ class FakeBridge {
       if (verb === 'skipped') skipped.push({ name: item.name, path: item.path, reason: detail, size: item.size });
       this.emit('clean://progress', {
         path: item.path, name: item.name, size: item.size, verb, detail,
-        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length,
+        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length, job,
       });
     });
-    this.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped });
+    this.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped, job });
   }
 
-  runUninstall(paths) {
+  runUninstall(paths, job = this.lastJob) {
     let trashed = 0;
     paths.forEach((path, i) => {
       const size = this.apps.find((a) => a.path === path)?.size ?? 50_000_000;
       trashed += size;
       this.emit('clean://progress', {
         path, name: path.split('/').pop() ?? path, size, verb: 'trashed', detail: '',
-        freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length,
+        freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length, job,
       });
     });
-    this.emit('clean://done', { freed_bytes: 0, trashed_bytes: trashed, skipped: [] });
+    this.emit('clean://done', { freed_bytes: 0, trashed_bytes: trashed, skipped: [], job });
   }
 
   runAppScan() {
@@ -312,13 +321,14 @@ class FakeBridge {
     return 'amber';
   }
 
-  startJob(cmd, args) {
+  // `value` is the command's answer: a clean job's id.
+  startJob(cmd, args, value) {
     const run = {
       start_scan: () => this.runScan(),
-      start_clean: () => this.runClean(args.items, args.trashConfirmed),
-      quick_clean: () => this.runClean([]),
-      uninstall_apps: () => this.runUninstall(args.paths),
-      uninstall_items: () => this.runUninstall(args.paths),
+      start_clean: () => this.runClean(args.items, args.trashConfirmed, value),
+      quick_clean: () => this.runClean([], false, value),
+      uninstall_apps: () => this.runUninstall(args.paths, value),
+      uninstall_items: () => this.runUninstall(args.paths, value),
       start_app_scan: () => this.runAppScan(),
       start_duplicates_scan: () => this.emit('dupes://done', sampleDupReport(this.home)),
       start_breakdown: () =>
@@ -400,7 +410,7 @@ class FakeBridge {
     } catch (e) {
       return { ok: false, error: typeof e === 'string' ? e : String(e?.message ?? e) };
     }
-    if (this.jobs) this.startJob(cmd, a);
+    if (this.jobs) this.startJob(cmd, a, value);
     if (value && typeof value.then === 'function') {
       return value.then(
         (v) => ({ ok: true, value: clone(v ?? null) }),

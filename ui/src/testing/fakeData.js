@@ -223,9 +223,11 @@ export function defaultHistory(home = DEFAULT_HOME) {
 // Default answers for the 47 commands, each given the arguments and the fake.
 export function defaultAnswers() {
   const ok = () => null;
+  // The clean jobs answer the id of the job they started.
+  const newJob = (_, f) => f.newJob();
   return {
     start_scan: ok,
-    start_clean: ok,
+    start_clean: newJob,
     has_full_disk_access: (_, f) => f.fullDiskAccess,
     open_fda_settings: ok,
     read_history: (_, f) => defaultHistory(f.home),
@@ -233,8 +235,8 @@ export function defaultAnswers() {
     swap_info: () => ({ used_bytes: 1_073_741_824, total_bytes: 2_147_483_648 }),
     home_dir: (_, f) => f.home,
     start_app_scan: ok,
-    uninstall_apps: ok,
-    uninstall_items: ok,
+    uninstall_apps: newJob,
+    uninstall_items: newJob,
     app_leftovers: ({ appPath }, f) => {
       const name = (appPath.split('/').pop() ?? '').replace(/\.[^.]*$/, '');
       return [
@@ -282,7 +284,7 @@ export function defaultAnswers() {
       return null;
     },
     builtin_protected: (_, f) => builtinProtected(f.home, f.settings),
-    quick_clean: ok,
+    quick_clean: newJob,
     hide_panel: ok,
     start_breakdown: ok,
     explain_path: () => ({

@@ -13,6 +13,9 @@ export const COMMAND_ARGS = Object.freeze(Object.fromEntries(COMMANDS.map((c) =>
 
 export const EVENTS = Object.freeze(EVENT_LIST.map((e) => e.name));
 
+// {record name: its keys in order}, for the records the contract lists.
+export const RECORD_KEYS = Object.freeze(Object.fromEntries(contract.records.map((r) => [r.name, [...r.keys]])));
+
 // A value of each argument kind that the native side accepts.
 export const SAMPLE_ARGS = Object.freeze({
   text: '/Users/ann/Library',
