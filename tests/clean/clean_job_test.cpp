@@ -299,8 +299,9 @@ TEST(CleanJob, InstallersGoToTheTrashEvenWhenCleaningImmediately) {
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_EQ(progress[0]["verb"], "trashed");
     EXPECT_EQ(progress[1]["verb"], "freed");
-    EXPECT_EQ(json::dump(payloads(app, "clean://done")[0]),
-              fmt::format(R"({{"freed_bytes":{},"trashed_bytes":{},"skipped":[]}})", cache, installer));
+    const auto done = payloads(app, "clean://done")[0];
+    EXPECT_EQ(json::dump(done), fmt::format(R"({{"freed_bytes":{},"trashed_bytes":{},"skipped":[],"job":{}}})", cache,
+                                            installer, done["job"].get<clean::JobId>()));
     EXPECT_THAT(history(), ElementsAre(fmt::format("TRASH|Setup.pkg|{}/Downloads/Setup.pkg|{}|", h, installer),
                                        fmt::format("FREE|com.example|{}/Library/Caches/com.example|{}|", h, cache),
                                        fmt::format("DONE|||{0}|{1} freed · {2} to Trash · 0 skipped",
