@@ -91,9 +91,12 @@ describe('paths on the wire', () => {
     expect(shownPath(wire)).toBe(shown);
   });
 
-  it('reads either case of hex and refuses a stray percent sign', () => {
+  it('reads either case of hex and refuses a stray percent sign, which shownPath shows as it is', () => {
     for (const { wire, bytes } of PATHS.also_read) expect(decodePath(wire)).toEqual(fromHex(bytes));
-    for (const text of PATHS.not_paths) expect(decodePath(text)).toBeNull();
+    for (const text of PATHS.not_paths) {
+      expect(decodePath(text)).toBeNull();
+      expect(shownPath(text)).toBe(text);
+    }
   });
 
   it('has the fake refuse a path argument the native side cannot read', async () => {
