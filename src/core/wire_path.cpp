@@ -75,6 +75,8 @@ decode::Result<std::string> path_bytes(const Json& value) {
     return std::move(*bytes);
 }
 
+void to_json(Json& out, const Path& path) { out = encode(path.bytes); }
+
 decode::Result<Path> from_json(const Json& value, decode::Into<Path>) {
     auto bytes = path_bytes(value);
     if (!bytes) return std::unexpected(std::move(bytes.error()));

@@ -25,7 +25,10 @@ std::vector<std::string> encode_all(const std::vector<std::string>& paths);
 // A path argument sent by the page, already decoded to its bytes.
 struct Path {
     std::string bytes;
+
+    bool operator==(const Path&) const = default;
 };
+void to_json(Json& out, const Path& path);
 
 // The reason a JSON value is not a wire path, in the decoders' words; nothing when it is one.
 decode::Result<std::string> path_bytes(const Json& value);
