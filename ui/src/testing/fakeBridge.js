@@ -20,7 +20,7 @@
 // argument keys the contract does not have (which the native side would only
 // ignore) are recorded as failures; the Vitest setup fails the test on any of
 // them (drainFailures()).
-import { decodePath } from '../wirePath.js';
+import { decodePath, shownPath } from '../wirePath.js';
 import { COMMAND_ARGS, EVENTS } from './wire.js';
 import {
   DEFAULT_HOME,
@@ -304,7 +304,7 @@ class FakeBridge {
       const size = this.apps.find((a) => a.path === path)?.size ?? 50_000_000;
       trashed += size;
       this.emit('clean://progress', {
-        path, name: path.split('/').pop() ?? path, size, verb: 'trashed', detail: '',
+        path, name: shownPath(path.split('/').pop() ?? path), size, verb: 'trashed', detail: '',
         freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length,
       });
     });
