@@ -19,7 +19,9 @@ std::string dotdot() { return "Refused: a path may not contain '..'"; }
 std::string not_removable(Path path) { return fmt::format("Refused: {} is not a removable path", shown(path)); }
 
 std::string is_protected(Path path) { return fmt::format("Refused: {} is protected", shown(path)); }
-std::string part_of_macos(Path path) { return fmt::format("Refused: {} is part of macOS and can't be removed", shown(path)); }
+std::string part_of_macos(Path path) {
+    return fmt::format("Refused: {} is part of macOS and can't be removed", shown(path));
+}
 std::string not_green(Path path) { return fmt::format("Refused: {} is not green junk", shown(path)); }
 std::string never_touched() { return "Protected. Quvel never touches this"; }
 
@@ -28,10 +30,14 @@ std::string in_trash_needs_confirmation(Path path) {
 }
 std::string already_in_trash(Path path) { return fmt::format("Refused: {} is already in the Trash", shown(path)); }
 std::string not_in_trash(Path path) { return fmt::format("Refused: {} is not in the Trash", shown(path)); }
-std::string not_top_level(Path path) { return fmt::format("Refused: {} is not a top-level item in the Trash", shown(path)); }
+std::string not_top_level(Path path) {
+    return fmt::format("Refused: {} is not a top-level item in the Trash", shown(path));
+}
 std::string trash_not_real() { return "Refused: the Trash is not a real folder on this Mac"; }
 std::string trash_unreadable(std::string_view reason) { return fmt::format("Refused: cannot read the Trash: {}", reason); }
-std::string unreadable(Path path, std::string_view reason) { return fmt::format("Refused: {}: {}", shown(path), reason); }
+std::string unreadable(Path path, std::string_view reason) {
+    return fmt::format("Refused: {}: {}", shown(path), reason);
+}
 
 std::string delete_unconfirmed() { return "Refused: deleting without the Trash requires explicit confirmation"; }
 std::string empty_unconfirmed() { return "Refused: emptying the Trash requires explicit confirmation"; }
@@ -41,7 +47,9 @@ std::string no_app_caches(Path path) {
     return fmt::format("Nothing to remove: no cache folder of {} that may go was found", shown(path));
 }
 std::string not_app_cache(Path path) { return fmt::format("Refused: {} is not an app cache", shown(path)); }
-std::string not_contents_pattern(Path path) { return fmt::format("Refused: {} is not a contents pattern", shown(path)); }
+std::string not_contents_pattern(Path path) {
+    return fmt::format("Refused: {} is not a contents pattern", shown(path));
+}
 std::string not_snapshot(Path path) { return fmt::format("Refused: {} is not a snapshot", shown(path)); }
 std::string not_snapshot_date(Path path) { return fmt::format("Refused: {} is not a snapshot date", shown(path)); }
 

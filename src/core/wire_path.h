@@ -30,7 +30,8 @@ struct Path {
 };
 void to_json(Json& out, const Path& path);
 
-// The reason a JSON value is not a wire path, in the decoders' words; nothing when it is one.
+// The bytes a JSON string names in its wire form, or the reason it names none, worded as the
+// other decoders word theirs.
 decode::Result<std::string> path_bytes(const Json& value);
 
 decode::Result<Path> from_json(const Json& value, decode::Into<Path>);
