@@ -182,8 +182,6 @@ void make_folders(const std::string& folder) {
     }
 }
 
-// Two-space indent, "[]" for an empty list, non-ASCII as UTF-8, no final line end.
-std::string to_text(const Settings& value) { return json::dump_pretty(stored_form(value), 2); }
 
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -201,6 +199,8 @@ std::string data_folder() {
 }
 
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
+
+std::string to_text(const Settings& value) { return json::dump_pretty(stored_form(value), 2); }
 
 std::optional<Settings> from_text(std::string_view content) {
     StrictReader reader;

@@ -45,6 +45,10 @@ std::string data_folder();
 // data_folder()/settings.json.
 std::string settings_file();
 
+// The settings file's text for the record: two-space indent, "[]" for an empty list,
+// non-ASCII as UTF-8, no final line end.
+std::string to_text(const Settings& value);
+
 // The record that a settings file's whole text holds, or nothing when the text is not one
 // valid record (not UTF-8, a byte-order mark, a NUL byte, broken JSON, a key given twice).
 std::optional<Settings> from_text(std::string_view content);
