@@ -16,6 +16,7 @@
 #include "core/build_config.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/wire_path.h"
 #include "platform/home.h"
 
 namespace settings {
@@ -40,15 +41,22 @@ std::expected<void, std::string> read_field(Settings& out, std::size_t field, co
     }
 }
 
-}  // namespace
-
-void to_json(Json& out, const Settings& value) {
-    out = Json::object();
+// The record as the settings file holds it.
+Json stored_form(const Settings& value) {
+    Json out = Json::object();
     out["clean_method"] = value.clean_method;
     out["auto_empty_days"] = value.auto_empty_days;
     out["whitelist"] = value.whitelist;
     out["updates_auto"] = value.updates_auto;
     out["unprotected"] = value.unprotected;
+    return out;
+}
+
+}  // namespace
+
+void to_json(Json& out, const Settings& value) {
+    out = stored_form(value);
+    out["whitelist"] = wire::encode_all(value.whitelist);
 }
 
 decode::Result<Settings> from_json(const Json& value) {
@@ -71,6 +79,17 @@ decode::Result<Settings> from_json(const Json& value) {
         return out;
     }
     return std::unexpected(decode::invalid_type(value, "struct Settings"));
+}
+
+decode::Result<Settings> from_json(const Json& value, decode::Into<Settings>) {
+    auto read = from_json(value);
+    if (!read) return read;
+    for (auto& entry : read->whitelist) {
+        auto bytes = wire::path_bytes(Json(entry));
+        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        entry = std::move(*bytes);
+    }
+    return read;
 }
 
 }  // namespace settings
@@ -163,8 +182,6 @@ void make_folders(const std::string& folder) {
     }
 }
 
-// Two-space indent, "[]" for an empty list, non-ASCII as UTF-8, no final line end.
-std::string to_text(const Settings& value) { return json::dump_pretty(Json(value), 2); }
 
 std::string temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -182,6 +199,8 @@ std::string data_folder() {
 }
 
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
+
+std::string to_text(const Settings& value) { return json::dump_pretty(stored_form(value), 2); }
 
 std::optional<Settings> from_text(std::string_view content) {
     StrictReader reader;

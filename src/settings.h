@@ -21,12 +21,17 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The record as the page gets it: the whitelist's folders in their wire form.
 void to_json(Json& out, const Settings& value);
 
-// Reads a `Settings` from an object (known keys, missing ones at their defaults, unknown
-// ones skipped) or from an array of up to five field values in declared order.
+// Reads a `Settings` as the settings file holds it, the whitelist as plain text: from an
+// object (known keys, missing ones at their defaults, unknown ones skipped) or from an
+// array of up to five field values in declared order.
 decode::Result<Settings> from_json(const Json& value);
-inline decode::Result<Settings> from_json(const Json& value, decode::Into<Settings>) { return from_json(value); }
+// The record as the page sends it: `from_json`, then each whitelist entry decoded from its
+// wire form. A folder whose name is not UTF-8 is kept in memory as its bytes, but the file
+// is text and stores it with the bad bytes replaced.
+decode::Result<Settings> from_json(const Json& value, decode::Into<Settings>);
 constexpr std::string_view kind_name(decode::Into<Settings>) { return "Settings"; }
 
 }  // namespace settings
@@ -39,6 +44,10 @@ std::string data_folder();
 
 // data_folder()/settings.json.
 std::string settings_file();
+
+// The settings file's text for the record: two-space indent, "[]" for an empty list,
+// non-ASCII as UTF-8, no final line end.
+std::string to_text(const Settings& value);
 
 // The record that a settings file's whole text holds, or nothing when the text is not one
 // valid record (not UTF-8, a byte-order mark, a NUL byte, broken JSON, a key given twice).

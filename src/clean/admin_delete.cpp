@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "sysbin.h"
 
@@ -230,7 +231,7 @@ void to_json(Json& out, const AdminRisk& risk) {
 
 void to_json(Json& out, const AdminPlan& plan) {
     out = Json::object();
-    out["targets"] = plan.targets;
+    out["targets"] = wire::encode_all(plan.targets);
     out["names"] = plan.names;
     out["risks"] = plan.risks;
 }

@@ -13,8 +13,10 @@ removal::Removed clean_app(const Ground& ground, std::string_view request_path) 
     if (!scan::fs_open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
 
     // The folders present now, not the scan's list: one that appeared since goes too. Each
-    // is judged where it really is before it goes.
-    for (const auto& folder : scan::app_datacaches::cache_dirs_for(ground.tiers(), name)) {
+    // is judged where it really is before it goes. A group with none on disk freed nothing.
+    auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), name);
+    if (folders.empty()) return std::unexpected(refusal::no_app_caches(request_path));
+    for (const auto& folder : folders) {
         if (auto removed = removal::delete_green(ground, locate(ground, folder)); !removed) return removed;
     }
     return {};

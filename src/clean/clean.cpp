@@ -10,6 +10,7 @@
 #include "clean/snapshot.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "core/threads.h"
 #include "settings.h"
 
@@ -122,7 +123,8 @@ Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed) 
 
 LogEntry log_entry(std::string_view verb, const CleanRequest& request) {
     std::string op = verb == "trashed" ? "TRASH" : verb == "freed" ? "FREE" : "SKIP";
-    return LogEntry{log::now_ms(), std::move(op), request.name, request.path, request.size, ""};
+    // The history is text: the path as the user reads it.
+    return LogEntry{log::now_ms(), std::move(op), request.name, text::lossy(request.path), request.size, ""};
 }
 
 CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanRequest>& requests, bool confirmed,

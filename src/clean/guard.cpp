@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "clean/refusals.h"
-#include "clean/removal.h"
 #include "core/paths.h"
 
 namespace clean::guard {
@@ -71,7 +70,7 @@ Done check(const Ground& ground, const Target& target) { return checked(ground, 
 Done check_picked(const Ground& ground, const Target& target) { return checked(ground, target, true); }
 
 std::string unreached(const Target& target) {
-    if (target.unreached == ENOENT) return removal::explain_io(ENOENT);
+    if (target.unreached == ENOENT) return refusal::not_there(target.path);
     if (target.unreached == EINVAL) return refusal::not_removable(target.path);
     return refusal::unresolved(target.path, target.unreached);
 }

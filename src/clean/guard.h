@@ -33,8 +33,8 @@ Done check(const Ground& ground, const Target& target);
 // that leads to protected data is refused too, although only the link would go.
 Done check_picked(const Ground& ground, const Target& target);
 
-// The sentence for a file path that has no location: gone, not a removable path, or not
-// reached link-free.
+// The sentence for a file path that has no location: not there, not a removable path, or
+// not reached link-free.
 std::string unreached(const Target& target);
 
 // The location to act on, or the refusal: none could be found, or (where `link_free`) the

@@ -4,11 +4,13 @@
 
 #include <array>
 
+#include "core/wire_path.h"
+
 namespace clean {
 
 void to_json(Json& out, const CleanRequest& request) {
     out = Json::object();
-    out["path"] = request.path;
+    out["path"] = wire::encode(request.path);
     out["name"] = request.name;
     out["category"] = request.category;
     out["size"] = request.size;
@@ -32,9 +34,12 @@ decode::Result<CleanRequest> request_from_json(const Json& value) {
         return std::unexpected(decode::invalid_type(value, "struct CleanRequest"));
     }
     CleanRequest out;
-    std::array<std::string*, 3> texts = {&out.path, &out.name, &out.category};
+    auto path = wire::path_bytes(*fields[0]);
+    if (!path) return std::unexpected(path.error());
+    out.path = std::move(*path);
+    std::array<std::string*, 2> texts = {&out.name, &out.category};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        auto decoded = decode::text(*fields[i]);
+        auto decoded = decode::text(*fields[i + 1]);
         if (!decoded) return std::unexpected(decoded.error());
         *texts[i] = std::move(*decoded);
     }
@@ -58,7 +63,7 @@ decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value) 
 
 void to_json(Json& out, const CleanProgress& progress) {
     out = Json::object();
-    out["path"] = progress.path;
+    out["path"] = wire::encode(progress.path);
     out["name"] = progress.name;
     out["size"] = progress.size;
     out["verb"] = progress.verb;
@@ -73,7 +78,7 @@ void to_json(Json& out, const CleanProgress& progress) {
 void to_json(Json& out, const SkippedItem& item) {
     out = Json::object();
     out["name"] = item.name;
-    out["path"] = item.path;
+    out["path"] = wire::encode(item.path);
     out["reason"] = item.reason;
     out["size"] = item.size;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What a clean is asked to do and how it reports, shared with the uninstaller.
+// What a clean is asked to do and how it reports, shared with the uninstaller. Paths are
+// held as their bytes and cross to and from the page in their wire form (core/wire_path.h).
 #include <cstdint>
 #include <string>
 #include <string_view>

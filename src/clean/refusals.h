@@ -1,6 +1,6 @@
 #pragma once
 // Every sentence with which the clean code refuses to touch something, each worded once.
-// In each, the path is the one the caller gave, unchanged.
+// In each, the path is the one the caller gave, shown as text (invalid UTF-8 replaced).
 #include <string>
 #include <string_view>
 
@@ -34,6 +34,10 @@ std::string delete_unconfirmed();
 std::string empty_unconfirmed();
 
 // What a request names.
+// Nothing was at the path when it was looked for (what vanished after that is "Already gone").
+std::string not_there(Path path);
+// The app-cache group has no cache folder on disk that may be removed.
+std::string no_app_caches(Path path);
 std::string not_app_cache(Path path);
 std::string not_contents_pattern(Path path);
 std::string not_snapshot(Path path);

@@ -115,7 +115,8 @@ Removed remove(const Ground& ground, const Location& at) {
     between(at);
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
-        case Still::gone: return std::unexpected(explain_io(ENOENT));
+        // Only what was there when it was judged can have been removed by something else.
+        case Still::gone: return std::unexpected(at.entry ? explain_io(ENOENT) : refusal::not_there(at.shown));
         case Still::same: break;
     }
     // The entry itself is never followed: a link goes as the link.

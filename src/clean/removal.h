@@ -14,7 +14,8 @@ using Removed = Done;
 
 // Removes the entry at `at` for good, relative to its held parent folder, once `confirm`
 // finds it still the one judged: a folder with everything below it (links inside removed as
-// links, never followed, working on open folder descriptors), anything else as itself.
+// links, never followed, working on open folder descriptors), anything else as itself. An
+// entry that was not there when judged is "not there"; one that left since, "Already gone".
 Removed remove(const Ground& ground, const Location& at);
 
 // The user's sentence for a failed removal with this system error number.

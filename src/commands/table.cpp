@@ -1,6 +1,7 @@
 // The command table: every name the web view may call, how it runs, the argument keys it
 // reads (in this order) and what it answers. A body takes the call and one decoded value per
-// key; the names, keys, kinds and run modes are checked against wire-contract.json.
+// key (a path argument arrives decoded from its wire form to its bytes); the names, keys,
+// kinds and run modes are checked against wire-contract.json.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "clean/log.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
+#include "core/wire_path.h"
 #include "explain.h"
 #include "lib/weblink.h"
 #include "lib/windows.h"
@@ -71,14 +73,14 @@ constexpr Command ROWS[] = {
         uninstall::apps::start_app_scan(call.app);
         return answer();
     }),
-    row("uninstall_apps", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
-        return answer(uninstall::uninstall_apps(call.app, std::move(paths)));
+    row("uninstall_apps", Runs::worker, {"paths"}, [](Call& call, std::vector<wire::Path> paths) {
+        return answer(uninstall::uninstall_apps(call.app, wire::bytes_of(std::move(paths))));
     }),
-    row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<std::string> paths) {
-        return answer(uninstall::uninstall_items(call.app, std::move(paths)));
+    row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<wire::Path> paths) {
+        return answer(uninstall::uninstall_items(call.app, wire::bytes_of(std::move(paths))));
     }),
     row("app_leftovers", Runs::main, {"appPath"},
-        [](Call&, std::string app_path) { return answer(uninstall::app_leftovers(app_path)); }),
+        [](Call&, wire::Path app_path) { return answer(uninstall::app_leftovers(app_path.bytes)); }),
     row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
     row("set_settings", Runs::main, {"settings"}, [](Call&, settings::Settings value) {
         settings::set_settings(value);
@@ -88,7 +90,7 @@ constexpr Command ROWS[] = {
         [](Call&, std::string key, bool on) { return answer(safety::tiers::set_protection(key, on)); }),
     row("builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }),
     row("explain_path", Runs::main, {"path"},
-        [](Call&, std::string path) { return answer(explain::explain_path(path)); }),
+        [](Call&, wire::Path path) { return answer(explain::explain_path(path.bytes)); }),
     row("list_trash", Runs::main, [](Call&) {
         // An unreadable Trash looks like an empty one.
         auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
@@ -99,9 +101,11 @@ constexpr Command ROWS[] = {
         return answer();
     }),
     row("plan_admin_delete", Runs::main, {"paths"},
-        [](Call&, std::vector<std::string> paths) { return answer(clean::admin_delete::plan_admin_delete(paths)); }),
-    row("delete_trash_items_as_admin", Runs::main, {"paths"}, [](Call&, std::vector<std::string> paths) {
-        return answer(clean::admin_delete::delete_trash_items_as_admin(paths));
+        [](Call&, std::vector<wire::Path> paths) {
+            return answer(clean::admin_delete::plan_admin_delete(wire::bytes_of(std::move(paths))));
+        }),
+    row("delete_trash_items_as_admin", Runs::main, {"paths"}, [](Call&, std::vector<wire::Path> paths) {
+        return answer(clean::admin_delete::delete_trash_items_as_admin(wire::bytes_of(std::move(paths))));
     }),
     row("disk_stats", Runs::main, [](Call&) { return answer(stats::disk_stats()); }),
     row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
@@ -122,7 +126,7 @@ constexpr Command ROWS[] = {
         return answer();
     }),
     row("list_space", Runs::async, {"path"},
-        [](Call& call, std::string path) { return answer(scan::spacemap::list_space(call.app, path)); }),
+        [](Call& call, wire::Path path) { return answer(scan::spacemap::list_space(call.app, path.bytes)); }),
     row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
     row("start_duplicates_scan", Runs::worker, [](Call& call) {
         scan::duplicates::start_duplicates_scan(call.app);
@@ -133,13 +137,14 @@ constexpr Command ROWS[] = {
         scan::breakdown::start_breakdown(call.app);
         return answer();
     }),
-    row("app_icon", Runs::main, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),
+    row("app_icon", Runs::main, {"bundle"},
+        [](Call&, wire::Path bundle) { return answer(appicon::app_icon(bundle.bytes)); }),
     row("list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }),
-    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, std::string path, std::uint32_t size) {
-        return answer(scan::screenshots::screenshot_thumb(path, size));
+    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, wire::Path path, std::uint32_t size) {
+        return answer(scan::screenshots::screenshot_thumb(path.bytes, size));
     }),
-    row("reveal_screenshot", Runs::main, {"path"}, [](Call&, std::string path) {
-        scan::screenshots::reveal_screenshot(path);
+    row("reveal_screenshot", Runs::main, {"path"}, [](Call&, wire::Path path) {
+        scan::screenshots::reveal_screenshot(path.bytes);
         return answer();
     }),
     row("open_screenshot_folder", Runs::main, [](Call&) {

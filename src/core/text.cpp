@@ -53,6 +53,11 @@ std::string lossy(std::string_view bytes) {
     return out;
 }
 
+std::size_t utf8_sequence_at(std::string_view bytes, std::size_t at) {
+    std::size_t skip = 1;
+    return valid_sequence(bytes, at, skip);
+}
+
 bool is_utf8(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {

@@ -1,5 +1,7 @@
 #pragma once
-// Paths are raw bytes; anything shown to the user or sent as JSON goes through `lossy` first.
+// Paths are raw bytes; anything shown to the user goes through `lossy` first (a path the page
+// may send back travels as its wire form instead, core/wire_path.h).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@ std::string lossy(std::string_view bytes);
 
 // True when the bytes are valid UTF-8.
 bool is_utf8(std::string_view bytes);
+
+// The length of the valid UTF-8 sequence that starts at `at`, or 0 when none does there.
+std::size_t utf8_sequence_at(std::string_view bytes, std::size_t at);
 
 // Leading and trailing ASCII white space removed.
 std::string_view trim(std::string_view text);

@@ -95,14 +95,15 @@ Found scan(const Tiers& tiers) {
     auto names = common::names_in(*support);
     if (!names) return std::unexpected(std::move(names.error()));
 
-    std::map<std::string, std::uint64_t> groups;  // by the folder's name as text, in byte order
+    // By the folder's own name, in byte order: the group's path must name that one folder.
+    std::map<std::string, std::uint64_t> groups;
     for (const auto& name : *names) {
         auto found = caches_in(tiers, *support, name, true);
         if (found.empty()) continue;
         std::uint64_t total = 0;
         for (const auto& cache : found) total = saturating_add(total, cache.size);
         if (total <= THRESHOLD) continue;
-        auto& group = groups[text::lossy(name)];
+        auto& group = groups[name];
         group = saturating_add(group, total);
     }
 
@@ -112,7 +113,7 @@ Found scan(const Tiers& tiers) {
         items.push_back(ScanItem{
             .path = std::string(SCHEME) + name,
             .category = std::string(CATEGORY),
-            .name = name + " caches",
+            .name = text::lossy(name) + " caches",
             .size = total,
             .tier = Tier::green,
             .reason = std::string(REASON),

@@ -8,6 +8,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/home.h"
 #include "scan/common.h"
@@ -73,7 +74,7 @@ std::optional<DocFile> intel_only(std::string_view entry) {
 
 void to_json(Json& out, const DocFile& file) {
     out = Json::object();
-    out["path"] = text::lossy(file.path);
+    out["path"] = wire::encode(file.path);
     out["name"] = text::lossy(file.name);
     out["size"] = file.size;
     out["last_used_ms"] = file.last_used_ms;

@@ -13,7 +13,7 @@
 
 namespace scan::documents {
 
-// One listed entry. The path is kept as found; it becomes text on the way to JSON.
+// One listed entry. The path is kept as found; it crosses to the page in its wire form.
 struct DocFile {
     std::string path;
     std::string name;

@@ -15,6 +15,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "core/threads.h"
 #include "fs/fs_quiet.h"
 #include "fs/fs_walk.h"
@@ -147,7 +148,7 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
 
 void to_json(Json& out, const DupFile& file) {
     out = Json::object();
-    out["path"] = file.path;
+    out["path"] = wire::encode(file.path);
     out["name"] = file.name;
     out["size"] = file.size;
     out["modified_ms"] = file.modified_ms;
@@ -259,7 +260,7 @@ DupReport scan_roots(std::span<const std::string> roots) {
 
 DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep) {
     auto name = paths::file_name(path);
-    return {text::lossy(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep};
+    return {std::string(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep};
 }
 
 std::vector<std::string> search_roots(std::string_view home) {

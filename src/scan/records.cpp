@@ -1,10 +1,12 @@
 #include "scan/records.h"
 
+#include "core/wire_path.h"
+
 namespace scan {
 
 void to_json(Json& out, const ScanItem& item) {
     out = Json::object();
-    out["path"] = item.path;
+    out["path"] = wire::encode(item.path);
     out["category"] = item.category;
     out["name"] = item.name;
     out["size"] = item.size;

@@ -10,6 +10,7 @@
 
 namespace scan {
 
+// `path` keeps the bytes it was found under (pseudo-paths as written); `name` is text.
 struct ScanItem {
     std::string path;
     std::string category;

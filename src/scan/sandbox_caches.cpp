@@ -49,7 +49,7 @@ ScanItem contents_item(const Tiers& tiers, const std::string& folder, std::uint6
                        std::string reason) {
     ScanItem found = scan::item(tiers, paths::join(folder, "(all)"), std::string(CATEGORY), size, std::move(reason));
     found.name = std::move(name);
-    found.path = text::lossy(folder) + "/*";
+    found.path = folder + "/*";
     return found;
 }
 
@@ -93,7 +93,7 @@ Found scan(const Tiers& tiers) {
         if (stat(quicklook->c_str(), &st) == 0) {
             if (std::uint64_t size = fs_util::size_of(*quicklook); size > THRESHOLD) {
                 items.push_back(ScanItem{
-                    .path = text::lossy(*quicklook) + "/*",
+                    .path = *quicklook + "/*",
                     .category = std::string(CATEGORY),
                     .name = "QuickLook thumbnails",
                     .size = size,

@@ -111,7 +111,7 @@ ScanItem item(const Tiers& tiers, std::string_view path, std::string category, s
               std::string reason) {
     auto last = paths::file_name(path);
     return ScanItem{
-        .path = text::lossy(path),
+        .path = std::string(path),
         .category = std::move(category),
         .name = text::lossy(last ? *last : path),
         .size = size,

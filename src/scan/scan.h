@@ -25,7 +25,8 @@ struct Source {
 // The sixteen sources, in their fixed order.
 std::span<const Source> sources();
 
-// A found item: its path and last component as text, the tier of the path's own bytes.
+// A found item: its path's own bytes, its last component as text, the tier of the path's
+// own bytes.
 ScanItem item(const safety::tiers::Tiers& tiers, std::string_view path, std::string category, std::uint64_t size,
               std::string reason);
 

@@ -14,6 +14,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/birth_time.h"
 #include "platform/folder_reader.h"
@@ -295,7 +296,7 @@ void remember(const std::vector<Shot>& shots) {
 
 void to_json(Json& out, const Shot& shot) {
     out = Json::object();
-    out["path"] = text::lossy(shot.path);
+    out["path"] = wire::encode(shot.path);
     out["name"] = text::lossy(shot.name);
     out["size"] = shot.size;
     out["taken_ms"] = shot.taken_ms;

@@ -16,7 +16,7 @@
 
 namespace scan::screenshots {
 
-// One screenshot. The path is kept as found; it becomes text on the way to JSON.
+// One screenshot. The path is kept as found; it crosses to the page in its wire form.
 struct Shot {
     std::string path;
     std::string name;

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/folder_reader.h"
 #include "platform/home.h"
@@ -40,13 +41,13 @@ bool is_folder_at(int folder, std::string_view name) {
 
 void to_json(Json& out, const SpaceRoot& root) {
     out = Json::object();
-    out["path"] = root.path;
+    out["path"] = wire::encode(root.path);
     out["name"] = root.name;
 }
 
 void to_json(Json& out, const SpaceEntry& entry) {
     out = Json::object();
-    out["path"] = text::lossy(entry.path);
+    out["path"] = wire::encode(entry.path);
     out["name"] = entry.name;
     out["size"] = entry.size;
     out["is_dir"] = entry.is_dir;
@@ -57,23 +58,23 @@ void to_json(Json& out, const SpaceEntry& entry) {
 
 void to_json(Json& out, const SpaceListing& listing) {
     out = Json::object();
-    out["path"] = text::lossy(listing.path);
+    out["path"] = wire::encode(listing.path);
     out["entries"] = listing.entries;
 }
 
 void to_json(Json& out, const SizeUpdate& update) {
     out = Json::object();
-    out["path"] = text::lossy(update.path);
+    out["path"] = wire::encode(update.path);
     out["size"] = update.size;
 }
 
 std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::string_view volumes) {
     std::vector<SpaceRoot> roots;
-    roots.push_back({home ? text::lossy(*home) : std::string(), "Home"});
+    roots.push_back({home ? *home : std::string(), "Home"});
     roots.push_back({"/", "Macintosh HD"});
     if (auto entries = fs_util::children(volumes)) {
         for (const auto& entry : *entries) {
-            if (is_folder(entry)) roots.push_back({text::lossy(entry), text::lossy(last_name(entry))});
+            if (is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
         }
     }
     return roots;

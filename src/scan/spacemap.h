@@ -17,6 +17,7 @@ namespace scan::spacemap {
 inline constexpr std::string_view SIZE_EVENT = "space://size";
 inline constexpr std::string_view VOLUMES = "/Volumes";
 
+// Paths here keep the bytes they were found under; they cross to the page in their wire form.
 struct SpaceRoot {
     std::string path;
     std::string name;
@@ -25,8 +26,7 @@ struct SpaceRoot {
 };
 void to_json(Json& out, const SpaceRoot& root);
 
-// One entry of a listing. `path` keeps the bytes it was found under (it becomes text on
-// the way to JSON); `name` is already text, as the listing sorts by it.
+// One entry of a listing. `name` is already text, as the listing sorts by it.
 struct SpaceEntry {
     std::string path;
     std::string name;

@@ -10,6 +10,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "scan/common.h"
 #include "scan/render.h"
 #include "scan/screenshots.h"
@@ -48,7 +49,7 @@ void store(const std::string& key, std::uint64_t modified, const std::string& ur
 
 void to_json(Json& out, const ScreenshotFolder& folder) {
     out = Json::object();
-    out["path"] = text::lossy(folder.path);
+    out["path"] = wire::encode(folder.path);
     out["exists"] = folder.exists;
 }
 
@@ -69,7 +70,8 @@ std::string screenshot_thumb(std::string_view path, std::uint32_t size) {
     if (!real) return {};
     size = clamp_thumb_size(size);
     std::uint64_t modified = modified_ms(*real);
-    std::string key = fmt::format("{}@{}", text::lossy(*real), size);
+    // By the file's own bytes: two names that read alike are two screenshots.
+    std::string key = fmt::format("{}@{}", *real, size);
     if (auto url = cached(key, modified)) return *url;
 
     std::uint64_t number = render_thumb::N.fetch_add(1);

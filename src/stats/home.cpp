@@ -1,13 +1,13 @@
 #include "stats/home.h"
 
-#include "core/text.h"
+#include "core/wire_path.h"
 #include "platform/home.h"
 
 namespace stats {
 
 std::string home_dir() {
     auto home = platform::home_folder();
-    return home ? text::lossy(*home) : std::string();
+    return home ? wire::encode(*home) : std::string();
 }
 
 }  // namespace stats

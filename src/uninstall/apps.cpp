@@ -9,6 +9,7 @@
 #include "core/build_config.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "core/threads.h"
 #include "fs/fs_util.h"
 #include "uninstall/leftovers.h"
@@ -103,7 +104,7 @@ std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
 
 void to_json(Json& out, const AppInfo& info) {
     out = Json::object();
-    out["path"] = text::lossy(info.path);
+    out["path"] = wire::encode(info.path);
     out["name"] = text::lossy(info.name);
     out["bundle_id"] = text::lossy(info.bundle_id);
     out["size"] = info.size;

@@ -14,8 +14,8 @@
 
 namespace uninstall::apps {
 
-// The payload of "apps://item". Path bytes are kept as found; they become text on the way
-// to JSON.
+// The payload of "apps://item". Path bytes are kept as found; they cross to the page in
+// their wire form.
 struct AppInfo {
     std::string path;
     std::string name;

@@ -8,6 +8,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "fs/fs_util.h"
 
@@ -15,7 +16,7 @@ namespace uninstall {
 
 void to_json(Json& out, const Leftover& leftover) {
     out = Json::object();
-    out["path"] = text::lossy(leftover.path);
+    out["path"] = wire::encode(leftover.path);
     out["size"] = leftover.size;
 }
 

@@ -11,7 +11,7 @@
 namespace uninstall {
 
 // One leftover. The path keeps its own bytes, so the uninstaller moves what was found;
-// it becomes text (invalid UTF-8 replaced) only on its way to JSON.
+// it crosses to the page in its wire form.
 struct Leftover {
     std::string path;
     std::uint64_t size = 0;

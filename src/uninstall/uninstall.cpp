@@ -92,9 +92,8 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
     for (const auto& entry : list) {
         if (done < UINT32_MAX) ++done;
         std::string name = display_name(entry.path);
-        std::string path = text::lossy(entry.path);
         auto moved = move_one(ground, entry.path);
-        clean::CleanProgress progress{path, name, entry.size, "trashed", "", 0, 0, done, total, job};
+        clean::CleanProgress progress{entry.path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
             summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
             clean::log::append(
@@ -102,7 +101,7 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
         } else {
             progress.verb = "skipped";
             progress.detail = text::lossy(moved.error());
-            summary.skipped.push_back(clean::SkippedItem{name, path, progress.detail, entry.size});
+            summary.skipped.push_back(clean::SkippedItem{name, entry.path, progress.detail, entry.size});
         }
         progress.trashed_bytes = summary.trashed_bytes;
         app.emit("clean://progress", Json(progress));

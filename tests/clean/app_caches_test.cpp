@@ -25,6 +25,10 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+std::string NOTHING_IN(const std::string& group) {
+    return "Nothing to remove: no cache folder of " + group + " that may go was found";
+}
+
 std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
 
 clean::removal::Removed clean_app(const Tiers& tiers, const std::string& path) {
@@ -74,11 +78,13 @@ TEST(CleanApp, RemovesTheCacheFoldersPresentNowAndNothingElse) {
     EXPECT_TRUE(exists(app + "/settings.json"));
     EXPECT_TRUE(exists(home / "Library/Application Support/Other/Cache/c"));
 
-    // A cache that appeared since goes too; a group whose app folder is gone succeeds.
+    // A cache that appeared since goes too; a group with no cache folder left freed nothing.
     home.file("Library/Application Support/App/New/ShaderCache/d", 10);
     EXPECT_EQ(message(clean_app(tiers, "appcache://App")), "success");
     EXPECT_FALSE(exists(app + "/New/ShaderCache"));
-    EXPECT_EQ(message(clean_app(tiers, "appcache://Gone")), "success");
+    for (std::string group : {"appcache://App", "appcache://Gone"})
+        EXPECT_EQ(message(clean_app(tiers, group)), NOTHING_IN(group));
+    EXPECT_TRUE(exists(app + "/Profile/Cookies"));
 }
 
 TEST(CleanApp, AProtectedCacheFolderIsRefusedAndStays) {
@@ -86,7 +92,8 @@ TEST(CleanApp, AProtectedCacheFolderIsRefusedAndStays) {
     const std::string kept = home / "Library/Application Support/App/Cache";
     Tiers tiers(home.home(), {kept}, {});
     home.file("Library/Application Support/App/Cache/a", 10);
-    EXPECT_EQ(message(clean_app(tiers, "appcache://App")), "success");  // red: not a cache folder at all
+    // Red: not a cache folder that may go, so nothing was freed.
+    EXPECT_EQ(message(clean_app(tiers, "appcache://App")), NOTHING_IN("appcache://App"));
     EXPECT_TRUE(exists(kept + "/a"));
 }
 

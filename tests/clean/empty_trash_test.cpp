@@ -50,7 +50,8 @@ TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
     EXPECT_EQ(bytes_of(h + "/.Trash/item"), "item");
     EXPECT_TRUE(delete_trash_item(tiers, h + "/.Trash/item", true));
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
-    EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/item", true).error(), "Already gone. Something else removed it first.");
+    EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/item", true).error(),
+              "Nothing to remove: " + h + "/.Trash/item is not there");
 }
 
 TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {

@@ -62,10 +62,19 @@ TEST(Remove, TextThatNamesNoEntryIsNeverLocated) {
     EXPECT_TRUE(exists(caches + "/keep/file"));
 }
 
-TEST(Remove, AMissingPathIsAlreadyGone) {
+// Only what was there when judged can have been taken by someone else.
+TEST(Remove, AMissingPathIsNotThereAndOneThatLeftSinceIsAlreadyGone) {
     support::FixtureHome home;
-    EXPECT_EQ(message(remove(home / "Library/Caches/none")), GONE);
-    EXPECT_EQ(message(remove(home / "Library/Nowhere/none")), GONE);
+    for (std::string path : {home / "Library/Caches/none", home / "Library/Nowhere/none"})
+        EXPECT_EQ(message(remove(path)), "Nothing to remove: " + path + " is not there");
+
+    const std::string left = home.file("Library/Caches/left", 10);
+    home.file("Library/Caches/stays", 10);
+    clean::testing::set_between([&](const clean::Location&) { ::unlink(left.c_str()); });
+    auto removed = remove(left);
+    clean::testing::set_between({});
+    EXPECT_EQ(message(removed), GONE);
+    EXPECT_TRUE(exists(home / "Library/Caches/stays"));
 }
 
 TEST(Remove, ALinkGoesAsTheLinkAloneAlsoWithATrailingSlash) {

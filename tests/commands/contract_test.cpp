@@ -13,6 +13,8 @@
 #include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/json.h"
+#include "core/text.h"
+#include "core/wire_path.h"
 
 namespace {
 
@@ -89,7 +91,8 @@ bool readme_lists_unbuilt_parts() {
 }
 
 TEST(WireContract, ListsEachCommandAndEventOnceWithKnownKinds) {
-    const std::set<std::string> kinds = {"text", "bool", "i32", "u32", "text[]", "CleanRequest[]", "Settings"};
+    const std::set<std::string> kinds = {"text",   "bool",   "i32", "u32", "text[]", "path", "path[]", "CleanRequest[]",
+                                         "Settings"};
     const std::set<std::string> modes = {"main", "worker", "async"};
     std::set<std::string> events;
     for (const auto& event : contract().at("events")) {
@@ -154,6 +157,8 @@ constexpr commands::Command WRONG_ROWS[] = {
     commands::row("quit_app", commands::Runs::main, {"pid"},
                   [](commands::Call&, std::uint32_t) { return commands::answer(); }),
     commands::row("list_space", commands::Runs::main, {"path"},
+                  [](commands::Call&, wire::Path) { return commands::answer(); }),
+    commands::row("explain_path", commands::Runs::main, {"path"},
                   [](commands::Call&, std::string) { return commands::answer(); }),
     commands::row("start_clean", commands::Runs::worker, {"trashConfirmed", "items"},
                   [](commands::Call&, bool, std::vector<std::string>) { return commands::answer(); }),
@@ -167,10 +172,35 @@ TEST(WireContract, ARowThatDiffersInKeyKindOrderModeOrNameIsNamed) {
                   R"(open_page reads [["page","text"]], the contract says [["name","text"]])",
                   R"(quit_app reads [["pid","u32"]], the contract says [["pid","i32"]])",
                   "list_space runs main, the contract says async",
+                  R"(explain_path reads [["path","text"]], the contract says [["path","path"]])",
                   R"(start_clean reads [["trashConfirmed","bool"],["items","text[]"]], )"
                   R"(the contract says [["items","CleanRequest[]"],["trashConfirmed","bool"]])",
                   "start_scna is in the command table but not in wire-contract.json",
               }));
+}
+
+std::string from_hex(std::string_view hex) {
+    std::string out;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+    return out;
+}
+
+// The page's decoder is checked against the same samples (ui/src/contract.test.js).
+TEST(WireContract, PathSamplesTravelAsTheContractWritesThem) {
+    const Json& section = contract().at("paths");
+    ASSERT_GE(section.at("samples").size(), 10u);
+    for (const auto& sample : section.at("samples")) {
+        const std::string bytes = from_hex(sample.at("bytes").get<std::string>());
+        const std::string wire_text = sample.at("wire");
+        EXPECT_EQ(wire::encode(bytes), wire_text) << sample;
+        EXPECT_EQ(wire::decode(wire_text), bytes) << sample;
+        EXPECT_EQ(text::lossy(bytes), sample.at("shown").get<std::string>()) << sample;
+        EXPECT_TRUE(text::is_utf8(wire::encode(bytes))) << sample;
+    }
+    for (const auto& sample : section.at("also_read"))
+        EXPECT_EQ(wire::decode(sample.at("wire").get<std::string>()), from_hex(sample.at("bytes").get<std::string>()));
+    for (const auto& text : section.at("not_paths")) EXPECT_EQ(wire::decode(text.get<std::string>()), std::nullopt) << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "commands/dispatch.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "clean/records.h"
+#include "core/wire_path.h"
 #include "settings.h"
 #include "support/fake_app.h"
 
@@ -21,6 +23,13 @@ using commands::Outcome;
 using commands::Runs;
 
 std::atomic<int> ran{0};
+
+// The bytes a path argument decoded to, in hex, so that each byte shows.
+std::string hex_of(const std::string& bytes) {
+    std::string out;
+    for (unsigned char byte : bytes) out += fmt::format("{:02x}", byte);
+    return out;
+}
 std::promise<void>* slow_gate = nullptr;
 
 // One row per argument kind and run mode; each echoes what it decoded.
@@ -30,6 +39,14 @@ constexpr Command TEST_ROWS[] = {
     commands::row("echo_i32", Runs::main, {"pid"}, [](Call&, std::int32_t v) { ++ran; return answer(v); }),
     commands::row("echo_u32", Runs::main, {"size"}, [](Call&, std::uint32_t v) { ++ran; return answer(v); }),
     commands::row("echo_texts", Runs::main, {"paths"}, [](Call&, std::vector<std::string> v) { ++ran; return answer(v); }),
+    commands::row("echo_path", Runs::main, {"path"}, [](Call&, wire::Path v) { ++ran; return answer(hex_of(v.bytes)); }),
+    commands::row("echo_paths", Runs::main, {"paths"},
+                  [](Call&, std::vector<wire::Path> v) {
+                      ++ran;
+                      Json out = Json::array();
+                      for (const auto& path : v) out.push_back(hex_of(path.bytes));
+                      return answer(out);
+                  }),
     commands::row("echo_clean", Runs::worker, {"items", "trashConfirmed"},
                   [](Call&, std::vector<clean::CleanRequest> items, bool confirmed) {
                       ++ran;
@@ -124,6 +141,18 @@ TEST_F(DispatchTest, ArgumentKindsAcceptExactlyTheirValues) {
          "!invalid args `paths` for command `echo_texts`: invalid type: integer `1`, expected a string"},
         {"echo_texts", R"({"paths":"/a"})",
          "!invalid args `paths` for command `echo_texts`: invalid type: string \"/a\", expected a sequence"},
+        // Paths arrive as the bytes their wire text stands for; a stray '%' makes no path.
+        {"echo_path", R"({"path":"/a/caf%E9"})", R"("2f612f636166e9")"},
+        {"echo_path", R"({"path":"/a/100%25/%e9"})", R"("2f612f313030252fe9")"},
+        {"echo_path", R"({"path":"/a/%zz"})",
+         "!invalid args `path` for command `echo_path`: invalid value: string \"/a/%zz\", expected a path"},
+        {"echo_path", R"({"path":"/a/%4"})",
+         "!invalid args `path` for command `echo_path`: invalid value: string \"/a/%4\", expected a path"},
+        {"echo_path", R"({"path":1})",
+         "!invalid args `path` for command `echo_path`: invalid type: integer `1`, expected a string"},
+        {"echo_paths", R"({"paths":["/a/%FF","/b"]})", R"(["2f612fff","2f62"])"},
+        {"echo_paths", R"({"paths":["/a","/b/%"]})",
+         "!invalid args `paths` for command `echo_paths`: invalid value: string \"/b/%\", expected a path"},
         // The first failing key in reading order wins, whatever the later keys hold.
         {"two_texts", R"({"first":1})",
          "!invalid args `first` for command `two_texts`: invalid type: integer `1`, expected a string"},
@@ -163,7 +192,25 @@ TEST_F(DispatchTest, CleanRequestsAsObjectsOrArraysAndTheFlagReadAfterThem) {
     EXPECT_EQ(call(app, "echo_clean", Json::parse(R"({"items": [{"path": "/x", "name": "x", "category": "c"}]})"))
                   .outcome,
               std::unexpected(std::string("invalid args `items` for command `echo_clean`: missing field `size`")));
+    EXPECT_EQ(call(app, "echo_clean", Json::parse(R"({"items": [["/x/%G0", "x", "caches", 1]], "trashConfirmed": true})"))
+                  .outcome,
+              std::unexpected(std::string("invalid args `items` for command `echo_clean`: "
+                                          "invalid value: string \"/x/%G0\", expected a path")));
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(DispatchTest, RequestPathsAreTheirBytesAndGoBackAsTheSameWireText) {
+    constexpr Command rows[] = {commands::row("keep_clean", Runs::main, {"items"},
+                                              [](Call&, std::vector<clean::CleanRequest> items) {
+                                                  return answer(Json{hex_of(items.at(0).path), items});
+                                              })};
+    std::optional<Outcome> reply;
+    commands::handle(rows, app, "keep_clean",
+                     Json::parse(R"({"items": [["/c/caf%E9/100%25", "x", "caches", 3]]})"),
+                     [&](Outcome outcome) { reply = std::move(outcome); });
+    ASSERT_TRUE(reply && reply->has_value());
+    EXPECT_EQ(json::dump(**reply),
+              R"(["2f632f636166e92f31303025",[{"path":"/c/caf%E9/100%25","name":"x","category":"caches","size":3}]])");
 }
 
 TEST_F(DispatchTest, SettingsArgumentKeepsKeyOrderAndNamesTheStruct) {
@@ -172,6 +219,13 @@ TEST_F(DispatchTest, SettingsArgumentKeepsKeyOrderAndNamesTheStruct) {
     ASSERT_TRUE(reply.outcome.has_value());
     EXPECT_EQ(json::dump(*reply.outcome),
               R"({"clean_method":"trash","auto_empty_days":0,"whitelist":["/w"],"updates_auto":true,"unprotected":[]})");
+    // Whitelisted folders are paths: read from their wire text, sent back in it.
+    reply = call(app, "echo_settings", Json::parse(R"({"settings": {"whitelist": ["/w/caf%E9", "/w/100%25"]}})"));
+    ASSERT_TRUE(reply.outcome.has_value());
+    EXPECT_EQ(json::dump(reply.outcome->at("whitelist")), R"(["/w/caf%E9","/w/100%25"])");
+    EXPECT_EQ(call(app, "echo_settings", Json::parse(R"({"settings": {"whitelist": ["/w/%"]}})")).outcome,
+              std::unexpected(std::string("invalid args `settings` for command `echo_settings`: "
+                                          "invalid value: string \"/w/%\", expected a path")));
     EXPECT_EQ(call(app, "echo_settings", Json::parse(R"({"settings": "x"})")).outcome,
               std::unexpected(std::string("invalid args `settings` for command `echo_settings`: "
                                           "invalid type: string \"x\", expected struct Settings")));

@@ -57,6 +57,21 @@ TEST_F(EngineCommands, SetSettingsStoresTheWholeRecord) {
     EXPECT_EQ(settings::load().clean_method, "");
 }
 
+// The file stays text: a folder name that is not UTF-8 is stored with its bad bytes replaced.
+TEST_F(EngineCommands, WhitelistedFoldersTravelInTheirWireFormAndAreStoredAsText) {
+    const std::string percent = home / "Keep 100%";
+    auto reply = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%25", home / "Caf%E9"}}}}});
+    ASSERT_TRUE(reply.outcome) << reply.outcome.error();
+    EXPECT_EQ(settings::load().whitelist, (std::vector<std::string>{percent, home / "Caf\uFFFD"}));
+    EXPECT_EQ(call("get_settings").outcome->at("whitelist"), Json::array({home / "Keep 100%25", home / "Caf\uFFFD"}));
+
+    auto bad = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%"}}}}});
+    ASSERT_FALSE(bad.outcome);
+    EXPECT_EQ(bad.outcome.error(), "invalid args `settings` for command `set_settings`: invalid value: string \"" +
+                                       home / "Keep 100%" + "\", expected a path");
+    EXPECT_EQ(settings::load().whitelist.front(), percent);
+}
+
 TEST_F(EngineCommands, SetSettingsRejectsBadArgumentsBeforeStoringAnything) {
     settings::Settings stored{"trash", 5, {"/a"}, false, {}};
     settings::save(stored);

@@ -1,5 +1,5 @@
 // The main road in the real program: onboarding, scan, review, a clean that includes the
-// Trash, and its summary, clicked through WebKit's WebDriver on a fixture home; then what is
+// Trash and a folder whose name is not UTF-8, and its summary, clicked through WebKit's WebDriver on a fixture home; then what is
 // on disk and in the history log, and every network call the program's processes made.
 //
 //   node clean.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
@@ -14,6 +14,7 @@ import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byText, checkbox, observed, startDriver, xpathText } from './driver.mjs';
 import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
+import { shownPath } from '../../ui/src/wirePath.js';
 
 const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('clean');
 
@@ -49,10 +50,17 @@ const RED = [
 const WHITELISTED = { item: 'Library/Caches/com.keep.me', name: 'com.keep.me', files: [['Library/Caches/com.keep.me/keep.bin', 25_000]] };
 
 const ALL = [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED, AMBER_LEFT, ...RED, WHITELISTED];
+// A green cache folder whose name is Latin-1, not UTF-8 (Linux allows it): listed with the
+// bad byte replaced, sent back in its wire form, removed by its own bytes.
+const ODD = { wire: 'Library/Caches/caf%E9', shown: 'Library/Caches/caf\uFFFD', name: 'caf\uFFFD',
+  bytes: Buffer.from('Library/Caches/caf\xE9', 'latin1'), size: 300_000 };
+const oddFolder = () => Buffer.concat([Buffer.from(`${home}/`), ODD.bytes]);
 
 function buildHome() {
   layOut();
   for (const entry of ALL) plant(entry.files);
+  fs.mkdirSync(oddFolder(), { recursive: true });
+  fs.writeFileSync(Buffer.concat([oddFolder(), Buffer.from('/Cache.db')]), content(ODD.shown, ODD.size));
   // Last, once nothing is written below it any more.
   const aged = new Date(Date.now() - AMBER_LEFT.ageDays * DAYS);
   fs.utimesSync(at(AMBER_LEFT.item), aged, aged);
@@ -156,6 +164,9 @@ async function main() {
     const found = [...results.values()].flatMap((r) => r.items);
     assert.equal(done.total_bytes, found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0));
     trashSize = found.find((i) => i.path === at(TRASH.item))?.size;
+    const odd = found.find((i) => i.path === at(ODD.wire));
+    assert.ok(odd, `the scan found ${ODD.shown} under its wire path`);
+    assert.deepEqual([odd.name, odd.tier], [ODD.name, 'green']);
     for (const [entries, tier] of [[[...GREEN, INSTALLER, TRASH], 'green'], [[...AMBER_TICKED, AMBER_LEFT], 'amber'], [[...RED, WHITELISTED], 'red']]) {
       for (const entry of entries) {
         const item = found.find((i) => i.path === at(entry.item));
@@ -170,6 +181,9 @@ async function main() {
     await session.click(button('Review every item first →'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
     for (const entry of [...GREEN, INSTALLER, TRASH]) assert.equal(await checked(entry.name), true, `${entry.name} is preselected`);
+    assert.equal(await checked(ODD.name), true, `${ODD.name} is preselected`);
+    // Its path is shown as text, never as its wire form.
+    assert.equal((await session.findAll(`//*[@title=${xpathText(`~/${ODD.shown}`)}]`)).length, 1);
     for (const entry of [...AMBER_TICKED, AMBER_LEFT]) assert.equal(await checked(entry.name), false, `${entry.name} starts unticked`);
     // The whitelisted folder is listed, red: its box cannot be ticked.
     const keep = await session.one(checkbox(WHITELISTED.name));
@@ -234,7 +248,7 @@ async function main() {
   await step('"Done" leads back to the review, which lists only what was kept', async () => {
     await session.click(button('Done'));
     await session.waitFor(byText('Review what gets removed', 'h1'));
-    for (const entry of [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
+    for (const entry of [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED, ODD]) assert.deepEqual(await session.findAll(checkbox(entry.name)), [], `${entry.name} left the list`);
     for (const entry of [AMBER_LEFT, WHITELISTED]) assert.equal(await checked(entry.name), false, `${entry.name} is still listed, unticked`);
     const bar = await session.text(await session.one(SELECTED_BAR));
     assert.match(bar, / · 0 items$/);
@@ -243,6 +257,7 @@ async function main() {
 
   await step('on disk: green gone, the installer and ticked amber in the Trash, red, whitelisted and unticked amber untouched', async () => {
     for (const entry of [...GREEN, INSTALLER, TRASH, ...AMBER_TICKED]) assert.equal(exists(at(entry.item)), false, `${entry.item} left its place`);
+    assert.equal(exists(oddFolder()), false, `${ODD.shown} left its place`);
     for (const entry of [...AMBER_TICKED, INSTALLER]) {
       const name = path.basename(entry.item);
       for (const [relative, bytes] of entry.files.filter(([f]) => f.startsWith(`${entry.item}/`) || f === entry.item)) {
@@ -259,10 +274,12 @@ async function main() {
     const byOp = (op) => lines.filter((l) => l.op === op);
     const entry = (e) => [e.name, e.path];
     for (const e of [...GREEN, TRASH]) assert.ok(byOp('FREE').some((l) => l.path === at(e.item) && l.name === e.name), `a FREE line for ${e.item}`);
+    // The history is text: the path as the user reads it.
+    assert.ok(byOp('FREE').some((l) => l.path === at(ODD.shown) && l.name === ODD.name), `a FREE line for ${ODD.shown}`);
     assert.deepEqual(byOp('TRASH').map(entry).sort(), [...AMBER_TICKED, INSTALLER].map((e) => [e.name, at(e.item)]).sort());
     // One line per item the clean was sent, as its progress said.
     assert.deepEqual(lines.filter((l) => l.op !== 'DONE').map((l) => [l.op, l.name, l.path, l.bytes]),
-      progress.map((p) => [p.verb === 'trashed' ? 'TRASH' : 'FREE', p.name, p.path, p.size]));
+      progress.map((p) => [p.verb === 'trashed' ? 'TRASH' : 'FREE', p.name, shownPath(p.path), p.size]));
     assert.equal(byOp('SKIP').length, 0);
     const [done] = byOp('DONE');
     assert.equal(byOp('DONE').length, 1);

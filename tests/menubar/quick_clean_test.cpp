@@ -9,6 +9,8 @@
 
 #include "clean/clean.h"
 #include "commands/dispatch.h"
+#include "scan/app_datacaches.h"
+#include "scan/caches.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_docker.h"
@@ -136,6 +138,30 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     EXPECT_EQ(summary["skipped"], Json::array());
     EXPECT_EQ(summary["trashed_bytes"], installer_bytes);
     EXPECT_EQ(summary["freed_bytes"], cache_bytes);
+}
+
+// The items keep their names' bytes on the way to the clean: what a quick clean removes is
+// gone, and the next quick clean has nothing left to offer.
+TEST(QuickClean, NamesThatAreNotUtf8GoAndAreNotOfferedAgain) {
+    support::FixtureHome home;
+    home.file("Library/Caches/caf\xE9/blob", 30'000);
+    home.allocate("Library/Application Support/App\xFF/Cache/blob", 6'000'000);
+    const std::string kept = home.file("Library/Application Support/App\xFF/settings.json", 10);
+    const Tiers tiers(home.home(), {}, {});
+    const std::vector<scan::Source> sources = {{scan::caches::NAME, scan::caches::scan},
+                                               {scan::app_datacaches::NAME, scan::app_datacaches::scan}};
+    support::FakeApp app;
+    clean::CleanSummary summary;
+    menubar::run_quick_clean(app, tiers, sources, [&](shell::App& job, std::vector<CleanRequest> list, bool flag) {
+        EXPECT_EQ(list.size(), 2u);
+        summary = clean::run(job, tiers, list, flag, "immediate");
+    });
+    EXPECT_EQ(summary.skipped, std::vector<clean::SkippedItem>{});
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(home / "Library/Caches/caf\xE9"));
+    EXPECT_FALSE(fs::exists(home / "Library/Application Support/App\xFF/Cache"));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(menubar::green_requests(tiers, sources), std::vector<CleanRequest>{});
 }
 
 // A quick clean started while a clean of the main window runs waits for it: it neither

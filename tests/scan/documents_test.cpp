@@ -36,10 +36,10 @@ std::vector<std::string> paths_of(const std::vector<DocFile>& files) {
     return out;
 }
 
-TEST(DocFileJson, KeysInOrderAndPathsAsText) {
+TEST(DocFileJson, KeysInOrderThePathInItsWireFormTheNameAsText) {
     DocFile file{"/Users/a/Downloads/r\xff.zip", "r\xff.zip", 4096, 5, ""};
     EXPECT_EQ(json::dump(Json(file)),
-              "{\"path\":\"/Users/a/Downloads/r\xEF\xBF\xBD.zip\",\"name\":\"r\xEF\xBF\xBD.zip\",\"size\":4096,"
+              "{\"path\":\"/Users/a/Downloads/r%FF.zip\",\"name\":\"r\xEF\xBF\xBD.zip\",\"size\":4096,"
               "\"last_used_ms\":5,\"note\":\"\"}");
 }
 

@@ -153,12 +153,13 @@ TEST(ScanJob, TheTotalCountsAnItemInsideAnotherOnce) {
     }
 }
 
-TEST(ScanItem, NamesTheLastComponentAndTiersTheRawBytes) {
+TEST(ScanItem, KeepsThePathsBytesNamesTheLastComponentAsTextAndTiersTheRawBytes) {
     Tiers tiers("/Users/u", {}, {});
     auto root = scan::item(tiers, "/", "caches", 0, "r");
     EXPECT_EQ(root.name, "/");
     auto bad = scan::item(tiers, "/Users/u/Library/Caches/b\xFFz", "caches", 7, "r");
-    EXPECT_EQ(bad.path, "/Users/u/Library/Caches/b\xEF\xBF\xBDz");
+    EXPECT_EQ(bad.path, "/Users/u/Library/Caches/b\xFFz");
+    EXPECT_EQ(Json(bad).at("path"), "/Users/u/Library/Caches/b%FFz");
     EXPECT_EQ(bad.name, "b\xEF\xBF\xBDz");
     EXPECT_EQ(bad.tier, Tier::green);
     EXPECT_EQ(bad.size, 7u);

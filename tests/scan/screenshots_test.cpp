@@ -86,10 +86,10 @@ TEST(ScreenshotNames, OnlyTheNineImageExtensionsInAnyCase) {
     for (const auto& [path, expected] : cases) EXPECT_EQ(scan::screenshots::has_image_ext(path), expected) << path;
 }
 
-TEST(ShotJson, KeysInOrderAndPathsAsText) {
+TEST(ShotJson, KeysInOrderThePathInItsWireFormTheNamesAsText) {
     Shot shot{"/Users/a/Desktop/S\xff.png", "S\xff.png", 10, 20, "Desktop"};
     EXPECT_EQ(json::dump(Json(shot)),
-              "{\"path\":\"/Users/a/Desktop/S\xEF\xBF\xBD.png\",\"name\":\"S\xEF\xBF\xBD.png\",\"size\":10,"
+              "{\"path\":\"/Users/a/Desktop/S%FF.png\",\"name\":\"S\xEF\xBF\xBD.png\",\"size\":10,"
               "\"taken_ms\":20,\"folder\":\"Desktop\"}");
 }
 

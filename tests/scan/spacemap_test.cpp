@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "support/child.h"
 #include "support/fake_app.h"
@@ -245,7 +246,7 @@ TEST(SpaceMap, EachFolderIsMeasuredOnceAsFindCountsIt) {
     EXPECT_FALSE(app.wait_for(scan::spacemap::SIZE_EVENT, folders.size() + 1, 300));
 }
 
-TEST(SpaceMap, NamesThatAreNotUtf8AreShownReplacedAndMeasuredByTheirOwnBytes) {
+TEST(SpaceMap, NamesThatAreNotUtf8AreShownReplacedAndSentAndMeasuredByTheirOwnBytes) {
     support::FixtureHome home;
     const std::string dir = home.folder("Projects/odd");
     home.file("Projects/odd/caf\xe9/inside", 30'000);
@@ -253,12 +254,12 @@ TEST(SpaceMap, NamesThatAreNotUtf8AreShownReplacedAndMeasuredByTheirOwnBytes) {
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(listed->listing.entries.size(), 1u);
     EXPECT_EQ(listed->listing.entries[0].name, "caf\uFFFD");
-    EXPECT_EQ(Json(listed->listing.entries[0]).at("path"), dir + "/caf\uFFFD");
+    EXPECT_EQ(Json(listed->listing.entries[0]).at("path"), wire::encode(dir + "/caf\xe9"));
     support::FakeApp app;
     scan::spacemap::measure_folders(app, listed->folders);
     ASSERT_EQ(app.events().size(), 1u);
     EXPECT_EQ(app.events()[0].payload,
-              (Json{{"path", dir + "/caf\uFFFD"}, {"size", allocated(dir + "/caf\xe9/inside")}}));
+              (Json{{"path", wire::encode(dir + "/caf\xe9")}, {"size", allocated(dir + "/caf\xe9/inside")}}));
 }
 
 TEST(SpaceMap, MeasuresInTheOrderGivenAndReportsVanishedFoldersAsEmpty) {

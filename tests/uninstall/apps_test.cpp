@@ -68,10 +68,10 @@ TEST(SpotlightDate, ParsesTheDateAndTimeAsUtc) {
     for (const auto& c : cases) EXPECT_EQ(uninstall::apps::parse_spotlight_date(c.text), c.ms) << c.text;
 }
 
-TEST(AppInfoJson, KeysInOrderNullDateAndTextPaths) {
+TEST(AppInfoJson, KeysInOrderNullDateAndThePathInItsWireForm) {
     AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt};
     EXPECT_EQ(json::dump(Json(info)),
-              "{\"path\":\"/Applications/B\xEF\xBF\xBD.app\",\"name\":\"B\xEF\xBF\xBD\",\"bundle_id\":\"com.b\","
+              "{\"path\":\"/Applications/B%FF.app\",\"name\":\"B\xEF\xBF\xBD\",\"bundle_id\":\"com.b\","
               "\"size\":10,\"leftover_bytes\":20,\"last_used_ms\":null}");
     info.last_used_ms = 5;
     EXPECT_EQ(Json(info).at("last_used_ms"), Json(5));

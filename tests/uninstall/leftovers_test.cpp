@@ -115,9 +115,9 @@ TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {
     EXPECT_EQ(leftovers[0].path, bare / "Library/Caches/com.a");
 }
 
-TEST(LeftoverJson, KeysInOrderAndPathAsText) {
+TEST(LeftoverJson, KeysInOrderAndThePathInItsWireForm) {
     EXPECT_EQ(json::dump(Json(Leftover{"/Users/u/Library/Caches/a\xff", 4096})),
-              "{\"path\":\"/Users/u/Library/Caches/a\xEF\xBF\xBD\",\"size\":4096}");
+              "{\"path\":\"/Users/u/Library/Caches/a%FF\",\"size\":4096}");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ import { describe, expect, it } from 'vitest';
 import { api } from './api.js';
 import { invoke } from './bridge.js';
 import { activeFake, defaultAnswers, drainFailures } from './testing/fakeBridge.js';
-import { COMMANDS, EVENT_LIST, EVENTS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
+import { COMMANDS, EVENT_LIST, EVENTS, PATHS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
+import { decodePath, encodePath, shownPath } from './wirePath.js';
 
 describe('api.js', () => {
   it('has one member for each command and event of the contract, and no other', () => {
@@ -92,5 +93,34 @@ describe('the fake bridge', () => {
     expect(fake.failures).toEqual([]);
     fake.emit('scan://finished', null);
     expect(drainFailures()).toEqual(['emit of unknown event scan://finished']);
+  });
+});
+
+const fromHex = (hex) => Uint8Array.from(hex.match(/../g) ?? [], (pair) => parseInt(pair, 16));
+
+// The native encoder is checked against the same samples (tests/commands/contract_test.cpp).
+describe('paths on the wire', () => {
+  it.each(PATHS.samples)('$wire is the wire text of its bytes and reads as $shown', ({ bytes, wire, shown }) => {
+    expect(encodePath(fromHex(bytes))).toBe(wire);
+    expect(decodePath(wire)).toEqual(fromHex(bytes));
+    expect(shownPath(wire)).toBe(shown);
+  });
+
+  it('reads either case of hex and refuses a stray percent sign, which shownPath shows as it is', () => {
+    for (const { wire, bytes } of PATHS.also_read) expect(decodePath(wire)).toEqual(fromHex(bytes));
+    for (const text of PATHS.not_paths) {
+      expect(decodePath(text)).toBeNull();
+      expect(shownPath(text)).toBe(text);
+    }
+  });
+
+  it('has the fake refuse a path argument the native side cannot read', async () => {
+    await expect(invoke('list_space', { path: '/a/100%' })).rejects.toBe(
+      'invalid args `path` for command `list_space`: invalid value: string "/a/100%", expected a path',
+    );
+    await expect(invoke('uninstall_items', { paths: ['/a', '/b/%zz'] })).rejects.toBe(
+      'invalid args `paths` for command `uninstall_items`: invalid value: string "/b/%zz", expected a path',
+    );
+    expect(drainFailures()).toHaveLength(2);
   });
 });

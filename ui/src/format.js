@@ -2,6 +2,7 @@
 // decimal (1 KB = 1,000 bytes); every number follows formatLocale().
 import { formatLocale } from './appearance.js';
 import { getHome } from './home.js';
+import { shownPath } from './wirePath.js';
 
 const numberFormats = new Map();
 
@@ -75,7 +76,8 @@ export function timeAgo(ms) {
 }
 
 // Shortens the user's own home folder to "~", and only at a component
-// boundary: another account's folder or "/Users/Shared" stays as it is.
+// boundary: another account's folder or "/Users/Shared" stays as it is. Both
+// are wire paths (the result too: show it with shownPath).
 export function tildePath(path, home = getHome()) {
   if (typeof path !== 'string' || !home) return path;
   if (path === home) return '~';
@@ -86,9 +88,11 @@ export function tildePath(path, home = getHome()) {
 // A reason sentence of the native side as the user reads it: the home folder
 // shortened to "~" wherever a path of it appears, and without the system's
 // error number ("(os error 2)"), which says nothing the words do not.
-export function plainReason(text, home = getHome()) {
+export function plainReason(text, wireHome = getHome()) {
   if (typeof text !== 'string') return '';
   let out = text.replace(/\s*\(os error -?\d+\)/g, '');
+  // Sentences name paths as display text.
+  const home = shownPath(wireHome);
   if (home) {
     const escaped = home.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
     out = out.replace(new RegExp(`${escaped}(?=/|$|[\\s:,;)'"])`, 'g'), '~');

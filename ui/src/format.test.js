@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { formatBytes, formatDateTime, formatNumber, formatRate, tildePath, timeAgo } from './format.js';
+import { formatBytes, formatDateTime, formatNumber, formatRate, plainReason, tildePath, timeAgo } from './format.js';
 import { setHome } from './home.js';
 import { writePref } from './prefs.js';
+import { shownPath } from './wirePath.js';
 
 const dense = (on) => document.documentElement.setAttribute('data-dense', on ? 'on' : 'off');
 const systemLanguage = (tag) => vi.spyOn(navigator, 'language', 'get').mockReturnValue(tag);
@@ -129,6 +130,15 @@ describe('tildePath', () => {
   ])('%s becomes %s', (path, text) => {
     setHome('/Users/ann');
     expect(tildePath(path)).toBe(text);
+  });
+
+  // Path and home are wire paths; what is shown is the text of their bytes.
+  it('shortens a wire path whose home is not UTF-8 and shows it as text', () => {
+    setHome('/Users/z%FFrn');
+    expect(shownPath(tildePath('/Users/z%FFrn/caf%E9 100%25'))).toBe('~/caf\uFFFD 100%');
+    expect(shownPath(tildePath('/Users/z%FFrnx/a'))).toBe('/Users/z\uFFFDrnx/a');
+    // A sentence names the home folder as text.
+    expect(plainReason('Refused: /Users/z\uFFFDrn/Documents is protected')).toBe('Refused: ~/Documents is protected');
   });
 
   it('changes nothing while the home folder is unknown, or when it is "/"', () => {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "menubar/mem/mem.h"
 #include "stats/disk.h"
 #include "stats/tool_output.h"
@@ -154,7 +155,7 @@ void to_json(Json& out, const ProcInfo& info) {
     out["cpu_pct"] = float_json(info.cpu_pct);
     out["mem_bytes"] = info.mem_bytes;
     out["command"] = info.command;
-    out["bundle"] = info.bundle;
+    out["bundle"] = wire::encode(info.bundle);  // the page asks for its icon with it
     out["count"] = info.count;
 }
 

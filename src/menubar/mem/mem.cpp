@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/text.h"
+#include "core/wire_path.h"
 #include "menubar/mem/cpu.h"
 #include "platform/home.h"
 #include "stats/tool_output.h"
@@ -103,7 +104,7 @@ void to_json(Json& out, const MemApp& app) {
     out["pid"] = app.pid;
     out["name"] = app.name;
     out["mem_bytes"] = app.mem_bytes;
-    out["bundle"] = app.bundle;
+    out["bundle"] = wire::encode(app.bundle);  // the page asks for its icon with it
 }
 
 void to_json(Json& out, const MemStats& stats) {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "core/text.h"
+#include "core/wire_path.h"
 #include "shell/config.h"
 #include "shell/gtk/native.h"
 
@@ -159,7 +159,8 @@ void GtkShell::open_folder_dialog(NativeWindow& window, const std::string& title
         if (response == GTK_RESPONSE_ACCEPT) {
             if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
                 if (char* local = g_file_get_path(file)) {
-                    path = text::lossy(local);
+                    // Sent back as the whitelist entry: its exact bytes.
+                    path = wire::encode(local);
                     g_free(local);
                 }
                 g_object_unref(file);

@@ -255,6 +255,9 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
     EXPECT_EQ(json.dump(), R"({"pressure":"elevated","mem_used_pct":50,"cpu_pct":0,)"
                            R"("top_apps":[{"pid":501,"name":"Notes","mem_bytes":1048576,)"
                            R"("bundle":"/Applications/Notes.app"}]})");
+    // The page asks for the app's icon with its bundle: a path in its wire form.
+    EXPECT_EQ(Json(menubar::mem::MemApp{1, "A", 0, "/Applications/100% A.app"}).at("bundle"),
+              "/Applications/100%25 A.app");
     EXPECT_LE(stats.cpu_pct, 100u);
     EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "kern.memorystatus_vm_pressure_level"}, {"-n", "hw.memsize"}}));
 }

@@ -6,6 +6,7 @@ import ToggleRow from '../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { ellipsis, plural, sizeOf, totalSize } from './common.js';
 
 export const AI_TOOL_NAMES = Object.freeze(['Ollama', 'Hugging Face', 'LM Studio', 'GPT4All', 'PyTorch', 'Whisper']);
@@ -32,7 +33,7 @@ function ModelRow({ item, first, ticked, onToggle }) {
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ fontSize: 14, fontWeight: 600, ...ellipsis }}>{item.name}</div>
         <div style={{ fontSize: 12, color: 'var(--text-3)', lineHeight: 1.4, marginTop: 2 }}>{item.reason}</div>
-        <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>{tildePath(item.path)}</div>
+        <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>{shownPath(tildePath(item.path))}</div>
       </div>
       <div style={{ fontSize: 14.5, fontWeight: 700, textAlign: 'end', minWidth: 78, flexShrink: 0 }}>
         {formatBytes(sizeOf(item))}

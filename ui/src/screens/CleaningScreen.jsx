@@ -6,6 +6,7 @@ import { formatBytes, tildePath } from '../format.js';
 import { playBlip, playChime } from '../sounds.js';
 import { isWaitingForAnother } from '../store/clean.js';
 import { monoFont, primaryButton } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { centredColumn, centredPage, ellipsis, totalSize } from './common.js';
 import SummaryScreen from './SummaryScreen.jsx';
 
@@ -42,7 +43,7 @@ function ActivityLine({ record }) {
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 8, lineHeight: '20px' }} data-testid="activity-line">
       <span style={{ color: look.color, width: 14, flexShrink: 0, textAlign: 'center' }}>{look.mark}</span>
-      <span style={{ flex: 1, ...ellipsis }}>{tildePath(String(record.path ?? ''))}</span>
+      <span style={{ flex: 1, ...ellipsis }}>{shownPath(tildePath(String(record.path ?? '')))}</span>
       <span style={{ color: 'var(--text-3)', flexShrink: 0 }}>{formatBytes(record.size)}</span>
       <span style={{ color: look.color, width: 64, flexShrink: 0, textAlign: 'end' }}>{look.label}</span>
     </div>
@@ -123,7 +124,7 @@ function Progress({ events, sent, waiting }) {
         <div style={{ display: 'flex', alignItems: 'center', gap: 8, lineHeight: '20px' }} data-testid="clean-current">
           <span style={{ color: 'var(--green)' }}>$</span>
           {current && !waiting ? (
-            <span style={{ ...ellipsis, color: 'var(--text-2)' }}>{tildePath(String(current.path ?? ''))}</span>
+            <span style={{ ...ellipsis, color: 'var(--text-2)' }}>{shownPath(tildePath(String(current.path ?? '')))}</span>
           ) : null}
           <span
             style={{ width: 8, height: 14, flexShrink: 0, background: 'var(--text-2)', animation: 'vl-blink 1s step-end infinite' }}

@@ -12,6 +12,7 @@ import { useMounted } from '../components/useMounted.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { ellipsis, sizeOf, toggledIn, totalSize } from './common.js';
 
 export const FILE_KINDS = Object.freeze({
@@ -220,7 +221,7 @@ function FileRow({ row, first, ticked, onToggle }) {
           <div style={{ fontSize: 13.5, fontWeight: 600, ...ellipsis }}>{row.name}</div>
           <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>
             {row.note ? `${row.note} · ` : ''}
-            {tildePath(row.path)}
+            {shownPath(tildePath(row.path))}
           </div>
         </div>
       </PathTooltip>

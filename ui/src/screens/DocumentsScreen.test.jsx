@@ -201,7 +201,24 @@ describe('the Documents screen', () => {
     expect(screen.getByText('Every app here runs natively on Apple Silicon. Nothing to flag.')).toBeTruthy();
     await fake().release('scan_downloads_all');
     await tab('Downloads');
-    expect(rowNames()).toEqual(['dataset.tar.gz', 'Docker.dmg']);
+    expect(rowNames()).toEqual(['dataset.tar.gz', 'Docker.dmg', 'Rapport d\uFFFDcembre.pdf']);
+  });
+
+  it('a name that is not UTF-8 reads with the bad byte replaced and goes to the Trash by its own bytes', async () => {
+    await mountApp();
+    await open('Documents');
+    await tab('Downloads');
+    const odd = row(2);
+    expect(odd.textContent).toContain('~/Downloads/Rapport d\uFFFDcembre.pdf');
+    expect(odd.textContent).not.toContain('%E9');
+    fireEvent.click(odd);
+    await settle();
+    await click('Move to Trash');
+    await click('Move to Trash', screen.getByRole('dialog'));
+    expect(fake().lastArgs('start_clean')).toEqual({
+      items: [{ path: `${HOME}/Downloads/Rapport d%E9cembre.pdf`, name: 'Rapport d\uFFFDcembre.pdf', size: 3_100_000, category: 'manual' }],
+      trashConfirmed: false,
+    });
   });
 
   it('the File Browser tab leads to the space map and shows no list', async () => {

@@ -8,6 +8,7 @@ import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { dot, ellipsis, sizeOf, totalSize } from './common.js';
 
 export const ROWS_PER_GROUP = 60;
@@ -135,7 +136,7 @@ function ItemRow({ item, groupTier, first, selected, onToggle }) {
           <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
           {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
         </div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={tildePath(item.path)}>
+        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
           {item.reason}
         </div>
       </div>
@@ -223,8 +224,8 @@ function ProtectedCard({ items, focused, focusRef, go }) {
               <LockBadge />
               <div style={{ flex: 1, minWidth: 0 }}>
                 <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
-                <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={tildePath(item.path)}>
-                  {tildePath(item.path)}
+                <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
+                  {shownPath(tildePath(item.path))}
                 </div>
               </div>
               <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>

@@ -10,6 +10,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { ellipsis, plural, sizeOf, toggledIn, totalSize } from './common.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 
@@ -208,7 +209,7 @@ const outlinedRed = (on) => ({
 });
 
 function EmptyState({ folder, foundBefore, loading, onScan }) {
-  const place = folder ? tildePath(folder.path) : 'the usual folders';
+  const place = folder ? shownPath(tildePath(folder.path)) : 'the usual folders';
   const gone = folder !== null && !folder.exists;
   let text = `None found. Quvel looked in ${place} and the other folders they usually land in.`;
   if (foundBefore) text = 'No screenshots left. New ones show up here on their own.';
@@ -453,16 +454,16 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const list = shots ?? [];
   count.current = list.length;
   const shown = position !== null && position < list.length ? list[position] : null;
-  const shownPath = shown?.path ?? null;
+  const previewPath = shown?.path ?? null;
 
   useEffect(() => {
-    if (shownPath === null || previews.has(shownPath) || previewAsked.current.has(shownPath)) return;
-    previewAsked.current.add(shownPath);
-    requestThumb(shownPath, PREVIEW_THUMB_SIZE, (p) => previewAsked.current.delete(p)).then((thumb) => {
-      previewAsked.current.delete(shownPath);
-      if (thumb && mounted.current) setPreviews((prev) => new Map(prev).set(shownPath, thumb));
+    if (previewPath === null || previews.has(previewPath) || previewAsked.current.has(previewPath)) return;
+    previewAsked.current.add(previewPath);
+    requestThumb(previewPath, PREVIEW_THUMB_SIZE, (p) => previewAsked.current.delete(p)).then((thumb) => {
+      previewAsked.current.delete(previewPath);
+      if (thumb && mounted.current) setPreviews((prev) => new Map(prev).set(previewPath, thumb));
     });
-  }, [shownPath, previews]);
+  }, [previewPath, previews]);
 
   const step = (d) =>
     setPosition((p) => {
@@ -491,7 +492,8 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
     return <EmptyState folder={folder} foundBefore={foundBefore.current} loading={loading} onScan={() => setReload((r) => r + 1)} />;
   }
 
-  const folderName = folder ? folder.path.slice(folder.path.lastIndexOf('/') + 1) : '';
+  // Compared with each shot's folder, which is display text.
+  const folderName = folder ? shownPath(folder.path.slice(folder.path.lastIndexOf('/') + 1)) : '';
   const ticked = list.filter((s) => ticks.has(s.path));
   const state = tickState(list, ticks);
   const toggle = (path) => setTicks((prev) => toggledIn(prev, path));

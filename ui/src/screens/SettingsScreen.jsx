@@ -16,6 +16,7 @@ import { mailtoUrl } from '../mail.js';
 import { readPref, writePref } from '../prefs.js';
 import { card, linkButton, screenTitle } from '../styles.js';
 import { downloadFraction, useUpdater } from '../update/useUpdater.js';
+import { shownPath } from '../wirePath.js';
 import { ellipsis, ignore } from './common.js';
 import {
   AppearanceSettings,
@@ -149,13 +150,13 @@ function Protections({ entries, whitelist, onSwitch, onRemoveFolder, onAddFolder
             >
               <span style={{ width: 9, height: 9, borderRadius: '50%', background: 'var(--red)', flexShrink: 0 }} />
               <div style={{ flex: 1, minWidth: 0 }}>
-                <div style={{ ...ellipsis, fontSize: 13.5, fontWeight: 500 }}>{path.split('/').filter(Boolean).pop() ?? path}</div>
-                <div style={{ ...ellipsis, fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{`${path} · locked`}</div>
+                <div style={{ ...ellipsis, fontSize: 13.5, fontWeight: 500 }}>{shownPath(path.split('/').filter(Boolean).pop() ?? path)}</div>
+                <div style={{ ...ellipsis, fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{`${shownPath(path)} · locked`}</div>
               </div>
               <button
                 type="button"
                 title="Remove from protected. This folder will be scanned again"
-                aria-label={`Remove ${path} from protected`}
+                aria-label={`Remove ${shownPath(path)} from protected`}
                 onClick={() => onRemoveFolder(path)}
                 style={{ ...smallOutlined, padding: '3px 9px', color: 'var(--text-2)' }}
               >

@@ -10,6 +10,7 @@ import { pressKeys } from '../components/ToggleRow.jsx';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle } from '../styles.js';
+import { shownPath } from '../wirePath.js';
 import { ellipsis, plural, sizeOf } from './common.js';
 import { SORTS, appTotal, avatarColour, lastUsedAge, leftoverKind, shownApps } from './uninstall.js';
 
@@ -164,7 +165,7 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
           role="checkbox"
           aria-checked={ticked}
           aria-disabled={fixed ? true : undefined}
-          aria-label={tildePath(path)}
+          aria-label={shownPath(tildePath(path))}
           tabIndex={fixed ? -1 : 0}
           onKeyDown={toggle ? pressKeys(toggle) : undefined}
           style={{ display: 'flex', opacity: fixed ? 0.6 : 1 }}
@@ -173,7 +174,7 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
         </span>
         <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{label}</span>
         {checkFirst ? <span style={badge}>Check first</span> : null}
-        <span style={{ ...ellipsis, flex: 1, fontSize: 12, color: 'var(--text-3)' }}>{tildePath(path)}</span>
+        <span style={{ ...ellipsis, flex: 1, fontSize: 12, color: 'var(--text-3)' }}>{shownPath(tildePath(path))}</span>
         <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{formatBytes(size)}</span>
       </div>
       <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 3, marginInlineStart: 26 }}>{note}</div>

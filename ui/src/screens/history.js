@@ -1,6 +1,8 @@
 // The history log as cleanups and as audit lines.
 import { formatBytes, tildePath } from '../format.js';
+import { getHome } from '../home.js';
 import { isInTrash } from '../store/clean.js';
+import { shownPath } from '../wirePath.js';
 
 export const AUDIT_LINES = 200;
 
@@ -58,11 +60,12 @@ export function formatDoneDetail(detail) {
   return String(detail ?? '').replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`);
 }
 
-// A pseudo-path ("appcache://Slack", "docker://build-cache") is no place the
-// user could look for: the line names the item as its group did.
-function shownPath(entry) {
+// A history line's path is already display text. A pseudo-path
+// ("appcache://Slack", "docker://build-cache") is no place the user could look
+// for: the line names the item as its group did.
+function placeOf(entry) {
   const path = String(entry.path ?? '');
-  if (path.startsWith('/') || path === '') return tildePath(path);
+  if (path.startsWith('/') || path === '') return tildePath(path, shownPath(getHome()));
   return String(entry.name ?? '') || path;
 }
 
@@ -70,5 +73,5 @@ export function formatLogLine(entry) {
   const op = String(entry.op ?? '');
   if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
-  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${shownPath(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
+  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
 }

@@ -2,6 +2,7 @@
 // the listing on screen with the folder sizes that arrive one by one, and the
 // breadcrumb. They test without React.
 import { formatLocale } from '../appearance.js';
+import { shownPath } from '../wirePath.js';
 
 // ---- visited folders ----
 
@@ -115,14 +116,15 @@ export function isInside(path, root) {
   return p === r || p.startsWith(`${r}/`);
 }
 
+// Each crumb's label is display text; its path is the wire path to open.
 export function spaceCrumbs(root, rootName, folder) {
   if (!folder) return [];
-  if (!isInside(folder, root)) return [{ label: folder, path: folder }];
+  if (!isInside(folder, root)) return [{ label: shownPath(folder), path: folder }];
   const base = trimmed(root) === '/' ? '' : trimmed(root);
   const parts = trimmed(folder).slice(base.length).split('/').filter(Boolean);
   return [
     { label: rootName, path: root },
-    ...parts.map((part, i) => ({ label: part, path: `${base}/${parts.slice(0, i + 1).join('/')}` })),
+    ...parts.map((part, i) => ({ label: shownPath(part), path: `${base}/${parts.slice(0, i + 1).join('/')}` })),
   ];
 }
 

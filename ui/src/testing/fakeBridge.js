@@ -22,6 +22,7 @@
 // argument keys the contract does not have (which the native side would only
 // ignore) are recorded as failures; the Vitest setup fails the test on any of
 // them (drainFailures()).
+import { decodePath, shownPath } from '../wirePath.js';
 import { COMMAND_ARGS, EVENTS } from './wire.js';
 import {
   DEFAULT_HOME,
@@ -51,8 +52,9 @@ function kindOf(value) {
 }
 
 const isText = (v) => typeof v === 'string';
+const isPath = (v) => decodePath(v) !== null;
 const isRequest = (r) =>
-  r && typeof r === 'object' && !Array.isArray(r) && isText(r.path) && isText(r.name) && isText(r.category) &&
+  r && typeof r === 'object' && !Array.isArray(r) && isPath(r.path) && isText(r.name) && isText(r.category) &&
   Number.isInteger(r.size) && r.size >= 0;
 
 const wrongType = (v, expected) => `invalid type: ${kindOf(v)}, expected ${expected}`;
@@ -74,6 +76,13 @@ const REASONS = {
   i32: integer(-(2 ** 31), 2 ** 31 - 1, 'i32'),
   u32: integer(0, 2 ** 32 - 1, 'u32'),
   'text[]': listOf(isText, 'a string'),
+  path: (v) => (!isText(v) ? wrongType(v, 'a string') : isPath(v) ? null : `invalid value: ${kindOf(v)}, expected a path`),
+  'path[]': (v) => {
+    if (!Array.isArray(v)) return wrongType(v, 'a sequence');
+    const bad = v.find((e) => !isPath(e));
+    if (bad === undefined) return null;
+    return isText(bad) ? `invalid value: ${kindOf(bad)}, expected a path` : wrongType(bad, 'a string');
+  },
   'CleanRequest[]': listOf(isRequest, 'struct CleanRequest'),
   Settings: (v) => (v !== null && typeof v === 'object' && !Array.isArray(v) ? null : wrongType(v, 'struct Settings')),
 };
@@ -304,7 +313,7 @@ class FakeBridge {
       const size = this.apps.find((a) => a.path === path)?.size ?? 50_000_000;
       trashed += size;
       this.emit('clean://progress', {
-        path, name: path.split('/').pop() ?? path, size, verb: 'trashed', detail: '',
+        path, name: shownPath(path.split('/').pop() ?? path), size, verb: 'trashed', detail: '',
         freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length, job,
       });
     });

@@ -1,5 +1,7 @@
 // Realistic records for the fake bridge, shaped exactly like the native side's.
-// Everything is built from a home folder so tests can pick their own.
+// Everything is built from a home folder so tests can pick their own. Paths
+// are wire paths (../wirePath.js); names are their display text.
+import { shownPath } from '../wirePath.js';
 
 export const SOURCES = Object.freeze([
   'caches',
@@ -31,7 +33,7 @@ export function defaultSettings() {
 
 export function scanItem(path, category, size, tier, reason, name) {
   const last = path.split('/').filter(Boolean).pop() ?? path;
-  return { path, category, name: name ?? last, size, tier, reason };
+  return { path, category, name: name ?? shownPath(last), size, tier, reason };
 }
 
 export function sourceResult(source, items = [], skipped = null) {
@@ -162,7 +164,7 @@ export function sampleApps(home = DEFAULT_HOME) {
 }
 
 export function dupFile(path, size, modifiedMs, keep) {
-  return { path, name: path.split('/').pop() ?? '', size, modified_ms: modifiedMs, keep };
+  return { path, name: shownPath(path.split('/').pop() ?? ''), size, modified_ms: modifiedMs, keep };
 }
 
 export function sampleDupReport(home = DEFAULT_HOME) {
@@ -311,6 +313,8 @@ export function defaultAnswers() {
     scan_downloads_all: (_, f) => [
       { path: `${f.home}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000, last_used_ms: NOW - 120 * DAY, note: '' },
       { path: `${f.home}/Downloads/Docker.dmg`, name: 'Docker.dmg', size: 610_000_000, last_used_ms: NOW - 30 * DAY, note: '' },
+      // Unpacked from an old archive: its name is Latin-1, not UTF-8.
+      docFile(`${f.home}/Downloads/Rapport d%E9cembre.pdf`, 3_100_000, NOW - 400 * DAY),
     ],
     scan_unsupported_apps: () => [
       { path: '/Applications/OldTool.app', name: 'OldTool.app', size: 140_000_000, last_used_ms: NOW - 300 * DAY, note: 'Intel-only (x86_64), runs under Rosetta' },
@@ -348,7 +352,7 @@ export function defaultAnswers() {
 
 // ---- Documents, Space map and Screenshots ----
 
-const lastName = (path) => path.split('/').filter(Boolean).pop() ?? '';
+const lastName = (path) => shownPath(path.split('/').filter(Boolean).pop() ?? '');
 
 // One entry of a list_space answer; a folder is still to be measured.
 export function spaceEntry(path, { size = 0, is_dir = false, locked = false, info = '' } = {}) {
@@ -361,5 +365,5 @@ export function docFile(path, size, lastUsedMs, note = '') {
 
 export function shotRecord(path, size, takenMs) {
   const parts = path.split('/').filter(Boolean);
-  return { path, name: parts[parts.length - 1] ?? '', size, taken_ms: takenMs, folder: parts[parts.length - 2] ?? 'Home' };
+  return { path, name: shownPath(parts[parts.length - 1] ?? ''), size, taken_ms: takenMs, folder: shownPath(parts[parts.length - 2] ?? 'Home') };
 }

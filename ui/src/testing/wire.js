@@ -2,6 +2,10 @@
 // repository, the same file the native command table is checked against.
 import contract from '../../../wire-contract.json';
 
+// How paths travel: {about, carried_by, text_only, samples: [{bytes (hex), wire, shown}],
+// also_read: [{wire, bytes}], not_paths}.
+export const PATHS = Object.freeze(contract.paths);
+
 // [{name, api, args: [[key, kind], ...], runs, reply, events?}], in the command table's order.
 export const COMMANDS = Object.freeze(contract.commands.map((c) => Object.freeze({ ...c, args: c.args.map((a) => [...a]) })));
 
@@ -23,6 +27,8 @@ export const SAMPLE_ARGS = Object.freeze({
   i32: 4242,
   u32: 480,
   'text[]': ['/Users/ann/.Trash/a'],
+  path: '/Users/ann/Library',
+  'path[]': ['/Users/ann/.Trash/a', '/Users/ann/.Trash/100%25'],
   'CleanRequest[]': [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 }],
   Settings: { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] },
 });
