@@ -39,5 +39,8 @@ std::string unresolved(Path path, int error) {
 }
 std::string through_link(Path path) { return fmt::format("Refused: {} is reached through a link", path); }
 std::string changed(Path path) { return fmt::format("Refused: {} changed after it was checked", path); }
+std::string holds_mount(Path path, Path mount) {
+    return fmt::format("Refused: {} holds another disk mounted at {}", path, mount);
+}
 
 }  // namespace clean::refusal
