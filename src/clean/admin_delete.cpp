@@ -1,6 +1,5 @@
 #include "clean/admin_delete.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
+#include "fs/fs_walk.h"
 #include "sysbin.h"
 
 namespace clean::admin_delete {
@@ -42,36 +42,33 @@ bool privileged_mode(const struct stat& status) {
     return !S_ISLNK(status.st_mode) && (status.st_mode & (S_ISUID | S_ISGID)) != 0;
 }
 
-// The first risk below the folder open at `fd` (taken over), depth first, links not followed.
-std::optional<std::string_view> risk_below(int fd) {
-    DIR* folder = ::fdopendir(fd);
-    if (!folder) {
-        ::close(fd);
-        return std::nullopt;
-    }
+// The first risk below a Trash item: every folder before what it holds, links not followed.
+struct RiskSearch : scan::fs_walk::Visitor {
     std::optional<std::string_view> found;
-    while (!found) {
-        dirent* entry = ::readdir(folder);
-        if (!entry) break;
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+
+    // False once the entry carries a risk: the search ends there.
+    bool clear(std::string_view name, const struct stat* status) {
         if (is_kext(name)) {
             found = KEXT_RISK;
-            break;
-        }
-        struct stat status {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (privileged_mode(status)) {
+        } else if (status && privileged_mode(*status)) {
             found = HELPER_RISK;
-            break;
         }
-        if (!S_ISDIR(status.st_mode)) continue;
-        int child = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) found = risk_below(child);
+        return !found;
     }
-    ::closedir(folder);
-    return found;
-}
+
+    bool file(int folder, std::string_view name, platform::EntryType, const struct stat* status) override {
+        struct stat own {};
+        if (!status && !is_kext(name) && ::fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) == 0) status = &own;
+        return clear(name, status);
+    }
+    bool entered(int, std::string_view name, int folder) override {
+        struct stat own {};
+        return clear(name, ::fstat(folder, &own) == 0 ? &own : nullptr);
+    }
+    bool unopenable(int parent, std::string_view name, int) override {
+        return file(parent, name, platform::EntryType::unknown, nullptr);
+    }
+};
 
 std::optional<std::string_view> risk_of(const std::string& item) {
     if (auto name = paths::file_name(item); name && is_kext(*name)) return KEXT_RISK;
@@ -80,7 +77,9 @@ std::optional<std::string_view> risk_of(const std::string& item) {
     // An item that is itself a link to a folder is looked into through the link.
     int fd = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    return risk_below(fd);
+    RiskSearch search;
+    scan::fs_walk::walk(AT_FDCWD, item, fd, search);
+    return search.found;
 }
 
 // The first line that is not blank, trimmed and cut to its first 160 characters.
