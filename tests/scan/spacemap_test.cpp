@@ -197,6 +197,43 @@ TEST(SpaceMap, EntriesCarryTheirLockAndThePlaceTheyLieIn) {
     for (const auto& entry : round->listing.entries) EXPECT_TRUE(entry.locked) << entry.path;
 }
 
+// What no route may remove is never offered: the Trash folder itself (its contents go through
+// the Trash screen), and the running system's own folders at the top of the start-up volume.
+TEST(SpaceMap, TheTrashFolderAndTheSystemsOwnFoldersAreLocked) {
+    support::FixtureHome home;
+    home.file(".Trash/old.zip", 9000);
+    home.file("Downloads/new.zip", 9000);
+    const Tiers tiers(home.home(), {}, {});
+    for (const std::string& folder : {home.home(), home.home() + "/"}) {
+        auto listed = quick_list(tiers, folder);
+        ASSERT_TRUE(listed.has_value());
+        std::map<std::string, bool> locked;
+        for (const auto& entry : listed->listing.entries) locked[entry.name] = entry.locked;
+        EXPECT_TRUE(locked.at(".Trash")) << folder;
+        EXPECT_FALSE(locked.at("Downloads")) << folder;
+    }
+    auto trash = quick_list(tiers, home / ".Trash");
+    ASSERT_TRUE(trash.has_value());
+    ASSERT_EQ(trash->listing.entries.size(), 1u);
+    EXPECT_FALSE(trash->listing.entries[0].locked);
+
+    auto root = quick_list(tiers, "/");
+    ASSERT_TRUE(root.has_value());
+    for (const auto& entry : root->listing.entries) {
+        const bool system = entry.name == "usr" || entry.name == "etc" || entry.name == "var" || entry.name == "proc" ||
+                            entry.name == "sys" || entry.name == "dev" || entry.name == "boot" || entry.name == "root" ||
+                            entry.name == "run" || entry.name.starts_with("lib") || entry.name == "bin" ||
+                            entry.name == "sbin" || entry.name == "srv";
+        const bool users = entry.name == "home" || entry.name == "tmp" || entry.name == "mnt" || entry.name == "media";
+        if (system) {
+            EXPECT_TRUE(entry.locked) << entry.path;
+        }
+        if (users) {
+            EXPECT_FALSE(entry.locked) << entry.path;
+        }
+    }
+}
+
 TEST(SpaceMap, EachFolderIsMeasuredOnceAsFindCountsIt) {
     support::FixtureHome home;
     const std::string dir = home.folder("Projects/tree");
