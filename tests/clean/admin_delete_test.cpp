@@ -306,6 +306,7 @@ TEST(AdminDelete, AfterACancelledOrRefusedPromptTheHistoryHoldsNothing) {
 }
 
 TEST(AdminDelete, PartialRemovalIsStillLogged) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to root and another user needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/a", "a");
@@ -336,6 +337,7 @@ TEST(AdminDelete, PartialRemovalIsStillLogged) {
 }
 
 TEST(AdminDelete, PlanNamesItemsOthersOwnAndTheirRisks) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/mine/file", "mine");

@@ -122,6 +122,7 @@ TEST(AutoEmpty, NothingHappensWhenOffFarBackMissingOrLinked) {
 }
 
 TEST(AutoEmpty, AnEntryTheUserMayNotRemoveStaysUnheardOf) {
+    if (geteuid() != 0) GTEST_SKIP() << "an entry the user may not remove needs root to make";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/sealed/inside", "sealed");

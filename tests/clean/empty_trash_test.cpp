@@ -56,6 +56,7 @@ TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
 }
 
 TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/mine/a/b", "b");
@@ -109,6 +110,7 @@ TEST(EmptyTrash, OwnerAndRiskLooksReachTheBottomOfADeepItem) {
 }
 
 TEST(EmptyTrash, APermissionFailureNamesTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to root needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/pkg/payload/file", "payload");

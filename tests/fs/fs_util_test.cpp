@@ -91,6 +91,7 @@ TEST(SizeOf, WhatCannotBeReadCountsNothing) {
 }
 
 TEST(SizeOf, SkipsAFolderItMayNotReadAndCountsTheRest) {
+    if (geteuid() != 0) GTEST_SKIP() << "a folder the walk may not read needs root to make: the child drops to another user";
     support::FixtureHome home;
     const std::string root = home.folder("Library/Caches/mixed");
     home.file("Library/Caches/mixed/open/a", 50'000);

@@ -143,6 +143,7 @@ TEST(SpaceMap, KeepsThePathAsGivenAndJoinsNamesToIt) {
 }
 
 TEST(SpaceMap, FolderThatCannotBeListedFailsWithTheReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "a folder the listing may not read needs root to make: the child drops to another user";
     support::FixtureHome home;
     const std::string file = home.file("Projects/plain", 10);
     const std::string locked = home.folder("Projects/closed");
