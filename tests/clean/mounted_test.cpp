@@ -12,6 +12,7 @@
 #include "clean/clean.h"
 #include "clean/location.h"
 #include "clean/log.h"
+#include "scan/app_datacaches.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
@@ -118,6 +119,32 @@ TEST(MountedDisk, AutomaticEmptyingLeavesTheItemAndRecordsNothingForIt) {
     EXPECT_EQ(support::tree_bytes(disk), disk_before);
     EXPECT_EQ(support::tree_bytes(item), item_before);
     EXPECT_THAT(history(), testing::ElementsAre("FREE|plain.zip|" + plain));
+}
+
+// The folders of an app-cache group are looked for on the app folder's own disk only: a cache
+// folder inside another disk mounted there is neither found nor removed.
+TEST(MountedDisk, AnAppCacheGroupNeverReachesIntoAMountedDisk) {
+    support::FixtureHome home;
+    home.file_outside("disk/Cache/blob", 30'000);
+    const std::string disk = home.root() + "/disk";
+    const std::string own = home.file("Library/Application Support/Example/own/Cache/blob", 10'000);
+    const std::string at = home.folder("Library/Application Support/Example/disk");
+    const auto disk_before = support::tree_bytes(disk);
+
+    auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+        std::string found;
+        for (const auto& folder : scan::app_datacaches::cache_dirs_for(Tiers(home.home(), {}, {}), "Example"))
+            found += folder + ";";
+        support::FakeApp app;
+        auto summary = clean::run(app, Tiers(home.home(), {}, {}),
+                                  {{"appcache://Example", "Example", "app_datacaches", 1}}, false, "immediate");
+        return found + (summary.skipped.empty() ? " done" : " " + summary.skipped[0].reason);
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, home / "Library/Application Support/Example/own/Cache" + "; done");
+    EXPECT_FALSE(support::present(own));
+    EXPECT_EQ(support::tree_bytes(disk), disk_before);
 }
 
 // A disk mounted after the check, while the walk runs: the walk never enters it, and the
