@@ -137,9 +137,10 @@ TEST(Tiers, TheRunningSystemsOwnFoldersAreLocked) {
         }
         EXPECT_TRUE(tiers.holds_protected(folder)) << folder;
     }
-    for (const char* path : {"/boot/vmlinuz", "/dev/sda", "/proc/1/root", "/sys/kernel", "/run/user/1000", "/lib/libc.so.6",
-                             "/lib64/ld-linux-x86-64.so.2", "/root/.bashrc", "/srv/www", "/var/log/syslog", "/etc/passwd",
-                             "/usr/local/bin/tool", "/bin/sh", "/sbin/init", "/vmlinuz", "/initrd.img", "/lost+found"}) {
+    for (const char* path :
+         {"/boot/vmlinuz", "/dev/sda", "/proc/1/root", "/sys/kernel", "/run/user/1000", "/lib/libc.so.6",
+          "/lib64/ld-linux-x86-64.so.2", "/root/.bashrc", "/srv/www", "/var/log/syslog", "/etc/passwd",
+          "/usr/local/bin/tool", "/bin/sh", "/sbin/init", "/vmlinuz", "/initrd.img", "/lost+found"}) {
         EXPECT_TRUE(tiers.is_system_locked(path)) << path;
     }
     for (const char* path : {"/home/bob/Downloads/setup.dmg", "/home/other/file", "/tmp/scratch", "/mnt/usb/file",

@@ -155,7 +155,7 @@ TEST(ProtectedData, ReadableFoldersInTableOrderRedWhileProtected) {
 }
 
 TEST(ProtectedData, RefusedFoldersArePassedOverAndAllRefusedIsSkipped) {
-    if (geteuid() != 0) GTEST_SKIP() << "folders the scan may not read need root to make: the child drops to another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folders refuse";
     support::FixtureHome home;
     for (auto folder : {"Library/Messages", "Library/Group Containers"}) {
         home.file(std::string(folder) + "/x", 10'000);

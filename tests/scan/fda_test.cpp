@@ -60,7 +60,7 @@ TEST(FullDiskAccess, WithoutAnyProbeFolderThePlatformAnswers) {
 }
 
 TEST(FullDiskAccess, ARefusedProbeAnswersFalseWithoutTryingTheRest) {
-    if (geteuid() != 0) GTEST_SKIP() << "a refused probe folder needs root to make: the child drops to another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folder refuses";
     support::TempHome home;
     make_folder(home / "Library/Safari");
     make_folder(home / "Library/Application Support/com.apple.TCC");  // would answer true if tried

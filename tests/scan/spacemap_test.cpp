@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "fs/fs_util.h"
 #include "support/child.h"
@@ -143,7 +144,7 @@ TEST(SpaceMap, KeepsThePathAsGivenAndJoinsNamesToIt) {
 }
 
 TEST(SpaceMap, FolderThatCannotBeListedFailsWithTheReason) {
-    if (geteuid() != 0) GTEST_SKIP() << "a folder the listing may not read needs root to make: the child drops to another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folder refuses";
     support::FixtureHome home;
     const std::string file = home.file("Projects/plain", 10);
     const std::string locked = home.folder("Projects/closed");
@@ -220,16 +221,14 @@ TEST(SpaceMap, TheTrashFolderAndTheSystemsOwnFoldersAreLocked) {
 
     auto root = quick_list(tiers, "/");
     ASSERT_TRUE(root.has_value());
+    const std::set<std::string> systems = {"usr",  "etc", "var", "proc", "sys", "dev", "boot",
+                                           "root", "run", "bin", "sbin", "srv", "lib", "lib64"};
+    const std::set<std::string> users = {"home", "tmp", "mnt", "media"};
     for (const auto& entry : root->listing.entries) {
-        const bool system = entry.name == "usr" || entry.name == "etc" || entry.name == "var" || entry.name == "proc" ||
-                            entry.name == "sys" || entry.name == "dev" || entry.name == "boot" || entry.name == "root" ||
-                            entry.name == "run" || entry.name.starts_with("lib") || entry.name == "bin" ||
-                            entry.name == "sbin" || entry.name == "srv";
-        const bool users = entry.name == "home" || entry.name == "tmp" || entry.name == "mnt" || entry.name == "media";
-        if (system) {
+        if (systems.contains(entry.name)) {
             EXPECT_TRUE(entry.locked) << entry.path;
         }
-        if (users) {
+        if (users.contains(entry.name)) {
             EXPECT_FALSE(entry.locked) << entry.path;
         }
     }
