@@ -1,11 +1,11 @@
 #include "clean/admin_delete.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <optional>
 #include <span>
@@ -20,6 +20,7 @@
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "fs/fs_open.h"
+#include "fs/fs_walk.h"
 #include "sysbin.h"
 
 namespace clean::admin_delete {
@@ -43,36 +44,33 @@ bool privileged_mode(const struct stat& status) {
     return !S_ISLNK(status.st_mode) && (status.st_mode & (S_ISUID | S_ISGID)) != 0;
 }
 
-// The first risk below the folder open at `fd` (taken over), depth first, links not followed.
-std::optional<std::string_view> risk_below(int fd) {
-    DIR* folder = ::fdopendir(fd);
-    if (!folder) {
-        ::close(fd);
-        return std::nullopt;
-    }
+// The first risk below a Trash item: every folder before what it holds, links not followed.
+struct RiskSearch : scan::fs_walk::Visitor {
     std::optional<std::string_view> found;
-    while (!found) {
-        dirent* entry = ::readdir(folder);
-        if (!entry) break;
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+
+    // False once the entry carries a risk: the search ends there.
+    bool clear(std::string_view name, const struct stat* status) {
         if (is_kext(name)) {
             found = KEXT_RISK;
-            break;
-        }
-        struct stat status {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (privileged_mode(status)) {
+        } else if (status && privileged_mode(*status)) {
             found = HELPER_RISK;
-            break;
         }
-        if (!S_ISDIR(status.st_mode)) continue;
-        int child = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) found = risk_below(child);
+        return !found;
     }
-    ::closedir(folder);
-    return found;
-}
+
+    bool file(int folder, std::string_view name, platform::EntryType, const struct stat* status) override {
+        struct stat own {};
+        if (!status && !is_kext(name) && ::fstatat(folder, name.data(), &own, AT_SYMLINK_NOFOLLOW) == 0) status = &own;
+        return clear(name, status);
+    }
+    bool entered(int, std::string_view name, int folder) override {
+        struct stat own {};
+        return clear(name, ::fstat(folder, &own) == 0 ? &own : nullptr);
+    }
+    bool unopenable(int parent, std::string_view name, int) override {
+        return file(parent, name, platform::EntryType::unknown, nullptr);
+    }
+};
 
 std::optional<std::string_view> risk_of(const std::string& item) {
     if (auto name = paths::file_name(item); name && is_kext(*name)) return KEXT_RISK;
@@ -81,7 +79,9 @@ std::optional<std::string_view> risk_of(const std::string& item) {
     // An item that is itself a link to a folder is looked into through the link.
     int fd = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    return risk_below(fd);
+    RiskSearch search;
+    scan::fs_walk::walk(AT_FDCWD, item, fd, search);
+    return search.found;
 }
 
 // The first line that is not blank, trimmed and cut to its first 160 characters.
@@ -190,28 +190,47 @@ std::expected<Checked, std::string> check_all(const Ground& ground, const std::v
     return checked;
 }
 
-// The run handler's arguments of each osascript call: the Trash, then the names, the runs
-// parted by NEXT_RUN.
-std::vector<std::vector<std::string>> calls_for(const Checked& checked) {
+// One osascript call: the run handler's arguments (the Trash, then the names, the runs
+// parted by NEXT_RUN) and the items [first, end) it removes.
+struct Call {
+    std::vector<std::string> arguments;
+    std::size_t first = 0, end = 0;
+};
+
+std::vector<Call> calls_for(const Checked& checked) {
     const std::size_t head = scripts::trash_removal_commands({checked.trash_path})->front().size();
-    std::vector<std::vector<std::string>> calls;
+    std::vector<Call> calls;
     std::size_t call_bytes = 0, run_bytes = 0;
-    for (const auto& item : checked.items) {
+    for (std::size_t i = 0; i < checked.items.size(); ++i) {
+        const Item& item = checked.items[i];
         const std::size_t quoted = scripts::quoted_form("./" + item.name).size() + 1;
         if (calls.empty() || call_bytes + item.name.size() + 2 > CALL_BYTES) {
-            calls.push_back({checked.trash_path});
+            calls.push_back(Call{{checked.trash_path}, i, i});
             call_bytes = checked.trash_path.size() + 1;
             run_bytes = head;
         } else if (run_bytes + quoted > RUN_BYTES) {
-            calls.back().emplace_back(NEXT_RUN);
+            calls.back().arguments.emplace_back(NEXT_RUN);
             call_bytes += NEXT_RUN.size() + 1;
             run_bytes = head;
         }
-        calls.back().push_back(item.name);
+        calls.back().arguments.push_back(item.name);
+        calls.back().end = i + 1;
         call_bytes += item.name.size() + 1;
         run_bytes += quoted;
     }
     return calls;
+}
+
+// The prompt itself was cancelled or refused, so the call's commands never ran: AppleScript's
+// code for a cancelled prompt, or one of Authorization Services' (-60000 and on) at the end.
+bool prompt_refused(const std::string& err) {
+    std::string_view trimmed = text::trim(err);
+    if (trimmed.ends_with("(-128)")) return true;
+    constexpr std::string_view AUTHORIZATION = "(-600";
+    if (trimmed.size() < AUTHORIZATION.size() + 3 || !trimmed.ends_with(')')) return false;
+    std::string_view code = trimmed.substr(trimmed.size() - AUTHORIZATION.size() - 3);
+    return code.starts_with(AUTHORIZATION) && std::isdigit(static_cast<unsigned char>(code[5])) &&
+           std::isdigit(static_cast<unsigned char>(code[6]));
 }
 
 // The entry validated is no longer in the Trash folder that was checked.
@@ -274,32 +293,37 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     // checked here and removes names relative to it, so no name the user controls is
     // resolved again by root.
     std::optional<std::string> failure;
-    bool ran = false;
-    for (const auto& arguments : calls_for(*checked)) {
+    std::uint32_t count = 0;
+    for (const auto& call : calls_for(*checked)) {
+        // Only what was there when the call started and is gone after it ran was removed by
+        // this job; what vanished otherwise, or belongs to a call that never ran, is not.
+        std::vector<const Item*> there;
+        for (std::size_t i = call.first; i < call.end; ++i) {
+            if (!gone_from(checked->trash, checked->items[i])) there.push_back(&checked->items[i]);
+        }
         auto command = sysbin::cmd("osascript");
         for (auto line : scripts::TRASH_REMOVAL_LINES) command.arg("-e").arg(std::string(line));
-        for (const auto& argument : arguments) command.arg(argument);
+        for (const auto& argument : call.arguments) command.arg(argument);
         auto output = sysbin::run(command, PROMPT_LIMIT);
         if (!output) {
             failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
             break;
         }
-        ran = true;
+        const std::string err = text::lossy(output->err);
+        // A command that ran may have removed part of its items before it failed: the history
+        // keeps what is gone, and the answer counts the same.
+        if (output->success() || !prompt_refused(err)) {
+            for (const Item* item : there) {
+                if (!gone_from(checked->trash, *item)) continue;
+                ++count;
+                log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item->requested),
+                                     text::lossy(item->requested), 0, "removed with an administrator password"});
+            }
+        }
         if (!output->success()) {
-            failure = refusal_of(text::lossy(output->err));
+            failure = refusal_of(err);
             break;
         }
-    }
-    if (!ran) return std::unexpected(std::move(*failure));
-
-    // Whatever osascript answered, what is gone from that Trash now was removed: the
-    // history keeps it, and the answer counts the same.
-    std::uint32_t count = 0;
-    for (const auto& item : checked->items) {
-        if (!gone_from(checked->trash, item)) continue;
-        ++count;
-        log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
-                             "removed with an administrator password"});
     }
     if (failure) return std::unexpected(std::move(*failure));
     return count;

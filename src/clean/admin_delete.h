@@ -44,7 +44,8 @@ std::string name_of(std::string_view path);
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 
 // Removes the items for good after macOS's password prompt; answers how many are now gone
-// from the Trash that was checked. Every history line is an item really gone from it.
+// from the Trash that was checked. Every history line is an item this job removed: there
+// when its command started, gone after it ran; a cancelled or refused prompt ran nothing.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
 // The sentence for an administrator command that failed, from osascript's standard error

@@ -1,5 +1,7 @@
 #include "clean/app_caches.h"
 
+#include <vector>
+
 #include "clean/refusals.h"
 #include "fs/fs_open.h"
 #include "scan/app_datacaches.h"
@@ -13,11 +15,19 @@ removal::Removed clean_app(const Ground& ground, std::string_view request_path) 
     if (!scan::fs_open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
 
     // The folders present now, not the scan's list: one that appeared since goes too. Each
-    // is judged where it really is before it goes. A group with none on disk freed nothing.
+    // is judged where it really is before it goes, and none goes while another disk is
+    // mounted inside any of them. A group with none on disk freed nothing.
     auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), name);
     if (folders.empty()) return std::unexpected(refusal::no_app_caches(request_path));
+    std::vector<Target> targets;
     for (const auto& folder : folders) {
-        if (auto removed = removal::delete_green(ground, locate(ground, folder)); !removed) return removed;
+        targets.push_back(locate(ground, folder));
+        const auto& at = targets.back().location;
+        if (!at) continue;
+        if (auto refused = removal::no_mount_inside(at->shown, at->actual); !refused) return refused;
+    }
+    for (const auto& target : targets) {
+        if (auto removed = removal::delete_green(ground, target); !removed) return removed;
     }
     return {};
 }

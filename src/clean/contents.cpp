@@ -64,6 +64,9 @@ removal::Removed clean_contents(const Ground& ground, const Target& target) {
     if (!inside) return std::unexpected(std::move(inside.error()));
 
     const Location& at = **inside;
+    // Nothing of the folder goes while another disk is mounted anywhere inside it.
+    const std::string actual = paths::parent(at.actual).value_or("/");
+    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused) return refused;
     auto names = scan::fs_util::names_at(at.parent.get());
     if (!names) return std::unexpected(listing_failed(folder, names.error()));
     const bool quicklook = is_quicklook(at);

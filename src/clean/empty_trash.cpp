@@ -1,6 +1,5 @@
 #include "clean/empty_trash.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include "clean/refusals.h"
 #include "core/paths.h"
 #include "fs/fs_open.h"
+#include "fs/fs_walk.h"
 #include "platform/home.h"
 
 namespace clean::empty_trash {
@@ -24,34 +24,32 @@ std::string owner_text(uid_t uid) {
     return fmt::format("another user on this Mac (id {})", uid);
 }
 
-// The contents of the folder open at `fd` (taken over), depth first, each folder's contents
-// right after it; links are never followed and unreadable entries are skipped.
-std::optional<uid_t> first_other_below(int fd, uid_t user) {
-    DIR* folder = ::fdopendir(fd);
-    if (!folder) {
-        ::close(fd);
-        return std::nullopt;
-    }
+// The first entry below a Trash item that belongs to someone else: every folder before what
+// it holds, links never followed, unreadable entries skipped.
+struct OwnerSearch : scan::fs_walk::Visitor {
+    explicit OwnerSearch(uid_t u) : user(u) {}
+    uid_t user;
     std::optional<uid_t> found;
-    while (!found) {
-        errno = 0;
-        dirent* entry = ::readdir(folder);
-        if (!entry) break;
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat status {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (status.st_uid != user) {
-            found = status.st_uid;
-            break;
-        }
-        if (!S_ISDIR(status.st_mode)) continue;
-        int child = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) found = first_other_below(child, user);
+
+    bool compared(const struct stat& status) {
+        if (status.st_uid != user) found = status.st_uid;
+        return !found;
     }
-    ::closedir(folder);
-    return found;
-}
+    bool compared_at(int folder, std::string_view name) {
+        struct stat status {};
+        return ::fstatat(folder, name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0 || compared(status);
+    }
+
+    bool file(int folder, std::string_view name, platform::EntryType, const struct stat* status) override {
+        return status ? compared(*status) : compared_at(folder, name);
+    }
+    bool entered(int, std::string_view, int folder) override {
+        struct stat status {};
+        return ::fstat(folder, &status) != 0 || compared(status);
+    }
+    // A folder that cannot be opened still has an owner: often the very one that blocks.
+    bool unopenable(int parent, std::string_view name, int) override { return compared_at(parent, name); }
+};
 
 }  // namespace
 
@@ -104,9 +102,10 @@ std::optional<std::string> foreign_owner_at(int folder, std::string_view name) {
     // The item itself may be a link to a folder: that folder's entries are compared too.
     int fd = ::openat(folder, item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    auto other = first_other_below(fd, user);
-    if (!other) return std::nullopt;
-    return owner_text(*other);
+    OwnerSearch search(user);
+    scan::fs_walk::walk(folder, item, fd, search);
+    if (!search.found) return std::nullopt;
+    return owner_text(*search.found);
 }
 
 }  // namespace clean::empty_trash

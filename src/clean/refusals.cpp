@@ -58,5 +58,8 @@ std::string unresolved(Path path, int error) {
 }
 std::string through_link(Path path) { return fmt::format("Refused: {} is reached through a link", shown(path)); }
 std::string changed(Path path) { return fmt::format("Refused: {} changed after it was checked", shown(path)); }
+std::string holds_mount(Path path, Path mount) {
+    return fmt::format("Refused: {} holds another disk mounted at {}", shown(path), shown(mount));
+}
 
 }  // namespace clean::refusal

@@ -50,5 +50,7 @@ std::string unresolved(Path path, int error);
 std::string through_link(Path path);
 // What was judged is no longer there as it was judged.
 std::string changed(Path path);
+// Another disk is mounted at `mount`, at or below the path: removing it would reach into it.
+std::string holds_mount(Path path, Path mount);
 
 }  // namespace clean::refusal

@@ -13,9 +13,11 @@
 #include "clean/guard.h"
 #include "clean/refusals.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
 #include "fs/fs_walk.h"
+#include "platform/mounts.h"
 #include "scan/docker.h"
 #include "sysbin.h"
 
@@ -56,8 +58,13 @@ struct Remover : scan::fs_walk::Visitor {
         return true;
     }
 
+    // What was not listed would be left behind: the folder can never be emptied so.
+    bool unlisted(int, int number) override { return fail(number); }
+
     bool unopenable(int parent, std::string_view name, int number) override {
         if (number == ENOENT) return true;
+        // Another disk is mounted there: neither entered nor removed.
+        if (number == EXDEV) return fail(EXDEV);
         // Replaced by a link or a file since it was listed: it goes as itself.
         if (number == ELOOP || number == ENOTDIR) {
             if (unlinkat(parent, name.data(), 0) == 0 || errno == ENOENT) return true;
@@ -84,11 +91,11 @@ constexpr int CHANGED = -1;
 // Removes the folder `name` inside the open `parent`, which must still be the folder
 // `judged`, with everything below it. Answers 0, CHANGED or an error number.
 int remove_tree(int parent, const std::string& name, scan::fs_open::Identity judged) {
-    int fd = openat(parent, name.c_str(), scan::fs_walk::FOLDER_FLAGS);
+    int fd = scan::fs_walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
     if (fd < 0) {
         int number = errno;
         if (number == ELOOP || number == ENOTDIR) return CHANGED;
-        if (number == ENOENT) return ENOENT;
+        if (number == ENOENT || number == EXDEV) return number;
         // A folder that cannot be read can still go when it is empty.
         return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
     }
@@ -99,6 +106,22 @@ int remove_tree(int parent, const std::string& name, scan::fs_open::Identity jud
     Remover remover;
     if (!scan::fs_walk::walk(parent, name, fd, remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+// The first mount point inside the folder `actual`, written as the caller named the folder;
+// nothing when there is none, or when the mount table cannot be read (the walk itself still
+// never enters another file system).
+std::optional<std::string> first_mount(std::string_view shown, std::string_view actual, Mounts which) {
+    auto mounts = platform::mounts_at_or_below(actual);
+    if (!mounts) return std::nullopt;
+    for (const auto& mount : *mounts) {
+        auto below = paths::below(actual, mount);
+        if (!below || (below->empty() && which == Mounts::below)) continue;
+        std::string out = canonical(shown);
+        for (auto part : *below) out = paths::join(out, part);
+        return out;
+    }
+    return std::nullopt;
 }
 
 // The refusals of the green deletion for one reading of the path.
@@ -112,6 +135,9 @@ std::optional<std::string> green_refusal(const guard::Judged& judged, std::strin
 }  // namespace
 
 Removed remove(const Ground& ground, const Location& at) {
+    if (at.entry && S_ISDIR(at.entry->st_mode)) {
+        if (auto refused = no_mount_inside(at.shown, at.actual); !refused) return refused;
+    }
     between(at);
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
@@ -127,7 +153,17 @@ Removed remove(const Ground& ground, const Location& at) {
         error = errno;
     }
     if (error == CHANGED) return std::unexpected(refusal::changed(at.shown));
+    // Mounted after the check: the walk stopped at it.
+    if (error == EXDEV) {
+        auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below);
+        return std::unexpected(refusal::holds_mount(at.shown, mount.value_or(at.shown)));
+    }
     if (error != 0) return std::unexpected(explain_io(error));
+    return {};
+}
+
+Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which) {
+    if (auto mount = first_mount(shown, actual, which)) return std::unexpected(refusal::holds_mount(shown, *mount));
     return {};
 }
 

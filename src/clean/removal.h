@@ -14,9 +14,18 @@ using Removed = Done;
 
 // Removes the entry at `at` for good, relative to its held parent folder, once `confirm`
 // finds it still the one judged: a folder with everything below it (links inside removed as
-// links, never followed, working on open folder descriptors), anything else as itself. An
+// links, never followed, working on open folder descriptors, never crossing into another
+// file system: a folder holding a mount point is refused whole), anything else as itself. An
 // entry that was not there when judged is "not there"; one that left since, "Already gone".
 Removed remove(const Ground& ground, const Location& at);
+
+// The refusal when another file system is mounted anywhere below the folder `actual` (a path
+// from the root with no link on it, which the caller names `shown`), or on the folder itself
+// unless only what lies below counts, as the mount table shows it now: removing it would
+// reach into that disk. A removal checks this before its first unlink; its walk also never
+// enters a mount made after the check.
+enum class Mounts { at_or_below, below };
+Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which = Mounts::at_or_below);
 
 // The user's sentence for a failed removal with this system error number.
 std::string explain_io(int error_number);

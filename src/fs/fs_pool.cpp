@@ -91,6 +91,7 @@ Allowance allowance(std::size_t threads) {
 struct Job {
     tbb::task_group* group = nullptr;
     Allowance allowance;
+    platform::FileSystem within;  // the root's: no part of the walk leaves it
     int waiting_target = 1;
     std::atomic<std::uint64_t> total{0};
 
@@ -118,13 +119,13 @@ public:
     void run() {
         Walking walking;
         fs_size::Sizer sizer;
-        const fs_walk::Sharing sharing{this, &thread_buffer(), job_.allowance.per_walk};
+        const fs_walk::Sharing sharing{this, &thread_buffer(), job_.allowance.per_walk, &job_.within};
         while (cursor_ < names_.size()) {
             if (wanted()) hand_over_own(true);
             const char* name = names_.data() + cursor_;
             std::size_t length = std::strlen(name);
             cursor_ += length + 1;
-            int fd = openat(folder_, name, fs_walk::FOLDER_FLAGS);
+            int fd = fs_walk::open_subfolder(folder_, name, job_.within);
             if (fd < 0) continue;  // as the walk itself: what cannot be opened counts nothing
             fs_walk::walk(folder_, std::string(name, length), fd, sizer, sharing);
         }
@@ -201,6 +202,7 @@ std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
     Pool& shared = pool();
     Job job;
     job.allowance = allowance(shared.threads);
+    job.within = platform::file_system_of(root_fd);
     job.waiting_target = static_cast<int>(shared.threads);
     shared.arena.execute([&] {
         tbb::task_group group;
@@ -210,7 +212,7 @@ std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
             Walking walking;
             Root root(job);
             const fs_walk::Sharing sharing{&root, &thread_buffer(),
-                                           job.allowance.share ? job.allowance.per_walk : 0};
+                                           job.allowance.share ? job.allowance.per_walk : 0, &job.within};
             fs_walk::walk(base, std::move(root_name), root_fd, sizer, sharing);
         }
         job.add(sizer.total);

@@ -93,7 +93,8 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
         error = reader.error();
     }
     close(fd);
-    if (error != 0 && names.empty()) return std::unexpected(error);
+    // A listing that broke off is no listing: whoever empties the folder would leave the rest.
+    if (error != 0) return std::unexpected(error);
     return names;
 }
 

@@ -28,7 +28,7 @@ std::uint64_t file_on_disk(std::string_view path);
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder);
 
 // The names of the entries of the folder open at `folder`, in listing order, or the system's
-// error number when it cannot be read.
+// error number when it cannot be read to its end.
 std::expected<std::vector<std::string>, int> names_at(int folder);
 
 // The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}". The

@@ -46,6 +46,7 @@ public:
           visitor_(visitor),
           splitter_(sharing.splitter),
           budget_(sharing.descriptors >= 2 ? sharing.descriptors : descriptor_budget()),
+          within_(sharing.within ? *sharing.within : platform::file_system_of(root_fd)),
           buffer_(sharing.buffer ? *sharing.buffer : own_buffer_) {
         buffer_.resize(platform::FOLDER_BUFFER_BYTES);
         Frame frame;
@@ -103,7 +104,11 @@ private:
         std::string_view name;
         platform::EntryType type;
         struct stat st;
-        while (reader.next(name, type)) {
+        for (;;) {
+            if (!reader.next(name, type)) {
+                if (reader.error() != 0 && !visitor_.unlisted(frame.fd, reader.error())) return false;
+                break;
+            }
             switch (type) {
                 case platform::EntryType::folder:
                     frame.folders.append(name).push_back('\0');
@@ -146,10 +151,10 @@ private:
 
     bool descend(const std::string& name) {
         if (open_count() >= budget_) evict();
-        int fd = openat(stack_.back().fd, name.c_str(), FOLDER_FLAGS);
+        int fd = open_subfolder(stack_.back().fd, name.c_str(), within_);
         int error = fd < 0 ? errno : 0;
         while (fd < 0 && (error == EMFILE || error == ENFILE) && evict()) {
-            fd = openat(stack_.back().fd, name.c_str(), FOLDER_FLAGS);
+            fd = open_subfolder(stack_.back().fd, name.c_str(), within_);
             error = fd < 0 ? errno : 0;
         }
         if (fd < 0) return visitor_.unopenable(stack_.back().fd, name, error);
@@ -157,6 +162,7 @@ private:
         frame.fd = fd;
         frame.name = name;
         stack_.push_back(std::move(frame));
+        if (!visitor_.entered(stack_[stack_.size() - 2].fd, stack_.back().name, fd)) return false;
         return list(stack_.back());
     }
 
@@ -201,7 +207,7 @@ private:
         }
         std::size_t level = 1;
         for (; level < stack_.size(); ++level) {
-            int next = openat(fd, stack_[level].name.c_str(), FOLDER_FLAGS);
+            int next = open_subfolder(fd, stack_[level].name.c_str(), within_);
             if (next < 0 || !same_folder(next, stack_[level])) {
                 if (next >= 0) close(next);
                 break;
@@ -220,6 +226,7 @@ private:
     Visitor& visitor_;
     Splitter* splitter_;
     std::size_t budget_;
+    platform::FileSystem within_;
     std::vector<Frame> stack_;
     std::size_t first_open_ = 0;
     std::vector<char> own_buffer_;
@@ -227,6 +234,10 @@ private:
 };
 
 }  // namespace
+
+int open_subfolder(int parent, const char* name, const platform::FileSystem& within) {
+    return platform::open_within(parent, name, FOLDER_FLAGS, within);
+}
 
 bool walk(int base, std::string root_name, int root_fd, Visitor& visitor) {
     return Walk(base, std::move(root_name), root_fd, visitor, Sharing{}).run();

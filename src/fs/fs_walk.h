@@ -1,7 +1,8 @@
 #pragma once
 // A walk down a folder tree on open folder descriptors: iterative, never following a link
-// below its root, and holding a bounded number of descriptors however deep the tree is.
-// Sizing and removal both walk through here.
+// below its root, never entering another file system mounted below it, and holding a
+// bounded number of descriptors however deep the tree is. Sizing, removal and the looks
+// into Trash items all walk through here.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/folder_reader.h"
+#include "platform/mounts.h"
 
 namespace scan::fs_walk {
 
@@ -28,10 +30,16 @@ public:
     // other, or unknown (its status could not be read); `status` is the entry's own status
     // when the walk already took it, else null.
     virtual bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) = 0;
+    // The subfolder `name` of `parent` is open at `folder`, before any of its entries is listed.
+    virtual bool entered(int /*parent*/, std::string_view /*name*/, int /*folder*/) { return true; }
     // Every entry of the folder open at `folder` has been listed.
     virtual bool listed(int /*folder*/) { return true; }
+    // The listing of the folder open at `folder` broke off with this error number: the
+    // entries given so far are not all it holds. Comes before `listed`.
+    virtual bool unlisted(int /*folder*/, int /*error*/) { return true; }
     // A subfolder could not be opened as a folder; `error` is the system's error number
-    // (ELOOP or ENOTDIR when it is no longer a folder).
+    // (ELOOP or ENOTDIR when it is no longer a folder, EXDEV when another file system is
+    // mounted there: the walk never enters one).
     virtual bool unopenable(int /*parent*/, std::string_view /*name*/, int /*error*/) { return true; }
     // A subfolder and everything below it have been walked; `parent` is open.
     virtual bool left(int /*parent*/, std::string_view /*name*/) { return true; }
@@ -62,7 +70,13 @@ struct Sharing {
     std::vector<char>* buffer = nullptr;
     // Folders the walk keeps open at once; 0 for its own share of the descriptor limit.
     std::size_t descriptors = 0;
+    // The file system the walk stays on, when the caller knows it; else the root's.
+    const platform::FileSystem* within = nullptr;
 };
+
+// Opens the subfolder `name` of the folder open at `parent`, which lies on `within`, as a
+// walk does: never through a link, never into another file system (EXDEV). -1 with errno.
+int open_subfolder(int parent, const char* name, const platform::FileSystem& within);
 
 // Walks the folder open at `root_fd` (taken over: closed by the walk). The root is
 // `root_name` relative to the folder open at `base` (or AT_FDCWD with a path), through

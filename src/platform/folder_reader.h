@@ -1,6 +1,7 @@
 #pragma once
 // Reads the entries of an open folder with the type the listing already carries, so a walk
 // can skip the status call of entries it does not measure.
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,17 @@ public:
     int error() const { return error_; }
 
 private:
+    // Where a test made listings break off: the entries still to give, and the error.
+    struct Break {
+        std::size_t entries = 0;
+        int error = 0;
+    };
+    static Break planned_break();
+    // The test's break, when this entry is where the listing must stop.
+    bool breaks_here() { return break_.error != 0 && counted_down(); }
+    bool counted_down();
+
+    Break break_;
     int fd_;
     std::vector<char>& buffer_;
     std::size_t pos_ = 0, end_ = 0;
@@ -34,5 +46,11 @@ private:
 
 // A buffer size that lets one read return a few thousand entries.
 inline constexpr std::size_t FOLDER_BUFFER_BYTES = 128 * 1024;
+
+namespace testing {
+// Test-only: every listing started from now on, on any thread, breaks off with `error` once
+// it has given `entries` entries; an error of 0 lets listings run to their end again.
+void break_listings_after(std::size_t entries, int error);
+}  // namespace testing
 
 }  // namespace platform

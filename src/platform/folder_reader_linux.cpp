@@ -8,7 +8,8 @@
 
 namespace platform {
 
-FolderReader::FolderReader(int fd, std::vector<char>& buffer) : fd_(fd), buffer_(buffer) {
+FolderReader::FolderReader(int fd, std::vector<char>& buffer)
+    : break_(planned_break()), fd_(fd), buffer_(buffer) {
     if (buffer_.size() < FOLDER_BUFFER_BYTES) buffer_.resize(FOLDER_BUFFER_BYTES);
 }
 
@@ -31,6 +32,7 @@ bool FolderReader::next(std::string_view& name, EntryType& type) {
         pos_ += entry->d_reclen;
         const char* raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        if (breaks_here()) return false;
         name = std::string_view(raw, std::strlen(raw));
         switch (entry->d_type) {
             case DT_REG: type = EntryType::regular; break;

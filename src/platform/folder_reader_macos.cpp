@@ -10,7 +10,8 @@
 namespace platform {
 
 // readdir on a duplicate, so the caller's descriptor stays its own.
-FolderReader::FolderReader(int fd, std::vector<char>& buffer) : fd_(fd), buffer_(buffer) {
+FolderReader::FolderReader(int fd, std::vector<char>& buffer)
+    : break_(planned_break()), fd_(fd), buffer_(buffer) {
     int copy = dup(fd_);
     if (copy < 0) {
         error_ = errno;
@@ -42,6 +43,7 @@ bool FolderReader::next(std::string_view& name, EntryType& type) {
         }
         const char* raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        if (breaks_here()) return false;
         name = std::string_view(raw, std::strlen(raw));
         switch (entry->d_type) {
             case DT_REG: type = EntryType::regular; break;

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "platform/home.h"
 #include "platform/name_case.h"
+#include "platform/system_folders.h"
 #include "settings.h"
 
 namespace safety::tiers {
@@ -177,6 +178,13 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
         if (!off) rules->builtins_on.push_back(at_home(protection.key));
     }
     for (auto root : SYSTEM_ROOTS) rules->system_roots.push_back(split(root));
+    // The running system's own folders, except one that holds the home folder (root's home
+    // on Linux): the home's own rules cover it, and the user's files below it stay theirs.
+    const Views home_parts = paths::components(home_);
+    for (auto folder : platform::own_system_folders()) {
+        Parts parts = split(folder);
+        if (!under(parts, home_parts, rules->names)) rules->system_roots.push_back(std::move(parts));
+    }
     for (auto folder : GREEN_INSIDE) rules->green_inside.push_back(at_home(folder));
     for (auto folder : GREEN_EQUAL) rules->green_equal.push_back(at_home(folder));
     for (auto folder : MODEL_FOLDERS) rules->model_folders.push_back(at_home(folder));
@@ -210,6 +218,13 @@ bool Tiers::is_in_trash(std::string_view path) const {
     auto parts = paths::components(path);
     if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
     return inside(rules_->trash, parts, rules_->names);
+}
+
+bool Tiers::is_trash_folder(std::string_view path) const {
+    if (unusable(path)) return false;
+    auto parts = paths::components(path);
+    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
+    return same(rules_->trash, parts, rules_->names);
 }
 
 bool Tiers::is_protected(std::string_view normalized) const {

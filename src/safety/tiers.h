@@ -32,6 +32,7 @@ inline constexpr std::array<Protection, 7> BUILTIN_PROTECTIONS = {{
     {"Library/Mobile Documents", "iCloud Drive", "The local copies of your iCloud files."},
 }};
 
+// macOS's own folders; the rules add those of the running system (platform/system_folders.h).
 inline constexpr std::array<std::string_view, 11> SYSTEM_ROOTS = {
     "/System", "/usr", "/bin", "/sbin", "/etc", "/Library", "/private/etc", "/private/var/db", "/private/var/root",
     "/var/db", "/var/root"};
@@ -64,6 +65,8 @@ public:
     bool rebuilds(std::string_view path) const;
     // Strictly inside home/.Trash, with no ".." component.
     bool is_in_trash(std::string_view path) const;
+    // home/.Trash itself: its contents are removed through the Trash, never the folder.
+    bool is_trash_folder(std::string_view path) const;
     // Given a normalized path: under a whitelist entry, a built-in protection in force, or a system root.
     bool is_protected(std::string_view normalized) const;
     // Under a whitelist entry or a system root, after normalizing.

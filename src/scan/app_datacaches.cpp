@@ -53,9 +53,10 @@ struct Cache {
 };
 
 // The cache folders below the folder open at `fd` (whose path is `folder`, at `level`): a
-// green folder is taken whole, any other is looked into, down to the deepest level.
+// green folder is taken whole, any other is looked into, down to the deepest level, never
+// into another disk mounted below the app's folder (`within`).
 void collect_caches(const Tiers& tiers, int fd, const std::string& folder, int level, std::vector<Cache>& found,
-                    std::vector<char>& buffer, bool measure) {
+                    std::vector<char>& buffer, bool measure, const platform::FileSystem& within) {
     if (level > DEEPEST_LEVEL) return;
     for (const auto& name : subfolders(fd, buffer)) {
         std::string path = paths::join(folder, name);
@@ -64,9 +65,9 @@ void collect_caches(const Tiers& tiers, int fd, const std::string& folder, int l
             continue;
         }
         if (level == DEEPEST_LEVEL) continue;
-        int child = openat(fd, name.c_str(), fs_walk::FOLDER_FLAGS);
+        int child = fs_walk::open_subfolder(fd, name.c_str(), within);
         if (child < 0) continue;
-        collect_caches(tiers, child, path, level + 1, found, buffer, measure);
+        collect_caches(tiers, child, path, level + 1, found, buffer, measure, within);
         close(child);
     }
 }
@@ -78,7 +79,8 @@ std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, c
     int fd = openat(support.fd.get(), name.c_str(), fs_walk::FOLDER_FLAGS);
     if (fd < 0) return found;
     std::vector<char> buffer;
-    collect_caches(tiers, fd, paths::join(support.path, name), 0, found, buffer, measure);
+    const platform::FileSystem within = platform::file_system_of(fd);
+    collect_caches(tiers, fd, paths::join(support.path, name), 0, found, buffer, measure, within);
     close(fd);
     return found;
 }

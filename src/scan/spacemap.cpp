@@ -109,7 +109,8 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
             }
             entry.path = paths::join(folder, name);
             entry.name = text::lossy(name);
-            entry.locked = tiers.is_system_locked(entry.path);
+            // The Trash folder is emptied through the Trash screen, never moved as a whole.
+            entry.locked = tiers.is_system_locked(entry.path) || tiers.is_trash_folder(entry.path);
             entry.info = tiers.describe(entry.path);
             if (entry.is_dir) result.folders.push_back(entry.path);
             listed.push_back(std::move(entry));

@@ -285,7 +285,28 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     EXPECT_TRUE(staging_left(home.tmp()).empty());
 }
 
+// A cancelled or refused prompt ran nothing: an item that vanished meanwhile for another
+// reason was not removed by this job and gets no history line.
+TEST(AdminDelete, AfterACancelledOrRefusedPromptTheHistoryHoldsNothing) {
+    for (const char* mode : {"cancel", "deny"}) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text(".Trash/kept", "kept");
+        home.text(".Trash/vanishing/inside", "vanishing");
+        support::FixtureOsascript osascript(mode);
+        osascript.vanish_during_prompt(h + "/.Trash/vanishing");
+
+        auto answer = delete_trash_items_as_admin({h + "/.Trash/kept", h + "/.Trash/vanishing"});
+        ASSERT_FALSE(answer) << mode;
+        EXPECT_EQ(osascript.calls().size(), 1u) << mode;
+        EXPECT_FALSE(present(h + "/.Trash/vanishing")) << mode;
+        EXPECT_EQ(bytes_of(h + "/.Trash/kept"), "kept") << mode;
+        EXPECT_TRUE(admin_lines().empty()) << mode;
+    }
+}
+
 TEST(AdminDelete, PartialRemovalIsStillLogged) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to root and another user needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/a", "a");
@@ -316,6 +337,7 @@ TEST(AdminDelete, PartialRemovalIsStillLogged) {
 }
 
 TEST(AdminDelete, PlanNamesItemsOthersOwnAndTheirRisks) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/mine/file", "mine");

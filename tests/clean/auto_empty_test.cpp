@@ -13,6 +13,7 @@
 #include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/hostile.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ TEST(AutoEmpty, NothingHappensWhenOffFarBackMissingOrLinked) {
 }
 
 TEST(AutoEmpty, AnEntryTheUserMayNotRemoveStaysUnheardOf) {
+    if (geteuid() != 0) GTEST_SKIP() << "an entry the user may not remove needs root to make";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/sealed/inside", "sealed");
@@ -148,6 +150,20 @@ TEST(AutoEmpty, AnEntryTheUserMayNotRemoveStaysUnheardOf) {
     auto entries = clean::log::read_history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "own");
+}
+
+// A Trash whose listing breaks off is a Trash that cannot be listed: nothing is emptied.
+TEST(AutoEmpty, ATrashListingThatBreaksOffEmptiesNothing) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    for (int i = 0; i < 6; ++i) home.text(".Trash/old" + std::to_string(i), "old");
+    const auto before = support::tree_bytes(h + "/.Trash");
+    {
+        support::BrokenListings broken(2, EIO);
+        EXPECT_EQ(empty_older_than(Tiers(h, {}, {}), 1, at(std::chrono::system_clock::now() + 3 * DAY)), 0u);
+    }
+    EXPECT_EQ(support::tree_bytes(h + "/.Trash"), before);
+    EXPECT_TRUE(history().empty());
 }
 
 }  // namespace

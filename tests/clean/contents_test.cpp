@@ -11,6 +11,7 @@
 
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile.h"
 #include "support/per_user_caches.h"
 
 namespace {
@@ -61,6 +62,21 @@ TEST(CleanContents, EmptiesAGreenFolderAndKeepsTheFolder) {
     EXPECT_TRUE(fs::is_directory(saved));
     EXPECT_TRUE(fs::is_empty(saved));
     EXPECT_TRUE(exists(home / "Documents/kept/file"));
+}
+
+// A listing that breaks off part-way is no listing: nothing goes, and the answer says why.
+TEST(CleanContents, AListingThatBreaksOffIsAnErrorAndLeavesEverything) {
+    support::FixtureHome home;
+    Tiers tiers(home.home(), {}, {});
+    const std::string folder = home / "Library/Caches/com.example";
+    for (int i = 0; i < 10; ++i) home.text("Library/Caches/com.example/entry" + std::to_string(i), "junk");
+    const auto before = support::tree_bytes(folder);
+    {
+        support::BrokenListings broken(3, EIO);
+        EXPECT_EQ(message(clean_contents(tiers, folder + "/*")),
+                  "Couldn't read " + folder + ": Input/output error (os error 5)");
+    }
+    EXPECT_EQ(support::tree_bytes(folder), before);
 }
 
 TEST(CleanContents, AFolderReachedThroughALinkIsNotEmptied) {

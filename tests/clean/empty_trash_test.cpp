@@ -1,11 +1,13 @@
 #include "clean/empty_trash.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "clean/admin_delete.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
@@ -55,6 +57,7 @@ TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
 }
 
 TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/mine/a/b", "b");
@@ -84,7 +87,31 @@ TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
     setenv("HOME", h.c_str(), 1);
 }
 
+// Items of any depth are looked into under a small open-file limit: the walks hold a bounded
+// number of folders open, never one per level.
+TEST(EmptyTrash, OwnerAndRiskLooksReachTheBottomOfADeepItem) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    support::FixtureHome home;
+    const std::string h = home.home();
+    std::string relative = ".Trash/deep";
+    for (int level = 0; level < 300; ++level) relative += "/d";
+    const std::string bottom = home.text(relative + "/helper", "helper");
+    ASSERT_EQ(lchown(bottom.c_str(), 502, 502), 0);
+    ASSERT_EQ(chmod(bottom.c_str(), 04755), 0);
+
+    std::string answer = support::in_child([&] {
+        rlimit limit{32, 32};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+        auto plan = clean::admin_delete::plan_admin_delete({h + "/.Trash/deep"});
+        std::string risks;
+        for (const auto& risk : plan.risks) risks += risk.name + ": " + risk.reason;
+        return foreign_owner(h + "/.Trash/deep").value_or("nobody") + " | " + risks;
+    });
+    EXPECT_EQ(answer, "another user on this Mac (id 502) | deep: holds a helper that runs with system privileges");
+}
+
 TEST(EmptyTrash, APermissionFailureNamesTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to root needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/pkg/payload/file", "payload");

@@ -17,6 +17,7 @@
 #include "support/child.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile.h"
 #include "sysbin.h"
 
 namespace {
@@ -181,6 +182,19 @@ TEST(Remove, AnEntryThatCannotGoStopsWithThePermissionSentenceAndWhatWentStaysGo
     EXPECT_FALSE(exists(root + "/a.txt"));
     EXPECT_FALSE(exists(root + "/b.txt"));
     EXPECT_TRUE(exists(root + "/locked/stuck.txt"));
+    EXPECT_TRUE(exists(root));
+}
+
+// The walk can only empty what it listed: a listing that breaks off is a failure, never
+// success with entries left behind.
+TEST(Remove, AListingThatBreaksOffIsAFailureAndTheFolderStays) {
+    support::FixtureHome home;
+    const std::string root = home.folder("Library/Caches/broken");
+    for (int i = 0; i < 4; ++i) home.file("Library/Caches/broken/sub" + std::to_string(i) + "/file", 10);
+    {
+        support::BrokenListings broken(2, EIO);
+        EXPECT_EQ(message(remove(root)), "Couldn't remove it: Input/output error (os error 5)");
+    }
     EXPECT_TRUE(exists(root));
 }
 

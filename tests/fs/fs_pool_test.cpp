@@ -19,6 +19,7 @@
 #include "fs/fs_util.h"
 #include "fs/fs_walk.h"
 #include "support/fixture_home.h"
+#include "support/mount_namespace.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -116,6 +117,31 @@ TEST(WalkPool, OneHugeFolderIsSpreadAcrossThreads) {
     if (scan::fs_pool::size() > 1) {
         EXPECT_GT(scan::fs_pool::testing::peak_walks(), 1u);
     }
+}
+
+// A disk mounted over some folders of a wide tree (a bind mount: the same device number as
+// the tree) counts nothing: not on the pool, whose parts open handed-over folders of their
+// own, nor on one thread. Measured itself, the disk counts what it holds.
+TEST(WalkPool, AnotherDiskMountedInsideCountsNothing) {
+    support::FixtureHome home;
+    const std::string root = home / "Library/Caches/wide";
+    const std::uint64_t whole = wide_tree(root, 200, 4);
+    const std::string disk = home.file_outside("disk/big.bin", 1'000'000);
+    std::vector<support::BindMount> mounts;
+    std::uint64_t hidden = 0;
+    for (int f = 1; f < 200; f += 5) {
+        const std::string folder = root + "/" + std::to_string(f % 7) + "/f" + std::to_string(f);
+        hidden += support::allocated_tree(folder);
+        mounts.push_back({home.root() + "/disk", folder});
+    }
+
+    auto ran = support::with_bind_mounts(mounts, [&] {
+        return std::to_string(size_of(root, Threads::pool)) + " " + std::to_string(size_of(root, Threads::one)) + " " +
+               std::to_string(size_of(mounts.front().target, Threads::pool));
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    const std::string expected = std::to_string(whole - hidden);
+    EXPECT_EQ(*ran, expected + " " + expected + " " + std::to_string(support::allocated(disk)));
 }
 
 // Files of one known size, created and removed in folders of a tree while it is walked.

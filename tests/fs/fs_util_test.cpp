@@ -91,6 +91,7 @@ TEST(SizeOf, WhatCannotBeReadCountsNothing) {
 }
 
 TEST(SizeOf, SkipsAFolderItMayNotReadAndCountsTheRest) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folder refuses";
     support::FixtureHome home;
     const std::string root = home.folder("Library/Caches/mixed");
     home.file("Library/Caches/mixed/open/a", 50'000);

@@ -1,9 +1,10 @@
 // Paths from the page and from folder listings through the safety rules and the
 // explanations: whatever the bytes, a path that climbs out, holds a NUL byte, is relative or
-// lies in macOS's folders or a protected folder is red, and never counts as in the Trash.
+// lies in the system's folders or a protected folder is red, and never counts as in the Trash.
 #include "check.h"
 #include "core/paths.h"
 #include "explain.h"
+#include "platform/system_folders.h"
 #include "safety/tiers.h"
 
 namespace {
@@ -19,6 +20,9 @@ bool in_locked_folder(std::string_view path) {
     if (paths::contains("/Users/anna/Projects", path)) return true;
     for (auto root : safety::tiers::SYSTEM_ROOTS) {
         if (paths::contains(root, path)) return true;
+    }
+    for (auto folder : platform::own_system_folders()) {
+        if (paths::contains(folder, path)) return true;
     }
     return false;
 }

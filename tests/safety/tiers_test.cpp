@@ -12,6 +12,7 @@
 #include "core/build_config.h"
 #include "core/fail.h"
 #include "platform/name_case.h"
+#include "platform/system_folders.h"
 #include "settings.h"
 #include "support/temp_home.h"
 
@@ -162,6 +163,39 @@ TEST(Tiers, OnlyWhatAppsRecreateRebuilds) {
 
 // Where the volume ignores case, a folder spelled otherwise is the same folder; the names a
 // rule looks for inside a folder stay exactly as written.
+// The running system's own folders are locked as macOS's are, and nothing where users keep
+// or make their files; a system folder that holds the home (root's, on Linux) is left to
+// the home's own rules.
+TEST(Tiers, TheRunningSystemsOwnFoldersAreLocked) {
+    if (platform::own_system_folders().empty()) GTEST_SKIP() << "macOS's system roots are the rules' own list";
+    const Tiers tiers("/home/bob", {}, {});
+    for (auto folder : platform::own_system_folders()) {
+        for (const std::string& path : {std::string(folder), std::string(folder) + "/inside/deeper"}) {
+            EXPECT_TRUE(tiers.is_system_locked(path)) << path;
+            EXPECT_EQ(tiers.classify(path), R) << path;
+        }
+        EXPECT_TRUE(tiers.holds_protected(folder)) << folder;
+    }
+    for (const char* path :
+         {"/boot/vmlinuz", "/dev/sda", "/proc/1/root", "/sys/kernel", "/run/user/1000", "/lib/libc.so.6",
+          "/lib64/ld-linux-x86-64.so.2", "/root/.bashrc", "/srv/www", "/var/log/syslog", "/etc/passwd",
+          "/usr/local/bin/tool", "/bin/sh", "/sbin/init", "/vmlinuz", "/initrd.img", "/lost+found"}) {
+        EXPECT_TRUE(tiers.is_system_locked(path)) << path;
+    }
+    for (const char* path : {"/home/bob/Downloads/setup.dmg", "/home/other/file", "/tmp/scratch", "/mnt/usb/file",
+                             "/media/bob/disk/file", "/opt/app", "/library", "/variable", "/rooted", "/devices"}) {
+        EXPECT_FALSE(tiers.is_system_locked(path)) << path;
+    }
+    EXPECT_EQ(tiers.classify("/home/bob/Library/Caches/app"), G);
+
+    const Tiers root("/root", {}, {});
+    EXPECT_FALSE(root.is_system_locked("/root/Library/Caches/app"));
+    EXPECT_EQ(root.classify("/root/Library/Caches/app"), G);
+    EXPECT_TRUE(root.holds_protected("/root"));
+    EXPECT_EQ(root.classify("/root/Documents/letter"), R);
+    EXPECT_TRUE(root.is_system_locked("/var/log"));
+}
+
 TEST(Tiers, CaseInsensitiveVolumes) {
     struct Case {
         std::string path;

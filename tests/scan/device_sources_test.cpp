@@ -1,6 +1,7 @@
 // The device-backup, AI-model and protected-data sources on a fixture home.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -154,6 +155,7 @@ TEST(ProtectedData, ReadableFoldersInTableOrderRedWhileProtected) {
 }
 
 TEST(ProtectedData, RefusedFoldersArePassedOverAndAllRefusedIsSkipped) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folders refuse";
     support::FixtureHome home;
     for (auto folder : {"Library/Messages", "Library/Group Containers"}) {
         home.file(std::string(folder) + "/x", 10'000);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "commands/dispatch.h"
@@ -59,6 +60,7 @@ TEST(FullDiskAccess, WithoutAnyProbeFolderThePlatformAnswers) {
 }
 
 TEST(FullDiskAccess, ARefusedProbeAnswersFalseWithoutTryingTheRest) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folder refuses";
     support::TempHome home;
     make_folder(home / "Library/Safari");
     make_folder(home / "Library/Application Support/com.apple.TCC");  // would answer true if tried

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "core/wire_path.h"
 #include "fs/fs_util.h"
@@ -144,6 +145,7 @@ TEST(SpaceMap, KeepsThePathAsGivenAndJoinsNamesToIt) {
 }
 
 TEST(SpaceMap, FolderThatCannotBeListedFailsWithTheReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the folder refuses";
     support::FixtureHome home;
     const std::string file = home.file("Projects/plain", 10);
     const std::string locked = home.folder("Projects/closed");
@@ -196,6 +198,41 @@ TEST(SpaceMap, EntriesCarryTheirLockAndThePlaceTheyLieIn) {
     auto round = quick_list(tiers, home / "Projects/../Projects");
     ASSERT_TRUE(round.has_value());
     for (const auto& entry : round->listing.entries) EXPECT_TRUE(entry.locked) << entry.path;
+}
+
+// What no route may remove is never offered: the Trash folder itself (its contents go through
+// the Trash screen), and the running system's own folders at the top of the start-up volume.
+TEST(SpaceMap, TheTrashFolderAndTheSystemsOwnFoldersAreLocked) {
+    support::FixtureHome home;
+    home.file(".Trash/old.zip", 9000);
+    home.file("Downloads/new.zip", 9000);
+    const Tiers tiers(home.home(), {}, {});
+    for (const std::string& folder : {home.home(), home.home() + "/"}) {
+        auto listed = quick_list(tiers, folder);
+        ASSERT_TRUE(listed.has_value());
+        std::map<std::string, bool> locked;
+        for (const auto& entry : listed->listing.entries) locked[entry.name] = entry.locked;
+        EXPECT_TRUE(locked.at(".Trash")) << folder;
+        EXPECT_FALSE(locked.at("Downloads")) << folder;
+    }
+    auto trash = quick_list(tiers, home / ".Trash");
+    ASSERT_TRUE(trash.has_value());
+    ASSERT_EQ(trash->listing.entries.size(), 1u);
+    EXPECT_FALSE(trash->listing.entries[0].locked);
+
+    auto root = quick_list(tiers, "/");
+    ASSERT_TRUE(root.has_value());
+    const std::set<std::string> systems = {"usr",  "etc", "var", "proc", "sys", "dev", "boot",
+                                           "root", "run", "bin", "sbin", "srv", "lib", "lib64"};
+    const std::set<std::string> users = {"home", "tmp", "mnt", "media"};
+    for (const auto& entry : root->listing.entries) {
+        if (systems.contains(entry.name)) {
+            EXPECT_TRUE(entry.locked) << entry.path;
+        }
+        if (users.contains(entry.name)) {
+            EXPECT_FALSE(entry.locked) << entry.path;
+        }
+    }
 }
 
 TEST(SpaceMap, EachFolderIsMeasuredOnceAsFindCountsIt) {

@@ -27,6 +27,8 @@ FixtureOsascript::FixtureOsascript(std::string_view mode) : tool_("osascript") {
 
 void FixtureOsascript::set_mode(std::string_view mode) { write_file(tool_.path() + ".mode", mode); }
 
+void FixtureOsascript::vanish_during_prompt(std::string_view path) { write_file(tool_.path() + ".vanish", path); }
+
 void FixtureOsascript::report_failure(std::string_view err, int status) {
     write_file(tool_.path() + ".err", err);
     write_file(tool_.path() + ".status", std::to_string(status));

@@ -20,6 +20,8 @@ public:
     void set_mode(std::string_view mode);
     // After an approved command, report this standard error and status anyway.
     void report_failure(std::string_view err, int status = 1);
+    // Remove this entry (with all it holds) while the prompt is up, whatever the mode.
+    void vanish_during_prompt(std::string_view path);
 
     FixtureTool::Calls calls() const { return tool_.calls(); }
     const std::string& folder() const { return tool_.folder(); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/folder_reader.h"
 #include "support/files.h"
 
 namespace support {
@@ -98,6 +99,12 @@ UnfollowableLink::~UnfollowableLink() {
     std::error_code ignored;
     fs::remove_all(scratch_, ignored);
 }
+
+BrokenListings::BrokenListings(std::size_t entries, int error) {
+    platform::testing::break_listings_after(entries, error);
+}
+
+BrokenListings::~BrokenListings() { platform::testing::break_listings_after(0, 0); }
 
 std::map<std::string, std::string> tree_bytes(const std::string& folder) {
     std::map<std::string, std::string> out;

@@ -1,12 +1,14 @@
 #pragma once
 // What a hostile home holds, built for a test: a link the kernel follows but a resolver of
-// paths cannot, and a byte-for-byte picture of a folder to prove nothing in it changed.
+// paths cannot, folder listings that break off part-way, and a byte-for-byte picture of a
+// folder to prove nothing in it changed.
 //
 //     support::FixtureHome home;
 //     support::UnfollowableLink link(home, home / "Library/Caches", home / "Documents");
 //     auto before = support::tree_bytes(home / "Documents");
 //     ... code under test ...
 //     EXPECT_EQ(support::tree_bytes(home / "Documents"), before);
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -29,6 +31,16 @@ public:
 
 private:
     std::string link_, scratch_;
+};
+
+// While it lives, every folder listing (of any thread) breaks off with `error` once it has
+// given `entries` entries, as a failing disk or a network share would.
+class BrokenListings {
+public:
+    BrokenListings(std::size_t entries, int error);
+    ~BrokenListings();
+    BrokenListings(const BrokenListings&) = delete;
+    BrokenListings& operator=(const BrokenListings&) = delete;
 };
 
 // Every entry below `folder` (links not followed), by its path relative to it: "dir", "link

@@ -12,7 +12,8 @@
 //   deny         a refusal of the prompt with a code of its own
 //   finder-fail  every script fails as when Apple Events to Finder are not allowed
 // After approved commands, D/osascript.err (and D/osascript.status, default 1) make the run
-// report that failure anyway.
+// report that failure anyway. D/osascript.vanish names an entry the fixture removes first,
+// in every mode, as another process could while the password prompt is up.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,10 @@ int main(int argc, char** argv) {
     if (source == clean::scripts::trash_removal_source())
         commands = clean::scripts::trash_removal_commands(invocation->arguments);
     std::string mode = files::read_regular(base + ".mode").value_or("approve");
+    if (auto vanish = files::read_regular(base + ".vanish")) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*vanish, ignored);
+    }
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");

@@ -1,0 +1,46 @@
+// Mount crossings by device number, which every mounted volume, disk image and network share
+// has of its own; the mount table from getfsstat.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/param.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/paths.h"
+#include "platform/mounts.h"
+
+namespace platform {
+
+FileSystem file_system_of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return {};
+    return FileSystem{0, static_cast<std::uint64_t>(status.st_dev)};
+}
+
+int open_within(int parent, const char* name, int flags, const FileSystem& within) {
+    int fd = ::openat(parent, name, flags);
+    if (fd < 0) return -1;
+    if (file_system_of(fd).device == within.device) return fd;
+    ::close(fd);
+    errno = EXDEV;
+    return -1;
+}
+
+std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
+    int count = ::getfsstat(nullptr, 0, MNT_NOWAIT);
+    if (count < 0) return std::unexpected(errno);
+    // Room for volumes mounted between the two calls.
+    std::vector<struct statfs> table(static_cast<std::size_t>(count) + 8);
+    count = ::getfsstat(table.data(), static_cast<int>(table.size() * sizeof(struct statfs)), MNT_NOWAIT);
+    if (count < 0) return std::unexpected(errno);
+    std::vector<std::string> found;
+    for (int i = 0; i < count; ++i) {
+        std::string point = table[static_cast<std::size_t>(i)].f_mntonname;
+        if (paths::contains(folder, point)) found.push_back(std::move(point));
+    }
+    return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+// Another disk mounted inside an item: every route that removes leaves it, and the item, as
+// they were. The disk here is a bind mount, which keeps the device number of the folder
+// around it, so only a mount id tells the two file systems apart.
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "clean/auto_empty.h"
+#include "clean/clean.h"
+#include "clean/location.h"
+#include "clean/log.h"
+#include "scan/app_datacaches.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/hostile.h"
+#include "support/mount_namespace.h"
+
+namespace {
+
+using clean::CleanRequest;
+using safety::tiers::Tiers;
+
+std::string refused(const std::string& item, const std::string& mount) {
+    return fmt::format("Refused: {} holds another disk mounted at {}", item, mount);
+}
+
+std::vector<std::string> history() {
+    std::vector<std::string> out;
+    for (const auto& e : clean::log::read_history()) out.push_back(fmt::format("{}|{}|{}", e.op, e.name, e.path));
+    return out;
+}
+
+// The disk: a folder beside the home with files of its own.
+std::string make_disk(const support::FixtureHome& home) {
+    home.file_outside("disk/photo.jpg", 30'000);
+    home.file_outside("disk/album/more.jpg", 20'000);
+    return home.root() + "/disk";
+}
+
+// An item with files of its own beside the folder the disk is mounted on.
+std::string make_item(const support::FixtureHome& home, const std::string& item) {
+    home.text(item + "/keep.txt", "item's own");
+    home.text(item + "/data/notes.txt", "item's own, deeper");
+    return home / item;
+}
+
+struct Route {
+    std::string what;
+    std::string item;   // relative to the home folder: what the route judges
+    std::string mount;  // relative to the item: where the disk is mounted (the item itself when empty)
+    std::function<CleanRequest(const std::string& item)> request;
+    bool confirmed = false;
+};
+
+std::vector<Route> routes() {
+    return {
+        {"the green route", "Library/Caches/com.example", "data/disk",
+         [](const std::string& item) { return CleanRequest{item, "com.example", "caches", 1}; }},
+        {"a mount on the item itself", "Library/Caches/com.example", "",
+         [](const std::string& item) { return CleanRequest{item, "com.example", "caches", 1}; }},
+        {"the Trash-item deletion", ".Trash/old folder", "inner/disk",
+         [](const std::string& item) { return CleanRequest{item, "old folder", "trash", 1}; }, true},
+        {"the contents clean", "Library/Caches/com.example", "data/disk",
+         [](const std::string& item) { return CleanRequest{item + "/*", "com.example", "caches", 1}; }},
+        {"the app-cache group", "Library/Application Support/Example/Cache", "disk",
+         [](const std::string&) { return CleanRequest{"appcache://Example", "Example", "app_datacaches", 1}; }},
+    };
+}
+
+TEST(MountedDisk, EveryCleanRouteLeavesTheDiskAndTheWholeItem) {
+    for (const auto& route : routes()) {
+        support::FixtureHome home;
+        const std::string disk = make_disk(home);
+        const std::string item = make_item(home, route.item);
+        const std::string at = route.mount.empty() ? item : home.folder(route.item + "/" + route.mount);
+        const CleanRequest request = route.request(item);
+        const auto disk_before = support::tree_bytes(disk);
+        const auto item_before = support::tree_bytes(item);
+
+        auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+            support::FakeApp app;
+            auto summary = clean::run(app, Tiers(home.home(), {}, {}), {request}, route.confirmed, "immediate");
+            std::string answer = summary.skipped.empty() ? "done" : summary.skipped[0].reason;
+            // Seen through the mount, the disk is whole too.
+            return answer + (support::tree_bytes(at) == disk_before ? "" : " | the disk changed");
+        });
+        if (!ran) GTEST_SKIP() << ran.error();
+
+        EXPECT_EQ(*ran, refused(item, at)) << route.what;
+        EXPECT_EQ(support::tree_bytes(disk), disk_before) << route.what;
+        EXPECT_EQ(support::tree_bytes(item), item_before) << route.what;
+        EXPECT_THAT(history(), testing::ElementsAre("SKIP|" + request.name + "|" + request.path, "DONE||"))
+            << route.what;
+    }
+}
+
+TEST(MountedDisk, AutomaticEmptyingLeavesTheItemAndRecordsNothingForIt) {
+    support::FixtureHome home;
+    const std::string disk = make_disk(home);
+    const std::string item = make_item(home, ".Trash/aged");
+    const std::string at = home.folder(".Trash/aged/inner/disk");
+    const std::string plain = home.file(".Trash/plain.zip", 8'000);
+    const std::uint64_t plain_size = support::allocated(plain);
+    const auto disk_before = support::tree_bytes(disk);
+    const auto item_before = support::tree_bytes(item);
+
+    auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+        auto later = [] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 3); };
+        return std::to_string(clean::auto_empty::empty_older_than(Tiers(home.home(), {}, {}), 1, later));
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, std::to_string(plain_size));
+    EXPECT_FALSE(support::present(plain));
+    EXPECT_EQ(support::tree_bytes(disk), disk_before);
+    EXPECT_EQ(support::tree_bytes(item), item_before);
+    EXPECT_THAT(history(), testing::ElementsAre("FREE|plain.zip|" + plain));
+}
+
+// The folders of an app-cache group are looked for on the app folder's own disk only: a cache
+// folder inside another disk mounted there is neither found nor removed.
+TEST(MountedDisk, AnAppCacheGroupNeverReachesIntoAMountedDisk) {
+    support::FixtureHome home;
+    home.file_outside("disk/Cache/blob", 30'000);
+    const std::string disk = home.root() + "/disk";
+    const std::string own = home.file("Library/Application Support/Example/own/Cache/blob", 10'000);
+    const std::string at = home.folder("Library/Application Support/Example/disk");
+    const auto disk_before = support::tree_bytes(disk);
+
+    auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+        std::string found;
+        for (const auto& folder : scan::app_datacaches::cache_dirs_for(Tiers(home.home(), {}, {}), "Example"))
+            found += folder + ";";
+        support::FakeApp app;
+        auto summary = clean::run(app, Tiers(home.home(), {}, {}),
+                                  {{"appcache://Example", "Example", "app_datacaches", 1}}, false, "immediate");
+        return found + (summary.skipped.empty() ? " done" : " " + summary.skipped[0].reason);
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, home / "Library/Application Support/Example/own/Cache" + "; done");
+    EXPECT_FALSE(support::present(own));
+    EXPECT_EQ(support::tree_bytes(disk), disk_before);
+}
+
+// A disk mounted after the check, while the walk runs: the walk never enters it, and the
+// item is refused naming it.
+TEST(MountedDisk, AMountMadeAfterTheCheckStopsTheWalkAtIt) {
+    support::FixtureHome home;
+    const std::string disk = make_disk(home);
+    const std::string item = make_item(home, "Library/Caches/com.example");
+    const std::string at = home.folder("Library/Caches/com.example/data/disk");
+    const auto disk_before = support::tree_bytes(disk);
+
+    auto ran = support::with_bind_mounts({}, [&] {
+        std::string mounted = "not mounted";
+        clean::testing::set_between([&](const clean::Location&) { mounted = support::mount_now({disk, at}); });
+        support::FakeApp app;
+        auto summary = clean::run(app, Tiers(home.home(), {}, {}), {{item, "com.example", "caches", 1}}, false,
+                                  "immediate");
+        clean::testing::set_between({});
+        if (!mounted.empty()) return "mount failed: " + mounted;
+        return summary.skipped.empty() ? std::string("done") : summary.skipped[0].reason;
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, refused(item, at));
+    EXPECT_EQ(support::tree_bytes(disk), disk_before);
+    EXPECT_TRUE(support::present(at));
+}
+
+}  // namespace
