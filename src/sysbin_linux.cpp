@@ -29,7 +29,6 @@ struct Entry {
 //   du -sk paths...     one "kibibytes<TAB>path" line per operand
 //   getconf DARWIN_USER_CACHE_DIR   unknown here: nothing on standard output, as a caller
 //                       that finds no cache folder expects
-//   kill -TERM pid      same
 //   uname -m            the machine name ("x86_64" here, so no Intel-only app list)
 //   ps, sysctl, vm_stat, pmset, netstat, sw_vers, memory_pressure
 //                       stand-ins printing macOS's format from /proc, /sys and os-release;
@@ -47,7 +46,6 @@ constexpr Entry TABLE[] = {
     {"du", Kind::system, "/usr/bin/du"},
     {"getconf", Kind::system, "/usr/bin/getconf"},
     {"ioreg", Kind::absent, {}},
-    {"kill", Kind::system, "/usr/bin/kill"},
     {"lipo", Kind::absent, {}},
     {"mdfind", Kind::absent, {}},
     {"mdls", Kind::absent, {}},

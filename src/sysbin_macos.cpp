@@ -18,7 +18,6 @@ constexpr Entry TABLE[] = {
     {"du", "/usr/bin/du"},
     {"df", "/bin/df"},
     {"ps", "/bin/ps"},
-    {"kill", "/bin/kill"},
     {"sips", "/usr/bin/sips"},
     {"open", "/usr/bin/open"},
     {"lipo", "/usr/bin/lipo"},

@@ -93,39 +93,28 @@ TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", "/usr/sbin/purge"}}));
 }
 
-class QuitApp : public testing::Test {
-protected:
-    support::TempHome home;
-    FixtureTool kill{"kill"};
-};
-
-TEST_F(QuitApp, RefusesWhatItWillNotSignalBeforeStartingAnything) {
-    for (std::int32_t pid : {0, 1, -1, -5, std::numeric_limits<std::int32_t>::min()}) {
-        EXPECT_EQ(menubar::mem::quit_app(pid), std::unexpected(std::string("That is not a process Quvel will signal.")))
-            << pid;
+// What is refused before any process is looked at.
+TEST(QuitApp, RefusesWhatItWillNotSignalBeforeLookingAtAnyProcess) {
+    using menubar::mem::ProcessIdentity;
+    const std::string program = "/Applications/Notes.app/Contents/MacOS/Notes";
+    struct Case {
+        ProcessIdentity listed;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {{0, 1, program}, "That is not a process Quvel will signal."},
+        {{1, 1, program}, "That is not a process Quvel will signal."},
+        {{-5, 1, program}, "That is not a process Quvel will signal."},
+        {{std::numeric_limits<std::int32_t>::min(), 1, program}, "That is not a process Quvel will signal."},
+        {{4242, 1, ""}, "That is not a process Quvel will signal."},
+        {{getpid(), 1, program}, "Quvel will not quit itself from here."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menubar::mem::quit_app(c.listed), std::unexpected(c.sentence)) << c.listed.pid;
     }
-    EXPECT_EQ(menubar::mem::quit_app(getpid()), std::unexpected(std::string("Quvel will not quit itself from here.")));
-    // Only the one call that may signal reaches kill.
-    ASSERT_TRUE(menubar::mem::quit_app(2).has_value());
-    ASSERT_TRUE(kill.wait_for_calls(1));
-    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2"}}));
-}
-
-TEST_F(QuitApp, StartsKillWithTheSignalAndThePidAndDoesNotWait) {
-    kill.set_delay(std::chrono::seconds(30));
-    ASSERT_TRUE(menubar::mem::quit_app(2147483647).has_value());
-    ASSERT_TRUE(kill.wait_for_calls(1));
-    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2147483647"}}));
-    // Still running after the answer came: started, not waited for.
-    pid_t started = kill.pids().front();
-    EXPECT_EQ(::kill(started, 0), 0);
-    ::kill(started, SIGKILL);
-}
-
-TEST_F(QuitApp, AKillThatCannotStartIsTheOnlyFailure) {
-    support::redirect_to_missing("kill");
-    EXPECT_EQ(menubar::mem::quit_app(4242),
-              std::unexpected("Could not quit that app: " + errors::os_text(ENOENT)));
+    // An id no process has: gone, so nothing to quit.
+    EXPECT_EQ(menubar::mem::quit_app({std::numeric_limits<std::int32_t>::max(), 1, program}),
+              std::unexpected(std::string("That app has already quit.")));
 }
 
 TEST(OpenActivityMonitor, StartsOpenAndNeverFails) {

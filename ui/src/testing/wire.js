@@ -19,13 +19,18 @@ export const SAMPLE_ARGS = Object.freeze({
   bool: true,
   i32: 4242,
   u32: 480,
+  u64: 1_734_000_000_123,
   'text[]': ['/Users/ann/.Trash/a'],
   'CleanRequest[]': [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 }],
   Settings: { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] },
 });
 
 // Arguments a command's default fake answer takes without refusing.
-const ACCEPTED = { open_page: ['feedback'], set_protection: ['Documents', false] };
+const ACCEPTED = {
+  open_page: ['feedback'],
+  set_protection: ['Documents', false],
+  quit_app: [4242, 1_734_000_000_123, '/Applications/Notes.app/Contents/MacOS/Notes'],
+};
 
 // Sample arguments for one command, in the order of its keys (its api member's parameters).
 export function sampleValues(command) {
