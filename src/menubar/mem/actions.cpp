@@ -20,8 +20,10 @@ std::unexpected<std::string> refused(std::string_view sentence) { return std::un
 
 std::expected<std::uint64_t, std::string> purge_memory() {
     auto before = vm_stat_bytes("File-backed pages");
-    // The same administrator path as the Trash deletion: one fixed shell command.
-    auto prompt = sysbin::cmd("osascript").arg("-e").arg(clean::scripts::admin_source(PURGE_COMMAND));
+    // The same administrator path as the Trash deletion: one fixed command, the tool's own
+    // registered path and nothing from outside.
+    std::string command = clean::scripts::quoted_form(sysbin::cmd("purge").program);
+    auto prompt = sysbin::cmd("osascript").arg("-e").arg(clean::scripts::admin_source(command));
     auto output = sysbin::run(prompt, PROMPT_LIMIT);
     if (!output) return std::unexpected(output.error());
     if (!output->success()) return std::unexpected(std::string("Cancelled. Nothing was changed."));

@@ -10,8 +10,6 @@
 
 namespace menubar::mem {
 
-// The system's purge tool, run as administrator; a fixed command, nothing from outside in it.
-inline constexpr const char* PURGE_COMMAND = "/usr/sbin/purge";
 // How long the password prompt may stay open.
 inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 // How long the system is given to settle before the file-backed memory is read again.

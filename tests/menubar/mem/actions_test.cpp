@@ -18,7 +18,9 @@ namespace {
 using support::FixtureTool;
 using Calls = FixtureTool::Calls;
 
-const std::string PURGE_SCRIPT = R"(do shell script "/usr/sbin/purge" with administrator privileges)";
+// The registry's purge, as one quoted word of the shell command.
+std::string purge_word() { return "'" + sysbin::cmd("purge").program + "'"; }
+std::string purge_script() { return "do shell script \"" + purge_word() + "\" with administrator privileges"; }
 
 std::string file_backed(std::uint64_t pages) {
     return "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nFile-backed pages:   " + std::to_string(pages) +
@@ -35,7 +37,7 @@ TEST_F(PurgeMemory, AnswersHowMuchFileBackedMemoryDropped) {
     vm_stat.set_stdout(file_backed(188543), 1).set_stdout(file_backed(100000), 2);
     EXPECT_EQ(menubar::mem::purge_memory(), (188543 - 100000) * samples::PAGE);
     // One fixed command in the script, nothing else on the command line.
-    EXPECT_EQ(osascript.calls(), (Calls{{"-e", PURGE_SCRIPT}}));
+    EXPECT_EQ(osascript.calls(), (Calls{{"-e", purge_script()}}));
     EXPECT_EQ(vm_stat.call_count(), 2u);
 }
 
@@ -77,8 +79,8 @@ TEST_F(PurgeMemory, AnOsascriptThatCannotStartAnswersTheSystemsError) {
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
 }
 
-// On Linux the prompt goes through the osascript stand-in to polkit; the command then runs
-// as /bin/sh -c with the fixed path, which does not exist here: a failed command.
+// On Linux the prompt goes through the osascript stand-in to polkit, which runs the purge
+// stand-in as /bin/sh -c with its quoted path; here polkit refuses.
 TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     support::TempHome home;
     std::string folder = home.root() + "/osascript-case";
@@ -86,11 +88,12 @@ TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     std::filesystem::copy_file(QUVEL_OSASCRIPT_UNDER_TEST, folder + "/osascript");
     sysbin::testing::redirect("osascript", folder + "/osascript");
     FixtureTool pkexec("pkexec", folder, FixtureTool::Registry::leave);
-    pkexec.set_status(127).set_stderr("/bin/sh: 1: /usr/sbin/purge: not found\n");
+    pkexec.set_status(127);
     FixtureTool vm_stat("vm_stat");
     vm_stat.set_stdout(file_backed(10));
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
-    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", "/usr/sbin/purge"}}));
+    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", purge_word()}}));
+    EXPECT_EQ(sysbin::cmd("purge").program, std::string(QUVEL_STANDIN_DIR) + "/purge");
 }
 
 // What is refused before any process is looked at.
