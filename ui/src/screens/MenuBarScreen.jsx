@@ -256,8 +256,8 @@ const quitButton = {
 const groupKey = (p) => (p.bundle ? `app ${p.bundle}` : `name ${p.name}`);
 
 // While `steady`, the rows keep the order they were shown in and only their figures are
-// fresh (a row whose process left keeps its last figures), so a pointer aimed at one Quit
-// cannot land on another's; new groups wait until the order may change again.
+// fresh (a row whose process left keeps its place and its last figures), so a pointer aimed
+// at one Quit cannot land on another's; new groups join at the end.
 export function useSteadyOrder(rows, steady) {
   const shown = useRef(rows);
   if (!steady) {
@@ -265,7 +265,9 @@ export function useSteadyOrder(rows, steady) {
     return rows;
   }
   const fresh = new Map(rows.map((r) => [groupKey(r), r]));
-  shown.current = shown.current.map((r) => fresh.get(groupKey(r)) ?? r);
+  const kept = shown.current.map((r) => fresh.get(groupKey(r)) ?? r);
+  const known = new Set(kept.map(groupKey));
+  shown.current = [...kept, ...rows.filter((r) => !known.has(groupKey(r)))];
   return shown.current;
 }
 

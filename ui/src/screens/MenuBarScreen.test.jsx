@@ -199,26 +199,27 @@ describe('the health monitor', () => {
     healthSequence([
       healthWith([proc(1, 'Alpha', 10), proc(2, 'Beta', 5)]),
       healthWith([proc(1, 'Alpha', 1), proc(2, 'Beta', 50), proc(3, 'Gamma', 90)]),
-      healthWith([proc(1, 'Alpha', 200), proc(2, 'Beta', 50), proc(3, 'Gamma', 90)]),
+      healthWith([proc(1, 'Alpha', 200), proc(3, 'Gamma', 90)]),
     ]);
     await openMonitor();
     expect(rows()).toEqual([['Alpha', '10.0'], ['Beta', '5.0']]);
     const table = screen.getByTestId('process-table');
     fireEvent.mouseEnter(table);
     await advance(POLL_MS);
-    // 10 + 0.35 x (1 - 10) = 6.85; 5 + 0.35 x (50 - 5) = 20.75: the order stays, Gamma waits.
-    expect(rows()).toEqual([['Alpha', '6.9'], ['Beta', '20.8']]);
+    // 10 + 0.35 x (1 - 10) = 6.85; 5 + 0.35 x (50 - 5) = 20.75: the order stays, Gamma joins at the end.
+    expect(rows()).toEqual([['Alpha', '6.9'], ['Beta', '20.8'], ['Gamma', '90.0']]);
     fireEvent.mouseLeave(table);
     await settle();
     expect(rows()).toEqual([['Gamma', '90.0'], ['Beta', '20.8'], ['Alpha', '6.9']]);
 
-    // 6.85 + 0.35 x (200 - 6.85) = 74.45 would move Alpha up; its focused Quit holds it.
+    // 6.85 + 0.35 x (200 - 6.85) = 74.45 would move Alpha up and Beta has left; the focused
+    // Quit holds every row in its place, Beta's with its last figures.
     act(() => screen.getByRole('button', { name: 'Quit Alpha' }).focus());
     await advance(POLL_MS);
-    expect(rows()).toEqual([['Gamma', '90.0'], ['Beta', '31.0'], ['Alpha', '74.5']]);
+    expect(rows()).toEqual([['Gamma', '90.0'], ['Beta', '20.8'], ['Alpha', '74.5']]);
     act(() => screen.getByRole('button', { name: 'Quit Alpha' }).blur());
     await settle();
-    expect(rows()).toEqual([['Gamma', '90.0'], ['Alpha', '74.5'], ['Beta', '31.0']]);
+    expect(rows()).toEqual([['Gamma', '90.0'], ['Alpha', '74.5']]);
   });
 
   it('after freeing cached files clears its figures until the next poll', async () => {
