@@ -29,7 +29,6 @@ struct Entry {
 //   du -sk paths...     one "kibibytes<TAB>path" line per operand
 //   getconf DARWIN_USER_CACHE_DIR   unknown here: nothing on standard output, as a caller
 //                       that finds no cache folder expects
-//   kill -TERM pid      same
 //   uname -m            the machine name ("x86_64" here, so no Intel-only app list)
 //   ps, sysctl, vm_stat, pmset, netstat, sw_vers, memory_pressure
 //                       stand-ins printing macOS's format from /proc, /sys and os-release;
@@ -37,6 +36,8 @@ struct Entry {
 //   osascript           a stand-in that knows only this program's own scripts: Finder's
 //                       move to the Trash, the removal of Trash items and a fixed shell
 //                       command with administrator privileges
+//   purge               a stand-in, run as root by that command: writes dirty pages back and
+//                       drops the page cache
 //   xattr -w name value path   a stand-in that sets the attribute in the user namespace
 //   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
 //   sips -s format png --resampleHeightWidthMax N file --out file
@@ -47,7 +48,6 @@ constexpr Entry TABLE[] = {
     {"du", Kind::system, "/usr/bin/du"},
     {"getconf", Kind::system, "/usr/bin/getconf"},
     {"ioreg", Kind::absent, {}},
-    {"kill", Kind::system, "/usr/bin/kill"},
     {"lipo", Kind::absent, {}},
     {"mdfind", Kind::absent, {}},
     {"mdls", Kind::absent, {}},
@@ -57,6 +57,7 @@ constexpr Entry TABLE[] = {
     {"osascript", Kind::standin, {}},
     {"pmset", Kind::standin, {}},
     {"ps", Kind::standin, {}},
+    {"purge", Kind::standin, {}},
     {"sips", Kind::standin, {}},
     {"sw_vers", Kind::standin, {}},
     {"sysctl", Kind::standin, {}},

@@ -1,5 +1,6 @@
 #pragma once
 // What the stand-ins for macOS's system tools read of Linux: the kernel's own text files.
+#include <limits.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -18,6 +19,25 @@ namespace standin {
 
 // The file's text; empty when it cannot be read.
 inline std::string read_text(const std::string& path) { return files::read_regular(path).value_or(""); }
+
+// The folder this program was started from; a path that cannot exist when it cannot be told.
+inline std::string own_folder() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "/nonexistent";
+    std::string self(buffer, static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/'));
+}
+
+// A file of the kernel's below /proc ("meminfo", "4242/stat"). A build for the tests may read
+// a folder "proc" beside the program instead; the shipped programs have no switch for it.
+inline std::string proc_file(std::string_view relative) {
+#ifdef QUVEL_STANDIN_PROC_BESIDE_SELF
+    return own_folder() + "/proc/" + std::string(relative);
+#else
+    return "/proc/" + std::string(relative);
+#endif
+}
 
 inline std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -74,7 +94,7 @@ inline std::uint64_t figure(const Figures& table, std::string_view name) {
     return found == table.end() ? 0 : found->second;
 }
 
-inline Figures meminfo() { return figures(read_text("/proc/meminfo")); }
+inline Figures meminfo() { return figures(read_text(proc_file("meminfo"))); }
 
 inline std::uint64_t page_size() {
     long size = sysconf(_SC_PAGESIZE);

@@ -1,7 +1,10 @@
 // `vm_stat` on Linux: macOS's page counts from /proc/meminfo and /proc/vmstat, in its layout.
-// The page queues map as the kernel keeps them: active and inactive lists, wired for what
-// can never be paged out (unevictable pages, kernel stacks, page tables, unreclaimable slab),
-// file-backed and anonymous pages from the two kinds of list, the compressor from zswap.
+// The page queues map onto what macOS means by them: active is memory in use, that is every
+// program's own (anonymous) memory, which this kernel keeps mostly on its inactive list, and
+// the file cache in active use; inactive is only the file cache the kernel would reclaim
+// first. Wired is what can never be paged out (unevictable pages, kernel stacks, page tables,
+// unreclaimable slab), file-backed and anonymous pages come from the two kinds of list, the
+// compressor from zswap.
 // Counters Linux does not keep (speculative, throttled, purgeable, copy-on-write, zero
 // filled, reactivated, purged) read 0. Only the one-shot form is known: an interval or any
 // option fails with macOS's usage text, as an unknown option does there.
@@ -22,7 +25,7 @@ void row(std::string& out, std::string_view label, std::uint64_t value) {
 int main(int argc, char**) {
     if (argc != 1) return standin::fail(USAGE);
     const auto memory = standin::meminfo();
-    const auto events = standin::figures(standin::read_text("/proc/vmstat"));
+    const auto events = standin::figures(standin::read_text(standin::proc_file("vmstat")));
     const std::uint64_t page = standin::page_size();
     auto pages = [&](std::initializer_list<std::string_view> names) {
         std::uint64_t kibibytes = 0;
@@ -35,8 +38,8 @@ int main(int argc, char**) {
 
     std::string out = fmt::format("Mach Virtual Memory Statistics: (page size of {} bytes)\n", page);
     row(out, "Pages free", pages({"MemFree"}));
-    row(out, "Pages active", pages({"Active"}));
-    row(out, "Pages inactive", pages({"Inactive"}));
+    row(out, "Pages active", pages({"Active(anon)", "Inactive(anon)", "Active(file)"}));
+    row(out, "Pages inactive", pages({"Inactive(file)"}));
     row(out, "Pages speculative", 0);
     row(out, "Pages throttled", 0);
     row(out, "Pages wired down", pages({"Unevictable", "KernelStack", "PageTables", "SUnreclaim"}));

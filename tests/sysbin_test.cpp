@@ -210,9 +210,10 @@ TEST(Sysbin, LinuxTableReachesOnlyProgramsThatSpeakTheMacFormat) {
     };
     const Row rows[] = {
         {"defaults", nullptr}, {"df", "/usr/bin/df"},     {"du", "/usr/bin/du"},   {"getconf", "/usr/bin/getconf"},
-        {"ioreg", nullptr},    {"kill", "/usr/bin/kill"}, {"lipo", nullptr},       {"mdfind", nullptr},
+        {"ioreg", nullptr},    {"lipo", nullptr},         {"mdfind", nullptr},
         {"mdls", nullptr},     {"memory_pressure", nullptr}, {"netstat", nullptr}, {"open", nullptr},
-        {"osascript", nullptr}, {"pmset", nullptr},       {"ps", nullptr},         {"sips", nullptr},
+        {"osascript", nullptr}, {"pmset", nullptr},       {"ps", nullptr},         {"purge", nullptr},
+        {"sips", nullptr},
         {"sw_vers", nullptr},  {"sysctl", nullptr},       {"system_profiler", nullptr}, {"tmutil", nullptr},
         {"uname", "/usr/bin/uname"}, {"vm_stat", nullptr}, {"xattr", nullptr},
     };
@@ -253,15 +254,6 @@ TEST(Sysbin, DebianProgramsAnswerInTheFormatsTheirCallersRead) {
     auto uname = sysbin::run(sysbin::cmd("uname").arg("-m"), 10s);
     ASSERT_TRUE(uname && uname->success());
     EXPECT_NE(uname->out, "arm64\n");
-
-    // kill -TERM pid, started and not waited for, as asking an app to quit does.
-    FixtureTool app("sysctl");
-    app.set_delay(30s);
-    ASSERT_TRUE(sysbin::start(sysbin::cmd("sysctl")).has_value());
-    ASSERT_TRUE(app.wait_for_calls(1));
-    pid_t pid = app.pids()[0];
-    ASSERT_TRUE(sysbin::start(sysbin::cmd("kill").arg("-TERM").arg(std::to_string(pid))).has_value());
-    EXPECT_TRUE(gone_within(pid, 5s)) << "state " << state_of(pid);
 }
 
 }  // namespace

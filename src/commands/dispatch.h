@@ -132,7 +132,7 @@ constexpr std::array<Arg, MAX_ARGS> declare(const std::string_view* keys, std::t
 
 // A row: the body takes the call and then one value per key, in the keys' order, each of the
 // type the key decodes into; the keys' kinds come from those types.
-//   row("quit_app", Runs::main, {"pid"}, [](Call&, std::int32_t pid) { ... })
+//   row("open_page", Runs::main, {"name"}, [](Call&, std::string name) { ... })
 template <std::size_t N, typename F>
 constexpr Command row(std::string_view name, Runs runs, const std::string_view (&keys)[N], F) {
     using Values = typename detail::Body<F>::Values;

@@ -113,7 +113,10 @@ constexpr Command ROWS[] = {
     row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
     row("mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }),
     row("system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }),
-    row("quit_app", Runs::main, {"pid"}, [](Call&, std::int32_t pid) { return answer(menubar::mem::quit_app(pid)); }),
+    row("quit_app", Runs::main, {"pid", "startTime", "executable"},
+        [](Call&, std::int32_t pid, std::uint64_t start_time, std::string executable) {
+            return answer(menubar::mem::quit_app({pid, start_time, std::move(executable)}));
+        }),
     row("purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }),
     row("open_activity_monitor", Runs::main, [](Call&) {
         menubar::mem::open_activity_monitor();

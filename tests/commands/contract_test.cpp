@@ -91,8 +91,8 @@ bool readme_lists_unbuilt_parts() {
 }
 
 TEST(WireContract, ListsEachCommandAndEventOnceWithKnownKinds) {
-    const std::set<std::string> kinds = {"text",   "bool",   "i32", "u32", "text[]", "path", "path[]", "CleanRequest[]",
-                                         "Settings"};
+    const std::set<std::string> kinds = {"text",   "bool",   "i32",           "u32",     "u64", "text[]",
+                                         "path",   "path[]", "CleanRequest[]", "Settings"};
     const std::set<std::string> modes = {"main", "worker", "async"};
     std::set<std::string> events;
     for (const auto& event : contract().at("events")) {
@@ -170,7 +170,7 @@ TEST(WireContract, ARowThatDiffersInKeyKindOrderModeOrNameIsNamed) {
     EXPECT_EQ(mismatches(WRONG_ROWS),
               (std::vector<std::string>{
                   R"(open_page reads [["page","text"]], the contract says [["name","text"]])",
-                  R"(quit_app reads [["pid","u32"]], the contract says [["pid","i32"]])",
+                  R"(quit_app reads [["pid","u32"]], the contract says [["pid","i32"],["startTime","u64"],["executable","text"]])",
                   "list_space runs main, the contract says async",
                   R"(explain_path reads [["path","text"]], the contract says [["path","path"]])",
                   R"(start_clean reads [["trashConfirmed","bool"],["items","text[]"]], )"

@@ -17,6 +17,9 @@ void check_apps(const std::vector<mem::MemApp>& apps) {
     for (std::size_t i = 0; i < apps.size(); ++i) {
         fuzz::check(apps[i].name != mem::OWN_APP, "never this program");
         fuzz::check(apps[i].bundle.empty() || apps[i].bundle.ends_with(".app"), "a bundle ends in .app");
+        fuzz::check(apps[i].executable.empty() || mem::main_program_of(apps[i].bundle, apps[i].executable),
+                    "an app's row names its main program or none");
+        fuzz::check(!apps[i].quittable && apps[i].start_time == 0, "nothing read from the system is quittable");
         if (i > 0) fuzz::check(apps[i - 1].mem_bytes >= apps[i].mem_bytes, "most memory first");
         for (std::size_t j = 0; j < i; ++j) fuzz::check(apps[j].name != apps[i].name, "one entry per app");
     }
@@ -26,6 +29,14 @@ void check_groups(const std::vector<mem::ProcInfo>& groups) {
     for (std::size_t i = 0; i < groups.size(); ++i) {
         fuzz::check(std::isfinite(groups[i].cpu_pct), "a group's CPU share is a number");
         fuzz::check(groups[i].count >= 1, "a group holds a process");
+        const auto& members = groups[i].members;
+        fuzz::check(members.size() == (groups[i].count > 1 ? groups[i].count : 0), "a group of several lists each");
+        if (groups[i].count > 1 && !groups[i].executable.empty()) {
+            fuzz::check(mem::main_program_of(groups[i].bundle, groups[i].executable), "a group reaches its app's main program");
+            fuzz::check(std::any_of(members.begin(), members.end(),
+                                    [&](const auto& m) { return m.pid == groups[i].pid && m.executable == groups[i].executable; }),
+                        "that program is one of its processes");
+        }
         if (i > 0) fuzz::check(groups[i - 1].cpu_pct >= groups[i].cpu_pct, "busiest first");
     }
     if (auto leader = mem::mem_leader(groups)) {

@@ -120,6 +120,14 @@ FixtureTool& FixtureTool::set_signal(int signal, int call) {
     return *this;
 }
 
+FixtureTool& FixtureTool::set_stdout_for(const std::vector<std::string>& args, std::string_view bytes) {
+    std::string path = fmt::format("{}.out.args-{}", path_, arguments_key(args));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return *this;
+}
+
 FixtureTool::Calls FixtureTool::calls() const {
     Calls calls;
     for (auto& record : read_log(path_ + ".log")) calls.push_back(std::move(record.args));

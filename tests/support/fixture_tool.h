@@ -12,7 +12,9 @@
 //      small pieces (a caller must drain both streams at once);
 //   4. ends by the signal in D/N.signal, else with the exit status in D/N.status (default 0).
 // Every file is optional. D/N.<file>.K, with K the 1-based call number, answers call K in
-// place of D/N.<file>, so one tool can answer its first and second call differently.
+// place of D/N.<file>, so one tool can answer its first and second call differently; and
+// D/N.<file>.args-H, with H the arguments' key below, answers every call with exactly those
+// arguments ahead of both (for readings that run side by side, in no fixed order).
 //
 //     support::TempHome home;
 //     support::FixtureTool tmutil("tmutil");           // registry's "tmutil" -> the fixture
@@ -59,6 +61,8 @@ public:
     FixtureTool& set_status(int status, int call = 0);
     FixtureTool& set_delay(std::chrono::milliseconds delay, int call = 0);
     FixtureTool& set_signal(int signal, int call = 0);
+    // Standard output for every call with exactly these arguments.
+    FixtureTool& set_stdout_for(const std::vector<std::string>& args, std::string_view bytes);
 
     // The argument vectors of the calls so far (without the program path), in call order.
     Calls calls() const;
@@ -76,6 +80,20 @@ private:
     std::string name_, folder_, path_;
     bool owns_folder_ = false;
 };
+
+// The arguments as one file-name part: each byte in two hex digits, the arguments apart by "-".
+inline std::string arguments_key(const std::vector<std::string>& args) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string key;
+    for (const auto& arg : args) {
+        if (!key.empty()) key += '-';
+        for (unsigned char byte : arg) {
+            key += DIGITS[byte >> 4];
+            key += DIGITS[byte & 15];
+        }
+    }
+    return key;
+}
 
 // Points the registry's `name` at a program that does not exist, so the caller's
 // "cannot be started" branch runs. Answers that path.

@@ -87,9 +87,11 @@ export function PanelAppList({ apps, onQuit }) {
             {app.name}
           </span>
           <span style={{ color: 'var(--text-2)', fontSize: 12, flexShrink: 0 }}>{formatBytes(app.mem_bytes)}</span>
-          <button type="button" aria-label={`Quit ${app.name}`} onClick={() => onQuit(app.pid)} style={outlined}>
-            Quit
-          </button>
+          {app.quittable === true ? (
+            <button type="button" aria-label={`Quit ${app.name}`} onClick={() => onQuit(app)} style={outlined}>
+              Quit
+            </button>
+          ) : null}
         </div>
       ))}
     </div>
@@ -236,8 +238,9 @@ export default function Panel() {
     }
   };
 
-  const quit = (pid) =>
-    api.quitApp(pid).then(
+  // The app's main process, as listed: the native side signals it only while it is still that process.
+  const quit = (app) =>
+    api.quitApp(app.pid, app.start_time, app.executable).then(
       () => refreshLater(AFTER_QUIT_MS),
       () => {},
     );

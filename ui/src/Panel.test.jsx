@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { appIconCache } from './components/AppIcon.jsx';
 import Panel, { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './Panel.jsx';
 import { emit, fake, settle } from './testing/appHarness.jsx';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { installFakeBridge, listed } from './testing/fakeBridge.js';
 
 const meters = () => screen.getAllByTestId('meter').map((m) => m.textContent);
 const message = () => screen.queryByTestId('panel-message')?.textContent ?? '';
@@ -225,7 +225,8 @@ describe('the menu-bar panel', () => {
     await mountPanel();
     const before = fake().count('mem_stats');
     await press('Quit Slack');
-    expect(fake().lastArgs('quit_app')).toEqual({ pid: 733 });
+    const slack = listed(733, '/Applications/Slack.app/Contents/MacOS/Slack');
+    expect(fake().lastArgs('quit_app')).toEqual({ pid: 733, startTime: slack.start_time, executable: slack.executable });
     await advance(AFTER_QUIT_MS - 1);
     expect(fake().count('mem_stats')).toBe(before);
     await advance(1);
@@ -236,6 +237,21 @@ describe('the menu-bar panel', () => {
     await advance(AFTER_QUIT_MS * 2);
     expect(fake().count('mem_stats')).toBe(before + 1);
     expect(message()).toBe('');
+  });
+
+  it('offers Quit only for the apps the native side can ask to quit', async () => {
+    const app = (pid, name, quittable) => ({
+      ...listed(pid, `/Applications/${name}.app/Contents/MacOS/${name}`), name, mem_bytes: 1_000_000,
+      bundle: `/Applications/${name}.app`, quittable,
+    });
+    installFakeBridge({
+      answers: {
+        mem_stats: () => ({ pressure: 'normal', mem_used_pct: 1, cpu_pct: 1, top_apps: [app(801, 'Mine', true), app(802, 'Theirs', false)] }),
+      },
+    });
+    await mountPanel();
+    expect(screen.getAllByTestId('panel-app').map((r) => r.textContent)).toEqual(['Mine1 MBQuit', 'Theirs1 MB']);
+    expect(screen.queryByRole('button', { name: 'Quit Theirs' })).toBeNull();
   });
 
   it('opens the main window and Activity Monitor, and closes itself', async () => {

@@ -1,20 +1,29 @@
 #include "menubar/mem/actions.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <thread>
 
 #include "clean/scripts.h"
+#include "core/errors.h"
 #include "menubar/mem/mem.h"
+#include "platform/processes.h"
 #include "sysbin.h"
 
 namespace menubar::mem {
+namespace {
+
+std::unexpected<std::string> refused(std::string_view sentence) { return std::unexpected(std::string(sentence)); }
+
+}  // namespace
 
 std::expected<std::uint64_t, std::string> purge_memory() {
     auto before = vm_stat_bytes("File-backed pages");
-    // The same administrator path as the Trash deletion: one fixed shell command.
-    auto prompt = sysbin::cmd("osascript").arg("-e").arg(clean::scripts::admin_source(PURGE_COMMAND));
+    // The same administrator path as the Trash deletion: one fixed command, the tool's own
+    // registered path and nothing from outside.
+    std::string command = clean::scripts::quoted_form(sysbin::cmd("purge").program);
+    auto prompt = sysbin::cmd("osascript").arg("-e").arg(clean::scripts::admin_source(command));
     auto output = sysbin::run(prompt, PROMPT_LIMIT);
     if (!output) return std::unexpected(output.error());
     if (!output->success()) return std::unexpected(std::string("Cancelled. Nothing was changed."));
@@ -24,12 +33,27 @@ std::expected<std::uint64_t, std::string> purge_memory() {
     return *before - *after;
 }
 
-std::expected<void, std::string> quit_app(std::int32_t pid) {
-    if (pid < 2) return std::unexpected(std::string("That is not a process Quvel will signal."));
-    if (pid == getpid()) return std::unexpected(std::string("Quvel will not quit itself from here."));
-    auto started = sysbin::start(sysbin::cmd("kill").arg("-TERM").arg(std::to_string(pid)));
-    if (!started) return std::unexpected(fmt::format("Could not quit that app: {}", started.error()));
-    return {};
+std::expected<void, std::string> quit_app(const ProcessIdentity& listed) {
+    if (listed.pid < 2 || listed.executable.empty()) return refused(NOT_SIGNALLED);
+    const Asker asker = this_program();
+    if (listed.pid == asker.pid) return refused(ITSELF);
+    std::string refusal_text;
+    auto delivery = platform::signal_checked(listed.pid, SIGTERM, [&](const platform::ProcessFacts& now) {
+        if (!same_process(listed, now)) {
+            refusal_text = ALREADY_QUIT;
+        } else if (auto why = refusal(now, asker)) {
+            refusal_text = std::move(*why);
+        }
+        return refusal_text.empty();
+    });
+    if (!delivery) return std::unexpected(fmt::format("Could not quit that app: {}", errors::os_text(delivery.error())));
+    switch (*delivery) {
+        case platform::Delivery::delivered: return {};
+        case platform::Delivery::refused: return std::unexpected(refusal_text);
+        case platform::Delivery::gone: return refused(ALREADY_QUIT);
+        case platform::Delivery::not_permitted: return refused(NOT_YOURS);
+    }
+    return refused(NOT_SIGNALLED);
 }
 
 void open_activity_monitor() {

@@ -1,15 +1,15 @@
 #pragma once
 // What the panel and the health screens may do: release cached file data after macOS asks
-// for an administrator's password, ask one process to quit, and open Activity Monitor.
+// for an administrator's password, ask one listed process to quit, and open Activity Monitor.
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <string>
 
+#include "menubar/mem/processes.h"
+
 namespace menubar::mem {
 
-// The system's purge tool, run as administrator; a fixed command, nothing from outside in it.
-inline constexpr const char* PURGE_COMMAND = "/usr/sbin/purge";
 // How long the password prompt may stay open.
 inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 // How long the system is given to settle before the file-backed memory is read again.
@@ -19,9 +19,11 @@ inline constexpr std::chrono::milliseconds SETTLE{700};
 // or "Cancelled. Nothing was changed." when the prompt was cancelled or the purge failed.
 std::expected<std::uint64_t, std::string> purge_memory();
 
-// Sends SIGTERM through `kill`, started and not waited for. Refuses pids below 2 and the
-// program's own before anything starts.
-std::expected<void, std::string> quit_app(std::int32_t pid);
+// Sends SIGTERM to the process listed, and only to it: right before the signal the id must
+// still name the process that started at that time from that program, owned by this user,
+// neither this program nor one of its own. Success means the signal was delivered; anything
+// else is a sentence and nothing is sent.
+std::expected<void, std::string> quit_app(const ProcessIdentity& listed);
 
 // Opens Activity Monitor, not waited for; a failure to start is ignored.
 void open_activity_monitor();

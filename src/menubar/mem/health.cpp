@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "core/text.h"
 #include "core/wire_path.h"
+#include "menubar/mem/cpu.h"
 #include "menubar/mem/mem.h"
 #include "stats/disk.h"
 #include "stats/tool_output.h"
@@ -125,8 +127,16 @@ std::optional<ProcInfo> process_row(std::string_view line) {
     if (!pid || !cpu || !kibibytes) return std::nullopt;
     auto slash = path.rfind('/');
     std::string command(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    return ProcInfo{*pid,           app_name(path), *cpu, stats::saturating_product(*kibibytes, 1024),
-                    std::move(command), bundle_of(path), 1};
+    ProcInfo entry;
+    entry.pid = *pid;
+    entry.name = app_name(path);
+    entry.cpu_pct = *cpu;
+    entry.mem_bytes = stats::saturating_product(*kibibytes, 1024);
+    entry.command = std::move(command);
+    entry.bundle = bundle_of(path);
+    entry.count = 1;
+    entry.executable = std::string(path);
+    return entry;
 }
 
 // Each share fits a float; their sum is held to the float's range, so it stays a number
@@ -137,13 +147,38 @@ float share_sum(float a, float b) {
 }
 
 void merge(ProcInfo& group, ProcInfo&& entry) {
+    if (group.members.empty()) group.members.push_back(group);
     group.cpu_pct = share_sum(group.cpu_pct, entry.cpu_pct);
     group.mem_bytes = stats::saturating_sum(group.mem_bytes, entry.mem_bytes);
     group.count += 1;
     if (entry.pid < group.pid) {
         group.pid = entry.pid;
-        group.command = std::move(entry.command);
+        group.command = entry.command;
     }
+    group.members.push_back(std::move(entry));
+}
+
+// The process a group's Quit reaches: an app's main program (the one named after the app
+// first), the one process of a group of one, and none for several processes of one name.
+void choose_target(ProcInfo& group) {
+    if (group.members.empty()) return;
+    group.executable.clear();
+    const ProcInfo* target = nullptr;
+    for (const auto& member : group.members) {
+        if (!main_program_of(group.bundle, member.executable)) continue;
+        bool named = member.command == group.name;
+        if (!target || (named && target->command != group.name)) target = &member;
+    }
+    if (!target) return;
+    group.pid = target->pid;
+    group.command = target->command;
+    group.executable = target->executable;
+}
+
+// Each reading on a thread of its own, so the tools run side by side.
+template <typename F>
+auto beside(F reading) {
+    return std::async(std::launch::async, std::move(reading));
 }
 
 }  // namespace
@@ -157,6 +192,10 @@ void to_json(Json& out, const ProcInfo& info) {
     out["command"] = info.command;
     out["bundle"] = wire::encode(info.bundle);  // the page asks for its icon with it
     out["count"] = info.count;
+    out["start_time"] = info.start_time;
+    out["executable"] = info.executable;
+    out["quittable"] = info.quittable;
+    out["members"] = info.members;
 }
 
 void to_json(Json& out, const SystemHealth& health) {
@@ -263,9 +302,19 @@ std::vector<ProcInfo> process_groups_from(std::string_view output) {
             merge(*group, std::move(*entry));
         }
     }
+    for (auto& group : groups) choose_target(group);
     std::stable_sort(groups.begin(), groups.end(),
                      [](const ProcInfo& a, const ProcInfo& b) { return a.cpu_pct > b.cpu_pct; });
     return groups;
+}
+
+void mark_quittable(ProcInfo& group, const Asker& asker) {
+    if (!group.executable.empty()) {
+        auto listed = listed_process(group.pid, group.executable, asker);
+        group.start_time = listed.identity.start_time;
+        group.quittable = listed.quittable;
+    }
+    for (auto& member : group.members) mark_quittable(member, asker);
 }
 
 std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups) {
@@ -297,39 +346,59 @@ float load_avg_from(std::string_view output) {
 }
 
 SystemHealth system_health() {
+    // Every tool starts at once; the two battery readings keep their order, as the charge is
+    // taken from the first and the charging flag from the second.
+    auto pressure = beside(pressure_level);
+    auto used_pct = beside(mem_used_pct);
+    auto disk = beside([] { return stats::disk_stats(); });
+    auto details = beside(battery_health);
+    auto network = beside(net_counters);
+    auto total = beside([] { return sysctl_num("hw.memsize"); });
+    auto listing = beside(process_groups);
+    auto charge = beside([] {
+        auto first = battery();
+        return std::pair(first, battery());
+    });
+    auto swap = beside([] { return swap_used(); });
+    auto load = beside([] { return load_avg(); });
+    auto used = beside(mem_used_bytes);
+    auto inactive = beside([] { return vm_stat_bytes("Pages inactive"); });
+    auto cached = beside([] { return vm_stat_bytes("File-backed pages"); });
+    auto cores = beside([] { return sysctl_num("hw.ncpu"); });
+
     SystemHealth health;
-    auto panel = mem_stats();
-    health.pressure = panel.pressure;
-    health.mem_used_pct = panel.mem_used_pct;
-    health.cpu_pct = panel.cpu_pct;
-
-    auto disk = stats::disk_stats();
-    health.disk_total = disk.total_bytes;
-    health.disk_free = disk.free_bytes;
-
-    if (auto details = battery_health()) {
-        health.battery_cycles = details->cycles;
-        health.battery_health_pct = details->health_pct;
+    health.cpu_pct = cpu_pct();
+    health.pressure = pressure.get();
+    health.mem_used_pct = used_pct.get();
+    auto volume = disk.get();
+    health.disk_total = volume.total_bytes;
+    health.disk_free = volume.free_bytes;
+    if (auto battery = details.get()) {
+        health.battery_cycles = battery->cycles;
+        health.battery_health_pct = battery->health_pct;
     }
-    auto network = net_counters();
-    health.net_rx_bytes = network.rx;
-    health.net_tx_bytes = network.tx;
-    health.mem_total = sysctl_num("hw.memsize").value_or(0);
+    auto counters = network.get();
+    health.net_rx_bytes = counters.rx;
+    health.net_tx_bytes = counters.tx;
+    health.mem_total = total.get().value_or(0);
+    auto [first, second] = charge.get();
+    if (first) health.battery_pct = first->pct;
+    if (second) health.battery_charging = second->charging;
+    health.swap_used = swap.get();
+    health.load_avg = load.get();
 
-    auto groups = process_groups();
-    if (auto charge = battery()) health.battery_pct = charge->pct;
-    if (auto charge = battery()) health.battery_charging = charge->charging;
-    health.swap_used = swap_used();
-    health.load_avg = load_avg();
-
+    auto groups = listing.get();
     health.mem_leader = mem_leader(groups);
     if (groups.size() > LISTED_PROCESSES) groups.resize(LISTED_PROCESSES);
     health.processes = std::move(groups);
+    auto asker = this_program_for_a_listing();
+    for (auto& group : health.processes) mark_quittable(group, asker);
+    if (health.mem_leader) mark_quittable(*health.mem_leader, asker);
 
-    health.mem_used = mem_used_bytes().value_or(0);
-    health.mem_inactive = vm_stat_bytes("Pages inactive").value_or(0);
-    health.mem_cached = vm_stat_bytes("File-backed pages").value_or(0);
-    health.cpu_cores = static_cast<std::uint32_t>(sysctl_num("hw.ncpu").value_or(0));
+    health.mem_used = used.get().value_or(0);
+    health.mem_inactive = inactive.get().value_or(0);
+    health.mem_cached = cached.get().value_or(0);
+    health.cpu_cores = static_cast<std::uint32_t>(cores.get().value_or(0));
     return health;
 }
 

@@ -9,18 +9,25 @@
 #include <vector>
 
 #include "core/json.h"
+#include "menubar/mem/processes.h"
 
 namespace menubar::mem {
 
 // Processes of one app bundle, or outside bundles of one executable name.
 struct ProcInfo {
-    std::int32_t pid = 0;  // the lowest in the group
+    std::int32_t pid = 0;  // the app's main process, else the lowest in the group
     std::string name;      // of the group's first process
     float cpu_pct = 0;     // summed as ps reports it per process; may exceed 100
     std::uint64_t mem_bytes = 0;
-    std::string command;  // executable file name of the lowest pid
+    std::string command;  // executable file name of that process
     std::string bundle;   // empty outside app bundles
     std::uint32_t count = 0;
+    // Who the group's Quit reaches, as listed: the one process, or an app's main process.
+    // A name group of several has none: each of its members has its own.
+    std::uint64_t start_time = 0;
+    std::string executable;
+    bool quittable = false;
+    std::vector<ProcInfo> members;  // each process of a group of several, in the listing's order
 
     bool operator==(const ProcInfo&) const = default;
 };
@@ -88,7 +95,11 @@ NetCounters net_counters_from(std::string_view output);
 
 // Every process from ps, grouped, busiest first.
 std::vector<ProcInfo> process_groups();
+// The same from the listing's text, as listed: no start time is read and nothing is quittable.
 std::vector<ProcInfo> process_groups_from(std::string_view output);
+
+// Reads who the group's processes are now, and which of them Quvel may ask to quit.
+void mark_quittable(ProcInfo& group, const Asker& asker);
 
 // The group inside an app bundle that holds the most memory (the later one on a tie).
 std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups);

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "menubar/mem/cpu.h"
+#include "menubar/mem/processes.h"
 #include "platform/home.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -46,21 +47,6 @@ std::uint64_t page_size(std::string_view first_line) {
     return stats::unsigned_number(first_word(after).first).value_or(DEFAULT_PAGE_SIZE);
 }
 
-std::string pressure_level() {
-    return pressure_from(
-        stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
-}
-
-std::uint32_t mem_used_pct() {
-    auto total = sysctl_num("hw.memsize");
-    if (!total || *total == 0) return 0;
-    auto used = mem_used_bytes();
-    if (!used) return 0;
-    // A product beyond 64 bits saturates, and then reads as full.
-    std::uint64_t share = stats::saturating_product(*used, 100) / *total;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 100));
-}
-
 // The name of the first path component that ends in ".app", every trailing ".app" removed.
 std::optional<std::string_view> app_folder_name(std::string_view path) {
     while (!path.empty()) {
@@ -94,7 +80,22 @@ std::optional<MemApp> app_row(std::string_view line, const std::optional<std::st
     auto pid = stats::int32_number(pid_text);
     auto kibibytes = stats::unsigned_number(rss_text);
     if (!pid || !kibibytes) return std::nullopt;
-    return MemApp{*pid, std::string(*name), stats::saturating_product(*kibibytes, 1024), bundle_of(path)};
+    MemApp app;
+    app.pid = *pid;
+    app.name = std::string(*name);
+    app.mem_bytes = stats::saturating_product(*kibibytes, 1024);
+    app.bundle = bundle_of(path);
+    app.executable = std::string(path);
+    return app;
+}
+
+std::string_view file_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// Whether the row's program should stand for the app: a main program where none was found
+// yet, or one named after the app where the one found was not.
+bool better_main(const MemApp& app, bool found, std::string_view path) {
+    if (!main_program_of(app.bundle, path)) return false;
+    return !found || (file_name(app.executable) != app.name && file_name(path) == app.name);
 }
 
 }  // namespace
@@ -105,6 +106,9 @@ void to_json(Json& out, const MemApp& app) {
     out["name"] = app.name;
     out["mem_bytes"] = app.mem_bytes;
     out["bundle"] = wire::encode(app.bundle);  // the page asks for its icon with it
+    out["start_time"] = app.start_time;
+    out["executable"] = app.executable;
+    out["quittable"] = app.quittable;
 }
 
 void to_json(Json& out, const MemStats& stats) {
@@ -113,6 +117,21 @@ void to_json(Json& out, const MemStats& stats) {
     out["mem_used_pct"] = stats.mem_used_pct;
     out["cpu_pct"] = stats.cpu_pct;
     out["top_apps"] = stats.top_apps;
+}
+
+std::string pressure_level() {
+    return pressure_from(
+        stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
+}
+
+std::uint32_t mem_used_pct() {
+    auto total = sysctl_num("hw.memsize");
+    if (!total || *total == 0) return 0;
+    auto used = mem_used_bytes();
+    if (!used) return 0;
+    // A product beyond 64 bits saturates, and then reads as full.
+    std::uint64_t share = stats::saturating_product(*used, 100) / *total;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 100));
 }
 
 std::string pressure_from(std::string_view output) {
@@ -176,20 +195,38 @@ std::vector<MemApp> top_apps() {
     auto home = platform::home_folder();
     std::optional<std::string> user_apps;
     if (home) user_apps = text::lossy(*home) + "/Applications/";
-    return top_apps_from(output, user_apps);
+    auto apps = top_apps_from(output, user_apps);
+    auto asker = this_program_for_a_listing();
+    for (auto& app : apps) {
+        if (app.executable.empty()) continue;
+        auto listed = listed_process(app.pid, app.executable, asker);
+        app.start_time = listed.identity.start_time;
+        app.quittable = listed.quittable;
+    }
+    return apps;
 }
 
 std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps) {
     std::vector<MemApp> apps;
+    std::vector<bool> main_found;
     auto rows = stats::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         auto app = app_row(rows[i], user_apps);
         if (!app) continue;
         auto same = std::find_if(apps.begin(), apps.end(), [&](const MemApp& seen) { return seen.name == app->name; });
         if (same == apps.end()) {
+            bool main = main_program_of(app->bundle, app->executable);
+            if (!main) app->executable.clear();
             apps.push_back(std::move(*app));
-        } else {
-            same->mem_bytes = stats::saturating_sum(same->mem_bytes, app->mem_bytes);
+            main_found.push_back(main);
+            continue;
+        }
+        same->mem_bytes = stats::saturating_sum(same->mem_bytes, app->mem_bytes);
+        auto found = main_found.begin() + (same - apps.begin());
+        if (better_main(*same, *found, app->executable)) {
+            same->pid = app->pid;
+            same->executable = std::move(app->executable);
+            *found = true;
         }
     }
     std::stable_sort(apps.begin(), apps.end(),

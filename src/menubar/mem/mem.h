@@ -21,10 +21,14 @@ inline constexpr std::chrono::milliseconds READING_LIMIT{2'000};
 inline constexpr std::string_view OWN_APP = "Quvel";
 
 struct MemApp {
-    std::int32_t pid = 0;  // the first of the app's processes in the listing
+    std::int32_t pid = 0;  // the app's main process, else the first of its processes listed
     std::string name;      // the bundle folder's name without ".app"
     std::uint64_t mem_bytes = 0;
     std::string bundle;  // through ".app"; empty when the path has none
+    // Who the main process is, as listed: its Quit reaches that process or none.
+    std::uint64_t start_time = 0;
+    std::string executable;  // empty when no main process is listed
+    bool quittable = false;
 
     bool operator==(const MemApp&) const = default;
 };
@@ -42,6 +46,12 @@ void to_json(Json& out, const MemStats& stats);
 
 // Never fails: a figure that cannot be read is "normal", 0 or an empty list.
 MemStats mem_stats();
+
+// The pressure level from a fresh run of sysctl.
+std::string pressure_level();
+// Wired, active and compressed memory as a whole percentage of the physical memory, rounded
+// down; 0 when either is unknown.
+std::uint32_t mem_used_pct();
 
 // kern.memorystatus_vm_pressure_level as a word: "4" is "high", "2" "elevated", anything
 // else "normal".
@@ -69,10 +79,12 @@ std::string bundle_of(std::string_view path);
 
 // The `ps` listing of apps by memory ("axm -o pid,rss,comm"), merged per app: only apps
 // installed in the system's or the user's application folders, never this program itself;
-// the eight largest, equal sizes in the order they first appeared.
+// the eight largest, equal sizes in the order they first appeared. Each names its main
+// process (the program directly in its bundle's Contents/MacOS, the one named after the
+// bundle first), read again to tell whether Quvel may ask it to quit.
 std::vector<MemApp> top_apps();
-// The same from the listing's text; `user_apps` is the user's own application folder with
-// its slash at the end.
+// The same from the listing's text, as listed: no start time is read and nothing is
+// quittable. `user_apps` is the user's own application folder with its slash at the end.
 std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps);
 
 }  // namespace menubar::mem

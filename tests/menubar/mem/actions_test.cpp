@@ -18,7 +18,9 @@ namespace {
 using support::FixtureTool;
 using Calls = FixtureTool::Calls;
 
-const std::string PURGE_SCRIPT = R"(do shell script "/usr/sbin/purge" with administrator privileges)";
+// The registry's purge, as one quoted word of the shell command.
+std::string purge_word() { return "'" + sysbin::cmd("purge").program + "'"; }
+std::string purge_script() { return "do shell script \"" + purge_word() + "\" with administrator privileges"; }
 
 std::string file_backed(std::uint64_t pages) {
     return "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nFile-backed pages:   " + std::to_string(pages) +
@@ -35,7 +37,7 @@ TEST_F(PurgeMemory, AnswersHowMuchFileBackedMemoryDropped) {
     vm_stat.set_stdout(file_backed(188543), 1).set_stdout(file_backed(100000), 2);
     EXPECT_EQ(menubar::mem::purge_memory(), (188543 - 100000) * samples::PAGE);
     // One fixed command in the script, nothing else on the command line.
-    EXPECT_EQ(osascript.calls(), (Calls{{"-e", PURGE_SCRIPT}}));
+    EXPECT_EQ(osascript.calls(), (Calls{{"-e", purge_script()}}));
     EXPECT_EQ(vm_stat.call_count(), 2u);
 }
 
@@ -77,8 +79,8 @@ TEST_F(PurgeMemory, AnOsascriptThatCannotStartAnswersTheSystemsError) {
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
 }
 
-// On Linux the prompt goes through the osascript stand-in to polkit; the command then runs
-// as /bin/sh -c with the fixed path, which does not exist here: a failed command.
+// On Linux the prompt goes through the osascript stand-in to polkit, which runs the purge
+// stand-in as /bin/sh -c with its quoted path; here polkit refuses.
 TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     support::TempHome home;
     std::string folder = home.root() + "/osascript-case";
@@ -86,46 +88,36 @@ TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     std::filesystem::copy_file(QUVEL_OSASCRIPT_UNDER_TEST, folder + "/osascript");
     sysbin::testing::redirect("osascript", folder + "/osascript");
     FixtureTool pkexec("pkexec", folder, FixtureTool::Registry::leave);
-    pkexec.set_status(127).set_stderr("/bin/sh: 1: /usr/sbin/purge: not found\n");
+    pkexec.set_status(127);
     FixtureTool vm_stat("vm_stat");
     vm_stat.set_stdout(file_backed(10));
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
-    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", "/usr/sbin/purge"}}));
+    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", purge_word()}}));
+    EXPECT_EQ(sysbin::cmd("purge").program, std::string(QUVEL_STANDIN_DIR) + "/purge");
 }
 
-class QuitApp : public testing::Test {
-protected:
-    support::TempHome home;
-    FixtureTool kill{"kill"};
-};
-
-TEST_F(QuitApp, RefusesWhatItWillNotSignalBeforeStartingAnything) {
-    for (std::int32_t pid : {0, 1, -1, -5, std::numeric_limits<std::int32_t>::min()}) {
-        EXPECT_EQ(menubar::mem::quit_app(pid), std::unexpected(std::string("That is not a process Quvel will signal.")))
-            << pid;
+// What is refused before any process is looked at.
+TEST(QuitApp, RefusesWhatItWillNotSignalBeforeLookingAtAnyProcess) {
+    using menubar::mem::ProcessIdentity;
+    const std::string program = "/Applications/Notes.app/Contents/MacOS/Notes";
+    struct Case {
+        ProcessIdentity listed;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {{0, 1, program}, "That is not a process Quvel will signal."},
+        {{1, 1, program}, "That is not a process Quvel will signal."},
+        {{-5, 1, program}, "That is not a process Quvel will signal."},
+        {{std::numeric_limits<std::int32_t>::min(), 1, program}, "That is not a process Quvel will signal."},
+        {{4242, 1, ""}, "That is not a process Quvel will signal."},
+        {{getpid(), 1, program}, "Quvel will not quit itself from here."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menubar::mem::quit_app(c.listed), std::unexpected(c.sentence)) << c.listed.pid;
     }
-    EXPECT_EQ(menubar::mem::quit_app(getpid()), std::unexpected(std::string("Quvel will not quit itself from here.")));
-    // Only the one call that may signal reaches kill.
-    ASSERT_TRUE(menubar::mem::quit_app(2).has_value());
-    ASSERT_TRUE(kill.wait_for_calls(1));
-    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2"}}));
-}
-
-TEST_F(QuitApp, StartsKillWithTheSignalAndThePidAndDoesNotWait) {
-    kill.set_delay(std::chrono::seconds(30));
-    ASSERT_TRUE(menubar::mem::quit_app(2147483647).has_value());
-    ASSERT_TRUE(kill.wait_for_calls(1));
-    EXPECT_EQ(kill.calls(), (Calls{{"-TERM", "2147483647"}}));
-    // Still running after the answer came: started, not waited for.
-    pid_t started = kill.pids().front();
-    EXPECT_EQ(::kill(started, 0), 0);
-    ::kill(started, SIGKILL);
-}
-
-TEST_F(QuitApp, AKillThatCannotStartIsTheOnlyFailure) {
-    support::redirect_to_missing("kill");
-    EXPECT_EQ(menubar::mem::quit_app(4242),
-              std::unexpected("Could not quit that app: " + errors::os_text(ENOENT)));
+    // An id no process has: gone, so nothing to quit.
+    EXPECT_EQ(menubar::mem::quit_app({std::numeric_limits<std::int32_t>::max(), 1, program}),
+              std::unexpected(std::string("That app has already quit.")));
 }
 
 TEST(OpenActivityMonitor, StartsOpenAndNeverFails) {

@@ -43,22 +43,33 @@ TEST_F(MonitorCommands, FiguresAnswerTheirRecords) {
                                         "mem_used", "mem_inactive", "mem_cached", "mem_leader", "cpu_cores"}));
 }
 
-TEST_F(MonitorCommands, QuitAppReadsASigned32BitPid) {
-    FixtureTool kill("kill");
-    for (const char* args : {R"({"pid":3.5})", R"({"pid":2147483648})", R"({"pid":"4242"})", R"({})"}) {
+TEST_F(MonitorCommands, QuitAppReadsTheListedIdentity) {
+    const std::string program = "/Applications/Notes.app/Contents/MacOS/Notes";
+    for (const char* args : {R"({"pid":3.5,"startTime":1,"executable":"/x"})",
+                             R"({"pid":2147483648,"startTime":1,"executable":"/x"})",
+                             R"({"pid":"4242","startTime":1,"executable":"/x"})",
+                             R"({"startTime":1,"executable":"/x"})"}) {
         auto reply = call("quit_app", Json::parse(args));
         ASSERT_TRUE(reply) << args;
         ASSERT_FALSE(*reply) << args;
         EXPECT_TRUE(reply->error().starts_with("invalid args `pid` for command `quit_app`")) << reply->error();
     }
-    auto refused = call("quit_app", {{"pid", 1}});
+    for (const char* args : {R"({"pid":4242,"startTime":-1,"executable":"/x"})",
+                             R"({"pid":4242,"startTime":"7","executable":"/x"})", R"({"pid":4242,"executable":"/x"})"}) {
+        auto reply = call("quit_app", Json::parse(args));
+        ASSERT_TRUE(reply && !*reply) << args;
+        EXPECT_TRUE(reply->error().starts_with("invalid args `startTime` for command `quit_app`")) << reply->error();
+    }
+    auto unnamed = call("quit_app", {{"pid", 4242}, {"startTime", 7}});
+    ASSERT_TRUE(unnamed && !*unnamed);
+    EXPECT_TRUE(unnamed->error().starts_with("invalid args `executable` for command `quit_app`")) << unnamed->error();
+
+    auto refused = call("quit_app", {{"pid", 1}, {"startTime", 7}, {"executable", program}});
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, std::unexpected(std::string("That is not a process Quvel will signal.")));
-    auto quit = call("quit_app", {{"pid", 4242}});
-    ASSERT_TRUE(quit);
-    EXPECT_EQ(*quit, Json(nullptr));
-    ASSERT_TRUE(kill.wait_for_calls(1));
-    EXPECT_EQ(kill.calls(), (FixtureTool::Calls{{"-TERM", "4242"}}));
+    auto gone = call("quit_app", {{"pid", 2147483647}, {"startTime", 7}, {"executable", program}});
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(*gone, std::unexpected(std::string("That app has already quit.")));
 }
 
 TEST_F(MonitorCommands, PurgeAnswersBytesOrTheSentence) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
 
 #include "menubar/mem/samples.h"
@@ -219,6 +220,42 @@ protected:
     FixtureTool ps{"ps"};
 };
 
+// A group as listed, without its members' own records: the ids of its members stand for them.
+struct Group {
+    std::int32_t pid;
+    std::string name;
+    float cpu_pct;
+    std::uint64_t mem_bytes;
+    std::string command, bundle;
+    std::uint32_t count;
+    std::string executable;
+    std::vector<std::int32_t> members;
+
+    bool operator==(const Group&) const = default;
+};
+void PrintTo(const Group& g, std::ostream* out) {
+    *out << g.pid << " " << g.name << " " << g.cpu_pct << " " << g.mem_bytes << " " << g.command << " [" << g.bundle
+         << "] " << g.count << " [" << g.executable << "] " << testing::PrintToString(g.members);
+}
+
+std::vector<Group> brief(const std::vector<ProcInfo>& found) {
+    std::vector<Group> groups;
+    for (const auto& g : found) {
+        Group brief{g.pid, g.name, g.cpu_pct, g.mem_bytes, g.command, g.bundle, g.count, g.executable, {}};
+        for (const auto& member : g.members) {
+            EXPECT_EQ(member.count, 1u);
+            EXPECT_TRUE(member.members.empty());
+            brief.members.push_back(member.pid);
+        }
+        EXPECT_FALSE(g.quittable);  // nothing is read from the system here
+        EXPECT_EQ(g.start_time, 0u);
+        groups.push_back(std::move(brief));
+    }
+    return groups;
+}
+
+// An app's group reaches its main program (among several in Contents/MacOS, the one named
+// after the app), whatever its id; a group of one name reaches none of its processes.
 TEST_F(ProcessGroups, OneGroupPerBundleOrExecutableName) {
     auto found = groups(
         "  640  10.5  81234 /Applications/Safari.app/Contents/MacOS/Safari\n"
@@ -229,16 +266,27 @@ TEST_F(ProcessGroups, OneGroupPerBundleOrExecutableName) {
         "  900   0.0    512 /Applications/Notes.app/Contents/MacOS/Notes\n"
         "  901   0.0    256 /Users/me/Applications/Notes.app/Contents/MacOS/Notes\n"
         "    1   0.0   8192    /sbin/launchd   \n"
-        "  777   0.0    100 /Applications/My Tool.app/Contents/MacOS/My Tool\n");
-    EXPECT_EQ(found, (std::vector<ProcInfo>{
-                         {601, "Safari", 13.0f, (81234 + 10240 + 5120) * 1024ull, "SafariHelper",
-                          "/Applications/Safari.app", 3},
-                         {399, "zsh", 4.1f, 3072 * 1024, "zsh", "", 2},
-                         {900, "Notes", 0.0f, 512 * 1024, "Notes", "/Applications/Notes.app", 1},
-                         {901, "Notes", 0.0f, 256 * 1024, "Notes", "/Users/me/Applications/Notes.app", 1},
-                         {1, "launchd", 0.0f, 8192 * 1024, "launchd", "", 1},
-                         {777, "My Tool", 0.0f, 100 * 1024, "My Tool", "/Applications/My Tool.app", 1},
-                     }));
+        "  777   0.0    100 /Applications/My Tool.app/Contents/MacOS/My Tool\n"
+        "  780   0.0    100 /Applications/Box.app/Contents/XPCServices/Sync.xpc/Contents/MacOS/Sync\n"
+        "  781   0.0    100 /Applications/Box.app/Contents/Helpers/boxd\n");
+    EXPECT_EQ(brief(found), (std::vector<Group>{
+                                {640, "Safari", 13.0f, (81234 + 10240 + 5120) * 1024ull, "Safari",
+                                 "/Applications/Safari.app", 3, "/Applications/Safari.app/Contents/MacOS/Safari",
+                                 {640, 655, 601}},
+                                {399, "zsh", 4.1f, 3072 * 1024, "zsh", "", 2, "", {412, 399}},
+                                {900, "Notes", 0.0f, 512 * 1024, "Notes", "/Applications/Notes.app", 1,
+                                 "/Applications/Notes.app/Contents/MacOS/Notes", {}},
+                                {901, "Notes", 0.0f, 256 * 1024, "Notes", "/Users/me/Applications/Notes.app", 1,
+                                 "/Users/me/Applications/Notes.app/Contents/MacOS/Notes", {}},
+                                {1, "launchd", 0.0f, 8192 * 1024, "launchd", "", 1, "/sbin/launchd", {}},
+                                {777, "My Tool", 0.0f, 100 * 1024, "My Tool", "/Applications/My Tool.app", 1,
+                                 "/Applications/My Tool.app/Contents/MacOS/My Tool", {}},
+                                {780, "Box", 0.0f, 200 * 1024, "Sync", "/Applications/Box.app", 2, "", {780, 781}},
+                            }));
+    // Each member is the process as listed.
+    EXPECT_EQ(found[1].members[0].executable, "/bin/zsh");
+    EXPECT_EQ(found[1].members[0].cpu_pct, 4.0f);
+    EXPECT_EQ(found[1].members[0].mem_bytes, 2048u * 1024);
     EXPECT_EQ(ps.calls(), (Calls{{"-Aeo", "pid,pcpu,rss,comm", "-r"}}));
 }
 
@@ -253,7 +301,8 @@ TEST_F(ProcessGroups, RowsThatDoNotReadAreSkipped) {
         "  15 1.0 18014398509481984 /bin/e\n"
         "\n"
         "  16 0.5 1 /bin/f\n");
-    EXPECT_EQ(found, (std::vector<ProcInfo>{{15, "e", 1.0f, MAX, "e", "", 1}, {16, "f", 0.5f, 1024, "f", "", 1}}));
+    EXPECT_EQ(brief(found), (std::vector<Group>{{15, "e", 1.0f, MAX, "e", "", 1, "/bin/e", {}},
+                                                {16, "f", 0.5f, 1024, "f", "", 1, "/bin/f", {}}}));
 }
 
 TEST_F(ProcessGroups, SharesSummedBeyondAFloatStayTheLargestFloat) {
@@ -315,22 +364,19 @@ TEST_F(ProcessGroups, EqualCpuKeepsTheListingsOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"e:1", "c:3", "d:4"}));
 }
 
-// Every tool pointed at a fixture that answers as a Mac does; sysctl and ps answer call by
-// call, in the order the snapshot asks them.
+// Every tool pointed at a fixture that answers as a Mac does. The readings run side by side,
+// so sysctl answers each question by its arguments; pmset's two runs keep their order.
 class HealthSnapshot : public testing::Test {
 protected:
     void SetUp() override {
-        sysctl.set_stdout("1\n", 1)                     // pressure, for the panel figures
-            .set_stdout("17179869184\n", 2)            // memory size, for the panel figures
-            .set_stdout("17179869184\n", 3)            // memory size
-            .set_stdout(samples::SWAP_USAGE, 4)        // swap
-            .set_stdout(samples::LOAD, 5)              // load
-            .set_stdout("10\n", 6);                    // processors
+        sysctl.set_stdout_for({"-n", "kern.memorystatus_vm_pressure_level"}, "1\n")
+            .set_stdout_for({"-n", "hw.memsize"}, "17179869184\n")
+            .set_stdout_for({"-n", "vm.swapusage"}, samples::SWAP_USAGE)
+            .set_stdout_for({"-n", "vm.loadavg"}, samples::LOAD)
+            .set_stdout_for({"-n", "hw.ncpu"}, "10\n");
         vm_stat.set_stdout(samples::VM_STAT);
-        ps.set_stdout("  PID    RSS COMM\n  640 81234 /Applications/Safari.app/Contents/MacOS/Safari\n", 1)
-            .set_stdout("  PID  %CPU    RSS COMM\n  640  12.3  81234 /Applications/Safari.app/Contents/MacOS/Safari\n"
-                        "  88   0.1   1024 /usr/sbin/distnoted\n",
-                        2);
+        ps.set_stdout("  PID  %CPU    RSS COMM\n  640  12.3  81234 /Applications/Safari.app/Contents/MacOS/Safari\n"
+                      "  88   0.1   1024 /usr/sbin/distnoted\n");
         pmset.set_stdout("Now drawing from 'AC Power'\n -InternalBattery-0 (id=1)\t85%; discharging; 5:12 remaining "
                          "present: true\n",
                          1)
@@ -360,19 +406,27 @@ TEST_F(HealthSnapshot, EveryFigureInItsKeyOrder) {
                   R"("battery_pct":85,"battery_charging":true,"battery_cycles":512,"battery_health_pct":90,)"
                   R"("swap_used":1024500000,"load_avg":2.38,"net_rx_bytes":1863540029,"net_tx_bytes":213030751,)"
                   R"("processes":[{"pid":640,"name":"Safari","cpu_pct":12.3,"mem_bytes":83183616,"command":"Safari",)"
-                  R"("bundle":"/Applications/Safari.app","count":1},{"pid":88,"name":"distnoted","cpu_pct":0.1,)"
-                  R"("mem_bytes":1048576,"command":"distnoted","bundle":"","count":1}],)"
+                  R"("bundle":"/Applications/Safari.app","count":1,"start_time":0,)"
+                  R"("executable":"/Applications/Safari.app/Contents/MacOS/Safari","quittable":false,"members":[]},)"
+                  R"({"pid":88,"name":"distnoted","cpu_pct":0.1,"mem_bytes":1048576,"command":"distnoted","bundle":"",)"
+                  R"("count":1,"start_time":0,"executable":"/usr/sbin/distnoted","quittable":false,"members":[]}],)"
                   R"("mem_total":17179869184,"mem_used":)" + std::to_string((151399 + 285735 + 178236) * page) +
                   R"(,"mem_inactive":)" + std::to_string(282587 * page) + R"(,"mem_cached":)" +
                   std::to_string(188543 * page) +
                   R"(,"mem_leader":{"pid":640,"name":"Safari","cpu_pct":12.3,"mem_bytes":83183616,"command":"Safari",)"
-                  R"("bundle":"/Applications/Safari.app","count":1},"cpu_cores":10})");
-    EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "kern.memorystatus_vm_pressure_level"},
-                                     {"-n", "hw.memsize"},
-                                     {"-n", "hw.memsize"},
-                                     {"-n", "vm.swapusage"},
-                                     {"-n", "vm.loadavg"},
-                                     {"-n", "hw.ncpu"}}));
+                  R"("bundle":"/Applications/Safari.app","count":1,"start_time":0,)"
+                  R"("executable":"/Applications/Safari.app/Contents/MacOS/Safari","quittable":false,"members":[]},)"
+                  R"("cpu_cores":10})");
+    std::multiset<std::vector<std::string>> asked;
+    for (auto& call : sysctl.calls()) asked.insert(call);
+    EXPECT_EQ(asked, (std::multiset<std::vector<std::string>>{{"-n", "kern.memorystatus_vm_pressure_level"},
+                                                             {"-n", "hw.memsize"},
+                                                             {"-n", "hw.memsize"},
+                                                             {"-n", "vm.swapusage"},
+                                                             {"-n", "vm.loadavg"},
+                                                             {"-n", "hw.ncpu"}}));
+    // The panel's app list is not part of the snapshot.
+    EXPECT_EQ(ps.calls(), (Calls{{"-Aeo", "pid,pcpu,rss,comm", "-r"}}));
     EXPECT_EQ(pmset.call_count(), 2u);
     EXPECT_EQ(vm_stat.call_count(), 4u);
 }

@@ -135,6 +135,11 @@ protected:
     FixtureTool ps{"ps"};
 };
 
+// The listing's rows as listed: none of these ids runs the program shown, so none is quittable.
+MemApp app(std::int32_t pid, std::string name, std::uint64_t bytes, std::string bundle, std::string main) {
+    return MemApp{pid, std::move(name), bytes, std::move(bundle), 0, std::move(main), false};
+}
+
 TEST_F(TopApps, MergesEachAppsProcessesAndListsOnlyInstalledApps) {
     std::string mine = home.home() + "/Applications/Mine.app/Contents/MacOS/Mine";
     auto apps = listing(
@@ -150,13 +155,37 @@ TEST_F(TopApps, MergesEachAppsProcessesAndListsOnlyInstalledApps) {
         "  78 1024 /System/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal\n"
         "  79 1024 /Developer/Applications/Tool.app.app/Contents/MacOS/Tool\n");
     EXPECT_EQ(apps, (std::vector<MemApp>{
-                        {640, "Safari", (812344 + 102400) * 1024ull, "/Applications/Safari.app"},
-                        {77, "Finder", 4096 * 1024, "/System/Library/CoreServices/Finder.app"},
-                        {88, "Mine", 2048 * 1024, home.home() + "/Applications/Mine.app"},
-                        {78, "Terminal", 1024 * 1024, "/System/Applications/Utilities/Terminal.app"},
-                        {79, "Tool", 1024 * 1024, "/Developer/Applications/Tool.app.app"},
+                        app(640, "Safari", (812344 + 102400) * 1024ull, "/Applications/Safari.app",
+                            "/Applications/Safari.app/Contents/MacOS/Safari"),
+                        app(77, "Finder", 4096 * 1024, "/System/Library/CoreServices/Finder.app",
+                            "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder"),
+                        app(88, "Mine", 2048 * 1024, home.home() + "/Applications/Mine.app", mine),
+                        app(78, "Terminal", 1024 * 1024, "/System/Applications/Utilities/Terminal.app",
+                            "/System/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal"),
+                        app(79, "Tool", 1024 * 1024, "/Developer/Applications/Tool.app.app",
+                            "/Developer/Applications/Tool.app.app/Contents/MacOS/Tool"),
                     }));
     EXPECT_EQ(ps.calls(), (Calls{{"axm", "-o", "pid,rss,comm"}}));
+}
+
+// An app's row names its main program, the one directly in Contents/MacOS and, among
+// several there, the one named after the app, wherever it comes in the listing; with no
+// main program listed the row names the first process seen and reaches none.
+TEST_F(TopApps, EachRowNamesItsAppsMainProcess) {
+    auto apps = listing(
+        "  810  900000 /Applications/Slack.app/Contents/Frameworks/Slack Helper.app/Contents/MacOS/Slack Helper\n"
+        "  820  500000 /Applications/Chat.app/Contents/MacOS/chat-launcher\n"
+        "  811  400000 /Applications/Slack.app/Contents/MacOS/Slack\n"
+        "  821  300000 /Applications/Chat.app/Contents/MacOS/Chat\n"
+        "  822  200000 /Applications/Chat.app/Contents/MacOS/Other\n"
+        "  830  100000 /Applications/Mail.app/Contents/XPCServices/Fetch.xpc/Contents/MacOS/Fetch\n");
+    EXPECT_EQ(apps, (std::vector<MemApp>{
+                        app(811, "Slack", 1300000 * 1024ull, "/Applications/Slack.app",
+                            "/Applications/Slack.app/Contents/MacOS/Slack"),
+                        app(821, "Chat", 1000000 * 1024ull, "/Applications/Chat.app",
+                            "/Applications/Chat.app/Contents/MacOS/Chat"),
+                        app(830, "Mail", 100000 * 1024ull, "/Applications/Mail.app", ""),
+                    }));
 }
 
 TEST_F(TopApps, SkipsRowsThatDoNotRead) {
@@ -170,8 +199,8 @@ TEST_F(TopApps, SkipsRowsThatDoNotRead) {
         "  6 1 /Applications/F.app/Contents/MacOS/F\n");
     ASSERT_EQ(apps.size(), 2u);
     // Kibibytes times 1024 stop at the largest value.
-    EXPECT_EQ(apps[0], (MemApp{5, "E", MAX, "/Applications/E.app"}));
-    EXPECT_EQ(apps[1], (MemApp{6, "F", 1024, "/Applications/F.app"}));
+    EXPECT_EQ(apps[0], app(5, "E", MAX, "/Applications/E.app", "/Applications/E.app/Contents/MacOS/E"));
+    EXPECT_EQ(apps[1], app(6, "F", 1024, "/Applications/F.app", "/Applications/F.app/Contents/MacOS/F"));
 }
 
 TEST_F(TopApps, KeepsTheEightLargestInFirstSeenOrderOnTies) {
@@ -254,7 +283,8 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
     json["cpu_pct"] = 0;  // the host's own counters
     EXPECT_EQ(json.dump(), R"({"pressure":"elevated","mem_used_pct":50,"cpu_pct":0,)"
                            R"("top_apps":[{"pid":501,"name":"Notes","mem_bytes":1048576,)"
-                           R"("bundle":"/Applications/Notes.app"}]})");
+                           R"("bundle":"/Applications/Notes.app","start_time":0,)"
+                           R"("executable":"/Applications/Notes.app/Contents/MacOS/Notes","quittable":false}]})");
     // The page asks for the app's icon with its bundle: a path in its wire form.
     EXPECT_EQ(Json(menubar::mem::MemApp{1, "A", 0, "/Applications/100% A.app"}).at("bundle"),
               "/Applications/100%25 A.app");

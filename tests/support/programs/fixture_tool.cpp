@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/files.h"
+#include "support/fixture_tool.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
     if (!files::write_all(log, record)) fail("cannot write the call log");
     close(log);  // also releases the lock
 
+    const std::string key = support::arguments_key(std::vector<std::string>(argv + 1, argv + argc));
     auto answer = [&](const char* kind) {
+        if (auto matched = files::read_regular(base + "." + kind + ".args-" + key)) return matched;
         if (auto numbered = files::read_regular(base + "." + kind + "." + std::to_string(call))) return numbered;
         return files::read_regular(base + "." + kind);
     };

@@ -1,7 +1,8 @@
 // The memory-boost card: frees the file cache macOS holds (after its password
 // prompt), and when pressure stays up offers to quit the app that holds the
-// most memory. `onChanged` tells the caller to refresh its figures: after each
-// free, and 900 ms after a quit was asked for.
+// most memory, where it can be asked. `onChanged` tells the caller to refresh
+// its figures: after each free that went through, and 900 ms after a quit was
+// asked for.
 import { useRef, useState } from 'react';
 import { api, failureText } from '../api.js';
 import { formatBytes } from '../format.js';
@@ -61,6 +62,8 @@ export default function MemoryBoost({ health, onChanged }) {
   const leader = health?.mem_leader ?? null;
   const pressured = level.id !== 'normal';
 
+  // The step counts as done only once a free succeeded; a cancelled or failed one shows its
+  // sentence and leaves the step, and the figures, as they were.
   const free = async () => {
     if (freeing.current) return;
     freeing.current = true;
@@ -72,23 +75,23 @@ export default function MemoryBoost({ health, onChanged }) {
       outcome = () => {
         setFreedTotal((t) => t + n);
         setMessage(n > 0 ? '' : 'macOS chose to keep the cache. It decides what is still worth holding.');
+        setFreedOnce(true);
+        changed.current?.();
       };
     } catch (reason) {
       outcome = () => setMessage(failureText(reason));
     }
     freeing.current = false;
     if (!alive.current) return;
-    outcome();
     setBusy(false);
-    setFreedOnce(true);
-    changed.current?.();
+    outcome();
   };
 
   const quitLeader = async () => {
-    if (!leader) return;
+    if (leader?.quittable !== true) return;
     setMessage(`Asking ${leader.name} to quit. It will offer to save any open work.`);
     try {
-      await api.quitApp(leader.pid);
+      await api.quitApp(leader.pid, leader.start_time, leader.executable);
     } catch {
       return;
     }
@@ -161,9 +164,11 @@ export default function MemoryBoost({ health, onChanged }) {
             title="Release the memory that matters"
             detail={`Pressure is still ${level.label.toLowerCase()}. ${leader.name} holds ${formatBytes(leader.mem_bytes)} of RAM across ${count} ${count === 1 ? 'process' : 'processes'}, far more than the cache, and it stays freed. This is what actually relieves pressure.`}
             action={
-              <button type="button" onClick={quitLeader} style={outlinedButton}>
-                {`Quit ${leader.name}`}
-              </button>
+              leader.quittable === true ? (
+                <button type="button" onClick={quitLeader} style={outlinedButton}>
+                  {`Quit ${leader.name}`}
+                </button>
+              ) : null
             }
           />
         ) : null}

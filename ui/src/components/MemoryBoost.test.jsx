@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { fake, settle } from '../testing/appHarness.jsx';
-import { systemHealth } from '../testing/fakeBridge.js';
+import { listed, systemHealth } from '../testing/fakeBridge.js';
 import HealthStep from './HealthStep.jsx';
 import MemoryBoost from './MemoryBoost.jsx';
 import { PRESSURE_LEVELS, pressureLevel } from './pressure.js';
@@ -56,7 +56,10 @@ describe('MemoryBoost', () => {
     vi.useFakeTimers();
     fake().hold('purge_memory');
     const onChanged = vi.fn();
-    const leader = { pid: 611, name: 'Safari', cpu_pct: 1, mem_bytes: 4_200_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 1 };
+    const leader = {
+      ...listed(611, '/Applications/Safari.app/Contents/MacOS/Safari'),
+      name: 'Safari', cpu_pct: 1, mem_bytes: 4_200_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 1, members: [],
+    };
     render(<MemoryBoost health={health({ pressure: 'elevated', mem_leader: leader })} onChanged={onChanged} />);
     expect(screen.getByText('10.7 GB of RAM in use · 3.1 GB inactive')).toBeTruthy();
     expect(screen.getByTestId('pressure-pill').style.color).toBe('var(--amber)');
@@ -84,7 +87,9 @@ describe('MemoryBoost', () => {
     expect(onChanged).toHaveBeenCalledTimes(2);
 
     await press('Quit Safari');
-    expect(fake().lastArgs('quit_app')).toEqual({ pid: 611 });
+    expect(fake().lastArgs('quit_app')).toEqual({
+      pid: 611, startTime: leader.start_time, executable: '/Applications/Safari.app/Contents/MacOS/Safari',
+    });
     expect(message()).toBe('Asking Safari to quit. It will offer to save any open work.');
     await act(() => vi.advanceTimersByTime(899));
     expect(onChanged).toHaveBeenCalledTimes(2);
@@ -92,18 +97,32 @@ describe('MemoryBoost', () => {
     expect(onChanged).toHaveBeenCalledTimes(3);
   });
 
-  it('a cancelled prompt shows its sentence and still marks the step done', async () => {
+  it('a cancelled prompt shows its sentence and leaves the step undone', async () => {
     fake().hold('purge_memory');
     const onChanged = vi.fn();
-    render(<MemoryBoost health={health()} onChanged={onChanged} />);
+    render(<MemoryBoost health={health({ pressure: 'elevated' })} onChanged={onChanged} />);
     await press('Free cached files');
     await act(() => fake().rejectHeld('purge_memory', CANCELLED));
     await settle();
     expect(message()).toBe(CANCELLED);
-    expect(steps()[0].firstChild.textContent).toBe('✓');
+    expect(steps()[0].firstChild.textContent).toBe('1');
+    expect(steps()[0].textContent).toContain('macOS is holding 2.4 GB of file data');
     expect(steps()).toHaveLength(1);
-    expect(screen.getByText('Pressure is back to normal. Nothing further is worth doing.')).toBeTruthy();
+    expect(screen.queryByText('Pressure is back to normal. Nothing further is worth doing.')).toBeNull();
+    expect(onChanged).not.toHaveBeenCalled();
+    // It can be tried again, and then it counts.
+    await press('Free cached files');
+    expect(steps()[0].firstChild.textContent).toBe('✓');
     expect(onChanged).toHaveBeenCalledTimes(1);
+  });
+
+  it('offers no Quit for a leader the native side will not signal', async () => {
+    const theirs = { ...systemHealth().mem_leader, quittable: false };
+    render(<MemoryBoost health={health({ pressure: 'high', mem_leader: theirs })} onChanged={() => {}} />);
+    await press('Free cached files');
+    expect(steps()).toHaveLength(2);
+    expect(steps()[1].textContent).toContain('Pressure is still high. Safari holds 1.5 GB of RAM');
+    expect(screen.queryByRole('button', { name: 'Quit Safari' })).toBeNull();
   });
 
   it('says when macOS kept the cache, and counts the processes of a leader', async () => {

@@ -276,14 +276,18 @@ describe('the memory boost', () => {
     expect(screen.getByRole('button', { name: 'Free cached files' })).toBeTruthy();
   });
 
-  it('a cancelled password prompt says nothing was changed', async () => {
+  it('a cancelled password prompt says nothing was changed, and the step stays to do', async () => {
     installFakeBridge({ rejects: { purge_memory: 'Cancelled. Nothing was changed.' } });
     await mountApp();
     await click('Cancel');
     await click('Boost performance');
+    const polls = fake().count('system_health');
     await click('Free cached files');
     expect(screen.getByTestId('boost-message').textContent).toBe('Cancelled. Nothing was changed.');
-    expect(screen.getByRole('button', { name: 'Free again' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Free cached files' })).toBeTruthy();
+    expect(screen.getAllByTestId('health-step')[0].firstChild.textContent).toBe('1');
+    expect(screen.queryByText('Pressure is back to normal. Nothing further is worth doing.')).toBeNull();
+    expect(fake().count('system_health')).toBe(polls);
   });
 });
 

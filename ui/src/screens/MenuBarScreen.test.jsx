@@ -6,7 +6,8 @@ import { installFakeBridge, systemHealth } from '../testing/fakeBridge.js';
 import { POLL_MS, QUIT_REFRESH_MS, smoothCpu } from './MenuBarScreen.jsx';
 
 const proc = (pid, name, cpu, extra = {}) => ({
-  pid, name, cpu_pct: cpu, mem_bytes: 100_000_000, command: name, bundle: '', count: 1, ...extra,
+  pid, name, cpu_pct: cpu, mem_bytes: 100_000_000, command: name, bundle: '', count: 1,
+  start_time: 1_734_000_000_000 + pid, executable: `/usr/bin/${name}`, quittable: true, members: [], ...extra,
 });
 const healthWith = (processes, extra = {}) => ({ ...systemHealth(), processes, ...extra });
 
@@ -146,7 +147,7 @@ describe('the health monitor', () => {
     await openMonitor();
     fireEvent.click(screen.getByRole('button', { name: 'Quit Safari' }));
     await settle();
-    expect(fake().lastArgs('quit_app')).toEqual({ pid: 611 });
+    expect(fake().lastArgs('quit_app')).toEqual({ pid: 611, startTime: 1_734_000_000_611, executable: '/usr/bin/Safari' });
     await advance(QUIT_REFRESH_MS - 1);
     expect(screen.queryByText('Measuring memory…')).toBeNull();
     await advance(1);
@@ -162,6 +163,63 @@ describe('the health monitor', () => {
     await advance(QUIT_REFRESH_MS * 2);
     expect(screen.queryByText('Measuring memory…')).toBeNull();
     expect(screen.queryByText('That is not a process Quvel will signal.')).toBeNull();
+  });
+
+  it('offers Quit only where the native side can signal, and a group of several one process at a time', async () => {
+    const twin = (pid, cpu) => proc(pid, 'twin', cpu, { executable: `/opt/${pid}/twin` });
+    healthSequence([
+      healthWith([
+        proc(20, 'twin', 6, { count: 2, start_time: 0, executable: '', quittable: false, members: [twin(20, 4), twin(21, 2)] }),
+        proc(30, 'kworker', 3, { quittable: false }),
+        proc(40, 'Editor', 1),
+      ]),
+    ]);
+    await openMonitor();
+    const quits = () => screen.queryAllByRole('button', { name: /^Quit / }).map((b) => b.getAttribute('aria-label'));
+    expect(quits()).toEqual(['Quit Editor']);
+    const toggle = screen.getByRole('button', { name: '2 processes ▾' });
+    expect(toggle.getAttribute('aria-expanded')).toBe('false');
+    fireEvent.click(toggle);
+    await settle();
+    expect(screen.getAllByTestId('process-member').map((m) => m.textContent)).toEqual([
+      'twin204.0100 MBQuit',
+      'twin212.0100 MBQuit',
+    ]);
+    expect(quits()).toEqual(['Quit twin (20)', 'Quit twin (21)', 'Quit Editor']);
+    fireEvent.click(screen.getByRole('button', { name: 'Quit twin (21)' }));
+    await settle();
+    expect(fake().lastArgs('quit_app')).toEqual({ pid: 21, startTime: 1_734_000_000_021, executable: '/opt/21/twin' });
+    fireEvent.click(screen.getByRole('button', { name: '2 processes ▴' }));
+    await settle();
+    expect(screen.queryAllByTestId('process-member')).toHaveLength(0);
+  });
+
+  it('keeps its order while the pointer is over it or a Quit has focus, with fresh figures', async () => {
+    vi.useFakeTimers();
+    healthSequence([
+      healthWith([proc(1, 'Alpha', 10), proc(2, 'Beta', 5)]),
+      healthWith([proc(1, 'Alpha', 1), proc(2, 'Beta', 50), proc(3, 'Gamma', 90)]),
+      healthWith([proc(1, 'Alpha', 200), proc(3, 'Gamma', 90)]),
+    ]);
+    await openMonitor();
+    expect(rows()).toEqual([['Alpha', '10.0'], ['Beta', '5.0']]);
+    const table = screen.getByTestId('process-table');
+    fireEvent.mouseEnter(table);
+    await advance(POLL_MS);
+    // 10 + 0.35 x (1 - 10) = 6.85; 5 + 0.35 x (50 - 5) = 20.75: the order stays, Gamma joins at the end.
+    expect(rows()).toEqual([['Alpha', '6.9'], ['Beta', '20.8'], ['Gamma', '90.0']]);
+    fireEvent.mouseLeave(table);
+    await settle();
+    expect(rows()).toEqual([['Gamma', '90.0'], ['Beta', '20.8'], ['Alpha', '6.9']]);
+
+    // 6.85 + 0.35 x (200 - 6.85) = 74.45 would move Alpha up and Beta has left; the focused
+    // Quit holds every row in its place, Beta's with its last figures.
+    act(() => screen.getByRole('button', { name: 'Quit Alpha' }).focus());
+    await advance(POLL_MS);
+    expect(rows()).toEqual([['Gamma', '90.0'], ['Beta', '20.8'], ['Alpha', '74.5']]);
+    act(() => screen.getByRole('button', { name: 'Quit Alpha' }).blur());
+    await settle();
+    expect(rows()).toEqual([['Gamma', '90.0'], ['Alpha', '74.5']]);
   });
 
   it('after freeing cached files clears its figures until the next poll', async () => {

@@ -75,6 +75,7 @@ const REASONS = {
   bool: (v) => (typeof v === 'boolean' ? null : wrongType(v, 'a boolean')),
   i32: integer(-(2 ** 31), 2 ** 31 - 1, 'i32'),
   u32: integer(0, 2 ** 32 - 1, 'u32'),
+  u64: integer(0, Number.MAX_SAFE_INTEGER, 'u64'),
   'text[]': listOf(isText, 'a string'),
   path: (v) => (!isText(v) ? wrongType(v, 'a string') : isPath(v) ? null : `invalid value: ${kindOf(v)}, expected a path`),
   'path[]': (v) => {

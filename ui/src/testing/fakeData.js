@@ -185,6 +185,26 @@ export function sampleDupReport(home = DEFAULT_HOME) {
   };
 }
 
+// A process as a listing names it: its id, when it started and its program.
+export const listed = (pid, executable) => ({ pid, start_time: 1_734_000_000_000 + pid, executable, quittable: true });
+
+// Safari with its helpers: its Quit reaches the main process.
+function safariGroup() {
+  const main = '/Applications/Safari.app/Contents/MacOS/Safari';
+  const member = (pid, path, cpu) => ({
+    ...listed(pid, path), name: 'Safari', cpu_pct: cpu, mem_bytes: 241_666_666, command: path.split('/').pop(),
+    bundle: '/Applications/Safari.app', count: 1, members: [],
+  });
+  return {
+    ...listed(611, main), name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari',
+    bundle: '/Applications/Safari.app', count: 6,
+    members: [
+      member(611, main, 7.5),
+      ...[612, 613, 614, 615, 616].map((pid) => member(pid, '/Applications/Safari.app/Contents/XPCServices/WebContent.xpc/Contents/MacOS/WebContent', 1)),
+    ],
+  };
+}
+
 export function systemHealth() {
   return {
     pressure: 'normal',
@@ -201,14 +221,26 @@ export function systemHealth() {
     net_rx_bytes: 9_812_000_000,
     net_tx_bytes: 1_204_000_000,
     processes: [
-      { pid: 611, name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 6 },
-      { pid: 402, name: 'WindowServer', cpu_pct: 8.1, mem_bytes: 520_000_000, command: 'WindowServer', bundle: '', count: 1 },
+      safariGroup(),
+      {
+        ...listed(402, '/System/Library/PrivateFrameworks/SkyLight.framework/Resources/WindowServer'),
+        name: 'WindowServer', cpu_pct: 8.1, mem_bytes: 520_000_000, command: 'WindowServer', bundle: '', count: 1,
+        quittable: false, members: [],
+      },
+      {
+        pid: 388, name: 'zsh', cpu_pct: 0.6, mem_bytes: 9_000_000, command: 'zsh', bundle: '', count: 2,
+        start_time: 0, executable: '', quittable: false,
+        members: [
+          { ...listed(388, '/bin/zsh'), name: 'zsh', cpu_pct: 0.4, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] },
+          { ...listed(904, '/bin/zsh'), name: 'zsh', cpu_pct: 0.2, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] },
+        ],
+      },
     ],
     mem_total: 17_179_869_184,
     mem_used: 10_651_518_894,
     mem_inactive: 3_100_000_000,
     mem_cached: 2_400_000_000,
-    mem_leader: { pid: 611, name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari', bundle: '/Applications/Safari.app', count: 6 },
+    mem_leader: safariGroup(),
     cpu_cores: 10,
   };
 }
@@ -324,12 +356,12 @@ export function defaultAnswers() {
       mem_used_pct: 62,
       cpu_pct: 14,
       top_apps: [
-        { pid: 611, name: 'Safari', mem_bytes: 1_450_000_000, bundle: '/Applications/Safari.app' },
-        { pid: 733, name: 'Slack', mem_bytes: 690_000_000, bundle: '/Applications/Slack.app' },
+        { pid: 611, name: 'Safari', mem_bytes: 1_450_000_000, bundle: '/Applications/Safari.app', ...listed(611, '/Applications/Safari.app/Contents/MacOS/Safari') },
+        { pid: 733, name: 'Slack', mem_bytes: 690_000_000, bundle: '/Applications/Slack.app', ...listed(733, '/Applications/Slack.app/Contents/MacOS/Slack') },
       ],
     }),
-    quit_app: ({ pid }) => {
-      if (pid <= 1) throw 'That is not a process Quvel will signal.';
+    quit_app: ({ pid, executable }) => {
+      if (pid <= 1 || executable === '') throw 'That is not a process Quvel will signal.';
       return null;
     },
     purge_memory: () => 734_003_200,

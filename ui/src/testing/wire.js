@@ -26,6 +26,7 @@ export const SAMPLE_ARGS = Object.freeze({
   bool: true,
   i32: 4242,
   u32: 480,
+  u64: 1_734_000_000_123,
   'text[]': ['/Users/ann/.Trash/a'],
   path: '/Users/ann/Library',
   'path[]': ['/Users/ann/.Trash/a', '/Users/ann/.Trash/100%25'],
@@ -34,7 +35,11 @@ export const SAMPLE_ARGS = Object.freeze({
 });
 
 // Arguments a command's default fake answer takes without refusing.
-const ACCEPTED = { open_page: ['feedback'], set_protection: ['Documents', false] };
+const ACCEPTED = {
+  open_page: ['feedback'],
+  set_protection: ['Documents', false],
+  quit_app: [4242, 1_734_000_000_123, '/Applications/Notes.app/Contents/MacOS/Notes'],
+};
 
 // Sample arguments for one command, in the order of its keys (its api member's parameters).
 export function sampleValues(command) {

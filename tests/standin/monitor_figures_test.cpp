@@ -1,0 +1,291 @@
+// The memory and processor figures of the vm_stat and ps stand-ins, on kernel readings the
+// tests write (their copies built to read "proc" beside themselves) and once each on this
+// machine; and the purge stand-in, which frees the file cache.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "menubar/mem/mem.h"
+#include "support/files.h"
+#include "support/fixture_tool.h"
+#include "support/processes.h"
+#include "support/temp_home.h"
+#include "sysbin.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A copy of a stand-in built to read the kernel's files from the folder "proc" beside it.
+class ProcCase {
+public:
+    ProcCase(const support::TempHome& home, const std::string& built) {
+        folder_ = home.root() + "/proc-case";
+        std::filesystem::create_directories(folder_ + "/proc");
+        program_ = folder_ + "/" + std::filesystem::path(built).filename().string();
+        std::filesystem::copy_file(built, program_);
+    }
+    const std::string& program() const { return program_; }
+    std::string at(const std::string& relative) const { return folder_ + "/proc/" + relative; }
+    void write(const std::string& relative, const std::string& text) const {
+        std::filesystem::create_directories(std::filesystem::path(at(relative)).parent_path());
+        std::ofstream(at(relative), std::ios::trunc) << text;
+    }
+    sysbin::Output run(std::vector<std::string> args = {}) const {
+        auto output = sysbin::run(sysbin::Command{program_, std::move(args)}, 20s);
+        EXPECT_TRUE(output.has_value());
+        return output.value_or(sysbin::Output{});
+    }
+
+private:
+    std::string folder_, program_;
+};
+
+const std::uint64_t PAGE = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+const std::uint64_t HZ = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+
+std::string kib(std::uint64_t bytes) { return std::to_string(bytes / 1024) + " kB\n"; }
+
+// Programs' own memory counts as in use wherever the kernel keeps it; of the file cache only
+// what is in active use does, and the rest is what macOS calls inactive.
+TEST(VmStatStandin, ProgramsMemoryIsActiveOnEitherListAndOnlyIdleFileCacheIsInactive) {
+    support::TempHome home;
+    ProcCase vm(home, QUVEL_VM_STAT_UNDER_TEST);
+    const std::uint64_t MiB = 1 << 20;
+    vm.write("meminfo", "MemTotal:       " + kib(16384 * MiB) + "MemFree:        " + kib(1000 * MiB) +
+                            "Active:         " + kib(310 * MiB) + "Inactive:       " + kib(7500 * MiB) +
+                            "Active(anon):   " + kib(10 * MiB) + "Inactive(anon): " + kib(7000 * MiB) +
+                            "Active(file):   " + kib(300 * MiB) + "Inactive(file): " + kib(500 * MiB) +
+                            "Unevictable:    " + kib(4 * MiB) + "KernelStack:    " + kib(8 * MiB) +
+                            "PageTables:     " + kib(12 * MiB) + "SUnreclaim:     " + kib(16 * MiB) +
+                            "Zswap:          " + kib(64 * MiB) + "Zswapped:       " + kib(256 * MiB));
+    vm.write("vmstat", "pgfault 77\n");
+    auto output = vm.run();
+    ASSERT_EQ(output.status, 0) << output.err;
+    struct Row {
+        std::string label;
+        std::uint64_t mib;
+    };
+    const Row rows[] = {
+        {"Pages free", 1000},
+        {"Pages active", 10 + 7000 + 300},
+        {"Pages inactive", 500},
+        {"Pages wired down", 4 + 8 + 12 + 16},
+        {"File-backed pages", 800},
+        {"Anonymous pages", 7010},
+        {"Pages stored in compressor", 256},
+        {"Pages occupied by compressor", 64},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(menubar::mem::vm_stat_field(output.out, row.label), row.mib * MiB) << row.label;
+    }
+    // "In use" is then wired, active and compressed memory: the programs' 7 GiB count.
+    sysbin::testing::redirect("vm_stat", vm.program());
+    EXPECT_EQ(menubar::mem::mem_used_bytes(), (40 + 7310 + 64) * MiB);
+}
+
+// Memory a program holds raises "in use" through the real vm_stat by at least half of it. Other
+// programs on a loaded machine grow and shrink meanwhile, so one of a few tries must show it.
+TEST(VmStatStandin, MemoryAProgramHoldsCountsAsInUse) {
+    support::TempHome home;
+    const std::uint64_t held = 512ull << 20;
+    std::string program = support::fixture_process();
+    std::vector<std::string> seen;
+    bool raised = false;
+    for (int attempt = 0; attempt < 5 && !raised; ++attempt) {
+        auto before = menubar::mem::mem_used_bytes();
+        pid_t pid = 0;
+        char* args[] = {program.data(), const_cast<char*>("hold"), const_cast<char*>("512"), nullptr};
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
+        bool resident = support::resident_within(pid, held, 20s);
+        auto during = menubar::mem::mem_used_bytes();
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(resident && before && during);
+        std::int64_t grew = static_cast<std::int64_t>(*during) - static_cast<std::int64_t>(*before);
+        seen.push_back(std::to_string(grew >> 20) + " MiB");
+        raised = grew >= static_cast<std::int64_t>(held / 2);
+    }
+    EXPECT_TRUE(raised) << "in use grew by " << testing::PrintToString(seen) << " while 512 MiB were held";
+}
+
+// "/proc/PID/stat" with the fields the listing reads: processor ticks, threads, start, size.
+std::string stat_line(long pid, const std::string& name, std::uint64_t utime, std::uint64_t stime,
+                      std::uint64_t threads, std::uint64_t started) {
+    std::ostringstream line;
+    line << pid << " (" << name << ") S 1 1 1 0 -1 4194560 100 0 0 0 " << utime << " " << stime << " 0 0 20 0 "
+         << threads << " 0 " << started << " 1000000 250 18446744073709551615\n";
+    return line.str();
+}
+
+class PsStandin : public testing::Test {
+protected:
+    void process(long pid, const std::string& name, std::uint64_t used_ticks, std::uint64_t threads,
+                 double started_s) {
+        std::string folder = std::to_string(pid);
+        ps.write(folder + "/stat", stat_line(pid, name, used_ticks - used_ticks / 4, used_ticks / 4, threads,
+                                             static_cast<std::uint64_t>(started_s * HZ)));
+        std::error_code ignored;
+        std::filesystem::remove(ps.at(folder + "/exe"), ignored);
+        std::filesystem::create_symlink("/usr/bin/" + name, ps.at(folder + "/exe"));
+    }
+    void clock(double uptime) { ps.write("uptime", std::to_string(uptime) + " 1.00\n"); }
+    // %CPU by pid, from the busiest-first listing.
+    std::map<long, std::string> shares() {
+        auto output = ps.run({"-Aeo", "pid,pcpu,rss,comm", "-r"});
+        EXPECT_EQ(output.status, 0) << output.err;
+        std::map<long, std::string> found;
+        std::istringstream rows(output.out);
+        std::string row;
+        std::getline(rows, row);
+        while (std::getline(rows, row)) {
+            std::istringstream fields(row);
+            long pid = 0;
+            std::string share;
+            fields >> pid >> share;
+            found[pid] = share;
+        }
+        return found;
+    }
+
+    support::TempHome home;
+    ProcCase ps{home, QUVEL_PS_UNDER_TEST};
+};
+
+TEST_F(PsStandin, TheShareIsTheProcessorTimeUsedSinceTheLastListing) {
+    clock(100.0);
+    process(4242, "spinner", 10 * HZ, 1, 50.0);
+    process(4243, "worker", HZ / 10, 1, 60.0);
+    process(4244, "builder", 20 * HZ, 2, 40.0);
+    process(4245, "steady", 30 * HZ, 1, 10.0);
+    // No listing before: its own two samples saw no time pass, so each shows its share since
+    // it started (10 s in 50 s).
+    EXPECT_EQ(shares()[4242], "20.0");
+
+    clock(101.0);
+    process(4242, "spinner", 10 * HZ + 9 * HZ / 10, 1, 50.0);    // 0.9 s in the last second
+    process(4243, "worker", HZ / 4, 1, 100.5);                    // a new process under an old id
+    process(4244, "builder", 20 * HZ + 19 * HZ / 10, 2, 40.0);   // two threads, 1.9 s
+    process(4245, "steady", 30 * HZ + 102 * HZ / 100, 1, 10.0);  // a tick more than one thread can use
+    auto found = shares();
+    EXPECT_EQ(found[4242], "90.0");
+    EXPECT_EQ(found[4243], "50.0");  // 0.25 s since it started half a second ago
+    EXPECT_EQ(found[4244], "190.0");
+    EXPECT_EQ(found[4245], "100.0");
+}
+
+// The stored sample lives in a folder of this user's that nobody else may enter; a folder
+// that others may write, or a link in its place, is never used (and never followed), so each
+// listing takes its own samples.
+TEST_F(PsStandin, ASampleFolderOthersCouldChangeIsNotUsed) {
+    const std::string folder = home.tmp() + "/quvel-ps-" + std::to_string(geteuid());
+    const std::string elsewhere = home.root() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    for (int kind = 0; kind < 2; ++kind) {
+        std::filesystem::remove_all(folder);
+        if (kind == 0) {
+            std::filesystem::create_directories(folder);
+            chmod(folder.c_str(), 0777);
+        } else {
+            std::filesystem::create_directory_symlink(elsewhere, folder);
+        }
+        clock(100.0);
+        process(4242, "spinner", 10 * HZ, 1, 50.0);
+        EXPECT_EQ(shares()[4242], "20.0");
+        clock(101.0);
+        process(4242, "spinner", 10 * HZ + 9 * HZ / 10, 1, 50.0);
+        EXPECT_EQ(shares()[4242], "21.4") << kind;  // 10.9 s in 51 s: nothing stored was read
+        EXPECT_EQ(support::names_in(elsewhere), std::vector<std::string>{});
+    }
+}
+
+// On this machine: a process that spins shows a larger share than one that waits, both when
+// the listing samples by itself and when it measures from the listing before.
+TEST(PsStandinLive, ASpinningProcessOutranksAnIdleOne) {
+    support::TempHome home;
+    std::string program = support::fixture_process();
+    pid_t spinning = 0, idle = 0;
+    char* spin_args[] = {program.data(), const_cast<char*>("spin"), nullptr};
+    char* idle_args[] = {program.data(), const_cast<char*>("idle"), nullptr};
+    ASSERT_EQ(posix_spawn(&spinning, program.c_str(), nullptr, nullptr, spin_args, environ), 0);
+    ASSERT_EQ(posix_spawn(&idle, program.c_str(), nullptr, nullptr, idle_args, environ), 0);
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::map<pid_t, double>> listings;
+    for (int listing = 0; listing < 2; ++listing) {
+        auto output = sysbin::run(sysbin::cmd("ps").arg("-Aeo").arg("pid,pcpu,rss,comm").arg("-r"), 20s);
+        ASSERT_TRUE(output && output->success());
+        std::map<pid_t, double> shares;
+        std::istringstream rows(output->out);
+        std::string row;
+        std::getline(rows, row);
+        while (std::getline(rows, row)) {
+            std::istringstream fields(row);
+            pid_t pid = 0;
+            double share = 0;
+            if (fields >> pid >> share) shares[pid] = share;
+        }
+        listings.push_back(shares);
+        std::this_thread::sleep_for(500ms);
+    }
+    kill(spinning, SIGKILL);
+    kill(idle, SIGKILL);
+    waitpid(spinning, nullptr, 0);
+    waitpid(idle, nullptr, 0);
+    for (const auto& shares : listings) {
+        ASSERT_TRUE(shares.contains(spinning) && shares.contains(idle));
+        EXPECT_GT(shares.at(spinning), shares.at(idle));
+        EXPECT_LT(shares.at(idle), 5.0);
+    }
+}
+
+// purge writes the dirty pages back, then drops the cache: sync before "3" goes to the file.
+TEST(PurgeStandin, WritesBackThenDropsTheCache) {
+    support::TempHome home;
+    ProcCase purge(home, QUVEL_PURGE_UNDER_TEST);
+    purge.write("sys/vm/drop_caches", "");
+    const std::string trace = home.root() + "/purge.trace";
+    auto traced = sysbin::run(sysbin::Command{"/usr/bin/strace", {"-f", "-e", "trace=sync,openat,write", "-o", trace,
+                                                                   purge.program()}},
+                              20s);
+    if (!traced || traced->status == -1 || !support::present(trace)) GTEST_SKIP() << "strace cannot trace here";
+    EXPECT_EQ(traced->status, 0) << traced->err;
+    EXPECT_EQ(support::bytes_of(purge.at("sys/vm/drop_caches")), "3\n");
+    std::string log = support::bytes_of(trace).value_or("");
+    auto synced = log.find("sync()");
+    auto opened = log.find(purge.at("sys/vm/drop_caches"));
+    auto written = log.find("write(3, \"3\\n\", 2)");
+    ASSERT_NE(synced, std::string::npos) << log;
+    ASSERT_NE(opened, std::string::npos) << log;
+    ASSERT_NE(written, std::string::npos) << log;
+    EXPECT_LT(synced, opened);
+    EXPECT_LT(opened, written);
+
+    // A target it cannot write (here: missing) is macOS's refusal, and a failure.
+    std::filesystem::remove(purge.at("sys/vm/drop_caches"));
+    auto refused = purge.run();
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Unable to purge disk buffers: No such file or directory\n");
+    EXPECT_EQ(purge.run({"-a"}).err, "usage: purge\n");
+}
+
+TEST(PurgeStandin, DropsThisMachinesCacheAsRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may drop the kernel's caches";
+    auto output = sysbin::run(sysbin::cmd("purge"), 60s);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(output->status, 0) << output->err;
+    EXPECT_EQ(output->out, "");
+}
+
+}  // namespace
