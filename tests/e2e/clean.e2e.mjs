@@ -89,6 +89,8 @@ function digests(relative) {
 function networkCalls(trace) {
   const programOf = new Map();
   const before = new Map();
+  // Every program started, kept as it is met: on a busy machine a thread id is soon reused.
+  const programs = new Set();
   const calls = [];
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
     const tid = Number(/^(\d+)\s/.exec(line)?.[1]);
@@ -96,7 +98,10 @@ function networkCalls(trace) {
     const exec = /^\d+\s+execve\("([^"]+)"/.exec(line);
     if (exec) {
       before.set(tid, programOf.get(tid));
-      if (!/= -1 /.test(line)) programOf.set(tid, exec[1]);
+      if (!/= -1 /.test(line)) {
+        programOf.set(tid, exec[1]);
+        programs.add(exec[1]);
+      }
       continue;
     }
     if (/<\.\.\. execve resumed>.*= -1 /.test(line)) programOf.set(tid, before.get(tid));
@@ -115,7 +120,7 @@ function networkCalls(trace) {
     const ports = [...line.matchAll(/sin6?_port=htons\((\d+)\)/g)].map((m) => Number(m[1]));
     calls.push({ program: programOf.get(tid) ?? '?', call: call[1], families, addresses, ports, line });
   }
-  return { calls, programs: new Set(programOf.values()) };
+  return { calls, programs };
 }
 const LOCAL_FAMILIES = new Set(['AF_UNIX', 'AF_LOCAL', 'AF_NETLINK', 'AF_UNSPEC']);
 const INET_FAMILIES = new Set(['AF_INET', 'AF_INET6']);
