@@ -298,7 +298,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         if (!gone_from(checked->trash, item)) continue;
         ++count;
         log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
-                             "removed with an administrator password"});
+                             "removed with an administrator password", ""});
     }
     if (failure) return std::unexpected(std::move(*failure));
     return count;
