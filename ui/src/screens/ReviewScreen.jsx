@@ -8,7 +8,7 @@ import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
-import { dot, ellipsis, sizeOf, totalSize } from './common.js';
+import { dot, ellipsis, rowLabels, sizeOf, totalSize } from './common.js';
 
 export const ROWS_PER_GROUP = 60;
 
@@ -113,14 +113,14 @@ function TierTag({ tier }) {
 }
 
 // The whole row is the box: pressing anywhere on it toggles the item.
-function ItemRow({ item, groupTier, first, selected, onToggle }) {
+function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
   const red = item.tier === 'red';
   const size = sizeOf(item);
   const toggle = () => onToggle(item);
   return (
     <ToggleRow
       checked={selected}
-      label={item.name}
+      label={label}
       aria-disabled={red || undefined}
       onToggle={toggle}
       data-testid="review-row"
@@ -153,6 +153,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
   const shown = items.slice(0, limit);
   const rest = items.slice(limit);
   const restSelected = rest.filter((i) => store.isSelected(i)).length;
+  const labelOf = rowLabels(items);
   return (
     <section
       ref={focused ? focusRef : null}
@@ -169,6 +170,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
         <ItemRow
           key={`${i}:${item.path}`}
           item={item}
+          label={labelOf(item)}
           groupTier={category.tier}
           first={i === 0}
           selected={store.isSelected(item)}

@@ -37,6 +37,20 @@ describe('the review', () => {
     expect(cleanButton().disabled).toBe(true);
   });
 
+  it('two rows of one name in a group are told apart by where they lie', async () => {
+    const caches = [
+      scanItem(`${HOME}/Library/Containers/a/Data/Library/Caches`, 'sandbox_caches', 2, 'green', 'r', 'Caches'),
+      scanItem(`${HOME}/Library/Containers/b/Data/Library/Caches`, 'sandbox_caches', 1, 'green', 'r', 'Caches'),
+    ];
+    await mountApp();
+    await runScan({ results: SOURCES.map((s) => sourceResult(s, s === 'sandbox_caches' ? caches : [])) });
+    await open('Review list');
+    expect(rowsOf('caches').map((r) => r.getAttribute('aria-label'))).toEqual([
+      'Caches in ~/Library/Containers/a/Data/Library',
+      'Caches in ~/Library/Containers/b/Data/Library',
+    ]);
+  });
+
   it('groups by category, preselects green only and counts the selection', async () => {
     await mountApp();
     await runScan();
