@@ -8,7 +8,7 @@ import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
-import { dot, ellipsis, rowLabels, sizeOf, totalSize } from './common.js';
+import { dot, ellipsis, plural, rowLabels, sizeOf, totalSize } from './common.js';
 
 export const ROWS_PER_GROUP = 60;
 
@@ -327,7 +327,7 @@ export default function ReviewScreen({ store, onClean }) {
             <div style={{ fontSize: 11.5, color: 'var(--text-3)', fontWeight: 600 }}>Selected</div>
             <div style={{ fontSize: 17, fontWeight: 700, marginTop: 2 }} data-testid="selected-total">
               {formatBytes(total)}
-              <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} items`}</span>
+              <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} item${plural(count)}`}</span>
             </div>
           </div>
           {running ? (

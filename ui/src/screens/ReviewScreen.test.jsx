@@ -125,7 +125,7 @@ describe('the review', () => {
     expect(rowsOf('amber-system')).toHaveLength(61);
     expect(screen.queryByTestId('more-line')).toBeNull();
     fireEvent.click(box('item 61'));
-    expect(bar()).toBe('1 MB · 1 items');
+    expect(bar()).toBe('1 MB · 1 item');
   });
 
   it('a green group of 70 across two sources shows its largest first, and every row can be unticked', async () => {

@@ -376,7 +376,7 @@ function Places({ roots, root, onChoose }) {
 function statusText({ loading, total, measuring, folders }) {
   if (loading) return 'Reading…';
   const sum = `${formatBytes(total)}${measuring ? '+ · measuring, sorts when done' : ' in this folder'}`;
-  return `${sum} · ${folders} folders`;
+  return `${sum} · ${folders} folder${plural(folders)}`;
 }
 
 function NavRow({ history, crumbs, status, onBack, onForward, onCrumb }) {

@@ -80,6 +80,14 @@ describe('the space map', () => {
     expect(screen.getAllByTestId('space-folder')).toHaveLength(12);
   });
 
+  it('a folder with one folder in it says "1 folder"', async () => {
+    installFakeBridge({ answers: { list_space: listing(HOME, [dir(`${HOME}/Music`), file(`${HOME}/a.txt`, 4_096)]) } });
+    await mountApp();
+    await open('Space map');
+    await emit('space://size', { path: `${HOME}/Music`, size: 1_000 });
+    expect(status()).toBe('5 KB in this folder · 1 folder');
+  });
+
   it('a folder of files only has no folder list and no "+"', async () => {
     installFakeBridge({ answers: { list_space: listing(HOME, [file(`${HOME}/a.txt`, 4_096)]) } });
     await mountApp();
