@@ -66,7 +66,7 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
         std::uint64_t size = scan::fs_util::size_at(entry.parent.get(), entry.name);
         if (!removal::remove(ground, entry)) continue;
         log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
-                             fmt::format("auto-empty after {} days", days)});
+                             fmt::format("auto-empty after {} days", days), ""});
         removed += size;
     }
     return removed;

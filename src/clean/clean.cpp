@@ -21,7 +21,13 @@ using removal::Removed;
 using safety::tiers::Tier;
 using safety::tiers::Tiers;
 
-Removed refuse(std::string sentence) { return std::unexpected(std::move(sentence)); }
+std::unexpected<std::string> refuse(std::string sentence) { return std::unexpected(std::move(sentence)); }
+
+// The routes that move nothing to the Trash give no name.
+Carried unnamed(Removed done) {
+    if (!done) return std::unexpected(std::move(done.error()));
+    return std::string();
+}
 
 bool is_docker(std::string_view path) { return path == "docker://build-cache" || path == "docker://dangling-images"; }
 
@@ -35,8 +41,8 @@ Removed contents_usable(std::string_view path) {
 
 // Routes a scan found its way to act only where the path leads without a link: the scan
 // never offers one, so a link there now was put in since.
-Removed moved_to_trash(const Ground& ground, const Target& target, bool link_free) {
-    if (auto ok = guard::check(ground, target); !ok) return ok;
+Carried moved_to_trash(const Ground& ground, const Target& target, bool link_free) {
+    if (auto ok = guard::check(ground, target); !ok) return std::unexpected(std::move(ok.error()));
     if (guard::judge(ground, target).tier == Tier::red) return refuse(refusal::is_protected(target.path));
     if (link_free && target.location && target.location->through_link)
         return refuse(refusal::through_link(target.path));
@@ -88,43 +94,50 @@ Verdict route_for(const Ground& ground, const CleanRequest& request, std::string
     return verdict;
 }
 
-Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed) {
+Carried carry_out(const Ground& ground, const Verdict& verdict, bool confirmed) {
     const Target& target = verdict.target;
     const std::string& path = target.path;
     switch (verdict.route) {
         case CleanRoute::DeleteTrashItem:
-            return empty_trash::delete_trash_item(ground, target, confirmed);
+            return unnamed(empty_trash::delete_trash_item(ground, target, confirmed));
         case CleanRoute::DeleteSnapshot:
             if (paths::has_nul(path)) return refuse(refusal::nul_byte());
-            return snapshot::delete_snapshot(path);
+            return unnamed(snapshot::delete_snapshot(path));
         case CleanRoute::CleanAppCaches:
             if (paths::has_nul(path)) return refuse(refusal::nul_byte());
-            return app_caches::clean_app(ground, path);
+            return unnamed(app_caches::clean_app(ground, path));
         case CleanRoute::EmptyContents:
-            if (auto ok = contents_usable(path); !ok) return ok;
-            return contents::clean_contents(ground, target);
+            if (auto ok = contents_usable(path); !ok) return unnamed(ok);
+            return unnamed(contents::clean_contents(ground, target));
         case CleanRoute::MoveToTrash:
             return moved_to_trash(ground, target, true);
         case CleanRoute::ManualTrash:
-            if (auto ok = guard::check_picked(ground, target); !ok) return ok;
+            if (auto ok = guard::check_picked(ground, target); !ok) return unnamed(ok);
             if (guard::judge(ground, target).system_locked) return refuse(refusal::part_of_macos(path));
             return trasher::do_trash(ground, target);
         case CleanRoute::ManualDelete:
-            return trasher::delete_manual(ground, target, confirmed);
+            return unnamed(trasher::delete_manual(ground, target, confirmed));
         case CleanRoute::DeleteGreen:
-            if (auto ok = guard::check(ground, target); !ok) return ok;
+            if (auto ok = guard::check(ground, target); !ok) return unnamed(ok);
             if (guard::judge(ground, target).tier != Tier::green) return refuse(refusal::not_green(path));
-            return removal::delete_green(ground, target);
+            return unnamed(removal::delete_green(ground, target));
         case CleanRoute::SkipProtected:
             break;
     }
     return refuse(refusal::never_touched());
 }
 
-LogEntry log_entry(std::string_view verb, const CleanRequest& request) {
+bool deletes_permanently(CleanRoute route) {
+    return route == CleanRoute::DeleteTrashItem || route == CleanRoute::ManualDelete;
+}
+
+LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route, std::string trash_name) {
     std::string op = verb == "trashed" ? "TRASH" : verb == "freed" ? "FREE" : "SKIP";
+    std::string detail = op == "FREE" && deletes_permanently(route) ? std::string(PERMANENT_DETAIL) : std::string();
+    if (op != "TRASH") trash_name.clear();
     // The history is text: the path as the user reads it.
-    return LogEntry{log::now_ms(), std::move(op), request.name, text::lossy(request.path), request.size, ""};
+    return LogEntry{log::now_ms(), std::move(op), request.name, text::lossy(request.path), request.size,
+                    std::move(detail), std::move(trash_name)};
 }
 
 CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanRequest>& requests, bool confirmed,
@@ -139,27 +152,29 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
         ++done;
         const Verdict verdict = route_for(ground, request, method);
         const CleanRoute route = verdict.route;
-        Removed result = carry_out(ground, verdict, confirmed);
-        std::string verb, detail;
+        Carried result = carry_out(ground, verdict, confirmed);
+        std::string verb, detail, trash_name;
         if (!result) {
             verb = "skipped";
             detail = result.error();
             summary.skipped.push_back(SkippedItem{request.name, request.path, detail, request.size});
         } else if (route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash) {
             verb = "trashed";
+            trash_name = *result;
             summary.trashed_bytes += request.size;
         } else {
             verb = "freed";
             summary.freed_bytes += request.size;
         }
-        log::append(log_entry(verb, request));
+        log::append(log_entry(verb, request, route, std::move(trash_name)));
         app.emit("clean://progress", CleanProgress{request.path, request.name, request.size, verb, detail,
                                                    summary.freed_bytes, summary.trashed_bytes, done, total, job});
     }
     log::append(LogEntry{
         log::now_ms(), "DONE", "", "", summary.freed_bytes + summary.trashed_bytes,
         fmt::format("{} freed · {} to Trash · {} skipped", summary.freed_bytes, summary.trashed_bytes,
-                    summary.skipped.size())});
+                    summary.skipped.size()),
+        ""});
     return summary;
 }
 

@@ -37,12 +37,24 @@ struct Verdict {
 // well as at its text, the stricter answer winning.
 Verdict route_for(const Ground& ground, const CleanRequest& request, std::string_view method);
 
+// What carrying out one request came to: for a move to the Trash, the name the item has
+// there (empty for every other route, and when it could not be found); or the sentence of
+// why nothing was done.
+using Carried = std::expected<std::string, std::string>;
+
 // Carries out one request by its verdict; every refusal comes before anything is touched,
 // and what is touched is what the verdict judged.
-removal::Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed);
+Carried carry_out(const Ground& ground, const Verdict& verdict, bool confirmed);
 
-// The request's history line for the verb "freed", "trashed" or "skipped".
-LogEntry log_entry(std::string_view verb, const CleanRequest& request);
+// Routes that delete for good what the user will not get back on its own (a Trash item, a
+// hand-picked file): their history lines say so, unlike caches that rebuild.
+bool deletes_permanently(CleanRoute route);
+inline constexpr std::string_view PERMANENT_DETAIL = "deleted permanently";
+
+// The request's history line for the verb "freed", "trashed" or "skipped", by its route;
+// `trash_name` is the name a moved item has in the Trash.
+LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route = CleanRoute::DeleteGreen,
+                   std::string trash_name = {});
 
 // The job on the calling thread: routes, history, "clean://progress" after each request,
 // each record and the summary naming `job`.

@@ -16,18 +16,21 @@ namespace clean {
 namespace {
 
 constexpr std::string_view FILE_NAME = "activity.log.jsonl";
-constexpr std::array<std::string_view, 6> KEYS = {"ts_ms", "op", "name", "path", "bytes", "detail"};
+constexpr std::array<std::string_view, 7> KEYS = {"ts_ms", "op", "name", "path", "bytes", "detail", "trash_name"};
+// Every line has the first six; lines written before the Trash name was kept lack it.
+constexpr std::size_t REQUIRED = 6;
 constexpr bool is_number_field(std::size_t field) { return field == 0 || field == 4; }
 
-// Reads one flat entry without building a document: the six fields by key or by position,
+// Reads one flat entry without building a document: the fields by key or by position,
 // nested values allowed only under keys the entry does not have.
 class LineReader : public nlohmann::json_sax<Json> {
 public:
     LogEntry entry;
 
     bool complete() const {
-        if (mode_ == Mode::object) return seen_ == 0b111111;
-        return mode_ == Mode::array && position_ == KEYS.size();
+        constexpr unsigned required = (1u << REQUIRED) - 1;
+        if (mode_ == Mode::object) return (seen_ & required) == required;
+        return mode_ == Mode::array && position_ >= REQUIRED;
     }
 
     bool null() override { return scalar(Kind::other); }
@@ -96,14 +99,14 @@ private:
         if (depth_ > 1) return true;    // inside an ignored member
         std::size_t field = target();
         if (field == KEYS.size()) return true;
-        if (field > KEYS.size()) return false;  // an array of more than six values
+        if (field > KEYS.size()) return false;  // an array of more values than there are fields
         if (is_number_field(field)) {
             if (kind != Kind::number) return false;
             (field == 0 ? entry.ts_ms : entry.bytes) = number_;
             return true;
         }
         if (kind != Kind::text) return false;
-        std::string* texts[] = {nullptr, &entry.op, &entry.name, &entry.path, nullptr, &entry.detail};
+        std::string* texts[] = {nullptr, &entry.op, &entry.name, &entry.path, nullptr, &entry.detail, &entry.trash_name};
         *texts[field] = std::move(text_);
         return true;
     }
@@ -127,6 +130,7 @@ void to_json(Json& out, const LogEntry& entry) {
     out["path"] = entry.path;
     out["bytes"] = entry.bytes;
     out["detail"] = entry.detail;
+    out["trash_name"] = entry.trash_name;
 }
 
 std::optional<LogEntry> entry_from_line(std::string_view line) {

@@ -19,12 +19,17 @@ struct LogEntry {
     std::string path;
     std::uint64_t bytes = 0;
     std::string detail;
+    // A TRASH line's name of the item in the Trash, which renames an item whose name is
+    // taken there; empty on other lines, on lines written before it was kept, and when the
+    // item could not be found in the Trash.
+    std::string trash_name;
 
     bool operator==(const LogEntry&) const = default;
 };
 void to_json(Json& out, const LogEntry& entry);
-// One line of the file: an object with all six keys (any order, others ignored, none twice)
-// or an array of the six values, with white space around it and nothing else.
+// One line of the file: an object with the first six keys and `trash_name` when it has one
+// (any order, others ignored, none twice) or an array of those six or seven values, with
+// white space around it and nothing else.
 std::optional<LogEntry> entry_from_line(std::string_view line);
 
 }  // namespace clean

@@ -1,11 +1,8 @@
 #include "clean/snapshot.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
 
 #include "clean/refusals.h"
-#include "core/text.h"
 #include "scan/snapshots.h"
 #include "sysbin.h"
 
@@ -25,10 +22,12 @@ removal::Removed delete_snapshot(std::string_view request_path) {
     auto stamp = scan::snapshots::date_stamp(request_path.substr(scheme.size()));
     if (!stamp) return std::unexpected(refusal::not_snapshot_date(request_path));
 
+    // tmutil's own words are the system's bare error texts ("Invalid argument"): the user
+    // is told what happened instead.
     auto ran = sysbin::run(sysbin::cmd("tmutil").arg("deletelocalsnapshots").arg(std::string(*stamp)), DELETE_LIMIT);
-    if (!ran) return std::unexpected(fmt::format("tmutil: {}", ran.error()));
-    if (ran->timed_out) return std::unexpected(std::string("tmutil: it gave no answer within 5 minutes and was stopped"));
-    if (!ran->success()) return std::unexpected(fmt::format("tmutil: {}", text::trim(text::lossy(ran->err))));
+    if (!ran) return std::unexpected(std::string(NO_TMUTIL));
+    if (ran->timed_out) return std::unexpected(std::string(TMUTIL_SILENT));
+    if (!ran->success()) return std::unexpected(std::string(TMUTIL_REFUSED));
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "clean/scripts.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "fs/fs_util.h"
 #include "platform/trash.h"
 #include "sysbin.h"
 
@@ -40,6 +41,21 @@ bool finder_moved(const Location& at) {
     return output && output->success() && left(at);
 }
 
+// Finder picks the name itself: the item is found in the home folder's Trash by what it is,
+// never by what it was called.
+std::string landed_name(const Ground& ground, const Location& at) {
+    if (!at.entry || ground.home() < 0) return {};
+    auto trash = scan::fs_open::open_below(ground.home(), ".Trash");
+    if (!trash) return {};
+    const auto wanted = scan::fs_open::identity_of(*at.entry);
+    for (const auto& name : scan::fs_util::names_at(trash->get()).value_or(std::vector<std::string>{})) {
+        struct stat status {};
+        if (::fstatat(trash->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (scan::fs_open::identity_of(status) == wanted) return name;
+    }
+    return {};
+}
+
 Removed unless_same(const Ground& ground, const Location& at) {
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
@@ -63,8 +79,8 @@ Removed delete_manual(const Ground& ground, const Target& target, bool confirmed
     return removal::remove(ground, **at);
 }
 
-Removed do_trash(const Ground& ground, const Target& target) {
-    if (auto ok = guard::check(ground, target); !ok) return ok;
+Trashed do_trash(const Ground& ground, const Target& target) {
+    if (auto ok = guard::check(ground, target); !ok) return std::unexpected(std::move(ok.error()));
     if (guard::judge(ground, target).in_trash_any) return std::unexpected(refusal::already_in_trash(target.path));
     // A path that climbs out of a folder is treated as part of macOS everywhere.
     if (paths::has_dotdot(target.path)) return std::unexpected(refusal::part_of_macos(target.path));
@@ -75,15 +91,16 @@ Removed do_trash(const Ground& ground, const Target& target) {
     return move_to_trash(ground, **at);
 }
 
-Removed move_to_trash(const Ground& ground, const Location& at) {
+Trashed move_to_trash(const Ground& ground, const Location& at) {
     between(at);
-    if (auto ok = unless_same(ground, at); !ok) return ok;
-    if (finder_moved(at)) return {};
+    if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));
+    if (finder_moved(at)) return landed_name(ground, at);
     // Finder took its time, or answered without moving it: the entry is judged again.
-    if (auto ok = unless_same(ground, at); !ok) return ok;
+    if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));
     auto moved = platform::move_to_trash(platform::TrashItem{at.parent.get(), at.name, at.actual});
     if (!moved) return std::unexpected(moved.error());
-    return {};
+    auto name = paths::file_name(*moved);
+    return name ? std::string(*name) : std::string();
 }
 
 }  // namespace clean::trasher

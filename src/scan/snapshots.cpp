@@ -76,7 +76,9 @@ std::vector<ScanItem> listed(std::string_view output) {
 
 Found scan(const safety::tiers::Tiers&) {
     auto listing = sysbin::run(sysbin::cmd("tmutil").arg("listlocalsnapshots").arg("/"), LIST_LIMIT);
-    if (!listing) return std::unexpected(fmt::format("Couldn't run tmutil: {}", listing.error()));
+    // The system's bare error text ("No such file or directory (os error 2)") says nothing
+    // the user could act on.
+    if (!listing) return std::unexpected(std::string(NO_TMUTIL));
     if (!listing->success()) return std::unexpected(std::string("macOS wouldn't list snapshots right now"));
     return listed(listing->out);
 }

@@ -13,6 +13,9 @@ inline constexpr std::string_view NAME = "snapshots";
 // Snapshot items' paths: this, then the snapshot's line of the listing.
 inline constexpr std::string_view SCHEME = "snapshot://";
 
+// The source's sentence when tmutil cannot be started.
+inline constexpr std::string_view NO_TMUTIL = "Couldn't run Time Machine's tmutil, so local snapshots can't be listed";
+
 Found scan(const safety::tiers::Tiers& tiers);
 
 // The items of `tmutil listlocalsnapshots /` output: one per line that begins with

@@ -28,20 +28,30 @@ bool file_path(std::string_view path) { return paths::is_absolute(path) && !path
 
 std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
 
+// What moved: the place, written as the history names it, and its name in the Trash.
+struct Moved {
+    std::string place;
+    std::string trash_name;
+};
+
 // The refusals of the clean routes, judged on the path's text and on where it really is
-// (found once), the stricter answer winning; then the move of what was judged. Answers the
-// place that moved, written as the history names it.
-std::expected<std::string, std::string> move_one(const clean::Ground& ground, const std::string& path) {
+// (found once), the stricter answer winning; then the move of what was judged.
+std::expected<Moved, std::string> move_one(const clean::Ground& ground, const std::string& path) {
     if (auto ok = clean::guard::usable(path); !ok) return std::unexpected(ok.error());
     if (!paths::is_absolute(path)) return std::unexpected(clean::refusal::not_absolute());
     clean::Target target = clean::locate(ground, path);
     if (auto ok = clean::guard::check(ground, target); !ok) return std::unexpected(ok.error());
     if (clean::guard::judge(ground, target).tier == Tier::red)
         return std::unexpected(clean::refusal::is_protected(path));
-    if (auto moved = clean::trasher::do_trash(ground, target); !moved) return std::unexpected(moved.error());
+    auto moved = clean::trasher::do_trash(ground, target);
+    if (!moved) return std::unexpected(moved.error());
     // Where a link on the way was followed, what moved is named where it really was.
-    if (target.location->through_link) return target.location->real;
-    return path;
+    return Moved{target.location->through_link ? target.location->real : path, std::move(*moved)};
+}
+
+// "1 app uninstalled", "2 apps uninstalled".
+std::string apps_uninstalled(std::uint64_t count) {
+    return fmt::format("{} app{} uninstalled", count, count == 1 ? "" : "s");
 }
 
 std::string display_name(std::string_view path) {
@@ -96,8 +106,8 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
         clean::CleanProgress progress{entry.path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
             summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
-            clean::log::append(
-                clean::LogEntry{clean::log::now_ms(), "TRASH", name, text::lossy(*moved), entry.size, "uninstalled"});
+            clean::log::append(clean::LogEntry{clean::log::now_ms(), "TRASH", name, text::lossy(moved->place), entry.size,
+                                               "uninstalled", text::lossy(moved->trash_name)});
         } else {
             progress.verb = "skipped";
             progress.detail = text::lossy(moved.error());
@@ -108,8 +118,9 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
     }
     clean::log::append(clean::LogEntry{
         clean::log::now_ms(), "DONE", "", "", summary.trashed_bytes,
-        fmt::format("{} apps uninstalled · {} to Trash · {} skipped", app_count, summary.trashed_bytes,
-                    summary.skipped.size())});
+        fmt::format("{} · {} to Trash · {} skipped", apps_uninstalled(app_count), summary.trashed_bytes,
+                    summary.skipped.size()),
+        ""});
     return summary;
 }
 

@@ -29,7 +29,7 @@ using support::present;
 using testing::ElementsAre;
 
 // The move to the Trash by its route handler, in a job of these rules.
-clean::removal::Removed do_trash(const Tiers& tiers, const std::string& path) {
+clean::trasher::Trashed do_trash(const Tiers& tiers, const std::string& path) {
     const clean::Ground ground(tiers);
     return clean::trasher::do_trash(ground, clean::locate(ground, path));
 }
@@ -286,7 +286,7 @@ TEST(CleanJob, InstallersGoToTheTrashEvenWhenCleaningImmediately) {
     const std::uint64_t installer = requests[0].size, cache = requests[1].size;
 
     support::FakeApp app;
-    clean::start_clean(app, requests, false);
+    const clean::JobId job = clean::start_clean(app, requests, false);
     ASSERT_TRUE(app.wait_for("clean://done"));
     EXPECT_FALSE(present(h + "/Downloads/Setup.pkg"));
     EXPECT_EQ(bytes_of(h + "/.Trash/Setup.pkg"), std::string(30'000, 'i'));
@@ -299,9 +299,8 @@ TEST(CleanJob, InstallersGoToTheTrashEvenWhenCleaningImmediately) {
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_EQ(progress[0]["verb"], "trashed");
     EXPECT_EQ(progress[1]["verb"], "freed");
-    const auto done = payloads(app, "clean://done")[0];
-    EXPECT_EQ(json::dump(done), fmt::format(R"({{"freed_bytes":{},"trashed_bytes":{},"skipped":[],"job":{}}})", cache,
-                                            installer, done["job"].get<clean::JobId>()));
+    EXPECT_EQ(json::dump(payloads(app, "clean://done")[0]),
+              fmt::format(R"({{"freed_bytes":{},"trashed_bytes":{},"skipped":[],"job":{}}})", cache, installer, job));
     EXPECT_THAT(history(), ElementsAre(fmt::format("TRASH|Setup.pkg|{}/Downloads/Setup.pkg|{}|", h, installer),
                                        fmt::format("FREE|com.example|{}/Library/Caches/com.example|{}|", h, cache),
                                        fmt::format("DONE|||{0}|{1} freed · {2} to Trash · 0 skipped",
@@ -435,6 +434,48 @@ TEST(CleanJob, MovesToTheTrashKeepEveryNameExactly) {
     EXPECT_EQ(support::names_in(h + "/.Trash").size(), names.size() + 2);
     EXPECT_EQ(do_trash(tiers, h + "/.Trash/dup.txt").error(),
               "Refused: " + h + "/.Trash/dup.txt is already in the Trash");
+}
+
+// The Trash screen tells what Quvel moved by the name it has in the Trash, which is not the
+// name it had when the Trash already held one; what went for good says so.
+TEST(CleanJob, HistoryNamesWhereEachMoveLandedAndWhatWentForGood) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    settings::save(settings::Settings{"immediate", 0, {}, true, {}});
+    home.text(".Trash/dup.txt", "already there");
+    home.text(".Trash/old", "old");
+    home.text("Downloads/dup.txt", "mine");
+    home.text("Movies/clip.mov", "clip");
+    home.text("Downloads/scratch.bin", "scratch");
+    home.file("Library/Caches/com.example.app/blob", 4'000, 'g');
+
+    support::FixtureOsascript finder("finder-fail");
+    support::FakeApp first;
+    clean::start_clean(first,
+                       {{h + "/Downloads/dup.txt", "dup.txt", "manual", 4},
+                        {h + "/.Trash/old", "old", "trash", 3},
+                        {h + "/Downloads/scratch.bin", "scratch.bin", "manual_delete", 7},
+                        {h + "/Library/Caches/com.example.app", "com.example.app", "caches", 4'000}},
+                       true);
+    ASSERT_TRUE(first.wait_for("clean://done"));
+    // Finder picks a name of its own: the item is found in the Trash by what it is.
+    finder.set_mode("finder-move");
+    support::FakeApp second;
+    clean::start_clean(second, {{h + "/Movies/clip.mov", "clip.mov", "manual", 4}}, false);
+    ASSERT_TRUE(second.wait_for("clean://done"));
+
+    EXPECT_EQ(bytes_of(h + "/.Trash/dup.txt"), "already there");
+    EXPECT_EQ(bytes_of(h + "/.Trash/dup 2.txt"), "mine");
+    EXPECT_EQ(bytes_of(h + "/.Trash/clip.mov moved"), "clip");
+    EXPECT_FALSE(present(h + "/.Trash/old"));
+    EXPECT_FALSE(present(h + "/Downloads/scratch.bin"));
+    EXPECT_TRUE(present(h + "/Library/Caches"));
+    std::vector<std::string> lines;
+    for (const auto& e : clean::log::read_history()) lines.push_back(fmt::format("{}|{}|{}|{}", e.op, e.name, e.detail, e.trash_name));
+    EXPECT_THAT(lines, ElementsAre("TRASH|dup.txt||dup 2.txt", "FREE|old|deleted permanently|",
+                                   "FREE|scratch.bin|deleted permanently|", "FREE|com.example.app||",
+                                   "DONE||4010 freed · 4 to Trash · 0 skipped|", "TRASH|clip.mov||clip.mov moved",
+                                   "DONE||0 freed · 4 to Trash · 0 skipped|"));
 }
 
 TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {

@@ -33,7 +33,7 @@ constexpr const char* GOOD = R"({"ts_ms":1,"op":"FREE","name":"a","path":"/a","b
 
 TEST(HistoryLog, ReadsEachLineOnItsOwn) {
     support::TempHome home;
-    const LogEntry a{1, "FREE", "a", "/a", 2, ""};
+    const LogEntry a{1, "FREE", "a", "/a", 2, "", ""};
     struct Case {
         std::string line;
         bool readable;
@@ -54,6 +54,7 @@ TEST(HistoryLog, ReadsEachLineOnItsOwn) {
         {R"([1,"FREE","a","/a",2,""])", true},
         {R"([1,"FREE","a","/a",2])", false},
         {R"([1,"FREE","a","/a",2,"",7])", false},
+        {R"([1,"FREE","a","/a",2,"","",""])", false},
         {R"([1,"FREE","a",["/a"],2,""])", false},
         {std::string(GOOD) + " x", false},
         {std::string(GOOD) + std::string(GOOD), false},
@@ -71,11 +72,24 @@ TEST(HistoryLog, ReadsEachLineOnItsOwn) {
         }
     }
 
+    // The Trash name came later: a line may carry it or not, never twice or as a number.
+    const LogEntry moved{1, "TRASH", "a", "/a", 2, "", "a 2"};
+    const std::pair<std::string, std::optional<LogEntry>> named[] = {
+        {R"({"ts_ms":1,"op":"TRASH","name":"a","path":"/a","bytes":2,"detail":"","trash_name":"a 2"})", moved},
+        {R"({"trash_name":"a 2","ts_ms":1,"op":"TRASH","name":"a","path":"/a","bytes":2,"detail":""})", moved},
+        {R"([1,"TRASH","a","/a",2,"","a 2"])", moved},
+        {R"({"ts_ms":1,"op":"TRASH","name":"a","path":"/a","bytes":2,"detail":"","trash_name":2})", std::nullopt},
+        {R"({"ts_ms":1,"op":"TRASH","name":"a","path":"/a","bytes":2,"trash_name":"a 2"})", std::nullopt},
+        {R"({"ts_ms":1,"op":"TRASH","name":"a","path":"/a","bytes":2,"detail":"","trash_name":"a","trash_name":"b"})",
+         std::nullopt},
+    };
+    for (const auto& [line, entry] : named) EXPECT_EQ(clean::entry_from_line(line), entry) << line;
+
     // One bad line, blank lines, CRLF and a missing final line feed hide nothing else.
     write_log(std::string(GOOD) + "\r\n\n" + "{\"ts_ms\":1,\xFF}\n" + R"([3,"DONE","","",0,"0 freed · 0 to Trash · 0 skipped"])" +
               "\r\n" + GOOD);
     EXPECT_THAT(clean::log::read_history(),
-                testing::ElementsAre(a, LogEntry{3, "DONE", "", "", 0, "0 freed · 0 to Trash · 0 skipped"}, a));
+                testing::ElementsAre(a, LogEntry{3, "DONE", "", "", 0, "0 freed · 0 to Trash · 0 skipped", ""}, a));
 }
 
 TEST(HistoryLog, MissingFileReadsEmptyAndCreatesTheFolder) {
@@ -90,15 +104,15 @@ TEST(HistoryLog, MissingFileReadsEmptyAndCreatesTheFolder) {
 
 TEST(HistoryLog, AppendWritesCompactLinesThatReadBack) {
     support::TempHome home;
-    const LogEntry done{5, "DONE", "", "", 0, "line one\nline \"two\""};
-    const LogEntry odd{6, "FREE", "caf\xC3\xA9", "/x/caf\xC3\xA9", UINT64_MAX, ""};
+    const LogEntry done{5, "DONE", "", "", 0, "line one\nline \"two\"", ""};
+    const LogEntry odd{6, "TRASH", "caf\xC3\xA9", "/x/caf\xC3\xA9", UINT64_MAX, "", "caf\xC3\xA9 2"};
     clean::log::append(done);
     clean::log::append(odd);
     EXPECT_EQ(read_log(),
               "{\"ts_ms\":5,\"op\":\"DONE\",\"name\":\"\",\"path\":\"\",\"bytes\":0,\"detail\":\"line one\\nline "
-              "\\\"two\\\"\"}\n"
-              "{\"ts_ms\":6,\"op\":\"FREE\",\"name\":\"caf\xC3\xA9\",\"path\":\"/x/caf\xC3\xA9\",\"bytes\":"
-              "18446744073709551615,\"detail\":\"\"}\n");
+              "\\\"two\\\"\",\"trash_name\":\"\"}\n"
+              "{\"ts_ms\":6,\"op\":\"TRASH\",\"name\":\"caf\xC3\xA9\",\"path\":\"/x/caf\xC3\xA9\",\"bytes\":"
+              "18446744073709551615,\"detail\":\"\",\"trash_name\":\"caf\xC3\xA9 2\"}\n");
     EXPECT_THAT(clean::log::read_history(), testing::ElementsAre(done, odd));
 
     // The command answers the same entries as JSON.
@@ -118,7 +132,7 @@ TEST(HistoryLog, ConcurrentAppendsLeaveWholeLines) {
             // Long enough that a torn write would show.
             std::string detail(300, static_cast<char>('a' + t));
             for (int i = 0; i < EACH; ++i)
-                clean::log::append(LogEntry{static_cast<std::uint64_t>(i), "FREE", "n", "/p", static_cast<std::uint64_t>(t), detail});
+                clean::log::append(LogEntry{static_cast<std::uint64_t>(i), "FREE", "n", "/p", static_cast<std::uint64_t>(t), detail, ""});
         });
     }
     for (auto& writer : writers) writer.join();
@@ -139,7 +153,7 @@ TEST(HistoryLog, AFolderThatCannotBeMadeLosesEntriesQuietly) {
     support::TempHome home;
     // Library is a file, so the data folder cannot exist.
     std::ofstream(home / "Library") << "not a folder";
-    clean::log::append(LogEntry{1, "FREE", "a", "/a", 2, ""});
+    clean::log::append(LogEntry{1, "FREE", "a", "/a", 2, "", ""});
     EXPECT_TRUE(clean::log::read_history().empty());
 }
 

@@ -44,19 +44,21 @@ TEST(DeleteSnapshot, OnlyADateStampEverReachesTmutil) {
     EXPECT_EQ(tmutil.call_count(), std::size(accepted));
 }
 
-TEST(DeleteSnapshot, FailuresAreTmutilSentences) {
+// tmutil's own words are bare system texts ("Invalid argument"); none reaches the user.
+TEST(DeleteSnapshot, FailuresArePlainSentences) {
     support::FixtureHome home;
     const std::string path = "snapshot://com.apple.TimeMachine.2024-03-05-142233.local";
     support::FixtureTool tmutil("tmutil");
-    tmutil.set_status(1, 1).set_stderr("\n  Failed to delete local snapshot '2024-03-05-142233'\n", 1);
+    tmutil.set_status(1, 1).set_stderr("Invalid argument\n", 1);
     tmutil.set_status(71, 2);
     tmutil.set_delay(std::chrono::seconds(30), 3);
-    EXPECT_EQ(message(delete_snapshot(path)), "tmutil: Failed to delete local snapshot '2024-03-05-142233'");
-    EXPECT_EQ(message(delete_snapshot(path)), "tmutil: ");
+    const std::string refused = "macOS wouldn't delete this snapshot right now. A backup may be using it; try again later.";
+    EXPECT_EQ(message(delete_snapshot(path)), refused);
+    EXPECT_EQ(message(delete_snapshot(path)), refused);
     sysbin::testing::cap_limits(std::chrono::milliseconds(200));
-    EXPECT_EQ(message(delete_snapshot(path)), "tmutil: it gave no answer within 5 minutes and was stopped");
+    EXPECT_EQ(message(delete_snapshot(path)), "Time Machine gave no answer within 5 minutes, so the snapshot is still there.");
     support::redirect_to_missing("tmutil");
-    EXPECT_EQ(message(delete_snapshot(path)), "tmutil: No such file or directory (os error 2)");
+    EXPECT_EQ(message(delete_snapshot(path)), "Couldn't run Time Machine's tmutil, so the snapshot is still there.");
 }
 
 }  // namespace

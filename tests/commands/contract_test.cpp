@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clean/log.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/json.h"
@@ -138,6 +139,7 @@ TEST(WireContract, RecordsCarryTheContractsKeysInOrder) {
     const std::map<std::string, Json> written = {
         {"CleanProgress", Json(clean::CleanProgress{})},
         {"CleanSummary", Json(clean::CleanSummary{})},
+        {"LogEntry", Json(clean::LogEntry{})},
     };
     ASSERT_EQ(contract().at("records").size(), written.size());
     for (const auto& record : contract().at("records")) {

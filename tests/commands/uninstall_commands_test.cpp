@@ -90,7 +90,7 @@ TEST_F(UninstallCommands, StartAppScanAnswersAtOnceAndStreamsTheHomeApps) {
 
 TEST_F(UninstallCommands, EmptyUninstallsWriteTheirSummaryLineAndReportZero) {
     for (auto [command, line] : {std::pair{"uninstall_apps", "0 apps uninstalled · 0 to Trash · 0 skipped"},
-                                 std::pair{"uninstall_items", "1 apps uninstalled · 0 to Trash · 0 skipped"}}) {
+                                 std::pair{"uninstall_items", "1 app uninstalled · 0 to Trash · 0 skipped"}}) {
         support::FakeApp fresh;
         std::optional<commands::Outcome> reply;
         commands::handle(commands::table(), fresh, command, {{"paths", Json::array()}},
@@ -145,7 +145,7 @@ TEST_F(UninstallCommands, UninstallItemsMovesExactlyTheGivenPaths) {
     EXPECT_NE(::lstat(caches.c_str(), &status), 0);
     EXPECT_EQ(::lstat(logs.c_str(), &status), 0);
     EXPECT_EQ(clean::log::read_history().back().detail,
-              "1 apps uninstalled · " + std::to_string(moved) + " to Trash · 0 skipped");
+              "1 app uninstalled · " + std::to_string(moved) + " to Trash · 0 skipped");
 }
 
 TEST_F(UninstallCommands, UninstallRowsRejectBadPathsArgumentsBeforeStarting) {

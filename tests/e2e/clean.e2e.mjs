@@ -164,7 +164,7 @@ async function main() {
     assert.equal(done.full_disk_access, true);
     // The machine's tools as they are: tmutil is absent and cannot be started; the container
     // client is there but has no daemon.
-    assert.match(results.get('snapshots').skipped, /^Couldn't run tmutil: /);
+    assert.equal(results.get('snapshots').skipped, "Couldn't run Time Machine's tmutil, so local snapshots can't be listed");
     assert.equal(results.get('docker').skipped, DOCKER_SKIPPED);
     const found = [...results.values()].flatMap((r) => r.items);
     assert.equal(done.total_bytes, found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0));

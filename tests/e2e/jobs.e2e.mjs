@@ -187,7 +187,7 @@ async function main() {
     const notice = await session.waitFor('//*[@data-testid="recent-clean"]');
     assert.equal(await session.attribute(notice, 'data-job'), String(mine.done.job));
     const [trashed] = await session.run(SHOWN_BYTES, [[mine.done.trashed_bytes]]);
-    assert.equal(await session.text(notice), `Freed 0 B just now, and moved ${trashed} to the Trash. That part frees up when you empty it.`);
+    assert.equal(await session.text(notice), `Moved ${trashed} to the Trash just now. That space frees up when you empty it.`);
   });
 
   await session.end();

@@ -140,9 +140,11 @@ async function main() {
     assert.equal(summary.freed_bytes, sum);
     await session.click(button('Done'));
     await session.waitFor(button('↻ Scan again'));
-    const [freed] = await shown([summary.freed_bytes]);
+    // The Trash item went for good: the notice does not call it a cache that rebuilds.
+    const permanent = clean['clean://progress'].find((p) => p.path === at(TRASH.item)).size;
+    const [freed, deleted] = await shown([summary.freed_bytes, permanent]);
     assert.match(await textOf(testid('status-line')), /^You now have \S+ (B|KB|MB|GB) free\. Scan again whenever you want to see what has built up since\.$/);
-    assert.equal(await textOf(testid('recent-clean')), `Freed ${freed} just now. Caches rebuild as you use your apps, which is normal.`);
+    assert.equal(await textOf(testid('recent-clean')), `Freed ${freed} just now. ${deleted} of it was deleted permanently and does not come back.`);
     await noBoundary('the overview after its clean');
     await session.screenshot(path.join(out, 'e2e-overview-cleaned.png'));
   });

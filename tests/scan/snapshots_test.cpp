@@ -71,7 +71,7 @@ TEST(SnapshotsSource, ListingsWithoutSnapshotsAndFailures) {
     EXPECT_EQ(scan::snapshots::scan(tiers).error(), "macOS wouldn't list snapshots right now");
 
     support::redirect_to_missing("tmutil");
-    EXPECT_EQ(scan::snapshots::scan(tiers).error(), "Couldn't run tmutil: No such file or directory (os error 2)");
+    EXPECT_EQ(scan::snapshots::scan(tiers).error(), "Couldn't run Time Machine's tmutil, so local snapshots can't be listed");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(HostileUninstall, AnAppNamedAfterTheProgramNeverTakesItsDataAlong) {
     const std::string h = home.home();
     const std::string own = h + "/Library/Application Support/" + build::APP_ID;
     settings::save(settings::Settings{"immediate", 0, {h + "/Projects/keep"}, true, {}});
-    clean::log::append(clean::LogEntry{1, "FREE", "x", "/x", 1, ""});
+    clean::log::append(clean::LogEntry{1, "FREE", "x", "/x", 1, "", ""});
     home.text("Projects/keep/notes.txt", "kept");
     const std::string app = home.app_bundle(std::string("Applications/") + build::APP_ID + ".app");
     home.text(std::string("Library/Caches/") + build::APP_ID + "/c", "junk");

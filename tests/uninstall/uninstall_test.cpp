@@ -75,7 +75,7 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
         if (e.in_trash.empty()) continue;
         moved += e.size;
         auto name = e.path.substr(e.path.rfind('/') + 1);
-        trash_lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled"});
+        trash_lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled", e.in_trash});
     }
     const std::string refusal = "Refused: " + kept + " is protected";
     EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}, job}));
@@ -173,7 +173,7 @@ TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
     ASSERT_EQ(history.size(), 2u);  // skipped entries leave no line
     EXPECT_EQ(history[0].op, "TRASH");
     EXPECT_EQ(history[0].path, ok);
-    EXPECT_EQ(history[1].detail, fmt::format("1 apps uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
+    EXPECT_EQ(history[1].detail, fmt::format("1 app uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
                                              cases.size()));
 }
 

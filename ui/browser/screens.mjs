@@ -58,17 +58,21 @@ function installFake({ home, hostile, finder }) {
     ...Array.from({ length: 43 }, (_, i) =>
       F.scanItem(`${home}/.Trash/Old export ${i + 1}.mov`, 'trash', (43 - i) * 9_000_000, 'green', F.TRASH_REASON),
     ),
+    F.scanItem(`${home}/.Trash/Old export 2 2.mov`, 'trash', 378_000_000, 'green', F.TRASH_REASON),
   ];
-  const line = (ts, op, name, path, bytes, detail = '') => ({ ts_ms: ts, op, name, path, bytes, detail });
+  const line = (ts, op, name, path, bytes, detail = '', trashName = '') => ({ ts_ms: ts, op, name, path, bytes, detail, trash_name: trashName });
   const history = [
     line(now - 9 * day, 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
     line(now - 9 * day, 'DONE', '', '', 845_000_000, '845000000 freed · 0 to Trash · 0 skipped'),
     line(now - 3 * day, 'FREE', 'DerivedData', `${home}/Library/Developer/Xcode/DerivedData`, 4_100_000_000),
     line(now - 3 * day, 'FREE', 'Slack', 'appcache://Slack', 320_000_000),
-    line(now - 3 * day, 'TRASH', hostile[0], `${home}/Downloads/${hostile[0]}`, 2_300_000_000),
-    line(now - 3 * day, 'TRASH', hostile[1], `${home}/Pictures/${hostile[1]}`, 1_050_000_000),
+    line(now - 3 * day, 'TRASH', hostile[0], `${home}/Downloads/${hostile[0]}`, 2_300_000_000, '', hostile[0]),
+    line(now - 3 * day, 'TRASH', hostile[1], `${home}/Pictures/${hostile[1]}`, 1_050_000_000, '', hostile[1]),
+    // The Trash held an export of that name already: this one landed as "Old export 2 2.mov".
+    line(now - 3 * day, 'TRASH', 'Old export 2.mov', `${home}/Movies/Old export 2.mov`, 378_000_000, '', 'Old export 2 2.mov'),
+    line(now - 3 * day, 'FREE', 'draft.pages', `${home}/Documents/draft.pages`, 40_000_000, 'deleted permanently'),
     line(now - 3 * day, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
-    line(now - 3 * day, 'DONE', '', '', 7_770_000_000, '4420000000 freed · 3350000000 to Trash · 1 skipped'),
+    line(now - 3 * day, 'DONE', '', '', 8_188_000_000, '4460000000 freed · 3728000000 to Trash · 1 skipped'),
     line(now - 2 * day, 'ADMIN-DELETE', 'Old Driver.kext', `${home}/.Trash/Old Driver.kext`, 0, 'removed with an administrator password'),
     line(now - 3_600_000, 'FREE', 'old-project.zip', `${home}/.Trash/old-project.zip`, 230_000_000, 'auto-empty after 7 days'),
   ];
@@ -194,10 +198,11 @@ async function shot(page, name) {
     const main = document.querySelector('main');
     return main ? main.scrollHeight + (window.innerHeight - main.clientHeight) : document.body.scrollHeight;
   });
-  if (height > WINDOW.height) await page.setViewportSize({ width: WINDOW.width, height });
+  const size = page.viewportSize();
+  if (height > size.height) await page.setViewportSize({ width: size.width, height });
   const file = join(SHOTS, `${name}.png`);
   await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
-  if (height > WINDOW.height) await page.setViewportSize(WINDOW);
+  if (height > size.height) await page.setViewportSize(size);
   saved.push(file);
 }
 
@@ -268,7 +273,16 @@ async function flow(page, url) {
   const dialog = page.getByRole('dialog');
   await dialog.getByRole('heading', { name: 'Empty Trash too?' }).waitFor();
   await shot(page, '06-review-empty-trash');
-  await press(dialog, 'Empty Trash');
+  // Escape closes it and nothing is sent; with one Trash item unticked it no longer empties the Trash.
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  if ((await fake(page, () => window.__fake.count('start_clean'))) !== 0) problems.push('Escape sent the clean');
+  await page.getByRole('checkbox', { name: 'Screen Recording.mov' }).click();
+  await press(page, 'Quvel selected');
+  await dialog.getByRole('heading', { name: 'Delete 2 Trash items too?' }).waitFor();
+  await expectText(page, 'The other 1 item stays in the Trash.');
+  await shot(page, '34-review-some-of-the-trash');
+  await press(dialog, 'Delete 2 items');
   await page.getByText('Purging safe space…').waitFor();
   const sent = await fake(page, () => window.__fake.lastArgs('start_clean'));
   if (sent.trashConfirmed !== true) problems.push('the clean was not sent with the confirmation');
@@ -295,9 +309,18 @@ async function flow(page, url) {
   if (rows !== 40) problems.push(`the Trash shows ${rows} rows, not 40`);
   await expectText(page, HOSTILE[0]);
   await expectText(page, HOSTILE[1]);
+  await page.getByText('and 6 more', { exact: false }).waitFor();
   await press(page, 'Select all');
-  await page.getByText('45 selected', { exact: false }).waitFor();
+  await page.getByTestId('trash-selected').getByText('46 selected', { exact: false }).waitFor();
+  await page.getByRole('button', { name: 'Delete 46 selected' }).waitFor();
+  const moved = await page.getByTestId('trash-row').filter({ hasText: 'Moved by Quvel' }).count();
+  if (moved !== 2) problems.push(`the Trash shows ${moved} items as moved by Quvel, not 2`);
   await shot(page, '10-trash');
+  await press(page, 'Show all');
+  await page.getByTestId('trash-row').nth(45).waitFor();
+  const renamed = page.getByTestId('trash-row').filter({ hasText: 'Old export 2 2.mov' });
+  if ((await renamed.getByText('Moved by Quvel').count()) !== 1) problems.push('an item the Trash renamed is not shown as moved by Quvel');
+  await shot(page, '35-trash-all');
   await press(page, `Delete ${HOSTILE[1]} permanently`);
   await page.getByRole('dialog').getByRole('heading', { name: 'Delete 1 item permanently?' }).waitFor();
   await press(page.getByRole('dialog'), 'Delete Permanently');
@@ -435,6 +458,34 @@ async function monitorFlow(page, url) {
 
   await shotInLight(page, 'Overview', 'Overview', '31-overview-light');
 
+  // The smallest window, with dense figures: the donut's centre stays inside the ring and the
+  // health notes keep to their lines.
+  await navTo(page, 'Settings');
+  await heading(page, 'Settings');
+  await page.getByRole('switch', { name: 'Dense data mode' }).click();
+  await page.setViewportSize({ width: 980, height: 660 });
+  await navTo(page, 'Overview');
+  await heading(page, 'Overview');
+  await fake(page, () =>
+    window.__fake.emit('storage://breakdown', {
+      photos: 61_000_000_000, documents: 48_000_000_000, caches_logs: 9_300_000_000,
+      system_data: 72_000_000_000, apps_system: 182_450_795_648, free: 121_634_000_000, total: 494_384_795_648,
+    }),
+  );
+  await page.getByText('Photos & videos').waitFor();
+  const fits = await page.evaluate(() => {
+    const total = document.querySelector('[data-testid="donut-total"]');
+    const notes = [...document.querySelectorAll('[data-testid="health-note"]')];
+    const lines = notes.map((n) => Math.round(n.getBoundingClientRect().height / parseFloat(getComputedStyle(n).lineHeight)));
+    return { width: total.getBoundingClientRect().width, text: total.textContent, lines };
+  });
+  if (fits.width > 88) problems.push(`the donut's centre "${fits.text}" is ${fits.width} wide, wider than the ring's hole`);
+  if (Math.max(...fits.lines) > 2) problems.push(`a health note takes ${Math.max(...fits.lines)} lines at the smallest window`);
+  await shot(page, '36-overview-small-dense');
+  await page.setViewportSize(WINDOW);
+  await navTo(page, 'Settings');
+  await page.getByRole('switch', { name: 'Dense data mode' }).click();
+
   const pages = await fake(page, () => window.__fake.invocations('open_page').map((m) => m.args.name));
   if (pages.some((n) => n !== 'download')) problems.push(`the update notice opened ${pages.join(', ')}`);
   if ((await page.getByText('phish.example').count()) > 0) problems.push('the manifest’s address is shown');
@@ -473,6 +524,11 @@ async function appsMonitorSettings(page) {
   await slack.getByRole('button', { name: 'Uninstall', exact: true }).click();
   await page.getByRole('dialog').getByRole('heading', { name: 'Uninstall Slack?' }).waitFor();
   await press(page.getByRole('dialog'), 'Cancel');
+  // Measured again and nothing found: the screen says so instead of staying blank.
+  await press(page, '↻ Refresh');
+  await fake(page, () => window.__fake.emit('apps://done', null));
+  await page.getByText('No apps to remove').waitFor();
+  await shot(page, '37-uninstall-none');
 
   await navTo(page, 'Monitor System Health');
   await heading(page, 'Monitor system health');
@@ -526,6 +582,13 @@ async function panelView(context, url, fakeSource) {
     window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [], job: window.__fake.lastJob }),
   );
   await page.getByText('Done: 2.1 GB freed · 0 B to Trash').waitFor();
+  // No app running from the Applications folders: the list says so.
+  await fake(page, () => {
+    window.__fake.answer('mem_stats', { pressure: 'normal', mem_used_pct: 48, cpu_pct: 9, top_apps: [] });
+    window.__fake.emit('panel://opened', null);
+  });
+  await page.getByText('No app from your Applications folders is running.').waitFor();
+  await shotAs('38-panel-no-apps');
   const violations = await page.evaluate(() => window.__violations);
   for (const v of violations) problems.push(`panel policy violation: ${v}`);
   await page.close();

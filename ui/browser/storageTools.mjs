@@ -24,7 +24,14 @@ function installAnswers({ home, hostile }) {
       dir(`${home}/Library`, 'Settings, caches and data of your apps.'),
       dir(`${home}/Movies`, 'Your videos.'),
       dir(`${home}/Music`, 'Your music library.'),
+      dir(`${home}/Work`, 'A folder you protect.', true),
+      dir(`${home}/scans`),
     ],
+    // More folders and files than the lists show, with names an underscore must not lose.
+    [`${home}/scans`]: [
+      ...Array.from({ length: 40 }, (_, i) => F.spaceEntry(`${home}/scans/scan_${String(i).padStart(5, '0')}.txt`, { size: (40 - i) * 1_200_000 })),
+      ...Array.from({ length: 15 }, (_, i) => F.spaceEntry(`${home}/scans/batch_${String(i).padStart(2, '0')}`, { is_dir: true, size: 0 })),
+    ].map((e) => (e.is_dir ? { ...e, sizing: false, size: (15 - Number(e.name.slice(-2))) * 9_000_000 } : e)),
     '/': [dir('/Applications'), dir('/Library', '', true), dir('/System', '', true), dir('/Users'), dir('/Volumes')],
   };
   const sizes = {
@@ -35,7 +42,10 @@ function installAnswers({ home, hostile }) {
     [`${home}/.cache`]: 5_200_000_000,
     [`${home}/Music`]: 2_700_000_000,
     [`${home}/Desktop`]: 880_000_000,
+    [`${home}/Work`]: 640_000_000,
+    [`${home}/scans`]: 183_000_000,
   };
+  fake.settings = { ...fake.settings, whitelist: [`${home}/Work`] };
   fake.answer('list_space', ({ path }) => ({ path, entries: listings[path] ?? [] }));
   window.__sizeHome = (all) => {
     for (const [path, size] of Object.entries(sizes)) fake.emit('space://size', { path, size });
@@ -110,6 +120,17 @@ export async function storageToolsFlow(page, { home, hostile, shot, heading, pre
   await page.getByRole('tooltip').waitFor();
   await shot(page, '16-documents-duplicates');
   await page.mouse.move(5, 5);
+  // "Select all" leaves the kept copy; ticking it too, the dialog says every copy goes.
+  await press(page, 'Select all');
+  const kept = page.getByRole('checkbox', { name: 'Report final.pdf in ~/Documents' });
+  if ((await kept.getAttribute('aria-checked')) !== 'false') problems.push('"Select all" took the kept copy');
+  await kept.click();
+  await press(page, 'Delete Permanently');
+  await page.getByText('This deletes every copy of Report final.pdf: no copy of it stays on this Mac.', { exact: false }).waitFor();
+  await shot(page, '40-documents-every-copy');
+  await press(page.getByRole('dialog'), 'Cancel');
+  await press(page, 'Deselect all');
+  await page.getByRole('checkbox', { name: hostile[0] }).click();
   await page.getByRole('tab', { name: 'Downloads' }).click();
   await page.getByRole('checkbox', { name: 'Makefile' }).waitFor();
   await expectText(page, hostile[0]);
@@ -127,6 +148,7 @@ export async function storageToolsFlow(page, { home, hostile, shot, heading, pre
   await page.getByRole('checkbox', { name: 'Movie export.mov' }).click();
   await page.getByRole('checkbox', { name: 'Library', exact: true }).click();
   await page.getByRole('button', { name: `Find ${hostile[1]} below, 4.8 GB` }).click();
+  await page.waitForTimeout(400); // the row's background eases in
   const lit = await page.locator('[data-path]').evaluateAll(
     (rows, path) => rows.filter((r) => r.dataset.path === path).map((r) => getComputedStyle(r).backgroundColor),
     `${home}/${hostile[1]}`,
@@ -135,6 +157,17 @@ export async function storageToolsFlow(page, { home, hostile, shot, heading, pre
   await shot(page, '18-spacemap-measuring');
   await page.evaluate(() => window.__sizeHome(true));
   await page.getByText(' in this folder', { exact: false }).waitFor();
+  const chips = await page.getByTestId('locked-chip').allTextContents();
+  if (chips.join('|') !== 'Protected by you') problems.push(`the protected folder reads ${chips.join(', ')}`);
+  await page.getByText('scans', { exact: true }).first().click();
+  await page.getByText('and 15 more', { exact: false }).waitFor();
+  const cut = await page.locator('[data-testid="space-file"] span').evaluateAll((spans) =>
+    spans.filter((s) => s.textContent.includes('_') && s.scrollHeight > s.clientHeight).map((s) => s.textContent),
+  );
+  if (cut.length) problems.push(`file names cut off below: ${cut.slice(0, 3).join(', ')}`);
+  await shot(page, '39-spacemap-more');
+  await page.getByRole('button', { name: 'Back', exact: true }).click();
+  await page.getByTestId('locked-chip').waitFor();
   await page.getByRole('button', { name: 'Macintosh HD' }).click();
   await page.getByRole('checkbox', { name: 'System', exact: true }).waitFor();
   await shot(page, '19-spacemap-volume');

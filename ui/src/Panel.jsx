@@ -9,6 +9,7 @@ import { pressureLevel } from './components/pressure.js';
 import { singleFlight } from './components/singleFlight.js';
 import { useLater } from './components/useMounted.js';
 import { formatBytes } from './format.js';
+import { describeRemoval, recordTotals } from './removals.js';
 import { linkButton } from './styles.js';
 
 export const REFRESH_MS = 5_000;
@@ -77,7 +78,15 @@ function Letter({ name }) {
   );
 }
 
-export function PanelAppList({ apps, onQuit }) {
+// `answered`: the figures have come; an empty list then says so.
+export function PanelAppList({ apps, onQuit, answered = true }) {
+  if (answered && apps.length === 0) {
+    return (
+      <div data-testid="panel-no-apps" style={{ padding: '8px 0', fontSize: 12, color: 'var(--text-3)', lineHeight: 1.4 }}>
+        No app from your Applications folders is running.
+      </div>
+    );
+  }
   return (
     <div>
       {apps.map((app) => (
@@ -182,11 +191,19 @@ export default function Panel() {
   const purging = useRef(false);
   const refreshRef = useRef(refresh);
   refreshRef.current = refresh;
+  // The records of the panel's own running cleans, by job, for how their items went.
+  const records = useRef(new Map());
   const own = useOwnJobs({
-    onProgress: (p) => setProgress(p && typeof p === 'object' ? p : null),
+    onProgress: (p) => {
+      if (p && typeof p === 'object') records.current.set(String(p.job), [...(records.current.get(String(p.job)) ?? []), p]);
+      setProgress(p && typeof p === 'object' ? p : null);
+    },
     onDone: (summary) => {
+      const freed = Number(summary?.freed_bytes) || 0;
+      const permanent = Math.min(freed, recordTotals(records.current.get(String(summary?.job)) ?? []).permanent);
+      records.current.delete(String(summary?.job));
       setProgress(null);
-      setMessage(`Done: ${formatBytes(summary?.freed_bytes)} freed · ${formatBytes(summary?.trashed_bytes)} to Trash`);
+      setMessage(describeRemoval({ rebuilds: freed - permanent, permanent, trashed: summary?.trashed_bytes }).panel);
     },
   });
   const ownRef = useRef(own);
@@ -342,7 +359,7 @@ export default function Panel() {
         <div style={{ fontSize: 11, fontWeight: 600, textTransform: 'uppercase', letterSpacing: '0.04em', color: 'var(--text-3)', marginBottom: 4 }}>
           Using the most memory
         </div>
-        <PanelAppList apps={apps} onQuit={quit} />
+        <PanelAppList apps={apps} onQuit={quit} answered={stats !== null} />
       </section>
 
       <footer style={{ padding: '12px 16px 12px', textAlign: 'center' }}>

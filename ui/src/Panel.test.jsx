@@ -50,6 +50,7 @@ describe('the menu-bar panel', () => {
     expect(screen.getByTestId('panel-pressure').textContent).toBe('Memory pressureNormal');
     expect(screen.queryAllByTestId('panel-app')).toHaveLength(0);
     expect(screen.getByText('Using the most memory')).toBeTruthy();
+    expect(screen.queryByTestId('panel-no-apps')).toBeNull();
 
     await release('mem_stats');
     await release('disk_stats');
@@ -72,6 +73,8 @@ describe('the menu-bar panel', () => {
     await mountPanel();
     expect(screen.getByTestId('panel-pressure').textContent).toBe(`Memory pressure${label}`);
     expect(meters()).toEqual(['CPU100%', 'Memory91%', 'Disk used0%0 B free']);
+    // An answer without apps says so rather than leaving the list blank.
+    expect(screen.getByTestId('panel-no-apps').textContent).toBe('No app from your Applications folders is running.');
   });
 
   it('polls every 5 s and on each opening, never with a call still out, and stops when it goes', async () => {

@@ -87,6 +87,12 @@ describe('the fake bridge', () => {
     expect(await invoke('quick_clean')).toBe(job + 1);
   });
 
+  it('answers history lines with the contract\'s keys in order', async () => {
+    const lines = await invoke('read_history');
+    expect(lines.length).toBeGreaterThan(0);
+    for (const line of lines) expect(Object.keys(line)).toEqual(RECORD_KEYS.LogEntry);
+  });
+
   it('knows the events of the contract and no other', () => {
     const fake = activeFake();
     for (const event of EVENTS) fake.emit(event, null);

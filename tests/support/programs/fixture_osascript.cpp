@@ -11,6 +11,8 @@
 //   cancel       "User canceled. (-128)", as when the password prompt is dismissed
 //   deny         a refusal of the prompt with a code of its own
 //   finder-fail  every script fails as when Apple Events to Finder are not allowed
+//   finder-move  Finder's script moves the item into the home folder's .Trash as Finder does
+//                on a name clash: always under a name of its own, "{name} moved"
 // After approved commands, D/osascript.err (and D/osascript.status, default 1) make the run
 // report that failure anyway. D/osascript.vanish names an entry the fixture removes first,
 // in every mode, as another process could while the password prompt is up.
@@ -113,7 +115,15 @@ int main(int argc, char** argv) {
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
-    if (source == clean::scripts::finder_trash_source()) return 0;
+    if (source == clean::scripts::finder_trash_source()) {
+        if (mode != "finder-move") return 0;
+        const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        const std::string& path = invocation->arguments.empty() ? home : invocation->arguments.front();
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        if (home.empty() || rename(path.c_str(), (home + "/.Trash/" + name + " moved").c_str()) != 0)
+            return fail(source, "Finder could not move it. (-10000)");
+        return 0;
+    }
     if (!commands) return fail(source, "A script this fixture does not know. (-2741)");
     if (mode == "swap-trash") {
         const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

@@ -182,9 +182,26 @@ describe('the summary', () => {
     expect(screen.getByText('Freed instantly').parentElement.textContent).toBe('Freed instantly8.8 GBrebuilds automatically');
     expect(screen.getByText('Moved to Trash').parentElement.textContent).toBe('Moved to Trash0 Brecover anytime from Finder');
     expect(screen.queryByTestId('skipped')).toBeNull();
+
     expect(fake().count('plan_admin_delete')).toBe(0);
     await click('Done');
     expect(heading()).toEqual(['Review what gets removed']);
+  });
+
+  it('names Finder as the way back only where the system has it', async () => {
+    const agent = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64)');
+    try {
+      await mountApp();
+      await runScan();
+      await open('Review list');
+      await click('Quvel selected');
+      await click('Empty Trash', screen.getByRole('dialog'));
+      act(() => fake().runClean(fake().lastArgs('start_clean').items, true));
+      await settle();
+      expect(screen.getByText('Moved to Trash').parentElement.textContent).toBe('Moved to Trash0 Brecover anytime from the Trash');
+    } finally {
+      agent.mockRestore();
+    }
   });
 
   // The headline is what left the disk; the Trash is on the same disk.

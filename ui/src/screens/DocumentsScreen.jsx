@@ -12,8 +12,9 @@ import { useMounted } from '../components/useMounted.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
+import { removedSince } from '../store/selection.js';
 import { shownPath } from '../wirePath.js';
-import { ellipsis, sizeOf, toggledIn, totalSize } from './common.js';
+import { ellipsis, rowLabels, sizeOf, toggledIn, totalSize } from './common.js';
 
 export const FILE_KINDS = Object.freeze({
   Videos: ['mp4', 'mov', 'mkv', 'avi', 'webm', 'm4v'],
@@ -66,6 +67,7 @@ const dupRow = (f, shared = false) => ({
   size: sizeOf(f),
   when: f.modified_ms,
   note: dupNote(f, shared),
+  kept: f.keep === true,
 });
 
 const docRow = (f) => ({ path: f.path, name: f.name, size: sizeOf(f), when: f.last_used_ms, note: f.note ?? '' });
@@ -89,24 +91,38 @@ export function tabRows(tab, dupes, downloads, apps) {
 const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 
 // A listing asked once per showing, when its tab is first opened. A call that
-// fails may be asked again when the tab is opened again.
-function useListing(wanted, ask) {
-  const [rows, setRows] = useState(null);
+// fails may be asked again when the tab is opened again. What any clean
+// removed after it was asked for leaves it.
+function useListing(wanted, ask, s) {
+  const [listing, setListing] = useState(null);
   const asked = useRef(false);
   const mounted = useMounted();
+  const ends = useRef(s.cleanEnds);
+  ends.current = s.cleanEnds;
   useEffect(() => {
-    if (!wanted || rows !== null || asked.current) return;
+    if (!wanted || listing !== null || asked.current) return;
     asked.current = true;
+    const at = ends.current;
     ask().then(
       (answer) => {
-        if (mounted.current) setRows(list(answer));
+        if (mounted.current) setListing({ rows: list(answer), at });
       },
       () => {
         asked.current = false;
       },
     );
-  }, [wanted, rows, ask]);
-  return rows;
+  }, [wanted, listing, ask]);
+  if (listing === null) return null;
+  const removed = removedSince(s, listing.at);
+  return removed.size === 0 ? listing.rows : listing.rows.filter((r) => !removed.has(r.path));
+}
+
+// The duplicate groups of which every copy is ticked: the names of their files.
+export function everyCopyTicked(dupes, ticks) {
+  const groups = dupes ? list(dupes.groups) : [];
+  return groups
+    .filter((g) => g?.shared !== true && list(g?.files).length > 0 && list(g.files).every((f) => ticks.has(f.path)))
+    .map((g) => g.files[0].name);
 }
 
 const askDownloads = () => api.scanDownloadsAll();
@@ -198,11 +214,11 @@ function HeaderRow() {
   );
 }
 
-function FileRow({ row, first, ticked, onToggle }) {
+function FileRow({ row, label, first, ticked, onToggle }) {
   return (
     <ToggleRow
       checked={ticked}
-      label={row.name}
+      label={label}
       onToggle={onToggle}
       data-testid="document-row"
       style={{
@@ -242,10 +258,19 @@ function ListCard({ tab, rows, ticks, onToggle }) {
     body = line(
       tab === 'apps' ? 'Every app here runs natively on Apple Silicon. Nothing to flag.' : 'Nothing found in this view.',
     );
-  else
+  else {
+    const labelOf = rowLabels(rows);
     body = rows.map((row, i) => (
-      <FileRow key={`${i}:${row.path}`} row={row} first={i === 0} ticked={ticks.has(row.path)} onToggle={() => onToggle(row.path)} />
+      <FileRow
+        key={`${i}:${row.path}`}
+        row={row}
+        label={labelOf(row)}
+        first={i === 0}
+        ticked={ticks.has(row.path)}
+        onToggle={() => onToggle(row.path)}
+      />
     ));
+  }
   return (
     <div style={{ ...card, marginTop: 18, overflow: 'hidden' }}>
       <HeaderRow />
@@ -331,8 +356,8 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
   const [tab, setTab] = useState('large');
   const [ticks, setTicks] = useState(() => new Set());
   const dupes = s.dupes && typeof s.dupes === 'object' ? s.dupes : null;
-  const downloads = useListing(tab === 'downloads', askDownloads);
-  const apps = useListing(tab === 'apps', askApps);
+  const downloads = useListing(tab === 'downloads', askDownloads, s);
+  const apps = useListing(tab === 'apps', askApps, s);
 
   // No report yet: ask for one. Strict mode's second run asks nothing new.
   const searched = useRef(false);
@@ -347,17 +372,20 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
   const rows = tabRows(tab, dupes, downloads, apps);
   const shown = rows ?? [];
   const ticked = shown.filter((r) => ticks.has(r.path));
-  const allTicked = shown.length > 0 && ticked.length === shown.length;
+  // "Select all" of the duplicates takes every copy but the one each group keeps;
+  // a kept copy goes only when the user ticks it.
+  const selectable = tab === 'dupes' ? shown.filter((r) => !r.kept) : shown;
+  const allTicked = selectable.length > 0 && selectable.every((r) => ticks.has(r.path));
+  // Ticks of other tabs are not sent, so only this tab's groups count.
+  const everyCopyOf = tab === 'dupes' ? everyCopyTicked(dupes, ticks) : [];
 
   const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
 
   const selectAll = () =>
     setTicks((prev) => {
       const next = new Set(prev);
-      for (const r of shown) {
-        if (allTicked) next.delete(r.path);
-        else next.add(r.path);
-      }
+      if (allTicked) for (const r of shown) next.delete(r.path);
+      else for (const r of selectable) next.add(r.path);
       return next;
     });
 
@@ -380,8 +408,8 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
           ticked={ticked}
           allTicked={allTicked}
           onSelectAll={selectAll}
-          onTrash={() => onTrash(ticked.map(record))}
-          onDelete={() => onDelete(ticked.map(record))}
+          onTrash={() => onTrash(ticked.map(record), { everyCopyOf })}
+          onDelete={() => onDelete(ticked.map(record), { everyCopyOf })}
         />
       )}
     </div>

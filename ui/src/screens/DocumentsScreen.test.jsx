@@ -60,7 +60,14 @@ describe('the Documents screen', () => {
     expect(screen.getByText('Scanning…')).toBeTruthy();
 
     await emit('dupes://done', report());
-    expect(rowNames()).toEqual(['Report final.pdf', 'Report final.pdf', 'Report final.pdf', 'Holiday.mov', 'Holiday.mov']);
+    // Copies share a name: each row's name says where it lies.
+    expect(rowNames()).toEqual([
+      'Report final.pdf in ~/Documents',
+      'Report final.pdf in ~/Desktop',
+      'Report final.pdf in ~/Downloads',
+      'Holiday.mov in ~/Movies',
+      'Holiday.mov in ~/Desktop',
+    ]);
     expect(row(0).textContent).toContain('Newest copy, kept · ~/Documents/Report final.pdf');
     expect(row(1).textContent).toContain('Duplicate copy · ~/Desktop/Report final.pdf');
     expect(total()).toBe(' · 606 MB');
@@ -134,7 +141,7 @@ describe('the Documents screen', () => {
     });
   });
 
-  it('ticks follow a file across tabs; "Select all" works on the tab shown', async () => {
+  it('ticks follow a file across tabs; "Select all" works on the tab shown and never takes a kept copy', async () => {
     await mountApp();
     await emit('dupes://done', report());
     await open('Documents');
@@ -145,7 +152,10 @@ describe('the Documents screen', () => {
     expect(selectedLine()).toBe('1 selected · 300 MB');
     expect(row(3).getAttribute('aria-checked')).toBe('true');
     await click('Select all');
-    expect(selectedLine()).toBe('5 selected · 606 MB');
+    // Every duplicate copy; of the kept ones only the Holiday.mov ticked by hand in Large Files.
+    expect(rows().map((r) => r.getAttribute('aria-checked'))).toEqual(['false', 'true', 'true', 'true', 'true']);
+    expect(selectedLine()).toBe('4 selected · 604 MB');
+    expect(button('Deselect all')).toBeTruthy();
     fireEvent.click(row(4));
     await settle();
     expect(button('Select all')).toBeTruthy();
@@ -157,6 +167,50 @@ describe('the Documents screen', () => {
     // Large Files' row was unticked along with the rest of this tab.
     await tab('Large Files');
     expect(selectedLine()).toBe('0 selected');
+  });
+
+  it('a dialog that would take every copy of a file says so; one that leaves a copy does not', async () => {
+    await mountApp();
+    await emit('dupes://done', report());
+    await open('Documents');
+    await tab('Duplicates');
+    await click('Select all');
+    await click('Delete Permanently');
+    expect(screen.getByRole('dialog').textContent).not.toContain('every copy');
+    await click('Cancel', screen.getByRole('dialog'));
+    fireEvent.click(row(0));
+    await settle();
+    await click('Delete Permanently');
+    expect(screen.getByRole('dialog').textContent).toContain(
+      'This deletes every copy of Report final.pdf: no copy of it stays on this Mac.',
+    );
+    await click('Cancel', screen.getByRole('dialog'));
+    await click('Move to Trash');
+    expect(screen.getByRole('dialog').textContent).toContain('Every copy of Report final.pdf goes, so no copy stays outside the Trash.');
+  });
+
+  it('what any clean removed leaves the lists and the totals, the Downloads listing included', async () => {
+    await mountApp();
+    await emit('dupes://done', report());
+    await open('Documents');
+    await tab('Downloads');
+    expect(rowNames()).toEqual(['dataset.tar.gz', 'Docker.dmg', 'Rapport d\uFFFDcembre.pdf']);
+    // The panel's quick clean moves the installer and a copy; no clean of this screen's.
+    const job = 41;
+    const gone = (path, done) => ({
+      path, name: path.split('/').pop(), size: 2 * MB, verb: 'trashed', detail: '',
+      freed_bytes: 0, trashed_bytes: done * 2 * MB, done, total: 2, job,
+    });
+    await emit('clean://progress', gone(`${HOME}/Downloads/Docker.dmg`, 1));
+    await emit('clean://progress', gone(`${HOME}/Documents/Report final.pdf`, 2));
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 4 * MB, skipped: [], job });
+    expect(rowNames()).toEqual(['dataset.tar.gz', 'Rapport d\uFFFDcembre.pdf']);
+    expect(fake().count('scan_downloads_all')).toBe(1);
+    await tab('Duplicates');
+    expect(rows()).toHaveLength(4);
+    // The group lost its kept copy: the newest left is kept now, and the total follows.
+    expect(row(0).textContent).toContain('Newest copy, kept · ~/Desktop/Report final.pdf');
+    expect(total()).toBe(' · 604 MB');
   });
 
   it('Downloads and Intel-only apps are asked once, when their tab opens, names shown as text', async () => {

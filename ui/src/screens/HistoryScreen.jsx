@@ -1,22 +1,16 @@
 // A read-only record of past cleanups, from the history log.
 import { api } from '../api.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { formatBytes, formatDateTime } from '../format.js';
+import { formatDateTime } from '../format.js';
+import { describeRemoval } from '../removals.js';
 import { card, monoFont, screenSubtitle, screenTitle } from '../styles.js';
 import { dot, pageFrame } from './common.js';
 import { AUDIT_LINES, formatLogLine, groupCleanups } from './history.js';
 
-// The headline is what left the disk; what went to the Trash is named as
-// moved there, and freed bytes are captioned as rebuilding only when they do.
-export function cleanupLines({ freed, permanent, trashed, skipped }) {
-  const headline = freed === 0 && trashed > 0 ? `${formatBytes(trashed)} to Trash` : `${formatBytes(freed)} freed`;
-  const freedPart = permanent === 0 ? `${formatBytes(freed)} freed instantly (rebuilds)` : `${formatBytes(freed)} freed`;
-  const detail = `${freedPart} · ${formatBytes(trashed)} moved to Trash${skipped > 0 ? ` · ${skipped} skipped` : ''}`;
-  let note;
-  if (trashed > 0) note = 'In Trash, put back anytime from Finder';
-  else if (permanent > 0) note = permanent === freed ? 'Deleted permanently' : 'Freed; what came from the Trash is deleted permanently';
-  else note = 'Freed, rebuilds automatically';
-  return { headline, detail, note };
+// A cleanup's three lines, worded by how its items went.
+export function cleanupLines(cleanup) {
+  const { headline, detail, historyNote } = describeRemoval(cleanup, { skipped: cleanup.skipped });
+  return { headline, detail, note: historyNote };
 }
 
 function CleanupCard({ cleanup }) {

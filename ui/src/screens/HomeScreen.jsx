@@ -10,6 +10,7 @@ import SwapBanner from '../components/SwapBanner.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes, timeAgo } from '../format.js';
+import { describeRemoval } from '../removals.js';
 import { oneClickCategories } from '../store/categories.js';
 import { card } from '../styles.js';
 import { dot, ellipsis, ignore, totalSize } from './common.js';
@@ -206,15 +207,13 @@ function StatusCard({ store, amount, ids, onClean }) {
 }
 
 // The last clean this window started (the store keeps no other's figures here),
-// named by its job.
+// named by its job, and worded by how its items went.
 function RecentClean({ s }) {
   const freed = Number(s.lastFreedBytes) || 0;
   const trashed = Number(s.lastTrashedBytes) || 0;
   if (freed + trashed <= 0 || Date.now() - s.lastCleanedAt >= RECENT_CLEAN_MS) return null;
-  const tail =
-    trashed > 0
-      ? `, and moved ${formatBytes(trashed)} to the Trash. That part frees up when you empty it.`
-      : '. Caches rebuild as you use your apps, which is normal.';
+  const permanent = Math.min(freed, Number(s.lastRemoval?.permanent) || 0);
+  const { notice } = describeRemoval({ rebuilds: freed - permanent, permanent, trashed }, { age: timeAgo(s.lastCleanedAt) });
   return (
     <div
       role="status"
@@ -234,13 +233,18 @@ function RecentClean({ s }) {
       }}
     >
       <Icon name="check" size={16} />
-      <span>{`Freed ${formatBytes(freed)} ${timeAgo(s.lastCleanedAt)}${tail}`}</span>
+      <span>{notice}</span>
     </div>
   );
 }
 
+// The ring's hole is about 88 points wide: dense figures ("494.385 GB") take a
+// smaller size so they stay inside it.
+export const centreSize = (text) => (text.length > 9 ? 13 : text.length > 7 ? 15 : 17);
+
 export function StorageDonut({ disk, breakdown }) {
   const segments = storageSegments(disk, breakdown);
+  const totalText = formatBytes(disk?.total_bytes);
   const whole = storageWhole(disk, breakdown);
   const circumference = 2 * Math.PI * 60;
   let before = 0;
@@ -280,8 +284,8 @@ export function StorageDonut({ disk, breakdown }) {
             justifyContent: 'center',
           }}
         >
-          <span data-testid="donut-total" style={{ fontSize: 17, fontWeight: 700, letterSpacing: '-0.01em' }}>
-            {formatBytes(disk?.total_bytes)}
+          <span data-testid="donut-total" style={{ fontSize: centreSize(totalText), fontWeight: 700, letterSpacing: '-0.01em', whiteSpace: 'nowrap' }}>
+            {totalText}
           </span>
           <span style={{ fontSize: 11.5, color: 'var(--text-3)' }}>total</span>
         </div>
@@ -333,7 +337,8 @@ function HealthColumn({ health, netRate, series, disk, refresh }) {
   const [boostOpen, setBoostOpen] = useState(false);
   const rows = healthRows({ health, netRate, disk });
   return (
-    <div style={{ flex: '1 1 300px', minWidth: 300 }}>
+    // Narrower than this, the rows' notes wrap line after line: the column goes under the donut instead.
+    <div style={{ flex: '1 1 420px', minWidth: 420 }}>
       <h2 style={{ fontSize: 15, fontWeight: 700, marginBottom: 10 }}>System health</h2>
       <div style={{ ...card, overflow: 'hidden' }}>
         {rows.map((row, i) => (

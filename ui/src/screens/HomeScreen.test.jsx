@@ -1,7 +1,8 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge, systemHealth } from '../testing/fakeBridge.js';
+import { HOME } from '../testing/appHarness.jsx';
+import { installFakeBridge, sampleDupReport, systemHealth } from '../testing/fakeBridge.js';
 import { healthRows } from './overview.js';
 
 const GREEN_WITH_TRASH = '9.2 GB';
@@ -115,12 +116,28 @@ describe('the overview’s status card', () => {
     await settle();
     await click('Done');
     const notice = screen.getByTestId('recent-clean');
-    expect(notice.textContent).toBe('Freed 0 B just now, and moved 2.2 GB to the Trash. That part frees up when you empty it.');
+    expect(notice.textContent).toBe('Moved 2.2 GB to the Trash just now. That space frees up when you empty it.');
     expect(notice.dataset.job).toBe(String(job));
     end(5_000_000, 0, PANEL_JOB);
     await settle();
-    expect(screen.getByTestId('recent-clean').textContent).toMatch(/^Freed 0 B just now, and moved 2.2 GB/);
+    expect(screen.getByTestId('recent-clean').textContent).toMatch(/^Moved 2.2 GB to the Trash just now/);
     expect(screen.getByTestId('recent-clean').dataset.job).toBe(String(job));
+  });
+
+  it('a file the user deleted permanently is not told as a cache that rebuilds', async () => {
+    await overview({ settings: { auto_empty_days: 7 } });
+    act(() => fake().emit('dupes://done', sampleDupReport(HOME)));
+    await open('Documents');
+    fireEvent.click(screen.getAllByTestId('document-row')[0]);
+    await click('Delete Permanently');
+    await click('Delete Permanently', screen.getByRole('dialog'));
+    const sent = fake().lastArgs('start_clean');
+    act(() => fake().runClean(sent.items, sent.trashConfirmed));
+    await settle();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('All done, 3.4 GB freed');
+    expect(screen.getByText('Freed instantly').parentElement.textContent).toBe('Freed instantly3.4 GBdeleted permanently');
+    await open('Overview');
+    expect(screen.getByTestId('recent-clean').textContent).toBe('Deleted 3.4 GB permanently just now. It does not come back.');
   });
 });
 

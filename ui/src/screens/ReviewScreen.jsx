@@ -9,7 +9,7 @@ import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
 import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
 import { shownPath } from '../wirePath.js';
-import { dot, ellipsis, sizeOf, totalSize } from './common.js';
+import { dot, ellipsis, plural, rowLabels, sizeOf, totalSize } from './common.js';
 
 export const ROWS_PER_GROUP = 60;
 
@@ -114,14 +114,14 @@ function TierTag({ tier }) {
 }
 
 // The whole row is the box: pressing anywhere on it toggles the item.
-function ItemRow({ item, groupTier, first, selected, onToggle }) {
+function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
   const red = item.tier === 'red';
   const size = sizeOf(item);
   const toggle = () => onToggle(item);
   return (
     <ToggleRow
       checked={selected}
-      label={item.name}
+      label={label}
       aria-disabled={red || undefined}
       onToggle={toggle}
       data-testid="review-row"
@@ -154,6 +154,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
   const shown = items.slice(0, limit);
   const rest = items.slice(limit);
   const restSelected = rest.filter((i) => store.isSelected(i)).length;
+  const labelOf = rowLabels(items);
   return (
     <section
       ref={focused ? focusRef : null}
@@ -170,6 +171,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
         <ItemRow
           key={`${i}:${item.path}`}
           item={item}
+          label={labelOf(item)}
           groupTier={category.tier}
           first={i === 0}
           selected={store.isSelected(item)}
@@ -326,7 +328,7 @@ export default function ReviewScreen({ store, onClean }) {
             <div style={{ fontSize: 11.5, color: 'var(--text-3)', fontWeight: 600 }}>Selected</div>
             <div style={{ fontSize: 17, fontWeight: 700, marginTop: 2 }} data-testid="selected-total">
               {formatBytes(total)}
-              <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} items`}</span>
+              <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} item${plural(count)}`}</span>
             </div>
           </div>
           {running ? (

@@ -37,6 +37,20 @@ describe('the review', () => {
     expect(cleanButton().disabled).toBe(true);
   });
 
+  it('two rows of one name in a group are told apart by where they lie', async () => {
+    const caches = [
+      scanItem(`${HOME}/Library/Containers/a/Data/Library/Caches`, 'sandbox_caches', 2, 'green', 'r', 'Caches'),
+      scanItem(`${HOME}/Library/Containers/b/Data/Library/Caches`, 'sandbox_caches', 1, 'green', 'r', 'Caches'),
+    ];
+    await mountApp();
+    await runScan({ results: SOURCES.map((s) => sourceResult(s, s === 'sandbox_caches' ? caches : [])) });
+    await open('Review list');
+    expect(rowsOf('caches').map((r) => r.getAttribute('aria-label'))).toEqual([
+      'Caches in ~/Library/Containers/a/Data/Library',
+      'Caches in ~/Library/Containers/b/Data/Library',
+    ]);
+  });
+
   it('groups by category, preselects green only and counts the selection', async () => {
     await mountApp();
     await runScan();
@@ -111,7 +125,7 @@ describe('the review', () => {
     expect(rowsOf('amber-system')).toHaveLength(61);
     expect(screen.queryByTestId('more-line')).toBeNull();
     fireEvent.click(box('item 61'));
-    expect(bar()).toBe('1 MB · 1 items');
+    expect(bar()).toBe('1 MB · 1 item');
   });
 
   it('a green group of 70 across two sources shows its largest first, and every row can be unticked', async () => {

@@ -10,8 +10,9 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle, secondaryButton } from '../styles.js';
+import { removedSince } from '../store/selection.js';
 import { shownPath } from '../wirePath.js';
-import { ellipsis, plural, sizeOf, toggledIn, totalSize } from './common.js';
+import { ellipsis, plural, rowLabels, sizeOf, toggledIn, totalSize } from './common.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 
 export function formatShotDate(ms) {
@@ -32,13 +33,14 @@ const shotsOf = (answer) => (Array.isArray(answer) ? answer.filter((s) => s && t
 const folderOf = (answer) =>
   answer && typeof answer === 'object' && typeof answer.path === 'string' ? { path: answer.path, exists: answer.exists === true } : null;
 
-export function TriStateCheckbox({ state, onClick, size = 20 }) {
+export function TriStateCheckbox({ state, onClick, size = 20, label }) {
   const filled = state === 'on' || state === 'some';
   const pressable = typeof onClick === 'function';
   return (
     <span
       role={pressable ? 'checkbox' : undefined}
       aria-checked={pressable ? (state === 'some' ? 'mixed' : state === 'on') : undefined}
+      aria-label={pressable ? label : undefined}
       aria-hidden={pressable ? undefined : 'true'}
       data-state={state}
       tabIndex={pressable ? 0 : undefined}
@@ -63,11 +65,23 @@ export function TriStateCheckbox({ state, onClick, size = 20 }) {
   );
 }
 
-export function ShotCard({ shot, thumb, folderName, ticked, active, onPreview, onToggle }) {
+// Screenshot names share a long prefix ("Screenshot 2026-03-14 at …"): the
+// name takes two lines before it is cut, so cards in a narrow grid differ.
+const twoLines = {
+  display: '-webkit-box',
+  WebkitBoxOrient: 'vertical',
+  WebkitLineClamp: 2,
+  overflow: 'hidden',
+  overflowWrap: 'anywhere',
+  lineHeight: 1.3,
+};
+
+export function ShotCard({ shot, thumb, folderName, ticked, active, label, onPreview, onToggle }) {
   const badge = shot.folder && shot.folder !== folderName;
   return (
     <div
       data-testid="shot-card"
+      data-path={shot.path}
       style={{
         ...card,
         overflow: 'hidden',
@@ -99,9 +113,9 @@ export function ShotCard({ shot, thumb, folderName, ticked, active, onPreview, o
         )}
       </button>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '10px 12px', borderTop: '1px solid var(--sep)' }}>
-        <TriStateCheckbox state={ticked ? 'on' : 'off'} size={18} onClick={onToggle} />
+        <TriStateCheckbox state={ticked ? 'on' : 'off'} size={18} onClick={onToggle} label={label ?? shot.name} />
         <div style={{ flex: 1, minWidth: 0 }}>
-          <div title={shot.name} style={{ fontSize: 13, fontWeight: 600, ...ellipsis }}>
+          <div title={shot.name} style={{ fontSize: 13, fontWeight: 600, ...twoLines }} data-testid="shot-name">
             {shot.name}
           </div>
           <div
@@ -404,7 +418,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const requested = useRef(new Set());
   const previewAsked = useRef(new Set());
   const foundBefore = useRef(false);
-  const listing = useRef({ key: null, call: 0 });
+  const listing = useRef({ key: null, call: 0, at: cleanEnds });
   const count = useRef(0);
 
   useEffect(() => {
@@ -423,6 +437,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
     if (listing.current.key === key) return;
     if (listing.current.key !== null) clearThumbQueue();
     listing.current.key = key;
+    const at = cleanEnds;
     const call = ++listing.current.call;
     setLoading(true);
     api
@@ -432,6 +447,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
         if (!mounted.current || call !== listing.current.call) return;
         if (answer.length > 0) foundBefore.current = true;
         const listed = new Set(answer.map((s) => s.path));
+        listing.current.at = at;
         setLoading(false);
         setShots(answer);
         setTicks((prev) => new Set([...prev].filter((p) => listed.has(p))));
@@ -451,7 +467,9 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
     }
   }, [shots]);
 
-  const list = shots ?? [];
+  // Until the listing after a clean answers, what that clean removed is not shown.
+  const removed = removedSince(store?.s ?? {}, listing.current.at);
+  const list = (shots ?? []).filter((shot) => !removed.has(shot.path));
   count.current = list.length;
   const shown = position !== null && position < list.length ? list[position] : null;
   const previewPath = shown?.path ?? null;
@@ -475,6 +493,8 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   useEffect(() => {
     if (!previewOpen) return undefined;
     const onKey = (e) => {
+      // A dialog over the screen keeps its keys.
+      if (e.target instanceof Element && e.target.closest('[role="dialog"]')) return;
       if (e.key === 'ArrowRight') step(1);
       else if (e.key === 'ArrowLeft') step(-1);
       else if (e.key === 'Escape') setPosition(null);
@@ -484,6 +504,16 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [previewOpen]);
+
+  // The previewed card stays in sight as the grid narrows beside the preview, and as it steps.
+  useEffect(() => {
+    if (shownPath === null) return;
+    const frame = requestAnimationFrame(() => {
+      const card = [...document.querySelectorAll('[data-testid="shot-card"]')].find((c) => c.dataset.path === shownPath);
+      card?.scrollIntoView?.({ block: 'nearest', behavior: 'smooth' });
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [shownPath]);
 
   if (shots === null) {
     return <div style={{ padding: '36px 44px', fontSize: 14, color: 'var(--text-3)' }}>Looking for screenshots…</div>;
@@ -498,6 +528,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const state = tickState(list, ticks);
   const toggle = (path) => setTicks((prev) => toggledIn(prev, path));
   const n = list.length;
+  const labelOf = rowLabels(list);
 
   return (
     <div style={{ height: '100%', display: 'flex', minHeight: 0 }}>
@@ -542,12 +573,14 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
           onDeleteSelected={() => onDelete(ticked)}
         />
         <div
+          data-testid="shots-grid"
           style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(210px, 1fr))', gap: 16, marginTop: 18 }}
         >
           {list.map((shot, i) => (
             <ShotCard
               key={shot.path}
               shot={shot}
+              label={labelOf(shot)}
               thumb={grid.get(shot.path) ?? ''}
               folderName={folderName}
               ticked={ticks.has(shot.path)}

@@ -117,6 +117,53 @@ describe('the Screenshots screen', () => {
     expect(fireEvent.keyDown(window, { key: 'ArrowRight' })).toBe(true);
   });
 
+  it('a dialog over the preview keeps Escape: it closes, the preview stays', async () => {
+    installFakeBridge({ answers: { list_screenshots: shots(3) } });
+    await mountApp();
+    await open('Screenshots');
+    fireEvent.click(screen.getByRole('button', { name: 'Screenshot 01.png' }));
+    await settle();
+    await click('Move to Trash', screen.getByRole('complementary', { name: 'Preview' }));
+    const dialog = screen.getByRole('dialog');
+    fireEvent.keyDown(document.activeElement, { key: 'ArrowRight' });
+    fireEvent.keyDown(document.activeElement, { key: 'Escape' });
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(dialog.isConnected).toBe(false);
+    expect(position()).toBe('2 of 3');
+  });
+
+  it('every tick box is named for its screenshot, with the folder when two share a name', async () => {
+    const list = [...shots(2), shotRecord(`${HOME}/Downloads/Screenshot 00.png`, 5, T - 9 * HOUR)];
+    installFakeBridge({ answers: { list_screenshots: list } });
+    await mountApp();
+    await open('Screenshots');
+    expect(within(screen.getByTestId('shots-grid')).getAllByRole('checkbox').map((b) => b.getAttribute('aria-label'))).toEqual([
+      'Screenshot 00.png in ~/Desktop',
+      'Screenshot 01.png',
+      'Screenshot 00.png in ~/Downloads',
+    ]);
+  });
+
+  it('what a clean of another screen removed leaves the grid before the listing after it answers', async () => {
+    const list = shots(3);
+    installFakeBridge({ answers: { list_screenshots: list } });
+    await mountApp();
+    await open('Screenshots');
+    fake().hold('list_screenshots');
+    const job = 30;
+    await emit('clean://progress', {
+      path: list[1].path, name: list[1].name, size: list[1].size, verb: 'trashed', detail: '',
+      freed_bytes: 0, trashed_bytes: list[1].size, done: 1, total: 1, job,
+    });
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: list[1].size, skipped: [], job });
+    expect(cards().map((c) => c.dataset.path)).toEqual([list[0].path, list[2].path]);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Screenshots · 2 MB');
+    await fake().release('list_screenshots', [list[0], list[2]]);
+    await settle();
+    expect(cards()).toHaveLength(2);
+  });
+
   it('with one screenshot the preview has no arrows; Reveal, Move to Trash and Delete act on it', async () => {
     const [one] = shots(1);
     installFakeBridge({ answers: { list_screenshots: [one] } });

@@ -10,7 +10,9 @@ import { useMounted } from '../components/useMounted.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { commandKey } from '../platform.js';
-import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
+import { contains } from '../store/paths.js';
+import { removedSince } from '../store/selection.js';
+import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
 import { ellipsis, plural, toggledIn } from './common.js';
 import {
   applyListing,
@@ -51,6 +53,9 @@ const SUBTITLE =
   `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and Finder can put it back. Only macOS's own files are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
 
 const isHidden = (name) => name.startsWith('.');
+
+// Names keep room below the line: an underscore must not be cut off.
+const nameText = { ...ellipsis, lineHeight: 1.4 };
 
 const reasonText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason ?? ''));
 
@@ -119,25 +124,55 @@ const hiddenBadge = (
   </span>
 );
 
-const lockedChip = (
-  <span
-    style={{
-      fontSize: 11,
-      fontWeight: 600,
-      padding: '2px 7px',
-      borderRadius: 6,
-      background: 'var(--red-soft)',
-      color: 'var(--red-text)',
-      flexShrink: 0,
-    }}
-  >
-    macOS, locked
-  </span>
-);
+// An entry is locked either as part of macOS or because it lies in a folder
+// the user protects (Settings → Protected items): each says which.
+export function lockOf(entry, whitelist) {
+  if (!entry.locked) return null;
+  const own = Array.isArray(whitelist) && whitelist.some((w) => typeof w === 'string' && w !== '' && contains(w, entry.path));
+  return own
+    ? { chip: 'Protected by you', title: 'You protect this folder in Settings, so Quvel will not remove it' }
+    : { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' };
+}
 
-export function SpaceFolderList({ dirs, sel, onToggle, onOpen }) {
+function LockedChip({ lock }) {
+  return (
+    <span
+      data-testid="locked-chip"
+      style={{
+        fontSize: 11,
+        fontWeight: 600,
+        padding: '2px 7px',
+        borderRadius: 6,
+        background: 'var(--red-soft)',
+        color: 'var(--red-text)',
+        flexShrink: 0,
+        whiteSpace: 'nowrap',
+      }}
+    >
+      {lock.chip}
+    </span>
+  );
+}
+
+// The rows past a list's cap: how many, how large, and a way to see them.
+function MoreRow({ hidden, onShow }) {
+  return (
+    <div
+      data-testid="space-more"
+      style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '11px 16px', borderTop: '1px solid var(--sep)', fontSize: 12.5, color: 'var(--text-3)' }}
+    >
+      <span style={{ flex: 1 }}>{`and ${hidden.length} more · ${formatBytes(hidden.reduce((sum, e) => sum + e.size, 0))}`}</span>
+      <button type="button" onClick={onShow} style={{ ...linkButton, fontSize: 12.5 }}>
+        Show all
+      </button>
+    </div>
+  );
+}
+
+export function SpaceFolderList({ dirs, sel, onToggle, onOpen, whitelist = [], all = false, onShowAll }) {
   if (dirs.length === 0) return null;
-  const shown = dirs.slice(0, FOLDER_ROWS);
+  const shown = all ? dirs : dirs.slice(0, FOLDER_ROWS);
+  const hidden = dirs.slice(shown.length);
   const largest = Math.max(1, ...shown.map((d) => d.size));
   return (
     <>
@@ -146,6 +181,7 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen }) {
         {shown.map((d, i) => {
           const ticked = sel(d);
           const color = spaceColor(i);
+          const lock = lockOf(d, whitelist);
           return (
             <div
               key={d.path}
@@ -177,11 +213,7 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen }) {
                 }}
                 style={{ background: 'none', border: 'none', padding: 0, display: 'flex', cursor: d.locked ? 'default' : 'pointer' }}
               >
-                <TickBox
-                  entry={d}
-                  ticked={ticked}
-                  title={d.locked ? 'macOS system file, cannot be removed' : 'Select to move this folder to the Trash'}
-                />
+                <TickBox entry={d} ticked={ticked} title={lock ? lock.title : 'Select to move this folder to the Trash'} />
               </button>
               <div
                 style={{
@@ -201,10 +233,10 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen }) {
               <div style={{ flex: 1, minWidth: 0 }}>
                 <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
                   <PathTooltip path={d.path}>
-                    <span style={{ fontSize: 14.5, fontWeight: 600, ...ellipsis }}>{d.name}</span>
+                    <span style={{ fontSize: 14.5, fontWeight: 600, ...nameText }}>{d.name}</span>
                   </PathTooltip>
                   {isHidden(d.name) ? hiddenBadge : null}
-                  {d.locked ? lockedChip : null}
+                  {lock ? <LockedChip lock={lock} /> : null}
                   <span style={{ flex: 1 }} />
                   <span style={{ fontSize: 13, fontWeight: 600, color: d.sizing ? 'var(--text-3)' : 'var(--text-1)', flexShrink: 0 }}>
                     {d.sizing ? 'measuring…' : formatBytes(d.size)}
@@ -223,19 +255,23 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen }) {
             </div>
           );
         })}
+        {hidden.length > 0 ? <MoreRow hidden={hidden} onShow={onShowAll} /> : null}
       </div>
     </>
   );
 }
 
-export function SpaceFileList({ files, sel, onToggle, flash }) {
+export function SpaceFileList({ files, sel, onToggle, flash, whitelist = [], all = false, onShowAll }) {
   if (files.length === 0) return null;
+  const shown = all ? files : files.slice(0, FILE_ROWS);
+  const hidden = files.slice(shown.length);
   return (
     <>
       <SpaceSectionLabel>Files here · tick one to move it to the Trash</SpaceSectionLabel>
       <div style={{ ...card, overflow: 'hidden' }}>
-        {files.slice(0, FILE_ROWS).map((f, i) => {
+        {shown.map((f, i) => {
           const ticked = sel(f);
+          const lock = lockOf(f, whitelist);
           let background = 'transparent';
           if (flash === f.path) background = 'var(--amber-soft)';
           else if (ticked) background = 'var(--accent-soft)';
@@ -261,14 +297,16 @@ export function SpaceFileList({ files, sel, onToggle, flash }) {
                 transition: 'background 0.3s',
               }}
             >
-              <TickBox entry={f} ticked={ticked} />
+              <TickBox entry={f} ticked={ticked} title={lock?.title} />
               <PathTooltip path={f.path}>
-                <span style={{ flex: 1, fontSize: 14.5, fontWeight: 600, ...ellipsis }}>{f.name}</span>
+                <span style={{ flex: 1, fontSize: 14.5, fontWeight: 600, ...nameText }}>{f.name}</span>
               </PathTooltip>
+              {lock ? <LockedChip lock={lock} /> : null}
               <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(f.size)}</span>
             </ToggleRow>
           );
         })}
+        {hidden.length > 0 ? <MoreRow hidden={hidden} onShow={onShowAll} /> : null}
       </div>
     </>
   );
@@ -338,7 +376,7 @@ function Places({ roots, root, onChoose }) {
 function statusText({ loading, total, measuring, folders }) {
   if (loading) return 'Reading…';
   const sum = `${formatBytes(total)}${measuring ? '+ · measuring, sorts when done' : ' in this folder'}`;
-  return `${sum} · ${folders} folders`;
+  return `${sum} · ${folders} folder${plural(folders)}`;
 }
 
 function NavRow({ history, crumbs, status, onBack, onForward, onCrumb }) {
@@ -419,7 +457,7 @@ function TopBar({ top, rest, measuring, onPick }) {
             }}
           >
             <span style={{ width: 9, height: 9, borderRadius: 2, background: spaceColor(i), flexShrink: 0 }} />
-            <span style={{ ...ellipsis, maxWidth: 220 }}>{e.name}</span>
+            <span style={{ ...nameText, maxWidth: 220 }}>{e.name}</span>
             {isHidden(e.name) ? <span style={{ fontSize: 10.5, color: 'var(--text-3)' }}>hidden</span> : null}
             <span style={{ color: 'var(--text-3)' }}>{formatBytes(e.size)}</span>
           </button>
@@ -473,6 +511,14 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   const [ticks, setTicks] = useState(() => new Set());
   const [flashed, setFlashed] = useState(null);
   const roots = placesOf(useLatestAnswer(() => api.spaceRoots()).value);
+  const settings = useLatestAnswer(() => api.getSettings()).value;
+  const whitelist = Array.isArray(settings?.whitelist) ? settings.whitelist : [];
+  // Lists shown past their caps, for the folder on screen only.
+  const [showAll, setShowAll] = useState({ folder: null, dirs: false, files: false });
+  // The count of clean ends when the listing on screen was asked for.
+  const listedAt = useRef(cleanEnds);
+  const endsNow = useRef(cleanEnds);
+  endsNow.current = cleanEnds;
 
   const mounted = useMounted();
   // Only the latest listing call counts; `waiting` while it is on its way.
@@ -482,6 +528,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
 
   const loadFolder = (path, record = true) => {
     const call = ++latestCall.current;
+    const at = endsNow.current;
     waiting.current = true;
     setLoading(true);
     setError('');
@@ -490,6 +537,9 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
       (answer) => {
         if (!mine()) return;
         waiting.current = false;
+        listedAt.current = at;
+        // Another folder starts with its lists capped again.
+        setShowAll((prev) => (prev.folder === path ? prev : { folder: null, dirs: false, files: false }));
         setSizes((prev) => applyListing(prev, answer));
         setFolder(path);
         if (record) setHistory((prev) => historyPush(prev, path));
@@ -597,7 +647,11 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
     f.timers.add(timer);
   };
 
-  const entries = sizes.listing?.entries ?? [];
+  // Until the folder is read again after a clean, what it removed is not shown.
+  const removed = removedSince(store?.s ?? {}, listedAt.current);
+  const entries = (sizes.listing?.entries ?? []).filter((e) => !removed.has(e.path));
+  const expanded = showAll.folder === folder ? showAll : { dirs: false, files: false };
+  const showAllOf = (list) => setShowAll({ ...expanded, folder, [list]: true });
   const folders = entries.filter((e) => e.is_dir);
   const files = entries.filter((e) => !e.is_dir);
   const total = entries.reduce((sum, e) => sum + e.size, 0);
@@ -608,6 +662,12 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
   const top = [...entries].sort((a, b) => b.size - a.size).slice(0, TOP_ENTRIES);
   const rest = Math.max(0, total - top.reduce((sum, e) => sum + e.size, 0));
   const rootName = roots.find((r) => r.path === root)?.name ?? 'Home';
+  // A file picked in the bar is found below even when it lies past the list's cap.
+  const pick = (e) => {
+    if (e.is_dir) return loadFolder(e.path);
+    if (!expanded.files && files.findIndex((f) => f.path === e.path) >= FILE_ROWS) showAllOf('files');
+    return flash(e.path);
+  };
   const crumbs = spaceCrumbs(root, rootName, folder);
 
   return (
@@ -630,10 +690,26 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
           </p>
         ) : null}
         {total > 0 ? (
-          <TopBar top={top} rest={rest} measuring={measuring} onPick={(e) => (e.is_dir ? loadFolder(e.path) : flash(e.path))} />
+          <TopBar top={top} rest={rest} measuring={measuring} onPick={pick} />
         ) : null}
-        <SpaceFolderList dirs={folders} sel={isTicked} onToggle={toggle} onOpen={(path) => loadFolder(path)} />
-        <SpaceFileList files={files} sel={isTicked} onToggle={toggle} flash={flashed} />
+        <SpaceFolderList
+          dirs={folders}
+          sel={isTicked}
+          onToggle={toggle}
+          onOpen={(path) => loadFolder(path)}
+          whitelist={whitelist}
+          all={expanded.dirs}
+          onShowAll={() => showAllOf('dirs')}
+        />
+        <SpaceFileList
+          files={files}
+          sel={isTicked}
+          onToggle={toggle}
+          flash={flashed}
+          whitelist={whitelist}
+          all={expanded.files}
+          onShowAll={() => showAllOf('files')}
+        />
       </div>
       <Footer
         ticked={ticked}

@@ -53,7 +53,7 @@ describe('the space map', () => {
     expect(screen.getByRole('button', { name: 'Open Movies, 12.5 GB' })).toBeTruthy();
   });
 
-  it('shows 12 of 15 folders and 25 of 30 files, counting all of them', async () => {
+  it('shows 12 of 15 folders and 25 of 30 files, says how many more, and shows them on request', async () => {
     const entries = [
       ...Array.from({ length: 30 }, (_, i) => file(`${HOME}/file ${i}.bin`, 1_000_000 * (i + 1))),
       ...Array.from({ length: 15 }, (_, i) => dir(`${HOME}/folder ${i}`)),
@@ -64,6 +64,28 @@ describe('the space map', () => {
     expect(screen.getAllByTestId('space-folder')).toHaveLength(12);
     expect(screen.getAllByTestId('space-file')).toHaveLength(25);
     expect(status()).toBe('465 MB+ · measuring, sorts when done · 15 folders');
+    const more = () => screen.queryAllByTestId('space-more').map((m) => m.textContent);
+    // Files 25 to 29 weigh 26 + 27 + 28 + 29 + 30 MB.
+    expect(more()).toEqual(['and 3 more · 0 BShow all', 'and 5 more · 140 MBShow all']);
+    fireEvent.click(within(screen.getAllByTestId('space-more')[1]).getByRole('button', { name: 'Show all' }));
+    await settle();
+    expect(screen.getAllByTestId('space-file')).toHaveLength(30);
+    expect(more()).toEqual(['and 3 more · 0 BShow all']);
+    fireEvent.click(screen.getByRole('button', { name: 'Show all' }));
+    await settle();
+    expect(screen.getAllByTestId('space-folder')).toHaveLength(15);
+    // A folder opened starts capped again.
+    await openFolder('folder 0');
+    await click('Back');
+    expect(screen.getAllByTestId('space-folder')).toHaveLength(12);
+  });
+
+  it('a folder with one folder in it says "1 folder"', async () => {
+    installFakeBridge({ answers: { list_space: listing(HOME, [dir(`${HOME}/Music`), file(`${HOME}/a.txt`, 4_096)]) } });
+    await mountApp();
+    await open('Space map');
+    await emit('space://size', { path: `${HOME}/Music`, size: 1_000 });
+    expect(status()).toBe('5 KB in this folder · 1 folder');
   });
 
   it('a folder of files only has no folder list and no "+"', async () => {
@@ -118,7 +140,7 @@ describe('the space map', () => {
     await mountApp();
     await open('Space map');
     await click('Macintosh HD');
-    expect(screen.getByText('macOS, locked')).toBeTruthy();
+    expect(screen.getAllByText('macOS, locked')).toHaveLength(2);
     const system = screen.getByRole('checkbox', { name: 'System' });
     expect(system.querySelector('[title]').getAttribute('title')).toBe('macOS system file, cannot be removed');
     fireEvent.click(system);
@@ -134,6 +156,19 @@ describe('the space map', () => {
     await openFolder('System');
     expect(listedPaths()).toEqual([HOME, '/', '/System']);
     expect(crumbs()).toEqual(['Macintosh HD', 'System']);
+  });
+
+  it('a folder the user protects says so, not that it is part of macOS', async () => {
+    const entries = [dir(`${HOME}/Work`, { locked: true }), file(`${HOME}/Work notes.txt`, 10), dir('/System', { locked: true })];
+    installFakeBridge({ settings: { whitelist: [`${HOME}/Work`] }, answers: { list_space: listing(HOME, entries) } });
+    await mountApp();
+    await open('Space map');
+    expect(screen.getAllByTestId('locked-chip').map((c) => c.textContent)).toEqual(['Protected by you', 'macOS, locked']);
+    const work = screen.getByRole('checkbox', { name: 'Work' });
+    expect(work.querySelector('[title]').getAttribute('title')).toBe('You protect this folder in Settings, so Quvel will not remove it');
+    fireEvent.click(work);
+    await settle();
+    expect(work.getAttribute('aria-checked')).toBe('false');
   });
 
   it('a file picked in the top bar is lit and scrolled to, quotes in its name and all', async () => {
@@ -232,6 +267,24 @@ describe('the space map', () => {
     await emit('clean://done', { freed_bytes: 1_000, trashed_bytes: 0, skipped: [] });
     expect(listedPaths()).toEqual([HOME, `${HOME}/Movies`, HOME, HOME]);
     expect(selected()).toBe('Nothing selected');
+  });
+
+  it('what a clean of another screen removed leaves the listing at once, before the folder is read again', async () => {
+    await mountApp();
+    await open('Space map');
+    expect(screen.getByRole('checkbox', { name: 'notes.txt' })).toBeTruthy();
+    fake().hold('list_space');
+    const job = 12;
+    await emit('clean://progress', {
+      path: `${HOME}/notes.txt`, name: 'notes.txt', size: 8_192, verb: 'trashed', detail: '',
+      freed_bytes: 0, trashed_bytes: 8_192, done: 1, total: 1, job,
+    });
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 8_192, skipped: [], job });
+    expect(screen.queryByRole('checkbox', { name: 'notes.txt' })).toBeNull();
+    expect(status()).toBe('Reading…');
+    await fake().release('list_space');
+    await settle();
+    expect(screen.getByRole('checkbox', { name: 'notes.txt' })).toBeTruthy();
   });
 
   it('a place starts a new history; a folder that cannot be read keeps the listing and says why', async () => {

@@ -7,7 +7,8 @@ import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, plainReason } from '../format.js';
-import { freedKinds, keptSkipped } from '../store/clean.js';
+import { describeRemoval, recordTotals } from '../removals.js';
+import { keptSkipped } from '../store/clean.js';
 import { card, primaryButton, secondaryButton } from '../styles.js';
 import { centredColumn, dot, ellipsis, plural } from './common.js';
 
@@ -28,21 +29,6 @@ export function nothingRemoved(summary, skipped, events) {
   const total = (Number(summary.freed_bytes) || 0) + (Number(summary.trashed_bytes) || 0);
   if (total > 0) return false;
   return !events.some((e) => e.verb === 'freed' || e.verb === 'trashed');
-}
-
-// The headline names what left the disk. What went to the Trash is still on
-// it, so a clean that only moved things says so instead.
-export function summaryTitle(freed, trashed) {
-  if (freed === 0 && trashed > 0) return `All done, ${formatBytes(trashed)} moved to the Trash`;
-  return `All done, ${formatBytes(freed)} freed`;
-}
-
-// Caches come back on their own; Trash items and hand-picked files deleted
-// for good do not, and are not captioned as if they did.
-export function freedNote({ rebuilds, permanent }) {
-  if (permanent === 0) return 'rebuilds automatically';
-  if (rebuilds === 0) return 'deleted permanently';
-  return `${formatBytes(rebuilds)} rebuilds automatically, ${formatBytes(permanent)} deleted permanently`;
 }
 
 function FigureCard({ color, textColor, label, bytes, note }) {
@@ -189,6 +175,9 @@ export default function SummaryScreen({ store, summary }) {
   const freed = Number(summary.freed_bytes) || 0;
   const trashed = Number(summary.trashed_bytes) || 0;
   const failed = nothingRemoved(summary, skipped, events);
+  // The figures are the summary's; how the freed part went, the records'.
+  const permanent = Math.min(freed, recordTotals(events, s.cleanSent).permanent);
+  const said = describeRemoval({ rebuilds: freed - permanent, permanent, trashed });
   const finderHint = skipped.some((i) => typeof i.reason === 'string' && i.reason.includes('Finder'));
   const admin = useAdminDeletion(skipped, () => store.startScan());
   const [dialogOpen, setDialogOpen] = useState(false);
@@ -207,7 +196,7 @@ export default function SummaryScreen({ store, summary }) {
         />
       </div>
       <h1 style={{ fontSize: 30, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 22 }}>
-        {failed ? `Couldn't remove ${skipped.length} item${plural(skipped.length)}` : summaryTitle(freed, trashed)}
+        {failed ? `Couldn't remove ${skipped.length} item${plural(skipped.length)}` : said.title}
       </h1>
       {failed ? (
         <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45 }}>
@@ -220,14 +209,14 @@ export default function SummaryScreen({ store, summary }) {
             textColor="var(--green-text)"
             label="Freed instantly"
             bytes={freed}
-            note={freedNote(freedKinds(events, s.cleanSent))}
+            note={said.freedNote}
           />
           <FigureCard
             color="var(--accent)"
             textColor="var(--accent)"
             label="Moved to Trash"
             bytes={trashed}
-            note="recover anytime from Finder"
+            note={said.trashNote}
           />
         </div>
       )}

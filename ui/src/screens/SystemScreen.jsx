@@ -6,9 +6,9 @@ import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { formatBytes } from '../format.js';
+import { formatBytes, plainReason } from '../format.js';
 import { card, linkButton, primaryButton, screenTitle, secondaryButton } from '../styles.js';
-import { dot, ellipsis, sizeOf } from './common.js';
+import { dot, ellipsis, sizeOf, totalSize } from './common.js';
 
 export const SYSTEM_TIER_COLORS = Object.freeze({
   green: Object.freeze({ dot: 'var(--green)', tint: 'var(--green-soft)', label: 'var(--green-text)' }),
@@ -56,7 +56,8 @@ const ROWS = [
     name: 'System caches',
     desc: 'Rebuilt automatically by macOS.',
     impact: 'Some apps open a second slower once, then they are back to normal. Nothing you made is stored here.',
-    sources: ['caches', 'logs'],
+    // Every source the clean of this screen takes: the row shows what its Clean removes.
+    sources: ['caches', 'logs', 'app_datacaches', 'sandbox_caches'],
     counted: true,
     tier: 'green',
   },
@@ -81,18 +82,32 @@ const ROWS = [
   },
 ];
 
-// The six rows from the store's scan results, whatever the items' tier or selection.
+// The six rows from the store's scan results, whatever the items' tier or
+// selection; `skipped` holds the sentence of each of the row's sources that
+// could not look.
 export function systemDataRows(store) {
   const sources = store?.s?.sources ?? new Map();
   const itemsOf = (name) => sources.get(name)?.items ?? [];
   return ROWS.map(({ sources: names, counted, ...row }) => {
     const items = names.flatMap(itemsOf);
-    return { ...row, bytes: items.reduce((sum, i) => sum + sizeOf(i), 0), count: counted ? items.length : 0 };
+    const skipped = names.map((n) => sources.get(n)?.skipped).filter((text) => typeof text === 'string' && text !== '');
+    return { ...row, bytes: items.reduce((sum, i) => sum + sizeOf(i), 0), count: counted ? items.length : 0, skipped };
   });
 }
 
 const isEmpty = (row) => row.bytes === 0 && row.count === 0;
 const sumOf = (rows) => rows.reduce((sum, r) => sum + r.bytes, 0);
+
+// The four figures. "Safe to free" is what its button cleans: the selected
+// items of the green kinds; whatever else the green rows hold (package
+// folders, a model cache, an item the user unticked) is the user's to decide.
+export function systemFigures(rows, safeItems) {
+  const green = sumOf(rows.filter((r) => r.tier === 'green'));
+  const safe = Math.min(green, totalSize(safeItems));
+  const decide = sumOf(rows.filter((r) => r.tier === 'amber')) + (green - safe);
+  const offLimits = sumOf(rows.filter((r) => r.tier === 'red'));
+  return { found: safe + decide + offLimits, safe, decide, offLimits };
+}
 
 function Figure({ label, value, line, color = 'var(--text-3)', dotColor }) {
   return (
@@ -145,6 +160,8 @@ const offButton = { color: 'var(--text-3)', opacity: 0.5, border: '1px solid var
 
 function RowActions({ row, onReview, onCleanSafe }) {
   const empty = isEmpty(row);
+  // A green row's Clean takes what "Free … safely" takes: nothing to take, nothing to press.
+  const nothingToClean = empty || !onCleanSafe;
   const colors = SYSTEM_TIER_COLORS[row.tier];
   const base = {
     padding: '6px 12px',
@@ -185,10 +202,10 @@ function RowActions({ row, onReview, onCleanSafe }) {
       {row.tier === 'green' ? (
         <button
           type="button"
-          disabled={empty}
+          disabled={nothingToClean}
           aria-label={`Clean ${row.name}`}
           onClick={onCleanSafe}
-          style={empty ? { ...base, ...offButton } : { ...base, border: '1px solid var(--green)', color: 'var(--green-text)' }}
+          style={nothingToClean ? { ...base, ...offButton } : { ...base, border: '1px solid var(--green)', color: 'var(--green-text)' }}
         >
           Clean
         </button>
@@ -204,8 +221,11 @@ function sizeText(row) {
 }
 
 export function SystemDataList({ list, total, onReview, onCleanSafe }) {
+  const unchecked = (r) => r.skipped.length > 0;
   const listed = list.filter((r) => r.tier === 'red' || !isEmpty(r));
-  const nothing = list.filter((r) => r.tier !== 'red' && isEmpty(r));
+  // A row whose source could not look was not checked: it is named with why, never as empty.
+  const nothing = list.filter((r) => r.tier !== 'red' && isEmpty(r) && !unchecked(r));
+  const couldNot = list.filter((r) => r.tier !== 'red' && unchecked(r));
   return (
     <>
       {total > 0 ? <StackedBar rows={list} total={total} /> : null}
@@ -242,6 +262,19 @@ export function SystemDataList({ list, total, onReview, onCleanSafe }) {
         >
           <strong style={{ color: 'var(--green-text)', fontWeight: 700 }}>Checked, nothing there</strong>{' '}
           {`${nothing.map((r) => r.name).join(' · ')}: Quvel looked and found none on this Mac. That is a good result, not a missing feature.`}
+        </div>
+      ) : null}
+      {couldNot.length > 0 ? (
+        <div
+          data-testid="could-not-check"
+          style={{ marginTop: 14, padding: '12px 16px', borderRadius: 12, background: 'var(--amber-soft)', fontSize: 13, lineHeight: 1.5 }}
+        >
+          <strong style={{ color: 'var(--amber-text)', fontWeight: 700 }}>Couldn&apos;t check</strong>
+          {couldNot.flatMap((r) =>
+            r.skipped.map((reason, i) => (
+              <div key={`${r.name}:${i}`} data-testid="could-not-row">{`${r.name}: ${plainReason(reason)}`}</div>
+            )),
+          )}
         </div>
       ) : null}
     </>
@@ -323,13 +356,10 @@ export default function SystemScreen({ store, onClean }) {
   const device = useLatestAnswer(() => api.deviceInfo()).value;
   const swap = useLatestAnswer(() => api.swapInfo()).value;
   const rows = systemDataRows(store);
-  const found = sumOf(rows);
-  const safe = sumOf(rows.filter((r) => r.tier === 'green'));
-  const decide = sumOf(rows.filter((r) => r.tier === 'amber'));
-  const offLimits = sumOf(rows.filter((r) => r.tier === 'red'));
+  const { found, safe, decide, offLimits } = systemFigures(rows, store.itemsFor([...SAFE_CATEGORIES]));
   const cleanSafe = () => onClean([...SAFE_CATEGORIES]);
   const review = (row) => (row.id === 'ai-models' ? store.go('aimodels') : store.goReview(row.id));
-  const noSafe = safe === 0;
+  const noSafe = store.itemsFor([...SAFE_CATEGORIES]).length === 0;
 
   return (
     <div style={{ padding: '40px 52px 44px', animation: 'vl-fade 0.3s ease-out' }}>
@@ -418,7 +448,7 @@ export default function SystemScreen({ store, onClean }) {
             dotColor="#5e5ce6"
           />
         </div>
-        <SystemDataList list={rows} total={found} onReview={review} onCleanSafe={cleanSafe} />
+        <SystemDataList list={rows} total={found} onReview={review} onCleanSafe={noSafe ? null : cleanSafe} />
         <SystemAssetsCard />
         <div style={{ display: 'flex', gap: 12, marginTop: 26, flexWrap: 'wrap' }}>
           <button

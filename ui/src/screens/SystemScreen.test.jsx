@@ -33,36 +33,57 @@ describe('the System Data screen', () => {
     expect(screen.getByRole('button', { name: 'Review Real data, keep' }).disabled).toBe(true);
   });
 
-  it('regroups the scan into figures, a stacked bar and rows, and frees only the green kinds', async () => {
+  it('regroups the scan into figures, a stacked bar and rows; "Safe to free" is what its button cleans', async () => {
     await systemScreen();
     await runScan();
-    expect(figures()).toEqual(['38.0 GB', '8.3 GB', '25.6 GB', '4.1 GB']);
+    // Safe: the selected green items the button sends (8.24 GB); the amber node_modules
+    // folder in the green "Dev junk" row is the user's to decide.
+    expect(figures()).toEqual(['38.4 GB', '8.2 GB', '26.1 GB', '4.1 GB']);
     expect(rowNames()).toEqual(['Old iOS backups', 'Unused AI models', 'System caches', 'Dev junk', 'Real data, keep']);
-    // Dev junk counts the amber node_modules folders too: 4.1 + 1.53 + 0.48 GB.
-    expect(sizes()).toEqual(['18.2 GB', '7.4 GB', '2.2 GB', '6.1 GB', '4.1 GB']);
+    // Dev junk counts the amber node_modules folders too: 4.1 + 1.53 + 0.48 GB; System caches
+    // counts every kind its Clean takes, the apps' own caches among them.
+    expect(sizes()).toEqual(['18.2 GB', '7.4 GB', '2.6 GB', '6.1 GB', '4.1 GB']);
     expect(note()).toMatch(/^Checked, nothing there APFS snapshots: Quvel looked/);
     const bar = segments();
     expect(bar.map((s) => s.title)).toEqual(rowNames());
     expect(bar.map((s) => s.style.background)).toEqual(['var(--amber)', 'var(--amber)', 'var(--green)', 'var(--green)', 'rgb(94, 92, 230)']);
-    expect(parseFloat(bar[0].style.flexBasis)).toBeCloseTo((18.2 / 38.0039) * 100, 3);
+    expect(parseFloat(bar[0].style.flexBasis)).toBeCloseTo((18.2 / 38.4189) * 100, 3);
     expect(bar[0].textContent).toBe('18.2 GBOld iOS backups');
 
-    await click('Free 8.3 GB safely');
+    await click('Free 8.2 GB safely');
     expect(screen.queryByRole('dialog')).toBeNull();
     const sent = fake().lastArgs('start_clean');
     expect(sent.trashConfirmed).toBe(false);
     expect(new Set(sent.items.map((i) => i.category))).toEqual(
       new Set(['caches', 'app_datacaches', 'sandbox_caches', 'logs', 'xcode', 'dev_caches']),
     );
+    expect(sent.items.reduce((n, i) => n + i.size, 0)).toBe(8_238_900_000);
     act(() => fake().runClean(sent.items));
     await settle();
     await click('Done');
     expect(heading()).toEqual(['System Data, decoded']);
-    // What the clean removed leaves the rows; the amber folders stay.
+    // What the clean removed leaves the rows; the amber folders stay, and nothing is left that the button would take.
     expect(rowNames()).toEqual(['Old iOS backups', 'Unused AI models', 'Dev junk', 'Real data, keep']);
     expect(sizes()[2]).toBe('480 MB');
-    expect(figures()[1]).toBe('480 MB');
+    expect(figures()[1]).toBe('0 B');
+    expect(freeButton().disabled).toBe(true);
+    expect(screen.getByRole('button', { name: 'Clean Dev junk' }).disabled).toBe(true);
     expect(note()).toMatch(/^Checked, nothing there APFS snapshots · System caches: /);
+  });
+
+  it('a source that could not look is named with its reason, never as checked', async () => {
+    const noTmutil = "Couldn't run Time Machine's tmutil, so local snapshots can't be listed";
+    const results = sampleSourceResults(HOME).map((r) => (r.source === 'snapshots' ? { ...r, skipped: noTmutil } : r));
+    await systemScreen();
+    await runScan({ results });
+    expect(note()).toBeNull();
+    expect(screen.getAllByTestId('could-not-row').map((r) => r.textContent)).toEqual([
+      `APFS snapshots: ${noTmutil}`,
+      // A row that found things but has a source that could not look says so too.
+      "Dev junk: Docker isn't running, so its build cache can't be measured.",
+    ]);
+    expect(screen.getByTestId('could-not-check').textContent).toMatch(/^Couldn't check/);
+    expect(rowNames()).not.toContain('APFS snapshots');
   });
 
   it('a row’s Clean cleans the same three kinds', async () => {

@@ -29,12 +29,13 @@ async function press(text) {
 const selectedLine = () => screen.getByTestId('trash-selected').textContent;
 
 describe('the Trash screen', () => {
-  it('shows 40 of 45 rows, and every action hands over all 45', async () => {
+  it('shows 40 of 45 rows and says so, can show the rest, and every action names and hands over all 45', async () => {
     installFakeBridge({ answers: { list_trash: trashItems(45) } });
     await mountApp();
     await open('Trash');
     expect(heading()).toEqual(['Trash']);
     expect(rows()).toHaveLength(40);
+    expect(screen.getByTestId('trash-more').textContent).toBe('and 5 more · 15 MBShow all');
     expect(screen.getByTestId('trash-total').textContent).toBe('1.0 GB');
     expect(screen.getByTestId('trash-count').textContent).toBe('45 items. One folder can hold many gigabytes; sizes listed below');
     expect(selectedLine()).toBe('0 selected');
@@ -42,12 +43,21 @@ describe('the Trash screen', () => {
 
     await press('Select all');
     expect(selectedLine()).toBe('45 selected · 1.0 GB');
-    await press('Delete selected');
+    // The hidden rows are counted where they are hidden, and the button names them all.
+    expect(screen.getByTestId('trash-more').textContent).toBe('and 5 more · 15 MB · 5 of them selectedShow all');
+    await press('Delete 45 selected');
     let dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Delete 45 items permanently?');
     await click('Cancel', dialog);
     await press('Deselect all');
     expect(selectedLine()).toBe('0 selected');
+
+    await press('Show all');
+    expect(rows()).toHaveLength(45);
+    expect(screen.queryByTestId('trash-more')).toBeNull();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'file 45.zip' }));
+    expect(selectedLine()).toBe('1 selected · 1 MB');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'file 45.zip' }));
 
     await press('Empty Trash');
     dialog = screen.getByRole('dialog');
@@ -105,7 +115,7 @@ describe('the Trash screen', () => {
     expect(screen.getByRole('button', { name: 'Empty Trash' }).disabled).toBe(true);
     fireEvent.click(screen.getByRole('checkbox', { name: 'file 1.zip' }));
     expect(selectedLine()).toBe('1 selected');
-    expect(screen.getByRole('button', { name: 'Delete selected' }).disabled).toBe(false);
+    expect(screen.getByRole('button', { name: 'Delete 1 selected' }).disabled).toBe(false);
   });
 
   it('lists again when a clean ends, and drops what is gone from the selection', async () => {
@@ -125,19 +135,23 @@ describe('the Trash screen', () => {
     expect(selectedLine()).toBe('1 selected · 1 MB');
   });
 
-  it('tells what Quvel moved by the name it had, also under a display name, and shows the scan’s reason when the Trash was skipped', async () => {
+  it('tells what Quvel moved by the name it has in the Trash, also renamed there or under a display name, and shows the scan’s reason when the Trash was skipped', async () => {
     const same = 'report.pdf';
     installFakeBridge({
       answers: {
         list_trash: [
-          scanItem(`${HOME}/.Trash/${same}`, 'trash', 5, 'green', TRASH_REASON),
-          scanItem(`${HOME}/.Trash/${same} 2`, 'trash', 4, 'green', TRASH_REASON, same),
+          scanItem(`${HOME}/.Trash/${same}`, 'trash', 6, 'green', TRASH_REASON),
+          scanItem(`${HOME}/.Trash/${same} 2`, 'trash', 5, 'green', TRASH_REASON, same),
+          scanItem(`${HOME}/.Trash/notes 2.txt`, 'trash', 4, 'green', TRASH_REASON),
           scanItem(`${HOME}/.Trash/node_modules`, 'trash', 3, 'green', TRASH_REASON),
           scanItem(`${HOME}/.Trash/whisper`, 'trash', 2, 'green', TRASH_REASON),
           scanItem(`${HOME}/.Trash/mine.txt`, 'trash', 1, 'green', TRASH_REASON),
+          scanItem(`${HOME}/.Trash/notes.txt`, 'trash', 1, 'green', TRASH_REASON),
         ],
         read_history: [
-          entry('TRASH', 5, { name: same, path: `${HOME}/Documents/${same}` }),
+          entry('TRASH', 6, { name: same, path: `${HOME}/Documents/${same}` }),
+          // The Trash held a notes.txt of the user's: Quvel's landed as "notes 2.txt".
+          entry('TRASH', 4, { name: 'notes.txt', path: `${HOME}/Downloads/notes.txt`, trash_name: 'notes 2.txt' }),
           entry('TRASH', 3, { name: 'webapp · node_modules', path: `${HOME}/Projects/webapp/node_modules` }),
           entry('TRASH', 2, { name: 'Whisper models', path: `${HOME}/.cache/whisper/` }),
           entry('FREE', 1, { name: 'mine.txt', path: `${HOME}/Library/Caches/mine.txt` }),
@@ -152,9 +166,11 @@ describe('the Trash screen', () => {
     expect(rows().map((r) => r.textContent.replace(/\d+ B$/, ''))).toEqual([
       'report.pdfMoved by Quvel',
       'report.pdfMoved by Quvel',
+      'notes 2.txtMoved by Quvel',
       'node_modulesMoved by Quvel',
       'whisperMoved by Quvel',
       'mine.txtYou deleted',
+      'notes.txtYou deleted',
     ]);
     expect(screen.getByTestId('trash-skipped').textContent).toBe("Skipped: Couldn't read ~/.Trash: macOS denied permission");
   });
@@ -203,12 +219,14 @@ describe('history', () => {
       entry('SKIP', 9, { ts_ms: 5 }),
       entry('FREE', 1, { ts_ms: 6 }),
       entry('FREE', 4, { ts_ms: 6, path: `${HOME}/.Trash/old.mov` }),
+      // A file the user deleted permanently says so on its line; it lay nowhere near a Trash.
+      entry('FREE', 2, { ts_ms: 6, path: `${HOME}/Documents/draft.pages`, detail: 'deleted permanently' }),
       entry('DONE', 8, { ts_ms: 7 }),
       entry('FREE', 100, { ts_ms: 8 }),
     ];
     expect(groupCleanups(lines)).toEqual([
-      { when: 7, freed: 5, permanent: 4, trashed: 7, skipped: 1 },
-      { when: 2, freed: 5, permanent: 0, trashed: 0, skipped: 0 },
+      { when: 7, freed: 7, rebuilds: 1, permanent: 6, trashed: 7, skipped: 1 },
+      { when: 2, freed: 5, rebuilds: 5, permanent: 0, trashed: 0, skipped: 0 },
     ]);
     expect(groupCleanups([entry('FREE', 1)])).toEqual([]);
   });
@@ -222,6 +240,10 @@ describe('history', () => {
     [
       entry('DONE', 0, { detail: '2 apps uninstalled · 415000000 to Trash · 0 skipped' }),
       '2026-03-14 09:05:07  DONE   2 apps uninstalled · 415 MB to Trash · 0 skipped',
+    ],
+    [
+      entry('DONE', 0, { detail: '1 apps uninstalled · 415000000 to Trash · 0 skipped' }),
+      '2026-03-14 09:05:07  DONE   1 app uninstalled · 415 MB to Trash · 0 skipped',
     ],
     [entry('FREE', 320_000_000, { name: 'Slack', path: 'appcache://Slack' }), `2026-03-14 09:05:07  FREE   ${'Slack'.padEnd(42)} freed    320 MB`],
     [entry('FREE', 845_000_000), `2026-03-14 09:05:07  FREE   ${'~/Library/Caches/thing'.padEnd(42)} freed    845 MB`],
@@ -276,9 +298,10 @@ describe('history', () => {
   });
 
   it.each([
-    ['only moved to the Trash', { freed: 0, permanent: 0, trashed: 5_000_000, skipped: 0 }, ['5 MB to Trash', '0 B freed instantly (rebuilds) · 5 MB moved to Trash', 'In Trash, put back anytime from Finder']],
-    ['only emptied the Trash', { freed: 2_000_000, permanent: 2_000_000, trashed: 0, skipped: 0 }, ['2 MB freed', '2 MB freed · 0 B moved to Trash', 'Deleted permanently']],
-    ['caches and the Trash', { freed: 3_000_000, permanent: 1_000_000, trashed: 0, skipped: 2 }, ['3 MB freed', '3 MB freed · 0 B moved to Trash · 2 skipped', 'Freed; what came from the Trash is deleted permanently']],
+    ['only moved to the Trash', { rebuilds: 0, permanent: 0, trashed: 5_000_000, skipped: 0 }, ['5 MB to Trash', '0 B freed instantly (rebuilds) · 5 MB moved to Trash', 'In Trash, put back anytime from Finder']],
+    ['only deleted for good', { rebuilds: 0, permanent: 2_000_000, trashed: 0, skipped: 0 }, ['2 MB freed', '2 MB deleted permanently · 0 B moved to Trash', 'Deleted permanently']],
+    ['freed caches and deleted files', { rebuilds: 2_000_000, permanent: 1_000_000, trashed: 0, skipped: 2 }, ['3 MB freed', '2 MB freed instantly (rebuilds) · 1 MB deleted permanently · 0 B moved to Trash · 2 skipped', 'Freed; what was deleted permanently does not come back']],
+    ['only freed caches', { rebuilds: 4_000_000, permanent: 0, trashed: 0, skipped: 0 }, ['4 MB freed', '4 MB freed instantly (rebuilds) · 0 B moved to Trash', 'Freed, rebuilds automatically']],
   ])('a cleanup that %s is captioned for what it did', (_, cleanup, lines) => {
     const { headline, detail, note } = cleanupLines(cleanup);
     expect([headline, detail, note]).toEqual(lines);

@@ -9,7 +9,7 @@ import IconTile from '../components/IconTile.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
-import { card, screenSubtitle, screenTitle } from '../styles.js';
+import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
 import { dot, ellipsis, ignore, pageFrame, plural, sizeOf, totalSize } from './common.js';
 
 export const TRASH_ROWS = 40;
@@ -19,11 +19,17 @@ const record = (item) => ({ path: item.path, name: item.name, size: sizeOf(item)
 
 const lastComponent = (path) => String(path ?? '').split('/').filter(Boolean).pop() ?? '';
 
-// The names Quvel gave the Trash: the last component of every path it moved
-// there, which is the name the item has in the Trash. The display name a TRASH
-// line carries ("webapp · node_modules", "Whisper models") is not.
+// The names Quvel's moves have in the Trash: the name each TRASH line says the
+// Trash gave it (another when the Trash already held one of that name), else,
+// on lines from before that was kept, the last component of the path it moved.
+// The display name a TRASH line carries ("webapp · node_modules", "Whisper
+// models") is neither.
 export function movedNames(entries) {
-  return new Set(entries.filter((e) => e.op === 'TRASH').map((e) => lastComponent(e.path)));
+  return new Set(
+    entries
+      .filter((e) => e.op === 'TRASH')
+      .map((e) => (typeof e.trash_name === 'string' && e.trash_name !== '' ? e.trash_name : lastComponent(e.path))),
+  );
 }
 
 const smallButton = {
@@ -154,10 +160,13 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
 }
 
 function ItemList({ items, selection, moved, onDeleteItems }) {
+  const [showAll, setShowAll] = useState(false);
   const selected = items.filter((i) => selection.has(i.path));
   const selectedTotal = totalSize(selected);
   const everything = items.length > 0 && selected.length === items.length;
   const any = selected.length > 0;
+  const shown = showAll ? items : items.slice(0, TRASH_ROWS);
+  const hidden = items.slice(shown.length);
   return (
     <>
       <div style={{ display: 'flex', alignItems: 'center', gap: 12, marginTop: 22 }}>
@@ -184,11 +193,11 @@ function ItemList({ items, selection, moved, onDeleteItems }) {
             cursor: any ? 'pointer' : 'default',
           }}
         >
-          Delete selected
+          {any ? `Delete ${selected.length} selected` : 'Delete selected'}
         </button>
       </div>
       <div style={{ ...card, marginTop: 12, overflow: 'hidden' }}>
-        {items.slice(0, TRASH_ROWS).map((item, i) => (
+        {shown.map((item, i) => (
           <TrashRow
             key={`${i}:${item.path}`}
             item={item}
@@ -199,8 +208,28 @@ function ItemList({ items, selection, moved, onDeleteItems }) {
             onDelete={() => onDeleteItems([record(item)])}
           />
         ))}
+        {hidden.length > 0 ? (
+          <MoreRow hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
+        ) : null}
       </div>
     </>
+  );
+}
+
+// The rows past the first 40: how many, how large, how many of them are selected.
+function MoreRow({ hidden, selected, onShow }) {
+  return (
+    <div
+      data-testid="trash-more"
+      style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '11px 16px', borderTop: '1px solid var(--sep)', fontSize: 12.5, color: 'var(--text-3)' }}
+    >
+      <span style={{ flex: 1 }}>
+        {`and ${hidden.length} more · ${formatBytes(totalSize(hidden))}${selected > 0 ? ` · ${selected} of them selected` : ''}`}
+      </span>
+      <button type="button" onClick={onShow} style={{ ...linkButton, fontSize: 12.5 }}>
+        Show all
+      </button>
+    </div>
   );
 }
 

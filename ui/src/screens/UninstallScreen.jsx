@@ -11,7 +11,7 @@ import { useMounted } from '../components/useMounted.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle } from '../styles.js';
 import { shownPath } from '../wirePath.js';
-import { ellipsis, plural, sizeOf } from './common.js';
+import { ellipsis, plural, rowLabels, sizeOf } from './common.js';
 import { SORTS, appTotal, avatarColour, lastUsedAge, leftoverKind, shownApps } from './uninstall.js';
 
 const outlined = (on) => ({
@@ -270,7 +270,7 @@ function useLeftovers(app) {
   };
 }
 
-function AppRow({ app, ticked, onToggle, onUninstallOne, onUninstallDetailed }) {
+function AppRow({ app, label, ticked, onToggle, onUninstallOne, onUninstallDetailed }) {
   const details = useLeftovers(app);
   const age = lastUsedAge(app.last_used_ms);
   const uninstall = (e) => {
@@ -295,7 +295,7 @@ function AppRow({ app, ticked, onToggle, onUninstallOne, onUninstallDetailed }) 
         <span
           role="checkbox"
           aria-checked={ticked}
-          aria-label={app.name}
+          aria-label={label ?? app.name}
           tabIndex={0}
           onKeyDown={pressKeys(onToggle)}
           style={{ display: 'flex' }}
@@ -361,6 +361,25 @@ function AppRow({ app, ticked, onToggle, onUninstallOne, onUninstallDetailed }) 
   );
 }
 
+// Nothing to list: no app at all, or none that the search matches.
+function NoApps({ search, any }) {
+  return (
+    <div data-testid="no-apps" style={{ ...card, maxWidth: 840, marginTop: 14, padding: '22px 20px', fontSize: 13.5, lineHeight: 1.5 }}>
+      {any ? (
+        <span style={{ color: 'var(--text-2)' }}>{`No app matches \u201c${search.trim()}\u201d.`}</span>
+      ) : (
+        <>
+          <div style={{ fontWeight: 600 }}>No apps to remove</div>
+          <div style={{ color: 'var(--text-2)', marginTop: 4 }}>
+            Quvel looked in /Applications and in your own Applications folder and found no app it could uninstall. Apps that
+            are part of macOS are never listed.
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
+
 function UninstallBar({ apps, onUninstall }) {
   const total = apps.reduce((sum, a) => sum + appTotal(a), 0);
   return (
@@ -419,7 +438,13 @@ export default function UninstallScreen({ store, onUninstall, onUninstallDetaile
     // Only as the screen opens: a scan that found nothing is not repeated.
   }, []);
 
+  // A clean removed something the figures count (a leftover, an app): measured again.
+  useEffect(() => {
+    if (s.appsStale && !s.appsLoading) store.startAppScan();
+  }, [s.appsStale, s.appsLoading, store]);
+
   const shown = shownApps(apps, search, sort);
+  const labelOf = rowLabels(shown);
   const ticked = apps.filter((a) => ticks.get(a.path) === true);
   const allTicked = shown.length > 0 && shown.every((a) => ticks.get(a.path) === true);
 
@@ -443,6 +468,7 @@ export default function UninstallScreen({ store, onUninstall, onUninstallDetaile
         </div>
         <SortRow sort={sort} onSort={setSort} onRefresh={refresh} allTicked={allTicked} onSelect={selectShown} />
         {s.appsLoading && shown.length === 0 ? <Spinner /> : null}
+        {!s.appsLoading && shown.length === 0 ? <NoApps search={search} any={apps.length > 0} /> : null}
         {shown.length > 0 ? (
           <div style={{ ...card, maxWidth: 840, marginTop: 14, overflow: 'hidden' }} data-testid="app-list">
             {/* The first row's separator is the card's own edge. */}
@@ -451,6 +477,7 @@ export default function UninstallScreen({ store, onUninstall, onUninstallDetaile
                 <AppRow
                   key={app.path}
                   app={app}
+                  label={labelOf(app)}
                   ticked={ticks.get(app.path) === true}
                   onToggle={() => toggle(app.path)}
                   onUninstallOne={(one) => onUninstall([one])}

@@ -68,6 +68,44 @@ describe('the uninstaller list', () => {
     expect(rowNames()).toEqual([]);
   });
 
+  it('says so when there is no app at all, and when the search matches none', async () => {
+    await openWithApps([]);
+    expect(screen.getByTestId('no-apps').textContent).toMatch(/^No apps to remove/);
+    expect(screen.queryByTestId('app-list')).toBeNull();
+    await emit('apps://item', APPS[0]);
+    await search('photoshop');
+    expect(screen.getByTestId('no-apps').textContent).toBe('No app matches \u201cphotoshop\u201d.');
+  });
+
+  it('after a clean that removed a leftover elsewhere, measures the apps again, and the confirmation says what is there now', async () => {
+    await openWithApps();
+    const job = 51;
+    // The review's clean, run from the main road, took Slack's cache.
+    await emit('clean://progress', {
+      path: `${HOME}/Library/Caches/com.tinyspeck.slackmacgap`, name: 'Slack cache', size: 5_000_000, verb: 'freed', detail: '',
+      freed_bytes: 5_000_000, trashed_bytes: 0, done: 1, total: 1, job,
+    });
+    fake().clearCalls();
+    await emit('clean://done', { freed_bytes: 5_000_000, trashed_bytes: 0, skipped: [], job });
+    expect(fake().count('start_app_scan')).toBe(1);
+    expect(rowNames()).toEqual([]);
+    await emit('apps://item', { ...APPS[0], leftover_bytes: 410_000_000 });
+    await emit('apps://done', null);
+    fireEvent.click(tick('Slack'));
+    await click('Uninstall Selected (1)');
+    expect(screen.getByRole('dialog').textContent).toContain('Slack will be moved to Trash with its leftovers (922 MB total).');
+    await click('Cancel', screen.getByRole('dialog'));
+    // A clean of the user's own files elsewhere changes no app's figures.
+    fake().clearCalls();
+    await emit('clean://progress', {
+      path: `${HOME}/Documents/old.pdf`, name: 'old.pdf', size: 1, verb: 'trashed', detail: '',
+      freed_bytes: 0, trashed_bytes: 1, done: 1, total: 1, job: job + 1,
+    });
+    await emit('clean://done', { freed_bytes: 0, trashed_bytes: 1, skipped: [], job: job + 1 });
+    expect(fake().count('start_app_scan')).toBe(0);
+    expect(rowNames()).toEqual(['Slack']);
+  });
+
   it('shows names as text, the age, the 6m+ badge and the leftover line', async () => {
     await openWithApps([...APPS, app(HOSTILE_NAMES[0], 1_000, 0, 400)]);
     const figma = rowOf('Figma');

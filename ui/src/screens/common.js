@@ -1,4 +1,6 @@
 // Small pieces the screens share.
+import { tildePath } from '../format.js';
+
 export const ignore = () => {};
 
 export const plural = (n) => (n === 1 ? '' : 's');
@@ -56,3 +58,17 @@ export const dot = (size, color, halo) => ({
   flexShrink: 0,
   boxShadow: halo ? `0 0 0 4px ${halo}` : undefined,
 });
+
+const folderOf = (path) => {
+  const text = String(path ?? '');
+  const cut = text.lastIndexOf('/');
+  return text.startsWith('/') && cut > 0 ? text.slice(0, cut) : text.startsWith('/') ? '/' : text;
+};
+
+// Each row's accessible name: its name, and where it lies when another row of
+// the list has the same name, so two copies of one file are told apart.
+export function rowLabels(rows) {
+  const counts = new Map();
+  for (const r of rows) counts.set(r.name, (counts.get(r.name) ?? 0) + 1);
+  return (row) => (counts.get(row.name) > 1 ? `${row.name} in ${tildePath(folderOf(row.path))}` : String(row.name ?? ''));
+}

@@ -1,45 +1,28 @@
 // The history log as cleanups and as audit lines.
 import { formatBytes, tildePath } from '../format.js';
 import { getHome } from '../home.js';
-import { isInTrash } from '../store/clean.js';
 import { shownPath } from '../wirePath.js';
+import { addLine, noRemoval } from '../removals.js';
 
 export const AUDIT_LINES = 200;
 
 const bytesOf = (entry) => Number(entry.bytes) || 0;
 
 // One cleanup per DONE line, from the FREE, TRASH and SKIP lines before it;
-// newest first. Lines after the last DONE line belong to no cleanup. Of the
-// freed bytes, `permanent` is what was deleted from a Trash: it does not
-// rebuild itself.
+// newest first. Lines after the last DONE line belong to no cleanup. Its
+// bytes are kept by how they went: `rebuilds`, `permanent` (both freed) and
+// `trashed`.
 export function groupCleanups(entries) {
   const cleanups = [];
-  let freed = 0;
-  let permanent = 0;
-  let trashed = 0;
+  let totals = noRemoval();
   let skipped = 0;
   for (const e of entries) {
-    switch (e.op) {
-      case 'FREE':
-        freed += bytesOf(e);
-        if (isInTrash(e.path)) permanent += bytesOf(e);
-        break;
-      case 'TRASH':
-        trashed += bytesOf(e);
-        break;
-      case 'SKIP':
-        skipped += 1;
-        break;
-      case 'DONE':
-        cleanups.push({ when: e.ts_ms, freed, permanent, trashed, skipped });
-        freed = 0;
-        permanent = 0;
-        trashed = 0;
-        skipped = 0;
-        break;
-      default:
-        break;
-    }
+    if (e.op === 'SKIP') skipped += 1;
+    else if (e.op === 'DONE') {
+      cleanups.push({ when: e.ts_ms, ...totals, freed: totals.rebuilds + totals.permanent, skipped });
+      totals = noRemoval();
+      skipped = 0;
+    } else addLine(totals, e);
   }
   return cleanups.reverse();
 }
@@ -56,8 +39,11 @@ function stamp(ms) {
 
 // A DONE line's detail names byte counts as plain numbers ("955756544 freed");
 // the audit line shows them as sizes.
+// Lines written before the count was worded for one read "1 apps uninstalled".
 export function formatDoneDetail(detail) {
-  return String(detail ?? '').replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`);
+  return String(detail ?? '')
+    .replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`)
+    .replace(/^1 apps uninstalled\b/, '1 app uninstalled');
 }
 
 // A history line's path is already display text. A pseudo-path

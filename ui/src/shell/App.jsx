@@ -39,10 +39,11 @@ function screenProps(id, store, ask, onClean) {
         onUninstallDetailed: (app, paths, total) => ask({ kind: 'uninstallDetailed', app, paths, total }),
       };
     case 'documents':
+      // `extra` names the files of which every copy goes.
       return {
         store,
-        onTrash: (items) => ask({ kind: 'manualTrash', items }),
-        onDelete: (items) => ask({ kind: 'manualDelete', items }),
+        onTrash: (items, extra) => ask({ ...extra, kind: 'manualTrash', items }),
+        onDelete: (items, extra) => ask({ ...extra, kind: 'manualDelete', items }),
       };
     case 'screenshots':
       return {
@@ -88,8 +89,9 @@ export default function App() {
   const Screen = SCREENS[id];
   const onboarding = s.screen === 'onboarding';
 
-  const trashTotal = store.itemsFor(['trash']).reduce((sum, i) => sum + (Number(i.size) || 0), 0);
-  const dialog = pendingConfirm ? confirmationText(pendingConfirm, trashTotal) : null;
+  const trashSelected = store.itemsFor(['trash']);
+  const trashListed = s.sources.get('trash')?.items?.length ?? 0;
+  const dialog = pendingConfirm ? confirmationText(pendingConfirm, { trashSelected, trashListed }) : null;
 
   return (
     <div style={{ position: 'relative', height: '100%', display: 'flex', flexDirection: 'column' }}>

@@ -360,7 +360,7 @@ describe('confirmation texts', () => {
     [
       { kind: 'uninstall', apps: [app('Zoom', 289_000_000, 61_000_000)] },
       '1 app to Trash?',
-      'Zoom will be moved to Trash with their leftovers (350 MB total). They go to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.',
+      'Zoom will be moved to Trash with its leftovers (350 MB total). It goes to the Trash, so you can put it back from Finder. macOS may ask for your password, which is normal.',
     ],
     [
       { kind: 'screenshots', items: files(1) },
@@ -396,6 +396,101 @@ describe('confirmation texts', () => {
     expect(look({ kind: 'screenshots', items: [] })).toEqual(['Move to Trash', false, 'trash']);
     expect(look({ kind: 'manualDelete', items: [] })).toEqual(['Delete Permanently', true, 'trash']);
     expect(look({ kind: 'manualTrash', items: [] })).toEqual(['Move to Trash', false, 'trash']);
+  });
+});
+
+describe('what the confirmations promise', () => {
+  const mac = { putBack: true };
+  const linux = { putBack: false };
+
+  it('promise Finder\'s "Put Back" only where the system has it', () => {
+    const kinds = [
+      { kind: 'screenshots', items: files(1) },
+      { kind: 'manualTrash', items: files(2) },
+      { kind: 'uninstall', apps: [app('Zoom', 1, 1), app('Slack', 1, 1)] },
+      { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/Applications/Figma.app'], total: 1 },
+    ];
+    for (const pending of kinds) {
+      expect(confirmationText(pending, mac).body).toMatch(/Finder/);
+      expect(confirmationText(pending, linux).body).not.toMatch(/Finder|Put Back/);
+    }
+    expect(confirmationText({ kind: 'manualTrash', items: files(2) }, linux).body).toBe(
+      '1 MB will move to the Trash. You can take anything back out of the Trash. Nothing is permanently deleted.',
+    );
+    expect(confirmationText({ kind: 'uninstall', apps: [app('Zoom', 1, 1), app('Slack', 1, 1)] }, linux).body).toContain(
+      'They go to the Trash, so you can take them back out of it.',
+    );
+  });
+
+  it('"Empty Trash too?" empties the Trash only when every item of it is selected, and otherwise names what goes', () => {
+    const all = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(2), trashListed: 2 });
+    expect([all.title, all.confirmLabel]).toEqual(['Empty Trash too?', 'Empty Trash']);
+    const some = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(2), trashListed: 5 });
+    expect([some.title, some.confirmLabel]).toEqual(['Delete 2 Trash items too?', 'Delete 2 items']);
+    expect(some.body).toMatch(
+      /^This clean includes the 2 selected items of the Trash: 1 MB will be deleted permanently and cannot be undone\. The other 3 items stay in the Trash\. Everything else/,
+    );
+    const one = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(1), trashListed: 2 });
+    expect([one.title, one.confirmLabel]).toEqual(['Delete 1 Trash item too?', 'Delete 1 item']);
+    expect(one.body).toContain('The other 1 item stays in the Trash.');
+  });
+
+  it('say so when every copy of a file goes', () => {
+    const del = (everyCopyOf) => confirmationText({ kind: 'manualDelete', items: files(3), everyCopyOf }, mac).body;
+    expect(del(['Report.pdf'])).toContain('This deletes every copy of Report.pdf: no copy of it stays on this Mac.');
+    expect(del(['a', 'b'])).toContain('This deletes every copy of 2 files: no copy of them stays on this Mac.');
+    expect(del([])).not.toContain('every copy');
+    expect(confirmationText({ kind: 'manualTrash', items: files(2), everyCopyOf: ['Report.pdf'] }, mac).body).toContain(
+      'Every copy of Report.pdf goes, so no copy stays outside the Trash.',
+    );
+  });
+});
+
+describe('the dialog and the keyboard', () => {
+  function Asker({ store, onTrash, onDelete }) {
+    lastStore = store;
+    return (
+      <>
+        <button type="button" onClick={() => onTrash(files(1))}>
+          to trash
+        </button>
+        <button type="button" onClick={() => onDelete(files(1))}>
+          delete
+        </button>
+      </>
+    );
+  }
+  beforeEach(() => testScreens.set('documents', Asker));
+
+  it('takes the focus, keeps Tab inside, closes on Escape and gives the focus back', async () => {
+    await mountApp();
+    fireEvent.click(navButton('Documents'));
+    const opener = screen.getByRole('button', { name: 'delete' });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.getAttribute('aria-labelledby')).toBe(within(dialog).getByRole('heading').id);
+    expect(document.getElementById(dialog.getAttribute('aria-describedby')).textContent).toMatch(/^500 KB will be erased/);
+    // A deletion starts on "Cancel"; Tab goes round the two buttons and never leaves.
+    const cancel = within(dialog).getByRole('button', { name: 'Cancel' });
+    const confirm = within(dialog).getByRole('button', { name: 'Delete Permanently' });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel, { key: 'Tab' });
+    expect(document.activeElement).not.toBe(opener);
+    confirm.focus();
+    fireEvent.keyDown(confirm, { key: 'Tab' });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(confirm);
+    fireEvent.keyDown(confirm, { key: 'Escape' });
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(activeFake().count('start_clean')).toBe(0);
+    expect(document.activeElement).toBe(opener);
+
+    // A move to the Trash starts on its confirm button.
+    fireEvent.click(screen.getByRole('button', { name: 'to trash' }));
+    expect(document.activeElement).toBe(within(screen.getByRole('dialog')).getByRole('button', { name: 'Move to Trash' }));
   });
 });
 

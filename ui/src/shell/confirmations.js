@@ -1,21 +1,58 @@
 // The confirmations the window shell asks before removals. Each pending
-// record names its kind and carries the kind's data.
+// record names its kind and carries the kind's data. Every one says how many
+// items it takes and what becomes of them, and promises Finder's "Put Back"
+// only where there is one.
 import { formatBytes } from '../format.js';
+import { hasPutBack } from '../platform.js';
 
 const plural = (n) => (n === 1 ? '' : 's');
 const total = (items) => items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
 
-// trashTotal: the size of the selected Trash items, for "emptyTrash".
-export function confirmationText(pending, trashTotal = 0) {
+// Where the moved items can be had back from.
+const backFrom = (putBack) =>
+  putBack ? 'Put anything back with Finder\'s "Put Back".' : 'You can take anything back out of the Trash.';
+const backFromFinder = (putBack, them = 'them') =>
+  putBack ? `you can put ${them} back from Finder` : `you can take ${them} back out of it`;
+
+// The files of which every copy goes: named when there is one.
+function everyCopy(pending, deleting) {
+  const names = Array.isArray(pending.everyCopyOf) ? pending.everyCopyOf : [];
+  if (names.length === 0) return '';
+  const what = names.length === 1 ? names[0] : `${names.length} files`;
+  return deleting
+    ? ` This deletes every copy of ${what}: no copy of ${names.length === 1 ? 'it' : 'them'} stays on this Mac.`
+    : ` Every copy of ${what} goes, so no copy stays outside the Trash.`;
+}
+
+// `context`: the selected Trash items and how many the Trash holds, for
+// "emptyTrash"; whether the system has Finder's "Put Back".
+export function confirmationText(pending, context = {}) {
+  const { trashSelected = [], trashListed = 0, putBack = hasPutBack() } = context && typeof context === 'object' ? context : {};
   switch (pending.kind) {
-    case 'emptyTrash':
+    case 'emptyTrash': {
+      // Only the selected Trash items go: it empties the Trash only when that is all of them.
+      const n = trashSelected.length;
+      const size = formatBytes(total(trashSelected));
+      const rest = Math.max(0, trashListed - n);
+      const tail =
+        " Everything else is either freed instantly or moved to the Trash. Set Auto-empty to a delay in Settings if you'd rather the Trash age out on its own.";
+      if (rest === 0) {
+        return {
+          title: 'Empty Trash too?',
+          body: `This clean includes the Trash: ${size} will be deleted permanently and cannot be undone.${tail}`,
+          confirmLabel: 'Empty Trash',
+          danger: true,
+          icon: 'trash',
+        };
+      }
       return {
-        title: 'Empty Trash too?',
-        body: `This clean includes the Trash: ${formatBytes(trashTotal)} will be deleted permanently and cannot be undone. Everything else is either freed instantly or moved to the Trash. Set Auto-empty to a delay in Settings if you'd rather the Trash age out on its own.`,
-        confirmLabel: 'Empty Trash',
+        title: `Delete ${n} Trash item${plural(n)} too?`,
+        body: `This clean includes the ${n} selected item${plural(n)} of the Trash: ${size} will be deleted permanently and cannot be undone. The other ${rest} item${plural(rest)} stay${rest === 1 ? 's' : ''} in the Trash.${tail}`,
+        confirmLabel: `Delete ${n} item${plural(n)}`,
         danger: true,
         icon: 'trash',
       };
+    }
     case 'deleteTrashItems': {
       const n = pending.items.length;
       return {
@@ -31,7 +68,7 @@ export function confirmationText(pending, trashTotal = 0) {
       const k = paths.length - 1;
       return {
         title: `Uninstall ${app.name}?`,
-        body: `${app.name} and ${k} checked leftover${paths.length === 2 ? '' : 's'} (${formatBytes(pending.total)} total) will move to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.`,
+        body: `${app.name} and ${k} checked leftover${paths.length === 2 ? '' : 's'} (${formatBytes(pending.total)} total) will move to the Trash, so ${backFromFinder(putBack)}. macOS may ask for your password, which is normal.`,
         confirmLabel: 'Uninstall',
         danger: false,
         icon: 'uninstall',
@@ -43,7 +80,7 @@ export function confirmationText(pending, trashTotal = 0) {
       const size = apps.reduce((sum, a) => sum + (Number(a.size) || 0) + (Number(a.leftover_bytes) || 0), 0);
       return {
         title: `${n} app${plural(n)} to Trash?`,
-        body: `${apps.map((a) => a.name).join(', ')} will be moved to Trash with their leftovers (${formatBytes(size)} total). They go to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.`,
+        body: `${apps.map((a) => a.name).join(', ')} will be moved to Trash with ${n === 1 ? 'its' : 'their'} leftovers (${formatBytes(size)} total). ${n === 1 ? 'It goes' : 'They go'} to the Trash, so ${backFromFinder(putBack, n === 1 ? 'it' : 'them')}. macOS may ask for your password, which is normal.`,
         confirmLabel: 'Uninstall',
         danger: false,
         icon: 'uninstall',
@@ -53,7 +90,7 @@ export function confirmationText(pending, trashTotal = 0) {
       const n = pending.items.length;
       return {
         title: `${n} screenshot${plural(n)} to Trash?`,
-        body: `${formatBytes(total(pending.items))} will move to the Trash. Put anything back with Finder's "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.`,
+        body: `${formatBytes(total(pending.items))} will move to the Trash. ${backFrom(putBack)} Nothing is permanently deleted, and the space comes back once you empty the Trash.`,
         confirmLabel: 'Move to Trash',
         danger: false,
         icon: 'trash',
@@ -63,7 +100,7 @@ export function confirmationText(pending, trashTotal = 0) {
       const n = pending.items.length;
       return {
         title: `Delete ${n} item${plural(n)} permanently?`,
-        body: `${formatBytes(total(pending.items))} will be erased immediately, without going to the Trash. This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.`,
+        body: `${formatBytes(total(pending.items))} will be erased immediately, without going to the Trash.${everyCopy(pending, true)} This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.`,
         confirmLabel: 'Delete Permanently',
         danger: true,
         icon: 'trash',
@@ -73,7 +110,7 @@ export function confirmationText(pending, trashTotal = 0) {
       const n = pending.items.length;
       return {
         title: `${n} item${plural(n)} to Trash?`,
-        body: `${formatBytes(total(pending.items))} will move to the Trash. Put anything back with Finder's "Put Back". Nothing is permanently deleted.`,
+        body: `${formatBytes(total(pending.items))} will move to the Trash.${everyCopy(pending, false)} ${backFrom(putBack)} Nothing is permanently deleted.`,
         confirmLabel: 'Move to Trash',
         danger: false,
         icon: 'trash',

@@ -9,7 +9,8 @@
 // so its first records, even its end, may arrive before its start is
 // answered: the records of every job are kept by job until its end, and an end
 // that comes while this window's start is unanswered waits for the answer.
-import { pruneCleaned, removedBy } from './selection.js';
+import { recordTotals } from '../removals.js';
+import { pruneApps, pruneCleaned, pruneDupes, removedBy, removedPaths } from './selection.js';
 
 // Whether two job ids name the same job (an id may arrive as a number or text).
 export const sameJob = (a, b) => a !== undefined && a !== null && b !== undefined && b !== null && String(a) === String(b);
@@ -36,9 +37,14 @@ export function initialCleanState() {
     // Counts every end of a clean, this window's or not, for what must be
     // read again afterwards (the Trash listing, the sidebar's Trash badge).
     cleanEnds: 0,
-    // The figures of the last clean this window started, and its job.
+    // What every end removed, newest last, for lists a screen holds itself:
+    // { end (the count of ends it was), paths }.
+    removals: [],
+    // The figures of the last clean this window started, how its items went
+    // ({rebuilds, permanent, trashed}), and its job.
     lastFreedBytes: 0,
     lastTrashedBytes: 0,
+    lastRemoval: { rebuilds: 0, permanent: 0, trashed: 0 },
     lastCleanedAt: 0,
     lastCleanJob: null,
     cleanedSinceScan: false,
@@ -96,6 +102,7 @@ function ownEnded(state, id, summary, events, at) {
     cleanSummary: summary,
     lastFreedBytes: Number(summary?.freed_bytes) || 0,
     lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
+    lastRemoval: recordTotals(events, state.cleanSent),
     lastCleanedAt: at,
     lastCleanJob: id,
   };
@@ -131,18 +138,28 @@ export function cleanProgress(state, record) {
   return isOwn(state, record.job) ? { ...next, cleanEvents: [...state.cleanEvents, record] } : next;
 }
 
-// `clean://done`: prunes what the job removed, whichever job it was; the end
-// of this window's clean becomes the summary.
+// Ends remembered for the lists screens hold themselves, which list again
+// after an end: a few are plenty.
+const REMOVALS_KEPT = 20;
+
+// `clean://done`: prunes what the job removed, whichever job it was, from
+// every list the store holds; the end of this window's clean becomes the
+// summary.
 export function cleanDone(state, summary, now) {
   const id = summary?.job;
   const events = state.jobRecords.get(id) ?? [];
   const jobRecords = new Map(state.jobRecords);
   jobRecords.delete(id);
+  const end = state.cleanEnds + 1;
+  const paths = removedPaths(events);
   const next = {
     ...state,
     sources: pruneCleaned(state.sources, events),
+    dupes: pruneDupes(state.dupes, events),
+    ...pruneApps(state, events),
+    removals: paths.length === 0 ? state.removals : [...state.removals, { end, paths }].slice(-REMOVALS_KEPT),
     jobRecords,
-    cleanEnds: state.cleanEnds + 1,
+    cleanEnds: end,
     cleanedSinceScan: true,
   };
   if (isOwn(state, id)) return ownEnded(next, id, summary, state.cleanEvents, now);
@@ -161,28 +178,4 @@ export function keptSkipped(summary, events) {
   const skipped = Array.isArray(summary?.skipped) ? summary.skipped : [];
   const removed = removedBy(events);
   return removed.size === 0 ? skipped : skipped.filter((item) => !removed.has(item.path));
-}
-
-// Trash items deleted for good and hand-picked deletions do not come back on
-// their own, unlike the caches a clean frees.
-const PERMANENT_CATEGORIES = new Set(['trash', 'manual_delete']);
-
-export function isInTrash(path) {
-  return typeof path === 'string' && path.split('/').some((part) => part === '.Trash' || part === '.Trashes');
-}
-
-// The freed bytes of a run split into what rebuilds by itself and what was
-// deleted for good, by the category each item was sent with (or, for a job of
-// another window, by where it lay).
-export function freedKinds(events, sent) {
-  const categoryOf = new Map(sent.map((r) => [r.path, r.category]));
-  let rebuilds = 0;
-  let permanent = 0;
-  for (const e of events) {
-    if (e.verb !== 'freed') continue;
-    const size = Number(e.size) || 0;
-    if (PERMANENT_CATEGORIES.has(categoryOf.get(e.path)) || isInTrash(e.path)) permanent += size;
-    else rebuilds += size;
-  }
-  return { rebuilds, permanent };
 }

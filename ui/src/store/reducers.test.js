@@ -8,15 +8,16 @@ import {
   cleanProgress,
   cleanRefused,
   cleanStarted,
-  freedKinds,
   isCleanRunning,
   isWaitingForAnother,
   keptSkipped,
 } from './clean.js';
 import { contains, outermost, pathKey } from './paths.js';
 import { scanDone, scanLimits, scanNotStarted, scanSource, scanStarted } from './scan.js';
-import { itemsForIn, pruneCleaned, scanTotal, trashTotal } from './selection.js';
+import { itemsForIn, pruneCleaned, pruneDupes, removedSince, scanTotal, trashTotal } from './selection.js';
+import { dupFile } from '../testing/fakeData.js';
 import { initialState } from './useStore.js';
+import { recordTotals } from '../removals.js';
 
 const H = '/Users/ann';
 const withSources = (state, results) => ({ ...state, sources: new Map(results.map((r) => [r.source, r])) });
@@ -210,8 +211,65 @@ describe('one clean at a time, each known by its job', () => {
       record(`${H}/.Trash/c`, 'freed', 3, 4, { size: 11 }),
       record(`${H}/Downloads/d.zip`, 'trashed', 4, 4, { size: 13 }),
     ];
-    expect(freedKinds(events, sent)).toEqual({ rebuilds: 5, permanent: 18 });
-    expect(freedKinds(events, [])).toEqual({ rebuilds: 12, permanent: 11 });
+    expect(recordTotals(events, sent)).toEqual({ rebuilds: 5, permanent: 18, trashed: 13 });
+    expect(recordTotals(events, [])).toEqual({ rebuilds: 12, permanent: 11, trashed: 13 });
+  });
+});
+
+describe('every list the store holds drops what any clean removed', () => {
+  const copy = (name, age, keep) => dupFile(`${H}/${name}`, 10, 1_000 - age, keep);
+  const report = () => ({
+    groups: [
+      { files: [copy('a/r.pdf', 0, true), copy('b/r.pdf', 1, false), copy('c/r.pdf', 2, false)], wasted: 20, shared: false },
+      { files: [copy('a/s.png', 0, true), copy('b/s.png', 1, false)], wasted: 10, shared: false },
+      { files: [copy('a/l1', 0, true), copy('a/l2', 0, false)], wasted: 0, shared: true },
+    ],
+    large: [copy('Movies/big.mov', 0, true)],
+    wasted_total: 30,
+  });
+  const gone = (...paths) => paths.map((p, i) => record(`${H}/${p}`, 'trashed', i + 1, paths.length));
+
+  it('duplicates: a group that lost its kept copy keeps the newest left, one copy left is no group, and the waste follows', () => {
+    const pruned = pruneDupes(report(), gone('a/r.pdf', 'b/s.png', 'Movies/big.mov'));
+    expect(pruned.groups.map((g) => g.files.map((f) => [f.path.slice(H.length + 1), f.keep]))).toEqual([
+      [['b/r.pdf', true], ['c/r.pdf', false]],
+      [['a/l1', true], ['a/l2', false]],
+    ]);
+    expect(pruned.groups.map((g) => g.wasted)).toEqual([10, 0]);
+    expect([pruned.wasted_total, pruned.large]).toEqual([10, []]);
+    // A skipped copy stays, and a clean that removed nothing leaves the report as it was.
+    const kept = report();
+    expect(pruneDupes(kept, [record(`${H}/b/r.pdf`, 'skipped', 1, 1)])).toBe(kept);
+    expect(pruneDupes(null, gone('a/r.pdf'))).toBeNull();
+  });
+
+  it('apps: a removed app leaves the list; a clean in the Library or inside an app makes the figures stale, one elsewhere does not', () => {
+    const apps = [{ path: '/Applications/Zoom.app', name: 'Zoom' }, { path: `${H}/Applications/Figma.app`, name: 'Figma' }];
+    const base = { ...initialState(), home: H, apps };
+    const afterZoom = cleanDone(run(base, [record('/Applications/Zoom.app', 'trashed', 1, 1, { job: 9 })]), { freed_bytes: 0, trashed_bytes: 10, skipped: [], job: 9 }, NOW);
+    expect(afterZoom.apps.map((a) => a.name)).toEqual(['Figma']);
+    expect(afterZoom.appsStale).toBe(false);
+    const inside = cleanDone(run(base, [record('/Applications/Zoom.app/Contents/Frameworks', 'trashed', 1, 1, { job: 9 })]), { freed_bytes: 0, trashed_bytes: 1, skipped: [], job: 9 }, NOW);
+    expect([inside.apps, inside.appsStale]).toEqual([apps, true]);
+    const cache = cleanDone(run(base, [record(`${H}/Library/Caches/us.zoom.xos`, 'freed', 1, 1, { job: 9 })]), { freed_bytes: 10, trashed_bytes: 0, skipped: [], job: 9 }, NOW);
+    expect([cache.apps, cache.appsStale]).toEqual([apps, true]);
+    const doc = cleanDone(run(base, [record(`${H}/Documents/r.pdf`, 'trashed', 1, 1, { job: 9 })]), { freed_bytes: 0, trashed_bytes: 10, skipped: [], job: 9 }, NOW);
+    expect([doc.apps, doc.appsStale]).toEqual([apps, false]);
+  });
+
+  it('the report and the lists screens hold: each end keeps what it removed, for what was listed before it', () => {
+    let state = { ...initialState(), dupes: report() };
+    state = cleanDone(run(state, [record(`${H}/b/s.png`, 'trashed', 1, 1, { job: 3 })]), { freed_bytes: 0, trashed_bytes: 10, skipped: [], job: 3 }, NOW);
+    expect(state.dupes.groups).toHaveLength(2);
+    state = cleanDone(run(state, [record(`${H}/Downloads/x.dmg`, 'skipped', 1, 1, { job: 4 })]), { freed_bytes: 0, trashed_bytes: 0, skipped: [], job: 4 }, NOW);
+    state = cleanDone(run(state, [record(`${H}/Downloads`, 'trashed', 1, 1, { job: 5 })]), { freed_bytes: 0, trashed_bytes: 1, skipped: [], job: 5 }, NOW);
+    expect(state.cleanEnds).toBe(3);
+    expect(state.removals.map((r) => r.end)).toEqual([1, 3]);
+    // A list asked for before the first end hides both; one asked for after the first, only the folder.
+    expect(removedSince(state, 0).has(`${H}/b/s.png`)).toBe(true);
+    expect(removedSince(state, 1).has(`${H}/b/s.png`)).toBe(false);
+    expect(removedSince(state, 1).has(`${H}/Downloads/a.zip`)).toBe(true);
+    expect(removedSince(state, 3).size).toBe(0);
   });
 });
 

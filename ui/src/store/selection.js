@@ -1,7 +1,7 @@
 // Pure rules over the store's state record: what is selected, what a clean is
 // sent, what its end leaves listed, and what the last scan found in all.
 import { categoryForSource } from './categories.js';
-import { outermost, placeSet } from './paths.js';
+import { contains, outermost, placeSet } from './paths.js';
 
 // Red is never selected; otherwise the user's choice for the path, else green.
 export function selectedIn(state, item) {
@@ -32,8 +32,60 @@ export function itemsForIn(state, ids) {
 // freed or moved to the Trash. Whatever lies inside one of them is gone too,
 // even where another record of the same path says skipped (the second
 // request for a folder that had already gone).
+export function removedPaths(events) {
+  return events.filter((e) => e.verb === 'freed' || e.verb === 'trashed').map((e) => e.path);
+}
+
 export function removedBy(events) {
-  return placeSet(events.filter((e) => e.verb === 'freed' || e.verb === 'trashed').map((e) => e.path));
+  return placeSet(removedPaths(events));
+}
+
+// What the ends after the `end`th removed, for a list a screen asked for then:
+// the list it holds may still show it until it lists again.
+export function removedSince(state, end) {
+  return placeSet((state.removals ?? []).filter((r) => r.end > end).flatMap((r) => r.paths));
+}
+
+// A duplicate group that lost copies: a single copy left is no duplicate; a
+// group that lost its kept copy keeps the newest of the rest (the finder's
+// own rule), first; what is wasted shrinks with the copies gone.
+function prunedGroup(group, removed) {
+  const files = (group.files ?? []).filter((f) => !removed.has(f.path));
+  if (files.length === (group.files ?? []).length) return group;
+  if (files.length < 2) return null;
+  const size = Number(files[0].size) || 0;
+  let kept = files;
+  if (!files.some((f) => f.keep === true)) {
+    const newest = Math.max(...files.map((f) => Number(f.modified_ms) || 0));
+    const first = files.findIndex((f) => (Number(f.modified_ms) || 0) === newest);
+    kept = [{ ...files[first], keep: true }, ...files.filter((_, i) => i !== first)];
+  }
+  const wasted = group.shared === true ? 0 : Math.min(Number(group.wasted) || 0, (files.length - 1) * size);
+  return { ...group, files: kept, wasted };
+}
+
+// The duplicate report without what a clean removed.
+export function pruneDupes(report, events) {
+  const removed = removedBy(events);
+  if (!report || typeof report !== 'object' || removed.size === 0) return report;
+  const groups = (Array.isArray(report.groups) ? report.groups : []).map((g) => prunedGroup(g, removed)).filter(Boolean);
+  const large = (Array.isArray(report.large) ? report.large : []).filter((f) => !removed.has(f.path));
+  const wasted_total = groups.reduce((sum, g) => sum + (Number(g.wasted) || 0), 0);
+  return { ...report, groups, large, wasted_total };
+}
+
+// The installed apps without those a clean removed. What an app left in the
+// Library is measured by the app scan, so a clean that removed anything there
+// (or inside an app) makes the figures stale until the apps are measured again.
+export function pruneApps(state, events) {
+  const paths = removedPaths(events);
+  if (paths.length === 0) return {};
+  const removed = placeSet(paths);
+  const apps = state.apps.filter((a) => !removed.has(a.path));
+  const library = state.home ? `${state.home}/Library` : null;
+  const touches = (p) => (library !== null && (contains(library, p) || contains(p, library))) || apps.some((a) => contains(a.path, p));
+  const stale = (apps.length > 0 || state.appsLoading === true) && paths.some(touches);
+  return { apps: apps.length === state.apps.length ? state.apps : apps, appsStale: state.appsStale || stale };
 }
 
 // The end of a clean: what its records removed leaves the lists, together with

@@ -36,6 +36,8 @@ export function initialState() {
     reviewOverride: new Map(),
     apps: [],
     appsLoading: false,
+    // A clean removed something an app's figures count: they are measured again.
+    appsStale: false,
     dupes: null,
     ...initialCleanState(),
     // The Trash's total as listed after the last clean, until a scan looks again.
@@ -155,7 +157,7 @@ function makeActions(setState, mirror, appScanRunning) {
   const startAppScan = async () => {
     if (appScanRunning.current) return;
     appScanRunning.current = true;
-    setState((prev) => ({ ...prev, apps: [], appsLoading: true }));
+    setState((prev) => ({ ...prev, apps: [], appsLoading: true, appsStale: false }));
     try {
       await api.startAppScan();
     } catch {

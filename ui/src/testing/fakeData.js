@@ -245,12 +245,19 @@ export function systemHealth() {
   };
 }
 
+// One history line as the native side writes it; `trash_name` is the name a
+// moved item has in the Trash (TRASH lines only).
+export function logEntry(ts_ms, op, name, path, bytes, detail = '', trash_name = '') {
+  return { ts_ms, op, name, path, bytes, detail, trash_name };
+}
+
 export function defaultHistory(home = DEFAULT_HOME) {
+  const t = NOW - 2 * DAY;
   return [
-    { ts_ms: NOW - 2 * DAY, op: 'FREE', name: 'Google', path: `${home}/Library/Caches/Google`, bytes: 845_000_000, detail: '' },
-    { ts_ms: NOW - 2 * DAY, op: 'TRASH', name: 'dataset.tar.gz', path: `${home}/Downloads/dataset.tar.gz`, bytes: 2_200_000_000, detail: '' },
-    { ts_ms: NOW - 2 * DAY, op: 'SKIP', name: 'Messages', path: `${home}/Library/Messages`, bytes: 900_000_000, detail: '' },
-    { ts_ms: NOW - 2 * DAY, op: 'DONE', name: '', path: '', bytes: 3_045_000_000, detail: '845000000 freed · 2200000000 to Trash · 1 skipped' },
+    logEntry(t, 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
+    logEntry(t, 'TRASH', 'dataset.tar.gz', `${home}/Downloads/dataset.tar.gz`, 2_200_000_000, '', 'dataset.tar.gz'),
+    logEntry(t, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
+    logEntry(t, 'DONE', '', '', 3_045_000_000, '845000000 freed · 2200000000 to Trash · 1 skipped'),
   ];
 }
 
