@@ -7,6 +7,7 @@
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
+#include "clean/policy.h"
 #include "clean/records.h"
 #include "clean/removal.h"
 #include "safety/tiers.h"
@@ -14,32 +15,9 @@
 
 namespace clean {
 
-enum class CleanRoute {
-    DeleteTrashItem,
-    DeleteSnapshot,
-    CleanAppCaches,
-    EmptyContents,
-    MoveToTrash,
-    ManualTrash,
-    ManualDelete,
-    DeleteGreen,
-    SkipProtected,
-};
-std::string_view route_name(CleanRoute route);
-
-// The one decision about a request: its route, and where its path really is (found once).
-struct Verdict {
-    CleanRoute route;
-    Target target;
-};
-
-// The verdict for one request. The tier and Trash tests look at where the path really is as
-// well as at its text, the stricter answer winning.
-Verdict route_for(const Ground& ground, const CleanRequest& request, std::string_view method);
-
-// Carries out one request by its verdict; every refusal comes before anything is touched,
-// and what is touched is what the verdict judged.
-removal::Removed carry_out(const Ground& ground, const Verdict& verdict, bool confirmed);
+// Carries out one request by its verdict: the act of its route, on what the verdict cleared;
+// a refused verdict answers its sentence and touches nothing.
+removal::Removed carry_out(const Ground& ground, const Verdict& verdict);
 
 // The request's history line for the verb "freed", "trashed" or "skipped".
 LogEntry log_entry(std::string_view verb, const CleanRequest& request);

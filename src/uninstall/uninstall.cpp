@@ -4,11 +4,10 @@
 
 #include <limits>
 
-#include "clean/guard.h"
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
-#include "clean/refusals.h"
+#include "clean/policy.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -19,7 +18,6 @@
 namespace uninstall {
 namespace {
 
-using safety::tiers::Tier;
 using safety::tiers::Tiers;
 
 // Only real file paths are moved: a pseudo-path names no file, and a relative path would
@@ -28,19 +26,14 @@ bool file_path(std::string_view path) { return paths::is_absolute(path) && !path
 
 std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
 
-// The refusals of the clean routes, judged on the path's text and on where it really is
-// (found once), the stricter answer winning; then the move of what was judged. Answers the
-// place that moved, written as the history names it.
+// Judged as the clean routes judge a move to the Trash, then moved. Answers the place that
+// moved, written as the history names it.
 std::expected<std::string, std::string> move_one(const clean::Ground& ground, const std::string& path) {
-    if (auto ok = clean::guard::usable(path); !ok) return std::unexpected(ok.error());
-    if (!paths::is_absolute(path)) return std::unexpected(clean::refusal::not_absolute());
-    clean::Target target = clean::locate(ground, path);
-    if (auto ok = clean::guard::check(ground, target); !ok) return std::unexpected(ok.error());
-    if (clean::guard::judge(ground, target).tier == Tier::red)
-        return std::unexpected(clean::refusal::is_protected(path));
-    if (auto moved = clean::trasher::do_trash(ground, target); !moved) return std::unexpected(moved.error());
+    auto cleared = clean::policy::uninstall_entry(ground, path);
+    if (!cleared) return std::unexpected(std::move(cleared.error()));
+    if (auto moved = clean::trasher::move_to_trash(ground, *cleared); !moved) return std::unexpected(moved.error());
     // Where a link on the way was followed, what moved is named where it really was.
-    if (target.location->through_link) return target.location->real;
+    if (cleared->at().through_link) return cleared->at().real;
     return path;
 }
 
