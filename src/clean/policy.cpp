@@ -74,7 +74,7 @@ bool trash_is_real_folder(const Ground& ground) {
 }
 
 // What every move to the Trash refuses once its route's own rules have passed.
-Refusal trash_move_refusal(const Target& target, const Judged& judged) {
+Refusal any_move_to_trash_refusal(const Target& target, const Judged& judged) {
     const std::string& path = target.path;
     if (judged.in_trash_any) return refusal::already_in_trash(path);
     // A path that climbs out of a folder is treated as part of macOS everywhere.
@@ -120,8 +120,10 @@ Refusal contents_folder_refusal(const Ground& ground, const Target& target) {
     return unplaced(target, true);
 }
 
+// The rules each entry of a request that stands for many, or of a job of its own, must pass.
+
 // The thumbnail folder's entries: anything but protected data or macOS's own.
-Refusal thumbnail_refusal(const Ground& ground, const Target& entry) {
+Refusal thumbnail_entry_refusal(const Ground& ground, const Target& entry) {
     if (auto refused = unplaced(entry, false)) return refused;
     const auto& rules = ground.rules();
     const Location& at = *entry.location;
@@ -129,9 +131,25 @@ Refusal thumbnail_refusal(const Ground& ground, const Target& entry) {
     return std::nullopt;
 }
 
+// An uninstall moves each path to the Trash, refused where a clean route would refuse it.
+Refusal uninstall_refusal(const Target& target, const Judged& judged) {
+    const std::string& path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (!paths::is_absolute(path)) return refusal::not_absolute();
+    if (auto refused = protected_data(target, judged)) return refused;
+    if (judged.tier == Tier::red) return refusal::is_protected(path);
+    return any_move_to_trash_refusal(target, judged);
+}
+
+// Automatic emptying removes every due entry of the Trash except what holds protected data.
+Refusal due_trash_item_refusal(const Ground& ground, const Location& entry) {
+    if (ground.rules().holds_protected(entry.real)) return refusal::is_protected(entry.shown);
+    return std::nullopt;
+}
+
 // One function per route: its refusals in their order.
 
-Refusal delete_trash_item(const Ground& ground, const Target& target, const Judged& judged, bool confirmed) {
+Refusal delete_trash_item_refusal(const Ground& ground, const Target& target, const Judged& judged, bool confirmed) {
     const std::string& path = target.path;
     if (auto refused = unusable(path)) return refused;
     if (!confirmed) return refusal::empty_unconfirmed();
@@ -144,12 +162,12 @@ Refusal delete_trash_item(const Ground& ground, const Target& target, const Judg
 }
 
 // A snapshot and an app's cache group are named by pseudo-paths, which their acts decode.
-Refusal named_by_pseudo_path(const Target& target) {
+Refusal pseudo_path_refusal(const Target& target) {
     if (paths::has_nul(target.path)) return refusal::nul_byte();
     return std::nullopt;
 }
 
-Refusal empty_contents(const Ground& ground, const Target& target) {
+Refusal empty_contents_refusal(const Ground& ground, const Target& target) {
     const std::string_view path = target.path;
     if (auto refused = unusable(path)) return refused;
     if (auto refused = unusable(path.substr(0, path.size() - 2))) return refused;
@@ -158,23 +176,23 @@ Refusal empty_contents(const Ground& ground, const Target& target) {
 
 // Routes a scan found its way to act only where the path leads without a link: the scan
 // never offers one, so a link there now was put in since.
-Refusal move_to_trash(const Target& target, const Judged& judged) {
+Refusal move_to_trash_refusal(const Target& target, const Judged& judged) {
     if (auto refused = protected_data(target, judged)) return refused;
     if (judged.tier == Tier::red) return refusal::is_protected(target.path);
     if (target.location && target.location->through_link) return refusal::through_link(target.path);
-    return trash_move_refusal(target, judged);
+    return any_move_to_trash_refusal(target, judged);
 }
 
 // A hand-picked path bypasses the tier: only macOS's own and what the user protected stay.
-Refusal manual_trash(const Target& target, const Judged& judged) {
+Refusal manual_trash_refusal(const Target& target, const Judged& judged) {
     if (auto refused = protected_data(target, judged, true)) return refused;
     if (judged.system_locked) return refusal::part_of_macos(target.path);
-    return trash_move_refusal(target, judged);
+    return any_move_to_trash_refusal(target, judged);
 }
 
 // Goes for good only when the user confirmed it. A link on the way is followed to where it
 // really leads, and judged there too.
-Refusal manual_delete(const Target& target, const Judged& judged, bool confirmed) {
+Refusal manual_delete_refusal(const Target& target, const Judged& judged, bool confirmed) {
     const std::string& path = target.path;
     if (auto refused = unusable(path)) return refused;
     if (!confirmed) return refusal::delete_unconfirmed();
@@ -184,7 +202,7 @@ Refusal manual_delete(const Target& target, const Judged& judged, bool confirmed
     return unplaced(target, false);
 }
 
-Refusal delete_green(const Target& target, const Judged& judged) {
+Refusal delete_green_refusal(const Target& target, const Judged& judged) {
     if (auto refused = protected_data(target, judged)) return refused;
     if (judged.tier != Tier::green) return refusal::not_green(target.path);
     return green_deletion_refusal(target, judged);
@@ -194,14 +212,14 @@ Refusal route_refusal(const Ground& ground, const Routed& routed, bool confirmed
     const Target& target = routed.target;
     const Judged& judged = routed.judged;
     switch (routed.route) {
-        case CleanRoute::DeleteTrashItem: return delete_trash_item(ground, target, judged, confirmed);
+        case CleanRoute::DeleteTrashItem: return delete_trash_item_refusal(ground, target, judged, confirmed);
         case CleanRoute::DeleteSnapshot:
-        case CleanRoute::CleanAppCaches: return named_by_pseudo_path(target);
-        case CleanRoute::EmptyContents: return empty_contents(ground, target);
-        case CleanRoute::MoveToTrash: return move_to_trash(target, judged);
-        case CleanRoute::ManualTrash: return manual_trash(target, judged);
-        case CleanRoute::ManualDelete: return manual_delete(target, judged, confirmed);
-        case CleanRoute::DeleteGreen: return delete_green(target, judged);
+        case CleanRoute::CleanAppCaches: return pseudo_path_refusal(target);
+        case CleanRoute::EmptyContents: return empty_contents_refusal(ground, target);
+        case CleanRoute::MoveToTrash: return move_to_trash_refusal(target, judged);
+        case CleanRoute::ManualTrash: return manual_trash_refusal(target, judged);
+        case CleanRoute::ManualDelete: return manual_delete_refusal(target, judged, confirmed);
+        case CleanRoute::DeleteGreen: return delete_green_refusal(target, judged);
         case CleanRoute::SkipProtected: break;
     }
     return refusal::never_touched();
@@ -249,6 +267,8 @@ Decision contents_folder(const Ground& ground, Target target) {
     return decided(contents_folder_refusal(ground, target), std::move(target));
 }
 
+// The thumbnail folder lies outside the home, where no entry is green: it is emptied without
+// the tier tests, but only the one folder macOS names for this user right now.
 bool is_thumbnail_folder(const Location& inside) {
     auto folder = paths::parent(inside.actual);
     if (!folder || paths::file_name(*folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
@@ -258,21 +278,16 @@ bool is_thumbnail_folder(const Location& inside) {
 
 Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {
     count();
-    if (thumbnails) return decided(thumbnail_refusal(ground, entry), std::move(entry));
+    if (thumbnails) return decided(thumbnail_entry_refusal(ground, entry), std::move(entry));
     const Judged judged = guard::judge(ground, entry);
     return decided(green_junk_refusal(entry, judged), std::move(entry));
 }
 
 Decision uninstall_entry(const Ground& ground, std::string_view path) {
     count();
-    if (auto refused = unusable(path)) return std::unexpected(std::move(*refused));
-    if (!paths::is_absolute(path)) return std::unexpected(refusal::not_absolute());
     Target target = locate(ground, path);
     const Judged judged = guard::judge(ground, target);
-    Refusal refused = protected_data(target, judged);
-    if (!refused && judged.tier == Tier::red) refused = refusal::is_protected(path);
-    if (!refused) refused = trash_move_refusal(target, judged);
-    return decided(std::move(refused), std::move(target));
+    return decided(uninstall_refusal(target, judged), std::move(target));
 }
 
 Decision trash_to_empty(const Ground& ground) {
@@ -284,8 +299,7 @@ Decision trash_to_empty(const Ground& ground) {
 
 Decision due_trash_entry(const Ground& ground, Location entry) {
     count();
-    Refusal refused;
-    if (ground.rules().holds_protected(entry.real)) refused = refusal::is_protected(entry.shown);
+    Refusal refused = due_trash_item_refusal(ground, entry);
     std::string shown = entry.shown;
     return decided(std::move(refused), Target{std::move(shown), std::move(entry), 0});
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What may be removed or moved, decided once before anything is touched: a request is routed,
-// judged where its path really is, and then either cleared for its route's act or refused
-// with a sentence. Every refusal of every route is here; the acts take only what this cleared.
+// What may be removed or moved, decided once per request before anything is touched: the
+// request is routed, judged where its path really is, and either cleared for its route's act
+// or refused with a sentence. The acts take only what this cleared; they keep their checks of
+// the disk right before they act, and the decoding of the pseudo-paths that name them.
 #include <cstdint>
 #include <expected>
 #include <string>
