@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "clean/policy.h"
 #include "clean/refusals.h"
 #include "fs/fs_open.h"
 #include "scan/app_datacaches.h"
@@ -26,8 +27,10 @@ removal::Removed clean_app(const Ground& ground, std::string_view request_path) 
         if (!at) continue;
         if (auto refused = removal::no_mount_inside(at->shown, at->actual); !refused) return refused;
     }
-    for (const auto& target : targets) {
-        if (auto removed = removal::delete_green(ground, target); !removed) return removed;
+    for (auto& target : targets) {
+        auto folder = policy::green_deletion(ground, std::move(target));
+        if (!folder) return std::unexpected(std::move(folder.error()));
+        if (auto removed = removal::remove(ground, *folder); !removed) return removed;
     }
     return {};
 }

@@ -10,6 +10,7 @@
 
 #include "clean/location.h"
 #include "clean/log.h"
+#include "clean/policy.h"
 #include "clean/removal.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -40,11 +41,9 @@ std::uint64_t run_if_enabled() {
 std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clock& now) {
     if (days == 0) return 0;
     const Ground ground(tiers);
-    // The Trash itself, reached without a link from the home folder: a Trash that is a link
-    // could lead anywhere, and then nothing is emptied.
-    Target trash = locate(ground, paths::join(tiers.home(), ".Trash/*"));
-    if (!trash.location || trash.location->through_link) return 0;
-    const Location& inside = *trash.location;
+    auto trash = policy::trash_to_empty(ground);
+    if (!trash) return 0;
+    const Location& inside = trash->at();
     auto names = scan::fs_util::names_at(inside.parent.get());
     if (!names) return 0;
 
@@ -61,10 +60,12 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
     }
 
     std::uint64_t removed = 0;
-    for (const auto& entry : due) {
-        if (ground.rules().holds_protected(entry.real)) continue;
+    for (auto& found : due) {
+        auto cleared = policy::due_trash_entry(ground, std::move(found));
+        if (!cleared) continue;
+        const Location& entry = cleared->at();
         std::uint64_t size = scan::fs_util::size_at(entry.parent.get(), entry.name);
-        if (!removal::remove(ground, entry)) continue;
+        if (!removal::remove(ground, *cleared)) continue;
         log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
                              fmt::format("auto-empty after {} days", days), ""});
         removed += size;

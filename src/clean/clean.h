@@ -7,6 +7,7 @@
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
+#include "clean/policy.h"
 #include "clean/records.h"
 #include "clean/removal.h"
 #include "safety/tiers.h"
@@ -14,37 +15,14 @@
 
 namespace clean {
 
-enum class CleanRoute {
-    DeleteTrashItem,
-    DeleteSnapshot,
-    CleanAppCaches,
-    EmptyContents,
-    MoveToTrash,
-    ManualTrash,
-    ManualDelete,
-    DeleteGreen,
-    SkipProtected,
-};
-std::string_view route_name(CleanRoute route);
-
-// The one decision about a request: its route, and where its path really is (found once).
-struct Verdict {
-    CleanRoute route;
-    Target target;
-};
-
-// The verdict for one request. The tier and Trash tests look at where the path really is as
-// well as at its text, the stricter answer winning.
-Verdict route_for(const Ground& ground, const CleanRequest& request, std::string_view method);
-
 // What carrying out one request came to: for a move to the Trash, the name the item has
 // there (empty for every other route, and when it could not be found); or the sentence of
 // why nothing was done.
 using Carried = std::expected<std::string, std::string>;
 
-// Carries out one request by its verdict; every refusal comes before anything is touched,
-// and what is touched is what the verdict judged.
-Carried carry_out(const Ground& ground, const Verdict& verdict, bool confirmed);
+// Carries out one request by its verdict: the act of its route, on what the verdict cleared;
+// a refused verdict answers its sentence and touches nothing.
+Carried carry_out(const Ground& ground, const Verdict& verdict);
 
 // Routes that delete for good what the user will not get back on its own (a Trash item, a
 // hand-picked file): their history lines say so, unlike caches that rebuild.

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-#include "clean/guard.h"
-#include "clean/refusals.h"
 #include "core/paths.h"
 #include "fs/fs_open.h"
 #include "fs/fs_walk.h"
@@ -53,24 +51,12 @@ struct OwnerSearch : scan::fs_walk::Visitor {
 
 }  // namespace
 
-Removed delete_trash_item(const Ground& ground, const Target& target, bool confirmed) {
-    const std::string& path = target.path;
-    if (auto ok = guard::usable(path); !ok) return ok;
-    if (!confirmed) return std::unexpected(refusal::empty_unconfirmed());
-    if (!ground.tiers().is_in_trash(path)) return std::unexpected(refusal::not_in_trash(path));
-    if (!guard::trash_is_real_folder(ground)) return std::unexpected(refusal::trash_not_real());
-    if (auto ok = guard::check(ground, target); !ok) return ok;
-    // Inside the Trash by its text and by where it really is.
-    if (target.location && !guard::judge(ground, target).in_trash_all)
-        return std::unexpected(refusal::not_in_trash(path));
-    auto at = guard::acting_on(target, true);
-    if (!at) return std::unexpected(std::move(at.error()));
-
-    auto removed = removal::remove(ground, **at);
+Removed delete_trash_item(const Ground& ground, const Cleared& cleared) {
+    auto removed = removal::remove(ground, cleared);
     if (removed) return {};
     std::string permission = removal::explain_io(EACCES);
     if (removed.error() != permission) return removed;
-    auto owner = foreign_owner_at((*at)->parent.get(), (*at)->name);
+    auto owner = foreign_owner_at(cleared.at().parent.get(), cleared.at().name);
     if (!owner) return std::unexpected(std::move(permission));
     return std::unexpected(fmt::format(
         "Owned by {}, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately "

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "clean/location.h"
+#include "clean/policy.h"
 #include "clean/removal.h"
 
 namespace clean::empty_trash {
 
-// Removes an item of the Trash for good, only when the user confirmed it and it lies inside
-// the real Trash both as written and as it really is, reached without a link.
-removal::Removed delete_trash_item(const Ground& ground, const Target& target, bool confirmed);
+// Removes an item of the Trash cleared for it for good; one that holds what only another
+// owner may remove is answered with who that owner is.
+removal::Removed delete_trash_item(const Ground& ground, const Cleared& cleared);
 
 // Who else owns something inside the item: "the system", "another user on this Mac (id {})",
 // or nothing when every entry belongs to the user.

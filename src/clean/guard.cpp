@@ -1,6 +1,5 @@
 #include "clean/guard.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,15 +16,6 @@ using safety::tiers::Tiers;
 Tier stricter(Tier a, Tier b) { return static_cast<int>(a) >= static_cast<int>(b) ? a : b; }
 
 bool file_path(std::string_view path) { return !paths::has_nul(path) && paths::is_absolute(path); }
-
-Done checked(const Ground& ground, const Target& target, bool picked) {
-    if (auto ok = usable(target.path); !ok) return ok;
-    if (paths::has_dotdot(target.path)) return {};
-    auto judged = judge(ground, target);
-    if (judged.holds_protected || (picked && judged.leads_to_protected))
-        return std::unexpected(refusal::is_protected(target.path));
-    return {};
-}
 
 }  // namespace
 
@@ -58,33 +48,10 @@ Judged judge(const Ground& ground, const Target& target) {
     return out;
 }
 
-Done usable(std::string_view path) {
-    if (paths::has_nul(path)) return std::unexpected(refusal::nul_byte());
-    if (!paths::is_absolute(path) && !safety::tiers::is_pseudo_path(path))
-        return std::unexpected(refusal::not_absolute());
-    return {};
-}
-
-Done check(const Ground& ground, const Target& target) { return checked(ground, target, false); }
-
-Done check_picked(const Ground& ground, const Target& target) { return checked(ground, target, true); }
-
 std::string unreached(const Target& target) {
     if (target.unreached == ENOENT) return refusal::not_there(target.path);
     if (target.unreached == EINVAL) return refusal::not_removable(target.path);
     return refusal::unresolved(target.path, target.unreached);
-}
-
-std::expected<const Location*, std::string> acting_on(const Target& target, bool link_free) {
-    if (!target.location) return std::unexpected(unreached(target));
-    if (link_free && target.location->through_link) return std::unexpected(refusal::through_link(target.path));
-    return &*target.location;
-}
-
-bool trash_is_real_folder(const Ground& ground) {
-    struct stat status {};
-    return ground.home() >= 0 && ::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(status.st_mode);
 }
 
 }  // namespace clean::guard

@@ -42,6 +42,8 @@ std::string not_app_cache(Path path);
 std::string not_contents_pattern(Path path);
 std::string not_snapshot(Path path);
 std::string not_snapshot_date(Path path);
+// The folder whose contents were asked for cannot be listed: `error` says why.
+std::string unlistable(Path folder, int error);
 
 // Where the path really is.
 // It cannot be followed to where it really is, link-free: `error` says why.

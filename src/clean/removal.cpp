@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 
-#include "clean/guard.h"
 #include "clean/refusals.h"
 #include "core/errors.h"
 #include "core/paths.h"
@@ -24,7 +23,6 @@
 namespace clean::removal {
 namespace {
 
-using safety::tiers::Tier;
 using namespace std::chrono_literals;
 
 // A prune of a large build cache takes minutes; a daemon that never answers must not hold
@@ -124,17 +122,11 @@ std::optional<std::string> first_mount(std::string_view shown, std::string_view 
     return std::nullopt;
 }
 
-// The refusals of the green deletion for one reading of the path.
-std::optional<std::string> green_refusal(const guard::Judged& judged, std::string_view shown) {
-    if (judged.tier != Tier::green) return refusal::not_green(shown);
-    if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(shown);
-    if (judged.holds_protected) return refusal::is_protected(shown);
-    return std::nullopt;
-}
-
 }  // namespace
 
-Removed remove(const Ground& ground, const Location& at) {
+Removed remove(const Ground& ground, const Cleared& cleared) {
+    if (!cleared.has_place()) return std::unexpected(refusal::not_removable(cleared.path()));
+    const Location& at = cleared.at();
     if (at.entry && S_ISDIR(at.entry->st_mode)) {
         if (auto refused = no_mount_inside(at.shown, at.actual); !refused) return refused;
     }
@@ -182,16 +174,11 @@ std::string explain_io(int error_number) {
     }
 }
 
-Removed delete_green(const Ground& ground, const Target& target) {
-    const std::string& path = target.path;
+Removed delete_green(const Ground& ground, const Cleared& cleared) {
+    const std::string& path = cleared.path();
     if (path == "docker://build-cache") return docker_prune({"builder", "prune", "-f"});
     if (path == "docker://dangling-images") return docker_prune({"image", "prune", "-f"});
-    if (auto refused = green_refusal(guard::judge(ground, target), path)) return std::unexpected(std::move(*refused));
-    // Green junk is only ever removed where it lies as its path says: a link on the way
-    // would make the judgement of the text worthless.
-    auto at = guard::acting_on(target, true);
-    if (!at) return std::unexpected(std::move(at.error()));
-    return remove(ground, **at);
+    return remove(ground, cleared);
 }
 
 Removed docker_prune(const std::array<std::string_view, 3>& words) {

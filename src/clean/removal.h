@@ -1,23 +1,24 @@
 #pragma once
-// Permanent removal. Every answer is success or one sentence for the user, and every
-// refusal comes before anything is touched.
+// Permanent removal of what the policy cleared, checked on the disk once more right before it
+// goes. Every answer is success or one sentence for the user.
 #include <array>
 #include <expected>
 #include <string>
 #include <string_view>
 
 #include "clean/location.h"
+#include "clean/policy.h"
 
 namespace clean::removal {
 
 using Removed = Done;
 
-// Removes the entry at `at` for good, relative to its held parent folder, once `confirm`
-// finds it still the one judged: a folder with everything below it (links inside removed as
-// links, never followed, working on open folder descriptors, never crossing into another
-// file system: a folder holding a mount point is refused whole), anything else as itself. An
-// entry that was not there when judged is "not there"; one that left since, "Already gone".
-Removed remove(const Ground& ground, const Location& at);
+// Removes the cleared entry for good, relative to its held parent folder, once `confirm` finds
+// it still the one judged: a folder with everything below it (links inside removed as links,
+// never followed, working on open folder descriptors, never crossing into another file
+// system: a folder holding a mount point is refused whole), anything else as itself. An entry
+// that was not there when judged is "not there"; one that left since, "Already gone".
+Removed remove(const Ground& ground, const Cleared& cleared);
 
 // The refusal when another file system is mounted anywhere below the folder `actual` (a path
 // from the root with no link on it, which the caller names `shown`), or on the folder itself
@@ -30,9 +31,9 @@ Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts 
 // The user's sentence for a failed removal with this system error number.
 std::string explain_io(int error_number);
 
-// Removes what the target names only when it is green junk outside the Trash, reached
-// without a link; the two container-tool pseudo-paths go to the container tool's prune.
-Removed delete_green(const Ground& ground, const Target& target);
+// Removes green junk cleared for it; the two container-tool pseudo-paths go to the container
+// tool's prune.
+Removed delete_green(const Ground& ground, const Cleared& cleared);
 
 // Runs the container tool's client with these three words.
 Removed docker_prune(const std::array<std::string_view, 3>& words);

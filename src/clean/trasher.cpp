@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "clean/guard.h"
 #include "clean/refusals.h"
 #include "clean/scripts.h"
 #include "core/errors.h"
@@ -67,31 +66,8 @@ Removed unless_same(const Ground& ground, const Location& at) {
 
 }  // namespace
 
-Removed delete_manual(const Ground& ground, const Target& target, bool confirmed) {
-    if (auto ok = guard::usable(target.path); !ok) return ok;
-    if (!confirmed) return std::unexpected(refusal::delete_unconfirmed());
-    if (auto ok = guard::check_picked(ground, target); !ok) return ok;
-    auto judged = guard::judge(ground, target);
-    if (judged.system_locked) return std::unexpected(refusal::part_of_macos(target.path));
-    if (judged.in_trash_any) return std::unexpected(refusal::in_trash_needs_confirmation(target.path));
-    auto at = guard::acting_on(target, false);
-    if (!at) return std::unexpected(std::move(at.error()));
-    return removal::remove(ground, **at);
-}
-
-Trashed do_trash(const Ground& ground, const Target& target) {
-    if (auto ok = guard::check(ground, target); !ok) return std::unexpected(std::move(ok.error()));
-    if (guard::judge(ground, target).in_trash_any) return std::unexpected(refusal::already_in_trash(target.path));
-    // A path that climbs out of a folder is treated as part of macOS everywhere.
-    if (paths::has_dotdot(target.path)) return std::unexpected(refusal::part_of_macos(target.path));
-    if (!target.location && target.unreached == ENOENT)
-        return std::unexpected(platform::move_failure(target.path, errors::os_text(ENOENT)));
-    auto at = guard::acting_on(target, false);
-    if (!at) return std::unexpected(std::move(at.error()));
-    return move_to_trash(ground, **at);
-}
-
-Trashed move_to_trash(const Ground& ground, const Location& at) {
+Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
+    const Location& at = cleared.at();
     between(at);
     if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));
     if (finder_moved(at)) return landed_name(ground, at);

@@ -4,11 +4,10 @@
 
 #include <limits>
 
-#include "clean/guard.h"
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
-#include "clean/refusals.h"
+#include "clean/policy.h"
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -19,7 +18,6 @@
 namespace uninstall {
 namespace {
 
-using safety::tiers::Tier;
 using safety::tiers::Tiers;
 
 // Only real file paths are moved: a pseudo-path names no file, and a relative path would
@@ -34,19 +32,14 @@ struct Moved {
     std::string trash_name;
 };
 
-// The refusals of the clean routes, judged on the path's text and on where it really is
-// (found once), the stricter answer winning; then the move of what was judged.
+// Judged as the clean routes judge a move to the Trash, then moved.
 std::expected<Moved, std::string> move_one(const clean::Ground& ground, const std::string& path) {
-    if (auto ok = clean::guard::usable(path); !ok) return std::unexpected(ok.error());
-    if (!paths::is_absolute(path)) return std::unexpected(clean::refusal::not_absolute());
-    clean::Target target = clean::locate(ground, path);
-    if (auto ok = clean::guard::check(ground, target); !ok) return std::unexpected(ok.error());
-    if (clean::guard::judge(ground, target).tier == Tier::red)
-        return std::unexpected(clean::refusal::is_protected(path));
-    auto moved = clean::trasher::do_trash(ground, target);
+    auto cleared = clean::policy::uninstall_entry(ground, path);
+    if (!cleared) return std::unexpected(std::move(cleared.error()));
+    auto moved = clean::trasher::move_to_trash(ground, *cleared);
     if (!moved) return std::unexpected(moved.error());
     // Where a link on the way was followed, what moved is named where it really was.
-    return Moved{target.location->through_link ? target.location->real : path, std::move(*moved)};
+    return Moved{cleared->at().through_link ? cleared->at().real : path, std::move(*moved)};
 }
 
 // "1 app uninstalled", "2 apps uninstalled".

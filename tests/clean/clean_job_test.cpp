@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "clean/log.h"
+#include "clean/policy.h"
 #include "clean/trasher.h"
 #include "commands/dispatch.h"
 #include "scan/caches.h"
@@ -28,10 +29,12 @@ using support::bytes_of;
 using support::present;
 using testing::ElementsAre;
 
-// The move to the Trash by its route handler, in a job of these rules.
+// The move to the Trash as the uninstaller judges it, in a job of these rules.
 clean::trasher::Trashed do_trash(const Tiers& tiers, const std::string& path) {
     const clean::Ground ground(tiers);
-    return clean::trasher::do_trash(ground, clean::locate(ground, path));
+    auto cleared = clean::policy::uninstall_entry(ground, path);
+    if (!cleared) return std::unexpected(cleared.error());
+    return clean::trasher::move_to_trash(ground, *cleared);
 }
 
 // History lines without their time stamps.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "clean/policy.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "support/hostile.h"
@@ -32,7 +33,9 @@ std::string message(const clean::removal::Removed& removed) { return removed ? "
 
 clean::removal::Removed clean_contents(const Tiers& tiers, const std::string& path) {
     const clean::Ground ground(tiers);
-    return clean::contents::clean_contents(ground, clean::locate(ground, path));
+    auto folder = clean::policy::contents_folder(ground, clean::locate(ground, path));
+    if (!folder) return std::unexpected(folder.error());
+    return clean::contents::clean_contents(ground, *folder);
 }
 
 TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {

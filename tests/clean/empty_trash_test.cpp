@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "clean/admin_delete.h"
+#include "clean/policy.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
@@ -23,7 +24,9 @@ constexpr uid_t NOBODY = 65534;
 
 clean::removal::Removed delete_trash_item(const Tiers& tiers, const std::string& path, bool confirmed) {
     const clean::Ground ground(tiers);
-    return clean::empty_trash::delete_trash_item(ground, clean::locate(ground, path), confirmed);
+    auto verdict = clean::policy::judge(ground, clean::CleanRequest{path, "", "trash", 0}, "immediate", confirmed);
+    if (!verdict.decision) return std::unexpected(verdict.decision.error());
+    return clean::empty_trash::delete_trash_item(ground, *verdict.decision);
 }
 
 void chown_tree(const std::string& path, uid_t uid) {

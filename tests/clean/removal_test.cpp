@@ -12,6 +12,7 @@
 
 #include "clean/guard.h"
 #include "clean/location.h"
+#include "clean/policy.h"
 #include "scan/docker.h"
 #include "support/fixture_docker.h"
 #include "support/child.h"
@@ -39,17 +40,22 @@ bool exists(const std::string& path) {
 
 std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
 
-// The path located in a job of the current home, then removed where it was found.
+// The path located in a job of the current home, cleared as the green junk every path here
+// is, then removed where it was found.
 clean::removal::Removed remove(const std::string& path) {
     const clean::Ground ground(Tiers::with_real_home());
     clean::Target target = clean::locate(ground, path);
     if (!target.location) return std::unexpected(clean::guard::unreached(target));
-    return clean::removal::remove(ground, *target.location);
+    auto cleared = clean::policy::green_deletion(ground, std::move(target));
+    if (!cleared) return std::unexpected(cleared.error());
+    return clean::removal::remove(ground, *cleared);
 }
 
 clean::removal::Removed delete_green(const Tiers& tiers, const std::string& path) {
     const clean::Ground ground(tiers);
-    return clean::removal::delete_green(ground, clean::locate(ground, path));
+    auto cleared = clean::policy::green_deletion(ground, clean::locate(ground, path));
+    if (!cleared) return std::unexpected(cleared.error());
+    return clean::removal::delete_green(ground, *cleared);
 }
 
 TEST(Remove, TextThatNamesNoEntryIsNeverLocated) {

@@ -1,0 +1,337 @@
+#include "clean/policy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+
+#include "clean/refusals.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "platform/trash.h"
+#include "scan/sandbox_caches.h"
+
+namespace clean::policy {
+
+// The one maker of clearances.
+struct Issuer {
+    static Cleared clear(Target target) { return Cleared(std::move(target)); }
+};
+
+namespace {
+
+using guard::Judged;
+using safety::tiers::Tier;
+
+// The sentence that refuses an act; none lets it run.
+using Refusal = std::optional<std::string>;
+
+std::atomic<std::uint64_t> decisions{0};
+
+void count() { decisions.fetch_add(1, std::memory_order_relaxed); }
+
+// Takes the target by reference, so a refusal worked out among the same arguments still sees it.
+Decision decided(Refusal refused, Target&& target) {
+    if (refused) return std::unexpected(std::move(*refused));
+    return Issuer::clear(std::move(target));
+}
+
+bool is_docker(std::string_view path) { return path == "docker://build-cache" || path == "docker://dangling-images"; }
+
+bool is_contents(std::string_view path) { return path.size() >= 2 && path.ends_with("/*"); }
+
+// The text names something at all: no NUL byte, and absolute unless it is a pseudo-path.
+Refusal unusable(std::string_view path) {
+    if (paths::has_nul(path)) return refusal::nul_byte();
+    if (!paths::is_absolute(path) && !safety::tiers::is_pseudo_path(path)) return refusal::not_absolute();
+    return std::nullopt;
+}
+
+// Protected data is never touched. A path the user picked by hand, who may take a link for
+// what it shows, is refused when it leads there too, although only the link would go. A path
+// with a ".." component is left to the route's own rules, which all refuse it.
+Refusal protected_data(const Target& target, const Judged& judged, bool picked = false) {
+    if (auto refused = unusable(target.path)) return refused;
+    if (paths::has_dotdot(target.path)) return std::nullopt;
+    if (judged.holds_protected || (picked && judged.leads_to_protected)) return refusal::is_protected(target.path);
+    return std::nullopt;
+}
+
+// The act needs the place found for the path, and (where `link_free`) reached without a link.
+Refusal unplaced(const Target& target, bool link_free) {
+    if (!target.location) return guard::unreached(target);
+    if (link_free && target.location->through_link) return refusal::through_link(target.path);
+    return std::nullopt;
+}
+
+// The home folder's .Trash is a folder, not a link to one.
+bool trash_is_real_folder(const Ground& ground) {
+    struct stat status {};
+    return ground.home() >= 0 && ::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
+// What every move to the Trash refuses once its route's own rules have passed.
+Refusal any_move_to_trash_refusal(const Target& target, const Judged& judged) {
+    const std::string& path = target.path;
+    if (judged.in_trash_any) return refusal::already_in_trash(path);
+    // A path that climbs out of a folder is treated as part of macOS everywhere.
+    if (paths::has_dotdot(path)) return refusal::part_of_macos(path);
+    if (!target.location && target.unreached == ENOENT)
+        return platform::move_failure(path, errors::os_text(ENOENT));
+    return unplaced(target, false);
+}
+
+// Green junk goes for good only where it lies as its path says: a link on the way would make
+// the judgement of the text worthless.
+Refusal green_junk_refusal(const Target& target, const Judged& judged) {
+    const std::string& path = target.path;
+    if (judged.tier != Tier::green) return refusal::not_green(path);
+    if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(path);
+    if (judged.holds_protected) return refusal::is_protected(path);
+    return unplaced(target, true);
+}
+
+// The container tool's two pseudo-paths go to its prune, which never depends on the tier.
+Refusal green_deletion_refusal(const Target& target, const Judged& judged) {
+    if (is_docker(target.path)) return std::nullopt;
+    return green_junk_refusal(target, judged);
+}
+
+// Emptying a folder must not reach protected data through the folder itself: the folder may
+// not hold it, nor lie in a protected place (the thumbnail folder's entries are removed
+// without a tier test of their own).
+Refusal contents_folder_refusal(const Ground& ground, const Target& target) {
+    const std::string& path = target.path;
+    if (!is_contents(path)) return refusal::not_contents_pattern(path);
+    const std::string folder = path.substr(0, path.size() - 2);
+    if (!paths::is_absolute(folder) || paths::has_nul(folder)) return refusal::not_contents_pattern(path);
+    auto judged = guard::judge(ground, Target{folder, std::nullopt, 0});
+    const auto& rules = ground.rules();
+    bool refused = judged.holds_protected || judged.tier == Tier::red;
+    if (target.location) {
+        const std::string real = target.location->folder_real();
+        refused = refused || rules.holds_protected(real) || rules.classify(real) == Tier::red;
+    }
+    if (refused) return refusal::is_protected(path);
+    if (!target.location && target.unreached == ENOENT) return refusal::unlistable(folder, ENOENT);
+    return unplaced(target, true);
+}
+
+// The rules each entry of a request that stands for many, or of a job of its own, must pass.
+
+// The thumbnail folder's entries: anything but protected data or macOS's own.
+Refusal thumbnail_entry_refusal(const Ground& ground, const Target& entry) {
+    if (auto refused = unplaced(entry, false)) return refused;
+    const auto& rules = ground.rules();
+    const Location& at = *entry.location;
+    if (rules.holds_protected(at.real) || rules.is_system_locked(at.real)) return refusal::is_protected(entry.path);
+    return std::nullopt;
+}
+
+// An uninstall moves each path to the Trash, refused where a clean route would refuse it.
+Refusal uninstall_refusal(const Target& target, const Judged& judged) {
+    const std::string& path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (!paths::is_absolute(path)) return refusal::not_absolute();
+    if (auto refused = protected_data(target, judged)) return refused;
+    if (judged.tier == Tier::red) return refusal::is_protected(path);
+    return any_move_to_trash_refusal(target, judged);
+}
+
+// Automatic emptying removes every due entry of the Trash except what holds protected data.
+Refusal due_trash_item_refusal(const Ground& ground, const Location& entry) {
+    if (ground.rules().holds_protected(entry.real)) return refusal::is_protected(entry.shown);
+    return std::nullopt;
+}
+
+// One function per route: its refusals in their order.
+
+Refusal delete_trash_item_refusal(const Ground& ground, const Target& target, const Judged& judged, bool confirmed) {
+    const std::string& path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (!confirmed) return refusal::empty_unconfirmed();
+    if (!ground.tiers().is_in_trash(path)) return refusal::not_in_trash(path);
+    if (!trash_is_real_folder(ground)) return refusal::trash_not_real();
+    if (auto refused = protected_data(target, judged)) return refused;
+    // Inside the Trash by its text and by where it really is.
+    if (target.location && !judged.in_trash_all) return refusal::not_in_trash(path);
+    return unplaced(target, true);
+}
+
+// A snapshot and an app's cache group are named by pseudo-paths, which their acts decode.
+Refusal pseudo_path_refusal(const Target& target) {
+    if (paths::has_nul(target.path)) return refusal::nul_byte();
+    return std::nullopt;
+}
+
+Refusal empty_contents_refusal(const Ground& ground, const Target& target) {
+    const std::string_view path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (auto refused = unusable(path.substr(0, path.size() - 2))) return refused;
+    return contents_folder_refusal(ground, target);
+}
+
+// Routes a scan found its way to act only where the path leads without a link: the scan
+// never offers one, so a link there now was put in since.
+Refusal move_to_trash_refusal(const Target& target, const Judged& judged) {
+    if (auto refused = protected_data(target, judged)) return refused;
+    if (judged.tier == Tier::red) return refusal::is_protected(target.path);
+    if (target.location && target.location->through_link) return refusal::through_link(target.path);
+    return any_move_to_trash_refusal(target, judged);
+}
+
+// A hand-picked path bypasses the tier: only macOS's own and what the user protected stay.
+Refusal manual_trash_refusal(const Target& target, const Judged& judged) {
+    if (auto refused = protected_data(target, judged, true)) return refused;
+    if (judged.system_locked) return refusal::part_of_macos(target.path);
+    return any_move_to_trash_refusal(target, judged);
+}
+
+// Goes for good only when the user confirmed it. A link on the way is followed to where it
+// really leads, and judged there too.
+Refusal manual_delete_refusal(const Target& target, const Judged& judged, bool confirmed) {
+    const std::string& path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (!confirmed) return refusal::delete_unconfirmed();
+    if (auto refused = protected_data(target, judged, true)) return refused;
+    if (judged.system_locked) return refusal::part_of_macos(path);
+    if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(path);
+    return unplaced(target, false);
+}
+
+Refusal delete_green_refusal(const Target& target, const Judged& judged) {
+    if (auto refused = protected_data(target, judged)) return refused;
+    if (judged.tier != Tier::green) return refusal::not_green(target.path);
+    return green_deletion_refusal(target, judged);
+}
+
+Refusal route_refusal(const Ground& ground, const Routed& routed, bool confirmed) {
+    const Target& target = routed.target;
+    const Judged& judged = routed.judged;
+    switch (routed.route) {
+        case CleanRoute::DeleteTrashItem: return delete_trash_item_refusal(ground, target, judged, confirmed);
+        case CleanRoute::DeleteSnapshot:
+        case CleanRoute::CleanAppCaches: return pseudo_path_refusal(target);
+        case CleanRoute::EmptyContents: return empty_contents_refusal(ground, target);
+        case CleanRoute::MoveToTrash: return move_to_trash_refusal(target, judged);
+        case CleanRoute::ManualTrash: return manual_trash_refusal(target, judged);
+        case CleanRoute::ManualDelete: return manual_delete_refusal(target, judged, confirmed);
+        case CleanRoute::DeleteGreen: return delete_green_refusal(target, judged);
+        case CleanRoute::SkipProtected: break;
+    }
+    return refusal::never_touched();
+}
+
+CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::string_view method) {
+    const std::string& path = request.path;
+    const std::string& category = request.category;
+    if (category == "trash") return CleanRoute::DeleteTrashItem;
+    if (judged.in_trash_any) return CleanRoute::DeleteTrashItem;
+    if (category == "app_datacaches") return CleanRoute::CleanAppCaches;
+    if (category == "snapshots") return CleanRoute::DeleteSnapshot;
+    if (is_contents(path)) return CleanRoute::EmptyContents;
+    if (category == "manual_delete") return CleanRoute::ManualDelete;
+    if (category == "manual") return CleanRoute::ManualTrash;
+    switch (judged.tier) {
+        case Tier::amber: return CleanRoute::MoveToTrash;
+        case Tier::red: return CleanRoute::SkipProtected;
+        case Tier::green: break;
+    }
+    if (method == "trash" && !is_docker(path)) return CleanRoute::MoveToTrash;
+    // Only what an app recreates is deleted outright; the user's own files, installers
+    // among them, go to the Trash whatever the method.
+    if (!judged.rebuilds) return CleanRoute::MoveToTrash;
+    return CleanRoute::DeleteGreen;
+}
+
+}  // namespace
+
+Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {
+    count();
+    Routed routed = route_for(ground, request, method);
+    Refusal refused = route_refusal(ground, routed, confirmed);
+    return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
+}
+
+Decision green_deletion(const Ground& ground, Target target) {
+    count();
+    const Judged judged = guard::judge(ground, target);
+    return decided(green_deletion_refusal(target, judged), std::move(target));
+}
+
+Decision contents_folder(const Ground& ground, Target target) {
+    count();
+    return decided(contents_folder_refusal(ground, target), std::move(target));
+}
+
+// The thumbnail folder lies outside the home, where no entry is green: it is emptied without
+// the tier tests, but only the one folder macOS names for this user right now.
+bool is_thumbnail_folder(const Location& inside) {
+    auto folder = paths::parent(inside.actual);
+    if (!folder || paths::file_name(*folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
+    auto expected = scan::sandbox_caches::quicklook_folder();
+    return expected && paths::equal(*expected, *folder);
+}
+
+Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {
+    count();
+    if (thumbnails) return decided(thumbnail_entry_refusal(ground, entry), std::move(entry));
+    const Judged judged = guard::judge(ground, entry);
+    return decided(green_junk_refusal(entry, judged), std::move(entry));
+}
+
+Decision uninstall_entry(const Ground& ground, std::string_view path) {
+    count();
+    Target target = locate(ground, path);
+    const Judged judged = guard::judge(ground, target);
+    return decided(uninstall_refusal(target, judged), std::move(target));
+}
+
+Decision trash_to_empty(const Ground& ground) {
+    count();
+    // A Trash that is a link could lead anywhere: then nothing is emptied.
+    Target trash = locate(ground, paths::join(ground.tiers().home(), ".Trash/*"));
+    return decided(unplaced(trash, true), std::move(trash));
+}
+
+Decision due_trash_entry(const Ground& ground, Location entry) {
+    count();
+    Refusal refused = due_trash_item_refusal(ground, entry);
+    std::string shown = entry.shown;
+    return decided(std::move(refused), Target{std::move(shown), std::move(entry), 0});
+}
+
+namespace testing {
+std::uint64_t judgements() { return decisions.load(std::memory_order_relaxed); }
+}  // namespace testing
+
+}  // namespace clean::policy
+
+namespace clean {
+
+std::string_view route_name(CleanRoute route) {
+    switch (route) {
+        case CleanRoute::DeleteTrashItem: return "DeleteTrashItem";
+        case CleanRoute::DeleteSnapshot: return "DeleteSnapshot";
+        case CleanRoute::CleanAppCaches: return "CleanAppCaches";
+        case CleanRoute::EmptyContents: return "EmptyContents";
+        case CleanRoute::MoveToTrash: return "MoveToTrash";
+        case CleanRoute::ManualTrash: return "ManualTrash";
+        case CleanRoute::ManualDelete: return "ManualDelete";
+        case CleanRoute::DeleteGreen: return "DeleteGreen";
+        case CleanRoute::SkipProtected: return "SkipProtected";
+    }
+    return "SkipProtected";
+}
+
+Routed route_for(const Ground& ground, const CleanRequest& request, std::string_view method) {
+    Target target = locate(ground, request.path);
+    const guard::Judged judged = guard::judge(ground, target);
+    const CleanRoute route = policy::route_of(request, judged, method);
+    return Routed{route, std::move(target), judged};
+}
+
+}  // namespace clean
