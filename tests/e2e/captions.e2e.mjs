@@ -158,7 +158,7 @@ async function main() {
     assert.ok(!/Finder|Put Back/.test(body), `the confirmation promises what this system lacks: ${body}`);
     await session.click(`${dialog('1 item to Trash?')}//button[normalize-space(.)="Move to Trash"]`);
     // The clean runs on its own thread: the cache is measured once it has landed.
-    await waitFor(async () => exists(at('.Trash/Tally')) || null, 30000, 'the cache in the Trash');
+    await waitFor(async () => exists('.Trash/Tally') || null, 30000, 'the cache in the Trash');
     await movedSummary(onDisk('.Trash/Tally'));
     assert.equal(exists(APP_CACHE), false, 'the cache left the Library');
     assert.equal(exists(`${APP_DATA}/ledger.db`), true, "the app's data stays");
@@ -182,7 +182,7 @@ async function main() {
     const body = await textOf(`${dialog('1 item to Trash?')}//p`);
     assert.ok(!body.includes('every copy'), `one copy stays, yet: ${body}`);
     await session.click(`${dialog('1 item to Trash?')}//button[normalize-space(.)="Move to Trash"]`);
-    await waitFor(async () => exists(at('.Trash/report 2.pdf')) || null, 30000, 'the copy in the Trash');
+    await waitFor(async () => exists('.Trash/report 2.pdf') || null, 30000, 'the copy in the Trash');
     const moved = onDisk('.Trash/report 2.pdf');
     await movedSummary(moved);
     await session.waitFor('//h1[starts-with(normalize-space(.), "Documents")]');
