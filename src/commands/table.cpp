@@ -139,9 +139,9 @@ constexpr Command ROWS[] = {
         scan::breakdown::start_breakdown(call.app);
         return answer();
     }),
-    row("app_icon", Runs::main, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),
+    row("app_icon", Runs::async, {"bundle"}, [](Call&, std::string bundle) { return answer(appicon::app_icon(bundle)); }),
     row("list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }),
-    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, std::string path, std::uint32_t size) {
+    row("screenshot_thumb", Runs::async, {"path", "size"}, [](Call&, std::string path, std::uint32_t size) {
         return answer(scan::screenshots::screenshot_thumb(path, size));
     }),
     row("reveal_screenshot", Runs::main, {"path"}, [](Call&, std::string path) {

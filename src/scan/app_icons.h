@@ -2,6 +2,7 @@
 // App icons for the page: a bundle's icon file, named by its CFBundleIconFile setting,
 // converted to a 64-pixel PNG data URL. Every answer, the absence of an icon included, is
 // kept for the life of the process, so each bundle is worked out at most once.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,11 @@ struct Cache {
 };
 extern Cache CACHE;
 }  // namespace cache
+
+// Numbers each conversion's file: icons are converted off the main thread, several at once.
+namespace conversion {
+extern std::atomic<std::uint64_t> N;
+}
 
 // "data:image/png;base64,..." of the bundle's icon, or "" when there is none. Only an
 // absolute path ending in ".app" without a ".." component is looked at (and cached).
