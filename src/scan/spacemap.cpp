@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "fs/fs_pool.h"
 #include "fs/fs_size.h"
 #include "fs/fs_util.h"
 #include "platform/folder_reader.h"
@@ -40,8 +41,8 @@ struct Look {
 };
 
 // One status call per entry and none for a folder the listing already names as one; only a
-// link is looked at again, to see whether it leads to a folder. The reader's names end in a
-// NUL, so they go to the system as they are.
+// link is looked at again, to see whether it leads to a folder. `name` must be followed by a
+// NUL, so it goes to the system as it is.
 Look look_at(int folder, std::string_view name, platform::EntryType type) {
     if (type == platform::EntryType::folder) return {true, 0};
     struct stat status;
@@ -62,8 +63,13 @@ struct Found {
     std::uint32_t name_at = 0, name_length = 0;
     std::uint32_t raw_at = 0, raw_length = 0;
     std::uint32_t order = 0;
+    platform::EntryType type = platform::EntryType::unknown;
     bool folder = false;
 };
+
+// Folders this large have their entries looked at on the walking pool, a range per thread.
+constexpr std::size_t SHARED_FROM = 2048;
+constexpr std::size_t SHARED_RANGE = 512;
 
 // Names never hold a NUL, so the zero padding of a short name sorts it before any longer one
 // it begins.
@@ -75,7 +81,7 @@ std::uint64_t head_of(std::string_view name) {
 
 // Largest first, then by name in byte order, then in reading order.
 void sort_found(std::vector<Found>& found, const std::string& names) {
-    std::stable_sort(found.begin(), found.end(), [&names](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [&names](const Found& a, const Found& b) {
         if (a.size != b.size) return a.size > b.size;
         if (a.head != b.head) return a.head < b.head;
         int by_name = std::string_view(names).substr(a.name_at, a.name_length).compare(
@@ -143,24 +149,43 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
         platform::EntryType type;
         while (reader.next(name, type)) {
             if (name == HIDDEN) continue;
-            Look look = look_at(fd, name, type);
-            if (!look.folder && look.size == 0) continue;
-            Found entry{.size = look.size, .order = static_cast<std::uint32_t>(found.size()), .folder = look.folder};
-            entry.raw_at = static_cast<std::uint32_t>(names.size());
-            entry.raw_length = static_cast<std::uint32_t>(name.size());
+            Found entry{.raw_at = static_cast<std::uint32_t>(names.size()),
+                        .raw_length = static_cast<std::uint32_t>(name.size()),
+                        .type = type};
             names += name;
-            if (text::is_utf8(name)) {
-                entry.name_at = entry.raw_at;
-                entry.name_length = entry.raw_length;
-            } else {
-                std::string shown = text::lossy(name);
-                entry.name_at = static_cast<std::uint32_t>(names.size());
-                entry.name_length = static_cast<std::uint32_t>(shown.size());
-                names += shown;
-            }
-            entry.head = head_of(std::string_view(names).substr(entry.name_at, entry.name_length));
+            names += '\0';  // the system takes each name as it is stored
             found.push_back(entry);
         }
+    }
+    // One status call per entry, side by side in a large folder.
+    auto look_at_range = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Look look = look_at(fd, std::string_view(names).substr(found[i].raw_at, found[i].raw_length), found[i].type);
+            found[i].folder = look.folder;
+            found[i].size = look.size;
+        }
+    };
+    if (found.size() >= SHARED_FROM) {
+        fs_pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
+    } else {
+        look_at_range(0, found.size());
+    }
+    // What takes no room is left out; the rest get their display names, in reading order.
+    std::erase_if(found, [](const Found& entry) { return !entry.folder && entry.size == 0; });
+    for (std::uint32_t i = 0; i < found.size(); ++i) {
+        Found& entry = found[i];
+        entry.order = i;
+        std::string_view raw = std::string_view(names).substr(entry.raw_at, entry.raw_length);
+        if (text::is_utf8(raw)) {
+            entry.name_at = entry.raw_at;
+            entry.name_length = entry.raw_length;
+        } else {
+            std::string shown = text::lossy(raw);
+            entry.name_at = static_cast<std::uint32_t>(names.size());
+            entry.name_length = static_cast<std::uint32_t>(shown.size());
+            names += shown;
+        }
+        entry.head = head_of(std::string_view(names).substr(entry.name_at, entry.name_length));
     }
     close(fd);
     sort_found(found, names);
