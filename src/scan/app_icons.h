@@ -1,7 +1,8 @@
 #pragma once
 // App icons for the page: a bundle's icon file, named by its CFBundleIconFile setting,
 // converted to a 64-pixel PNG data URL. Every answer, the absence of an icon included, is
-// kept for the life of the process, so each bundle is worked out at most once.
+// kept for the life of the process, so each bundle is worked out once (twice at most when two
+// calls for it run at the same moment, as calls run off the main thread, side by side).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
