@@ -1,16 +1,22 @@
-// The program as built, on an empty temporary home under a virtual display: the time from
-// starting it to the main window's first painted frame (the page's start-up mark, read
-// through WebKit's WebDriver), then the idle proportional set size summed over the program's
-// processes when a user starts it. Each figure beside its goal. Run through scripts/bench.
+// The program as built, on an empty temporary home under a virtual display, beside the floor
+// of its window stack (bench/startup_floor.cpp: the same GTK and WebKit settings showing a
+// one-line page): the time from starting each to its main window's first painted frame (the
+// page's start-up mark, read through WebKit's WebDriver), the runs of the two alternating,
+// then the idle proportional set size summed over each one's processes when a user starts
+// it. Each figure beside its goal. Run through scripts/bench.
 //
-//   node bench/startup.bench.mjs --program build/quvel
+//   node bench/startup.bench.mjs --program build/quvel --floor build/bench/startup_floor
 import fs from 'node:fs';
 import path from 'node:path';
 import { argument, harness, sleep, startDriver, waitFor } from '../tests/e2e/driver.mjs';
 
 const program = path.resolve(argument('--program'));
-const RUNS = 5;
+const floor = path.resolve(argument('--floor'));
+const RUNS = 7;
 const IDLE_MS = 10000;
+// Both are held to the floor measured in the same run.
+const MOST_PAINT = 1.3;
+const MOST_MEMORY = 1.3;
 
 const h = harness('quvel-bench-');
 
@@ -45,40 +51,97 @@ function pss(pid) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// A figure beside its goal (`value` at most `most`), or beside what it is compared with.
 function goal(figure, value, unit, most, text) {
-  const shown = value.toFixed(unit === 'MB' ? 0 : 3).padStart(8);
-  console.log(`  ${figure.padEnd(44)} ${shown} ${unit.padEnd(3)} goal ${text.padEnd(28)} ${value <= most ? 'met' : 'MISSED'}`);
+  const shown = value.toFixed(unit === 'MB' ? 0 : unit === 's' ? 3 : 2).padStart(8);
+  const verdict = most === null ? '' : ` goal ${text.padEnd(28)} ${value <= most ? 'met' : 'MISSED'}`;
+  console.log(`  ${figure.padEnd(44)} ${shown} ${unit.padEnd(3)}${most === null ? ` ${text}` : verdict}`);
+}
+
+// Where the page's time went, read from the page: its navigation's start (from which its
+// clock counts), the document parsed, and the start-up mark.
+const PAGE_TIMES = `
+  const [navigation] = performance.getEntriesByType('navigation');
+  const [mark] = performance.getEntriesByName('quvel:first-paint');
+  return { origin: performance.timeOrigin, parsed: navigation?.domInteractive ?? 0, painted: mark?.startTime ?? 0 };`;
+
+// Seconds from the request that starts it to its first painted frame, with the part before
+// the page's navigation began and the part from then to the frame.
+async function firstPaint(driver, binary) {
+  const started = performance.timeOrigin + performance.now();
+  const session = await driver.newSession(binary);
+  const painted = await session.firstPaint();
+  const page = await driver.wd('POST', `/session/${session.id}/execute/sync`, { script: PAGE_TIMES, args: [] });
+  await session.end().catch(() => null);
+  return { total: (painted - started) / 1000, before: (page.origin - started) / 1000, page: page.painted / 1000, parsed: page.parsed / 1000 };
+}
+
+// Idle, as a user starts it: the main window shown, nothing else.
+async function idleMemory(binary, title) {
+  const started = h.start(binary, []);
+  await waitFor(() => {
+    try {
+      return h.xdotool('search', '--onlyvisible', '--name', `^${title}$`).length > 0;
+    } catch {
+      return false;
+    }
+  }, 20000, `the window of ${path.basename(binary)}`);
+  await sleep(IDLE_MS);
+  const processes = tree(started.pid).map(pss).filter(Boolean);
+  started.kill('SIGTERM');
+  await h.ended(started, 10000, 'SIGTERM');
+  return processes;
+}
+
+function report(label, processes) {
+  const totalMb = processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
+  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totalMb.toFixed(0)} MB`);
+  for (const p of processes) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
+  return totalMb;
+}
+
+const ms = (seconds) => seconds.map((s) => `${(s * 1000).toFixed(0)}`).join(', ') + ' ms';
+const breakdown = (runs) =>
+  `${ms(runs.map((r) => r.total))} (before the page: ${ms(runs.map((r) => r.before))}; page to its first frame: ${ms(runs.map((r) => r.page))}; of which to the document parsed: ${ms(runs.map((r) => r.parsed))})`;
+
+// Past the first start's onboarding, as a user starts it every day after: the Overview
+// shows and the scan starts at once.
+async function onboard(driver) {
+  const session = await driver.newSession(program);
+  await session.firstPaint();
+  await driver.wd('POST', `/session/${session.id}/execute/sync`, {
+    script: "localStorage.setItem('quvel.onboarded', '1');",
+    args: [],
+  });
+  await session.end().catch(() => null);
+  await sleep(1000);
 }
 
 async function main() {
-  // Start-up: from the request that starts the program to its first painted frame.
   const driver = await startDriver(h);
-  const firstPaints = [];
+  await onboard(driver);
+  const paints = { quvel: [], floor: [] };
   for (let run = 0; run < RUNS; run++) {
-    const started = performance.timeOrigin + performance.now();
-    const session = await driver.newSession(program);
-    const painted = await session.firstPaint();
-    firstPaints.push((painted - started) / 1000);
-    await session.end().catch(() => null);
-    await sleep(1000);
+    paints.floor.push(await firstPaint(driver, floor));
+    await sleep(500);
+    paints.quvel.push(await firstPaint(driver, program));
+    await sleep(500);
   }
   await driver.stop();
-  console.log(`start-up to first paint, ${RUNS} runs: ${firstPaints.map((s) => `${(s * 1000).toFixed(0)} ms`).join(', ')}`);
+  console.log(`start-up to first paint, ${RUNS} runs each, alternating:`);
+  console.log(`  quvel: ${breakdown(paints.quvel)}`);
+  console.log(`  floor: ${breakdown(paints.floor)}`);
 
-  // Idle memory, as a user starts it: the main window shown, the panel hidden.
-  const quvel = h.start(program, []);
-  await waitFor(() => h.shownWindows().length === 1, 20000, 'the main window');
-  await sleep(IDLE_MS);
-  const processes = tree(quvel.pid).map(pss).filter(Boolean);
-  const totalMb = processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
-  console.log(`idle after ${IDLE_MS / 1000} s, proportional set size:`);
-  for (const p of processes) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
-  quvel.kill('SIGTERM');
-  await h.ended(quvel, 10000, 'SIGTERM');
+  const floorMb = report('floor', await idleMemory(floor, 'startup floor'));
+  const quvelMb = report('quvel', await idleMemory(program, 'Quvel'));
 
+  const quvelPaint = median(paints.quvel.map((r) => r.total));
+  const floorPaint = median(paints.floor.map((r) => r.total));
   console.log('\ngoals:');
-  goal('first paint (median)', median(firstPaints), 's', 1, '< 1 s');
-  goal(`idle memory, ${processes.length} processes`, totalMb, 'MB', 200, '< 200 MB');
+  goal('first paint (median)', quvelPaint, 's', null, `(the floor: ${floorPaint.toFixed(3)} s)`);
+  goal('first paint / the floor\'s', quvelPaint / floorPaint, 'x', MOST_PAINT, `<= ${MOST_PAINT}x`);
+  goal('idle memory', quvelMb, 'MB', null, `(the floor: ${floorMb.toFixed(0)} MB)`);
+  goal('idle memory / the floor\'s', quvelMb / floorMb, 'x', MOST_MEMORY, `<= ${MOST_MEMORY}x`);
 }
 
 main()

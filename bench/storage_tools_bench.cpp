@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -214,6 +215,30 @@ std::vector<std::string> candidates(const std::vector<std::string>& roots) {
     return out;
 }
 
+// The listing and its floor timed in turns, so that the machine's load falls on both alike:
+// the median of each, in seconds.
+std::pair<double, double> listing_beside_floor(const safety::tiers::Tiers& tiers, const std::string& folder) {
+    constexpr int TURNS = 41;
+    std::vector<double> listing, floor;
+    auto seconds = [](auto&& work) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int turn = 0; turn < TURNS; ++turn) {
+        listing.push_back(seconds([&] { benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, folder)); }));
+        floor.push_back(seconds([&] { benchmark::DoNotOptimize(status_calls(folder)); }));
+    }
+    std::sort(listing.begin(), listing.end());
+    std::sort(floor.begin(), floor.end());
+    return {listing[TURNS / 2], floor[TURNS / 2]};
+}
+
+// Each figure beside its goal: `value` must be at most `most`.
+void goal(std::string_view figure, double value, std::string_view unit, double most, std::string_view goal_text) {
+    fmt::print("  {:<52} {:>8.2f} {:<3} goal {:<22} {}\n", figure, value, unit, goal_text, value <= most ? "met" : "MISSED");
+}
+
 void print_ratios(const Collector& collector, const std::string& own, const std::vector<Peer>& peers) {
     auto mine = collector.seconds.find(own);
     if (mine == collector.seconds.end()) return;
@@ -296,21 +321,20 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
 
-        if (auto found = collector.seconds.find("space map listing"); found != collector.seconds.end()) {
-            fmt::print("\nspace map listing of {} entries: {:.1f} ms per listing (goal: under 50 ms)\n",
-                       wide_listing->listing.entries.size(), found->second * 1000);
-            if (auto floor = collector.seconds.find("status calls alone"); floor != collector.seconds.end()) {
-                fmt::print("  one status call per entry and nothing else: {:.1f} ms ({:.2f}x the time of the listing)\n",
-                           floor->second * 1000, floor->second / found->second);
-            }
-        }
         print_ratios(collector, "space map sizing", map_peers);
         print_ratios(collector, "duplicate finder", finder_peers);
+
+        const auto [listed, bare] = listing_beside_floor(tiers, wide);
+        fmt::print("\nspace map listing of {} entries, median of turns with its floor: {:.1f} ms; one status call per "
+                   "entry and nothing else: {:.1f} ms\n",
+                   wide_listing->listing.entries.size(), listed * 1000, bare * 1000);
+        fmt::print("\ngoals:\n");
+        goal("space map listing / one status call per entry", listed / bare, "x", 1.2, "<= 1.20x");
         auto finder = collector.seconds.find("duplicate finder");
-        auto floor = collector.seconds.find("sha256sum (the floor)");
-        if (finder != collector.seconds.end() && floor != collector.seconds.end()) {
-            fmt::print("  duplicate finder / sha256sum over the same candidates: {:.2f} (goal: at most 1.20)\n",
-                       finder->second / floor->second);
+        auto hashing = collector.seconds.find("sha256sum (the floor)");
+        if (finder != collector.seconds.end() && hashing != collector.seconds.end()) {
+            goal("duplicate finder / sha256sum over the same candidates", finder->second / hashing->second, "x", 1.2,
+                 "<= 1.20x");
         }
     } catch (const std::exception& error) {
         fmt::print(stderr, "storage_tools_bench: {}\n", error.what());

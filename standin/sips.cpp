@@ -1,33 +1,58 @@
 // `sips` on Linux, for the one conversion the program asks of it:
 //     sips -s format png --resampleHeightWidthMax SIZE INPUT --out OUTPUT
-// A PNG or JPEG input is scaled with GdkPixbuf so that its longest side is SIZE pixels (its
-// proportions kept) and written to OUTPUT as a PNG; on success the input and output paths
-// are printed as sips prints them. Any other argument set, and any other kind of image,
-// fails with an error on standard error and a non-zero status, as sips does with a file it
-// cannot convert. Only the PNG and JPEG decoders ever see the input.
+// A PNG or JPEG input is scaled so that its longest side is SIZE pixels (its proportions
+// kept) and written to OUTPUT as a PNG; on success the input and output paths are printed as
+// sips prints them. Any other argument set, and any other kind of image, fails with an error
+// on standard error and a non-zero status, as sips does with a file it cannot convert.
+//
+// The input may be anything a home holds, so its cost is bounded before it is decoded: a
+// file above 100 MB is refused unread, its dimensions are read from its header and an image
+// above the pixel budget is refused, and nothing is ever held whole. Large PNGs are decoded
+// a row at a time straight into the scaled image; JPEGs are decoded at a reduced scale by
+// libjpeg itself, and a progressive JPEG, which libjpeg holds whole, only when that fits.
+// The input is read without changing its access time.
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files.h"
 
 namespace {
 
-// Larger requests are refused rather than filling the memory.
-constexpr unsigned LARGEST_SIDE = 16384;
+// Larger requests are refused: the scaled image is held whole (16 MB at this size).
+constexpr unsigned LARGEST_SIDE = 2048;
+// A screenshot is far below this; anything above is refused before a byte is read.
+constexpr off_t LARGEST_FILE = 100'000'000;
+// An 8K screen (7680 x 4320) is 33.2 million pixels and a 6K one (6016 x 3384) 20.4
+// million: both render, with room for a larger panel. It bounds the time a decode takes.
+constexpr std::uint64_t PIXEL_BUDGET = 50'000'000;
+// No real screen is wider or taller; it bounds the one source row a decode holds.
+constexpr std::uint32_t LONGEST_SOURCE_SIDE = 32'768;
+// Images up to this many pixels are decoded whole (16 MB at four bytes a pixel) and then
+// scaled; larger PNGs stream row by row, and a larger interlaced PNG, which cannot, is refused.
+constexpr std::uint64_t WHOLE_DECODE_PIXELS = 4'194'304;
+// A progressive JPEG is decoded whole before it can be scaled: libjpeg keeps every DCT
+// coefficient of it (two bytes each), a 4K one with the usual 4:2:0 sampling in 25 MB.
+// One that needs more is refused.
+constexpr std::uint64_t PROGRESSIVE_COEFFICIENT_BYTES = 40'000'000;
+constexpr std::size_t READ_CHUNK = 64 * 1024;
 
 constexpr std::string_view PNG_MAGIC = "\x89PNG\r\n\x1a\n";
-constexpr std::string_view JPEG_MAGIC = "\xFF\xD8\xFF";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "Error: %s\n", message.c_str());
@@ -43,32 +68,351 @@ std::optional<unsigned> side(std::string_view text) {
     return value;
 }
 
-const char* decoder_for(std::string_view bytes) {
-    if (bytes.starts_with(PNG_MAGIC)) return "png";
-    if (bytes.starts_with(JPEG_MAGIC)) return "jpeg";
-    return nullptr;
+// The input, opened so that reading it leaves its access time as it was: O_NOATIME where
+// the system allows it (files we own), else the time is put back when it is closed.
+struct Input {
+    int fd = -1;
+    struct stat before {};
+    bool put_back_atime = false;
+
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input() {
+        if (fd < 0) return;
+        if (put_back_atime) {
+            const struct timespec times[2] = {before.st_atim, {0, UTIME_OMIT}};
+            (void)::futimens(fd, times);
+        }
+        ::close(fd);
+    }
+};
+
+// A regular file of at most LARGEST_FILE bytes, or the reason it is refused. O_NONBLOCK
+// keeps a FIFO from holding the open.
+std::optional<std::string> open_input(const std::string& path, Input& input) {
+    constexpr int FLAGS = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    input.fd = ::open(path.c_str(), FLAGS | O_NOATIME);
+    if (input.fd < 0 && errno == EPERM) {
+        input.fd = ::open(path.c_str(), FLAGS);
+        input.put_back_atime = input.fd >= 0;
+    }
+    if (input.fd < 0) return "not a valid file";
+    if (::fstat(input.fd, &input.before) != 0 || !S_ISREG(input.before.st_mode)) return "not a valid file";
+    if (input.before.st_size > LARGEST_FILE) return "the file is too large to render";
+    return std::nullopt;
 }
 
-GdkPixbuf* decode(std::string_view bytes, const char* type) {
+// Sequential reads of the input, never past LARGEST_FILE bytes.
+struct Reader {
+    int fd;
+    std::uint64_t taken = 0;
+
+    // Up to `size` bytes into `into`; 0 at the end or on an error.
+    std::size_t read(void* into, std::size_t size) {
+        if (taken >= static_cast<std::uint64_t>(LARGEST_FILE)) return 0;
+        size = std::min<std::uint64_t>(size, LARGEST_FILE - taken);
+        for (;;) {
+            ssize_t got = ::read(fd, into, size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return 0;
+            taken += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+    }
+
+    bool read_exactly(void* into, std::size_t size) {
+        auto* at = static_cast<unsigned char*>(into);
+        while (size > 0) {
+            std::size_t got = read(at, size);
+            if (got == 0) return false;
+            at += got;
+            size -= got;
+        }
+        return true;
+    }
+
+    bool skip(std::uint64_t size) {
+        if (::lseek(fd, static_cast<off_t>(size), SEEK_CUR) < 0) return false;
+        taken += size;
+        return true;
+    }
+};
+
+enum class Kind { png, jpeg };
+
+// What the header says, before anything is decoded.
+struct Header {
+    Kind kind = Kind::png;
+    std::uint32_t width = 0, height = 0;
+    // An interlaced PNG or a progressive JPEG: one that cannot be decoded a row at a time.
+    bool layered = false;
+    // What a progressive JPEG's coefficients take while it is decoded.
+    std::uint64_t coefficient_bytes = 0;
+};
+
+std::uint32_t big_endian(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
+    return value;
+}
+
+// The IHDR chunk, which the format puts first.
+std::optional<Header> png_header(Reader& reader) {
+    unsigned char chunk[25];
+    if (!reader.read_exactly(chunk, sizeof chunk)) return std::nullopt;
+    if (big_endian(chunk, 4) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return std::nullopt;
+    return Header{Kind::png, big_endian(chunk + 8, 4), big_endian(chunk + 12, 4), chunk[20] != 0};
+}
+
+// 64 coefficients of two bytes for every 8 x 8 block of every component, the blocks of a
+// subsampled component fewer in proportion; `sampling` holds three bytes per component.
+std::uint64_t coefficient_bytes(const Header& header, const unsigned char* sampling, unsigned components) {
+    unsigned most_h = 1, most_v = 1;
+    for (unsigned c = 0; c < components; ++c) {
+        most_h = std::max(most_h, unsigned{sampling[c * 3 + 1]} >> 4);
+        most_v = std::max(most_v, unsigned{sampling[c * 3 + 1]} & 0x0F);
+    }
+    std::uint64_t bytes = 0;
+    for (unsigned c = 0; c < components; ++c) {
+        unsigned h = std::max(1u, unsigned{sampling[c * 3 + 1]} >> 4), v = std::max(1u, unsigned{sampling[c * 3 + 1]} & 0x0F);
+        std::uint64_t across = (std::uint64_t{header.width} * h + 8 * most_h - 1) / (8 * most_h);
+        std::uint64_t down = (std::uint64_t{header.height} * v + 8 * most_v - 1) / (8 * most_v);
+        bytes += across * down * 128;
+    }
+    return bytes;
+}
+
+// The frame header (SOFn), found by stepping over the segments before it.
+std::optional<Header> jpeg_header(Reader& reader) {
+    for (;;) {
+        unsigned char byte = 0;
+        if (!reader.read_exactly(&byte, 1)) return std::nullopt;
+        if (byte != 0xFF) return std::nullopt;
+        unsigned char marker = 0xFF;
+        while (marker == 0xFF) {
+            if (!reader.read_exactly(&marker, 1)) return std::nullopt;
+        }
+        // Markers without a length.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        // The image data or its end before any frame header.
+        if (marker == 0xDA || marker == 0xD9 || marker == 0xD8) return std::nullopt;
+        unsigned char length_bytes[2];
+        if (!reader.read_exactly(length_bytes, 2)) return std::nullopt;
+        std::uint32_t length = big_endian(length_bytes, 2);
+        if (length < 2) return std::nullopt;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            if (!reader.skip(length - 2)) return std::nullopt;
+            continue;
+        }
+        // Only baseline, extended and progressive Huffman frames are decoded.
+        if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2) return std::nullopt;
+        unsigned char frame_bytes[6 + 3 * 255];
+        if (length < 8 || length > sizeof frame_bytes + 2 || !reader.read_exactly(frame_bytes, length - 2)) {
+            return std::nullopt;
+        }
+        Header header{Kind::jpeg, big_endian(frame_bytes + 3, 2), big_endian(frame_bytes + 1, 2), marker == 0xC2};
+        unsigned components = frame_bytes[5];
+        if (components == 0 || length - 8 < 3 * components) return std::nullopt;
+        if (header.layered) header.coefficient_bytes = coefficient_bytes(header, frame_bytes + 6, components);
+        return header;
+    }
+}
+
+std::optional<Header> read_header(Reader& reader) {
+    unsigned char magic[8];
+    if (!reader.read_exactly(magic, 3)) return std::nullopt;
+    if (magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        if (::lseek(reader.fd, 2, SEEK_SET) < 0) return std::nullopt;
+        reader.taken = 2;
+        return jpeg_header(reader);
+    }
+    if (!reader.read_exactly(magic + 3, 5) || std::string_view(reinterpret_cast<char*>(magic), 8) != PNG_MAGIC) {
+        return std::nullopt;
+    }
+    return png_header(reader);
+}
+
+// Why the image is not decoded, when it is not.
+std::optional<std::string> refusal(const Header& header) {
+    if (header.width == 0 || header.height == 0) return "the image has no pixels";
+    if (header.width > LONGEST_SOURCE_SIDE || header.height > LONGEST_SOURCE_SIDE ||
+        std::uint64_t{header.width} * header.height > PIXEL_BUDGET) {
+        return "the image is too large to render (" + std::to_string(header.width) + " x " +
+               std::to_string(header.height) + " pixels)";
+    }
+    bool whole = std::uint64_t{header.width} * header.height <= WHOLE_DECODE_PIXELS;
+    if (header.kind == Kind::png && header.layered && !whole) return "the interlaced image is too large to render";
+    if (header.coefficient_bytes > PROGRESSIVE_COEFFICIENT_BYTES) return "the progressive image is too large to render";
+    return std::nullopt;
+}
+
+// The other side, scaled in proportion and never below one pixel.
+int scaled(std::uint32_t length, std::uint32_t longest, unsigned target) {
+    double value = std::round(static_cast<double>(length) * target / longest);
+    return value < 1 ? 1 : static_cast<int>(value);
+}
+
+struct Size {
+    int width, height;
+};
+
+Size target_size(const Header& header, unsigned target) {
+    std::uint32_t longest = std::max(header.width, header.height);
+    return {header.width >= header.height ? static_cast<int>(target) : scaled(header.width, longest, target),
+            header.height >= header.width ? static_cast<int>(target) : scaled(header.height, longest, target)};
+}
+
+// Refuses, inside the decoder, a frame other than the one the header announced.
+void check_frame(GdkPixbufLoader* loader, int width, int height, gpointer expected) {
+    const auto* header = static_cast<const Header*>(expected);
+    if (static_cast<std::uint32_t>(width) != header->width || static_cast<std::uint32_t>(height) != header->height) {
+        gdk_pixbuf_loader_set_size(loader, 0, 0);  // the decoders stop at a zero size
+    }
+}
+
+// Small images and JPEGs: GdkPixbuf's own decoder, told the size it must produce (libjpeg
+// then decodes at 1/2, 1/4 or 1/8 scale), fed in chunks.
+GdkPixbuf* decode_scaled(Reader& reader, const Header& header, Size size) {
     GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(header.kind == Kind::png ? "png" : "jpeg", &error);
     if (!loader) {
         g_clear_error(&error);
         return nullptr;
     }
-    bool fed = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+    gdk_pixbuf_loader_set_size(loader, size.width, size.height);
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(check_frame), const_cast<Header*>(&header));
+    std::vector<guchar> chunk(READ_CHUNK);
+    bool fed = true;
+    while (fed) {
+        std::size_t got = reader.read(chunk.data(), chunk.size());
+        if (got == 0) break;
+        fed = gdk_pixbuf_loader_write(loader, chunk.data(), got, &error);
+    }
     bool closed = gdk_pixbuf_loader_close(loader, fed ? &error : nullptr);
     g_clear_error(&error);
     GdkPixbuf* image = fed && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (image && (gdk_pixbuf_get_width(image) != size.width || gdk_pixbuf_get_height(image) != size.height)) {
+        image = nullptr;
+    }
     if (image) g_object_ref(image);
     g_object_unref(loader);
     return image;
 }
 
-// The other side, scaled in proportion and never below one pixel.
-int scaled(int length, int longest, unsigned target) {
-    double value = std::round(static_cast<double>(length) * target / longest);
-    return value < 1 ? 1 : static_cast<int>(value);
+// Averages source rows of RGBA into a smaller RGBA image as they arrive: every source pixel
+// falls in exactly one target pixel, weighted by its alpha so transparent pixels lend no colour.
+struct Shrinker {
+    std::uint32_t source_width, source_height;
+    GdkPixbuf* out;
+    std::vector<std::uint32_t> column_of;  // target column of each source column
+    std::vector<std::uint64_t> sums;       // per target column: r*a, g*a, b*a, a, pixels
+    int row = 0;                           // target row being filled
+
+    Shrinker(std::uint32_t width, std::uint32_t height, GdkPixbuf* target)
+        : source_width(width), source_height(height), out(target), column_of(width),
+          sums(static_cast<std::size_t>(gdk_pixbuf_get_width(target)) * 5) {
+        auto target_width = static_cast<std::uint64_t>(gdk_pixbuf_get_width(target));
+        for (std::uint32_t x = 0; x < width; ++x) column_of[x] = static_cast<std::uint32_t>(x * target_width / width);
+    }
+
+    int target_row_of(std::uint32_t y) const {
+        return static_cast<int>(std::uint64_t{y} * gdk_pixbuf_get_height(out) / source_height);
+    }
+
+    void flush() {
+        guchar* line = gdk_pixbuf_get_pixels(out) + static_cast<std::size_t>(row) * gdk_pixbuf_get_rowstride(out);
+        for (std::size_t x = 0; x < sums.size() / 5; ++x) {
+            std::uint64_t* s = &sums[x * 5];
+            std::uint64_t alpha = s[3];
+            for (int c = 0; c < 3; ++c) line[x * 4 + c] = alpha ? static_cast<guchar>(s[c] / alpha) : 0;
+            line[x * 4 + 3] = s[4] ? static_cast<guchar>(alpha / s[4]) : 0;
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+    }
+
+    void add(std::uint32_t y, const png_byte* pixels) {
+        int target = target_row_of(y);
+        if (target != row) {
+            flush();
+            row = target;
+        }
+        for (std::uint32_t x = 0; x < source_width; ++x) {
+            const png_byte* p = pixels + std::size_t{x} * 4;
+            std::uint64_t* s = &sums[std::size_t{column_of[x]} * 5];
+            s[0] += std::uint64_t{p[0]} * p[3];
+            s[1] += std::uint64_t{p[1]} * p[3];
+            s[2] += std::uint64_t{p[2]} * p[3];
+            s[3] += p[3];
+            s[4] += 1;
+        }
+        if (y + 1 == source_height) flush();
+    }
+};
+
+void png_read_from(png_structp png, png_bytep into, png_size_t size) {
+    if (!static_cast<Reader*>(png_get_io_ptr(png))->read_exactly(into, size)) png_error(png, "the file ends early");
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+void png_leave(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// libpng leaves by longjmp on any error in the data, so nothing between the setjmp and the
+// last libpng call may need destroying: the row and the shrinker belong to the caller.
+bool stream_rows(png_structp png, png_infop info, const Header& header, png_bytep row, Shrinker& shrinker) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != header.width || png_get_image_height(png, info) != header.height ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        return false;
+    }
+    // Every colour type and depth becomes 8-bit RGBA.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{header.width} * 4) return false;
+    for (std::uint32_t y = 0; y < header.height; ++y) {
+        png_read_row(png, row, nullptr);
+        shrinker.add(y, row);
+    }
+    return true;
+}
+
+// Large PNGs: decoded a row at a time into the scaled image, never held whole.
+GdkPixbuf* stream_png(Reader& reader, const Header& header, Size size) {
+    if (::lseek(reader.fd, 0, SEEK_SET) < 0) return nullptr;
+    reader.taken = 0;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_leave, png_quiet);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    GdkPixbuf* out = info ? gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size.width, size.height) : nullptr;
+    bool done = false;
+    if (out) {
+        png_set_read_fn(png, &reader, png_read_from);
+        png_set_user_limits(png, LONGEST_SOURCE_SIDE, LONGEST_SOURCE_SIDE);
+        // Text and colour-profile chunks are skipped rather than held when they are large.
+        png_set_chunk_malloc_max(png, 1 << 20);
+        std::vector<png_byte> row(std::size_t{header.width} * 4);
+        Shrinker shrinker(header.width, header.height, out);
+        done = stream_rows(png, info, header, row.data(), shrinker);
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!done && out) g_clear_object(&out);
+    return out;
+}
+
+GdkPixbuf* decode(Reader& reader, const Header& header, unsigned target) {
+    Size size = target_size(header, target);
+    if (header.kind == Kind::png && std::uint64_t{header.width} * header.height > WHOLE_DECODE_PIXELS) {
+        return stream_png(reader, header, size);
+    }
+    if (::lseek(reader.fd, 0, SEEK_SET) < 0) return nullptr;
+    reader.taken = 0;
+    return decode_scaled(reader, header, size);
 }
 
 bool write_png(GdkPixbuf* image, const std::string& path) {
@@ -96,30 +440,30 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[3]) != "png") return fail(std::string("unsupported format ") + argv[3]);
     auto target = side(argv[5]);
     if (!target) return fail(std::string("invalid size ") + argv[5]);
-    const std::string input = argv[6];
+    const std::string input_path = argv[6];
     const std::string output = argv[8];
 
-    auto bytes = files::read_regular(input);
-    const char* type = bytes ? decoder_for(*bytes) : nullptr;
-    if (!type) {
-        std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", input.c_str());
-        return fail("no file was specified");
+    GdkPixbuf* image = nullptr;
+    {
+        Input input;
+        if (auto refused = open_input(input_path, input)) {
+            std::fprintf(stderr, "Warning: %s %s - skipping\n", input_path.c_str(), refused->c_str());
+            return fail("no file was specified");
+        }
+        Reader reader{input.fd};
+        auto header = read_header(reader);
+        if (!header) {
+            std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", input_path.c_str());
+            return fail("no file was specified");
+        }
+        if (auto refused = refusal(*header)) return fail("Unable to render source image " + input_path + ": " + *refused);
+        image = decode(reader, *header, *target);
     }
-    GdkPixbuf* image = decode(*bytes, type);
-    if (!image) return fail("Unable to render source image " + input);
-
-    int width = gdk_pixbuf_get_width(image);
-    int height = gdk_pixbuf_get_height(image);
-    int longest = width > height ? width : height;
-    int new_width = width >= height ? static_cast<int>(*target) : scaled(width, longest, *target);
-    int new_height = height >= width ? static_cast<int>(*target) : scaled(height, longest, *target);
-    GdkPixbuf* resized = gdk_pixbuf_scale_simple(image, new_width, new_height, GDK_INTERP_BILINEAR);
+    if (!image) return fail("Unable to render source image " + input_path);
+    bool written = write_png(image, output);
     g_object_unref(image);
-    if (!resized) return fail("Unable to render destination image");
-    bool written = write_png(resized, output);
-    g_object_unref(resized);
     if (!written) return fail("Cannot write " + output + ": " + std::strerror(errno));
 
-    std::printf("%s\n  %s\n", input.c_str(), output.c_str());
+    std::printf("%s\n  %s\n", input_path.c_str(), output.c_str());
     return 0;
 }

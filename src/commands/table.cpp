@@ -140,10 +140,10 @@ constexpr Command ROWS[] = {
         scan::breakdown::start_breakdown(call.app);
         return answer();
     }),
-    row("app_icon", Runs::main, {"bundle"},
+    row("app_icon", Runs::async, {"bundle"},
         [](Call&, wire::Path bundle) { return answer(appicon::app_icon(bundle.bytes)); }),
     row("list_screenshots", Runs::main, [](Call&) { return answer(scan::screenshots::list_screenshots()); }),
-    row("screenshot_thumb", Runs::main, {"path", "size"}, [](Call&, wire::Path path, std::uint32_t size) {
+    row("screenshot_thumb", Runs::async, {"path", "size"}, [](Call&, wire::Path path, std::uint32_t size) {
         return answer(scan::screenshots::screenshot_thumb(path.bytes, size));
     }),
     row("reveal_screenshot", Runs::main, {"path"}, [](Call&, wire::Path path) {

@@ -47,7 +47,9 @@ bool equal(std::string_view a, std::string_view b) { return components(a) == com
 
 std::string join(std::string_view base, std::string_view relative) {
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
-    std::string out(base);
+    std::string out;
+    out.reserve(base.size() + 1 + relative.size());
+    out = base;
     if (relative.empty()) return out;
     if (!out.empty() && out.back() != '/') out += '/';
     out += relative;

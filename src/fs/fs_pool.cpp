@@ -6,6 +6,7 @@
 
 #include <tbb/global_control.h>
 #include <tbb/info.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -219,6 +220,13 @@ std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
         group.wait();
     });
     return job.total.load();
+}
+
+void for_ranges(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& part) {
+    pool().arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, std::max<std::size_t>(grain, 1)),
+                          [&](const tbb::blocked_range<std::size_t>& range) { part(range.begin(), range.end()); });
+    });
 }
 
 namespace testing {

@@ -4,6 +4,7 @@
 // parts of its tree to idle threads, and idle threads steal them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace scan::fs_pool {
@@ -15,6 +16,11 @@ std::size_t size();
 // (taken over), which is `root_name` inside `base` as fs_walk::walk takes it. Counts exactly
 // what the single-thread walk counts.
 std::uint64_t size_of_tree(int base, std::string root_name, int root_fd);
+
+// Runs `part` over the ranges of [0, count), at least `grain` long, on the pool's threads
+// (the caller's among them), and returns when every range is done: for many small steps
+// that need no order, such as one status call for each entry of a large folder.
+void for_ranges(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& part);
 
 namespace testing {
 // The most walks that ran at once on the pool since the last reset.

@@ -330,6 +330,57 @@ std::string Tiers::describe(std::string_view path) const {
     return "";
 }
 
+// A child's components are the folder's with its name added, so a rule folder no longer
+// than the folder decides for every child, and one a component longer leaves it to the name.
+Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
+    EntryAnswers answers;
+    if (unusable(folder)) return answers;
+    auto parts = paths::components(folder);
+    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return answers;
+    const Names names = rules_->names;
+
+    bool name_decides = false;
+    bool every = false;
+    for (const auto* folders : {&rules_->whitelist, &rules_->system_roots}) {
+        for (const Parts& rule : *folders) {
+            if (under(rule, parts, names)) every = true;
+            if (rule.size() == parts.size() + 1 && std::equal(rule.begin(), rule.end() - 1, parts.begin(), names)) {
+                name_decides = true;
+            }
+        }
+    }
+    if (every) {
+        answers.locked = true;
+    } else if (!name_decides) {
+        answers.locked = false;
+    }
+
+    const Parts& home = rules_->home;
+    if (same(home, parts, Names{})) return answers;  // the name is the place
+    if (inside(home, parts, Names{})) {
+        std::string_view first = parts[home.size()];
+        for (const auto& place : HOME_PLACES) {
+            if (place.first == first) {
+                answers.info = std::string(place.sentence);
+                return answers;
+            }
+        }
+    }
+    // The text tests below see the folder, a slash, then the name.
+    std::string base(folder);
+    if (base.empty() || base.back() != '/') base += '/';
+    static constexpr std::string_view TEXT_PLACES[] = {"/Applications", "/Volumes/", "/Users/Shared"};
+    for (std::string_view place : TEXT_PLACES) {
+        if (base.starts_with(place)) {
+            answers.info = describe(base + "x");  // any name gives this answer
+            return answers;
+        }
+        if (place.starts_with(base)) return answers;  // the name may complete it
+    }
+    answers.info = std::string();
+    return answers;
+}
+
 void to_json(Json& out, const ProtectedEntry& entry) {
     out = Json::object();
     out["key"] = entry.key;

@@ -4,6 +4,7 @@
 #include <array>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,15 @@ public:
     bool is_own_data(std::string_view path) const;
     // One fixed sentence about the place the path lies in, or the empty text.
     std::string describe(std::string_view path) const;
+
+    // What describe and is_system_locked answer for every entry directly inside `folder`
+    // (the folder joined with one name), worked out once for the folder; none where the
+    // entry's own name decides it (as inside "/" or the home folder), so ask per entry there.
+    struct EntryAnswers {
+        std::optional<std::string> info;
+        std::optional<bool> locked;
+    };
+    EntryAnswers answers_inside(std::string_view folder) const;
 
 private:
     struct Ruling;

@@ -14,6 +14,7 @@
 namespace appicon {
 
 cache::Cache cache::CACHE;
+std::atomic<std::uint64_t> conversion::N{0};
 
 namespace {
 
@@ -43,7 +44,9 @@ void store(const std::string& bundle, std::optional<std::string> url) {
 }
 
 std::optional<std::string> convert(const std::string& icon) {
-    auto png = scan::render::png_by_sips(icon, ICON_SIZE, fmt::format("quvel-icon-{}.png", static_cast<long>(::getpid())));
+    std::uint64_t number = conversion::N.fetch_add(1);
+    auto png = scan::render::png_by_sips(icon, ICON_SIZE,
+                                         fmt::format("quvel-icon-{}-{}.png", static_cast<long>(::getpid()), number));
     if (!png) return std::nullopt;
     return scan::render::data_url(*png);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // App icons for the page: a bundle's icon file, named by its CFBundleIconFile setting,
 // converted to a 64-pixel PNG data URL. Every answer, the absence of an icon included, is
-// kept for the life of the process, so each bundle is worked out at most once.
+// kept for the life of the process, so each bundle is worked out once (twice at most when two
+// calls for it run at the same moment, as calls run off the main thread, side by side).
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,11 @@ struct Cache {
 };
 extern Cache CACHE;
 }  // namespace cache
+
+// Numbers each conversion's file: icons are converted off the main thread, several at once.
+namespace conversion {
+extern std::atomic<std::uint64_t> N;
+}
 
 // "data:image/png;base64,..." of the bundle's icon, or "" when there is none. Only an
 // absolute path ending in ".app" without a ".." component is looked at (and cached).

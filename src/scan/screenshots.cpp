@@ -287,6 +287,7 @@ Shot shot_of(const std::string& path) {
 void remember(const std::vector<Shot>& shots) {
     std::lock_guard lock(found_set::SEEN.lock);
     found_set::SEEN.paths.clear();
+    found_set::SEEN.unrenderable.clear();
     for (const auto& shot : shots) {
         if (auto real = canonical(shot.path)) found_set::SEEN.paths.insert(std::move(*real));
     }

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -34,11 +36,14 @@ inline constexpr std::size_t MDLS_BATCH = 400;
 // seen, folders at it are not entered.
 inline constexpr int WALK_DEPTH = 6;
 
-// The canonical paths (absolute, every link resolved) of the last listing's shots.
+// The canonical paths (absolute, every link resolved) of the last listing's shots, and
+// those of them whose thumbnail could not be rendered, by path and modification time in
+// ms: a failure is not tried again until the file changes or the next listing.
 namespace found_set {
 struct Set {
     std::mutex lock;
     std::unordered_set<std::string> paths;
+    std::set<std::pair<std::string, std::uint64_t>> unrenderable;
 };
 extern Set SEEN;
 }  // namespace found_set

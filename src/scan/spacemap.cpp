@@ -10,6 +10,8 @@
 #include "core/text.h"
 #include "core/threads.h"
 #include "core/wire_path.h"
+#include "fs/fs_pool.h"
+#include "fs/fs_size.h"
 #include "fs/fs_util.h"
 #include "platform/folder_reader.h"
 #include "platform/home.h"
@@ -32,9 +34,62 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool is_folder_at(int folder, std::string_view name) {
+// What the listing needs of an entry: whether it is a folder to measure later, else the
+// blocks it takes itself.
+struct Look {
+    bool folder = false;
+    std::uint64_t size = 0;
+};
+
+// One status call per entry and none for a folder the listing already names as one; only a
+// link is looked at again, to see whether it leads to a folder. `name` must be followed by a
+// NUL, so it goes to the system as it is.
+Look look_at(int folder, std::string_view name, platform::EntryType type) {
+    if (type == platform::EntryType::folder) return {true, 0};
     struct stat status;
-    return fstatat(folder, std::string(name).c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+    if (fstatat(folder, name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    if (S_ISDIR(status.st_mode)) return {true, 0};
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target;
+        if (fstatat(folder, name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode)) return {true, 0};
+    }
+    return {false, fs_size::allocated(status)};
+}
+
+// One entry as read, kept small so that sorting moves little: its name's display text and
+// its own bytes live in the listing's name store.
+struct Found {
+    std::uint64_t size = 0;
+    std::uint64_t head = 0;  // the first eight bytes of the name, big-endian: most comparisons end here
+    std::uint32_t name_at = 0, name_length = 0;
+    std::uint32_t raw_at = 0, raw_length = 0;
+    std::uint32_t order = 0;
+    platform::EntryType type = platform::EntryType::unknown;
+    bool folder = false;
+};
+
+// Folders this large have their entries looked at on the walking pool, a range per thread.
+constexpr std::size_t SHARED_FROM = 2048;
+constexpr std::size_t SHARED_RANGE = 512;
+
+// Names never hold a NUL, so the zero padding of a short name sorts it before any longer one
+// it begins.
+std::uint64_t head_of(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return head;
+}
+
+// Largest first, then by name in byte order, then in reading order.
+void sort_found(std::vector<Found>& found, const std::string& names) {
+    std::sort(found.begin(), found.end(), [&names](const Found& a, const Found& b) {
+        if (a.size != b.size) return a.size > b.size;
+        if (a.head != b.head) return a.head < b.head;
+        int by_name = std::string_view(names).substr(a.name_at, a.name_length).compare(
+            std::string_view(names).substr(b.name_at, b.name_length));
+        if (by_name != 0) return by_name < 0;
+        return a.order < b.order;
+    });
 }
 
 }  // namespace
@@ -86,41 +141,82 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
     auto opened = fs_util::open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
     const int fd = *opened;
-    QuickList result;
-    result.listing.path = std::string(folder);
-    auto& listed = result.listing.entries;
+    std::vector<Found> found;
+    std::string names;
     {
-        // One status call per file and none per folder: the listing's own entry types say
-        // which is which, and only what may be a link is asked again.
         std::vector<char> buffer;
         platform::FolderReader reader(fd, buffer);
         std::string_view name;
         platform::EntryType type;
         while (reader.next(name, type)) {
             if (name == HIDDEN) continue;
-            SpaceEntry entry;
-            entry.is_dir = type == platform::EntryType::folder ||
-                           (type != platform::EntryType::regular && is_folder_at(fd, name));
-            if (entry.is_dir) {
-                entry.sizing = true;
-            } else {
-                entry.size = fs_util::file_on_disk(fd, name);
-                if (entry.size == 0) continue;
-            }
-            entry.path = paths::join(folder, name);
-            entry.name = text::lossy(name);
-            // The Trash folder is emptied through the Trash screen, never moved as a whole.
-            entry.locked = tiers.is_system_locked(entry.path) || tiers.is_trash_folder(entry.path);
-            entry.info = tiers.describe(entry.path);
-            if (entry.is_dir) result.folders.push_back(entry.path);
-            listed.push_back(std::move(entry));
+            Found entry{.raw_at = static_cast<std::uint32_t>(names.size()),
+                        .raw_length = static_cast<std::uint32_t>(name.size()),
+                        .type = type};
+            names += name;
+            names += '\0';  // the system takes each name as it is stored
+            found.push_back(entry);
         }
     }
+    // One status call per entry, side by side in a large folder.
+    auto look_at_range = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Look look = look_at(fd, std::string_view(names).substr(found[i].raw_at, found[i].raw_length), found[i].type);
+            found[i].folder = look.folder;
+            found[i].size = look.size;
+        }
+    };
+    if (found.size() >= SHARED_FROM) {
+        fs_pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
+    } else {
+        look_at_range(0, found.size());
+    }
+    // What takes no room is left out; the rest get their display names, in reading order.
+    std::erase_if(found, [](const Found& entry) { return !entry.folder && entry.size == 0; });
+    for (std::uint32_t i = 0; i < found.size(); ++i) {
+        Found& entry = found[i];
+        entry.order = i;
+        std::string_view raw = std::string_view(names).substr(entry.raw_at, entry.raw_length);
+        if (text::is_utf8(raw)) {
+            entry.name_at = entry.raw_at;
+            entry.name_length = entry.raw_length;
+        } else {
+            std::string shown = text::lossy(raw);
+            entry.name_at = static_cast<std::uint32_t>(names.size());
+            entry.name_length = static_cast<std::uint32_t>(shown.size());
+            names += shown;
+        }
+        entry.head = head_of(std::string_view(names).substr(entry.name_at, entry.name_length));
+    }
     close(fd);
-    std::stable_sort(listed.begin(), listed.end(), [](const SpaceEntry& a, const SpaceEntry& b) {
-        if (a.size != b.size) return a.size > b.size;
-        return a.name < b.name;
-    });
+    sort_found(found, names);
+
+    QuickList result;
+    result.listing.path = std::string(folder);
+    auto& listed = result.listing.entries;
+    listed.reserve(found.size());
+    // Every entry of one folder lies in the same place, except in the few folders whose
+    // entries' names decide it.
+    const auto answers = tiers.answers_inside(folder);
+    // The Trash folder is emptied through the Trash screen, never moved as a whole.
+    const bool holds_trash = tiers.is_trash_folder(paths::join(folder, ".Trash"));
+    const std::string_view store(names);
+    std::vector<std::pair<std::uint32_t, std::size_t>> folders;  // reading order, place in the listing
+    for (const Found& entry : found) {
+        if (entry.folder) folders.emplace_back(entry.order, listed.size());
+        SpaceEntry& out = listed.emplace_back();
+        out.path = paths::join(folder, store.substr(entry.raw_at, entry.raw_length));
+        out.name = std::string(store.substr(entry.name_at, entry.name_length));
+        out.size = entry.size;
+        out.is_dir = out.sizing = entry.folder;
+        out.locked = answers.locked ? *answers.locked : tiers.is_system_locked(out.path);
+        if (holds_trash && tiers.is_trash_folder(out.path)) out.locked = true;
+        out.info = answers.info ? *answers.info : tiers.describe(out.path);
+    }
+    // The sizing thread measures in reading order.
+    std::sort(folders.begin(), folders.end());
+    result.folders.reserve(folders.size());
+    for (const auto& [order, at] : folders) result.folders.push_back(listed[at].path);
     return result;
 }
 

@@ -45,6 +45,17 @@ void store(const std::string& key, std::uint64_t modified, const std::string& ur
     thumb_cache::CACHE.entries.insert_or_assign(key, thumb_cache::Entry{modified, url});
 }
 
+bool failed_before(const std::string& real, std::uint64_t modified) {
+    std::lock_guard lock(found_set::SEEN.lock);
+    return found_set::SEEN.unrenderable.contains({real, modified});
+}
+
+// Kept with the listing that still holds the file, so the next listing tries again.
+void note_failure(const std::string& real, std::uint64_t modified) {
+    std::lock_guard lock(found_set::SEEN.lock);
+    if (found_set::SEEN.paths.contains(real)) found_set::SEEN.unrenderable.emplace(real, modified);
+}
+
 }  // namespace
 
 void to_json(Json& out, const ScreenshotFolder& folder) {
@@ -73,10 +84,15 @@ std::string screenshot_thumb(std::string_view path, std::uint32_t size) {
     // By the file's own bytes: two names that read alike are two screenshots.
     std::string key = fmt::format("{}@{}", *real, size);
     if (auto url = cached(key, modified)) return *url;
+    // A file sips could not render is not handed to it again while it stays the same.
+    if (failed_before(*real, modified)) return {};
 
     std::uint64_t number = render_thumb::N.fetch_add(1);
     auto png = render::png_by_sips(*real, size, fmt::format("quvel-thumb-{}-{}.png", static_cast<long>(::getpid()), number));
-    if (!png) return {};
+    if (!png) {
+        note_failure(*real, modified);
+        return {};
+    }
     std::string url = render::data_url(*png);
     store(key, modified, url);
     return url;

@@ -1,7 +1,9 @@
 #pragma once
 // The Screenshots screen's actions on listed screenshots: PNG thumbnails as data URLs
 // (cached for the life of the process), showing a file in Finder, and the screenshot
-// folder. A path the last listing did not answer is refused without a word.
+// folder. A path the last listing did not answer is refused without a word. Thumbnails are
+// rendered off the main thread, several at once: the caches take their locks only to look
+// up and to store, never while sips runs.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -52,7 +54,8 @@ std::optional<std::string> inside_screenshot_dir(std::string_view path);
 std::uint32_t clamp_thumb_size(std::uint32_t size);
 
 // "data:image/png;base64,..." of a listed screenshot at the clamped size, or "" when the
-// path is refused or the image cannot be rendered.
+// path is refused or the image cannot be rendered (once per file and modification time for
+// the listing's life: a failure is remembered, not retried).
 std::string screenshot_thumb(std::string_view path, std::uint32_t size);
 
 // Shows a listed screenshot selected in its Finder window; anything else is ignored.

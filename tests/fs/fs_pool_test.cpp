@@ -199,6 +199,17 @@ TEST(WalkPool, ATreeChangingUnderTheWalkGivesASumWithinWhatEverExisted) {
     }
 }
 
+TEST(WalkPool, RangesCoverEveryIndexOnce) {
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{511}, std::size_t{10'000}}) {
+        std::vector<std::atomic<int>> seen(count);
+        scan::fs_pool::for_ranges(count, 256, [&](std::size_t begin, std::size_t end) {
+            EXPECT_LT(begin, end);
+            for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+        });
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i].load(), 1) << i << " of " << count;
+    }
+}
+
 TEST(WalkPool, SplitPointHandsOverAboutHalfAtANameStart) {
     using scan::fs_walk::split_point;
     const std::string four = std::string("a\0bb\0c\0dd\0", 10);

@@ -299,6 +299,49 @@ TEST(Tiers, Describe) {
     EXPECT_EQ(tiers.describe("/opt/x"), "");
 }
 
+// The answers worked out once for a folder are those each entry inside it would get, and
+// they are worked out wherever the entry's name cannot change them.
+TEST(Tiers, AnswersInsideAFolderAreTheEntriesOwn) {
+    const Tiers tiers = bob();
+    struct Case {
+        std::string folder;
+        bool info_once, locked_once;
+    };
+    const Case cases[] = {
+        {"/", false, false},
+        {H, false, true},  // the name is the home place; no rule sits directly inside home
+        {H + "/", false, true},
+        {H + "/Music", true, true},
+        {H + "/Music/Logic", true, true},
+        {H + "/Library/Caches", true, false},  // the whitelisted Keep lies directly inside
+        {H + "/Library/Caches/Keep", true, true},
+        {H + "/Library/Caches/Keep/inner", true, true},
+        {H + "/./Library", true, true},
+        {"/Users", false, true},
+        {"/Users/Shared", true, true},
+        {"/Applications", true, true},
+        {"/Applications Old", true, true},
+        {"/Volumes", true, false},  // Work is whitelisted
+        {"/Volumes/Work", true, true},
+        {"/System", true, true},
+        {"/opt", true, true},
+        {"/opt/..", false, false},
+        {"relative/folder", false, false},
+    };
+    const std::string names[] = {"Music", "Applications", "Applications Old", "Shared", "SharedFiles", "Work",
+                                 "Keep", "keep", "Library", "System", "Volumes", "Users", "x", "Caches"};
+    for (const auto& c : cases) {
+        const auto answers = tiers.answers_inside(c.folder);
+        EXPECT_EQ(answers.info.has_value(), c.info_once) << c.folder;
+        EXPECT_EQ(answers.locked.has_value(), c.locked_once) << c.folder;
+        for (const auto& name : names) {
+            const std::string child = c.folder.ends_with('/') ? c.folder + name : c.folder + "/" + name;
+            if (answers.info) EXPECT_EQ(*answers.info, tiers.describe(child)) << child;
+            if (answers.locked) EXPECT_EQ(*answers.locked, tiers.is_system_locked(child)) << child;
+        }
+    }
+}
+
 TEST(BuiltinProtected, EightRowsWithTheirSwitches) {
     support::TempHome home;
     auto rows = safety::tiers::builtin_protected();

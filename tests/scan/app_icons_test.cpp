@@ -35,7 +35,10 @@ std::string converted(const FixtureTool& sips) {
     EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
               (std::vector<std::string>{"-s", "format", "png", "--resampleHeightWidthMax", "64"}));
     EXPECT_EQ(args[6], "--out");
-    EXPECT_EQ(args[7], scan::render::private_folder().value() + "/quvel-icon-" + std::to_string(getpid()) + ".png");
+    // Each conversion has a file of its own, as conversions run side by side.
+    const std::string prefix = scan::render::private_folder().value() + "/quvel-icon-" + std::to_string(getpid()) + "-";
+    EXPECT_TRUE(args[7].starts_with(prefix) && args[7].ends_with(".png")) << args[7];
+    EXPECT_EQ(args[7], prefix + std::to_string(appicon::conversion::N.load() - 1) + ".png");
     return args[5];
 }
 

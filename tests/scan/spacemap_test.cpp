@@ -110,6 +110,53 @@ TEST(SpaceMap, ListsFilesLargestFirstThenFoldersByNameAndDropsWhatTakesNoRoom) {
                                            R"("locked":false,"info":""})");
 }
 
+// A folder large enough that its entries are looked at on the walking pool: the same rules
+// hold for every entry, and the order is the same as for a small folder.
+TEST(SpaceMap, ALargeFolderIsListedByTheSameRules) {
+    support::FixtureHome home;
+    const std::string dir = home.folder("Downloads/many");
+    std::vector<std::string> expected_files, expected_folders;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "n" + std::to_string(i * 7919 % 3000);
+        switch (i % 6) {
+            case 0: home.file("Downloads/many/" + name, 0); break;  // takes no room
+            case 1: home.folder("Downloads/many/" + name); expected_folders.push_back(name); break;
+            case 2: home.symlink("Downloads/many/" + name, "n1"); break;  // a link to a file
+            default: home.file("Downloads/many/" + name, 4096 * (i % 4 + 1)); expected_files.push_back(name);
+        }
+    }
+    home.symlink("Downloads/many/to-folder", dir + "/" + expected_folders.front());
+    expected_folders.push_back("to-folder");
+
+    auto listed = quick_list(Tiers(home.home(), {}, {}), dir);
+    ASSERT_TRUE(listed.has_value()) << listed.error();
+    const auto& entries = listed->listing.entries;
+    ASSERT_EQ(entries.size(), expected_files.size() + expected_folders.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SpaceEntry& entry = entries[i];
+        EXPECT_EQ(entry.size, entry.is_dir ? 0 : allocated(entry.path)) << entry.name;
+        if (i == 0) continue;
+        const SpaceEntry& before = entries[i - 1];
+        EXPECT_TRUE(before.size > entry.size || (before.size == entry.size && before.name < entry.name))
+            << before.name << " before " << entry.name;
+    }
+    std::vector<std::string> folders;
+    for (const auto& entry : entries) {
+        if (entry.is_dir) folders.push_back(entry.name);
+    }
+    std::sort(expected_folders.begin(), expected_folders.end());
+    EXPECT_EQ(folders, expected_folders);
+    // Measured in reading order.
+    std::vector<std::string> folders_read;
+    const auto children = scan::fs_util::children(dir);
+    ASSERT_TRUE(children.has_value());
+    for (const auto& child : *children) {
+        const std::string name = child.substr(dir.size() + 1);
+        if (std::binary_search(expected_folders.begin(), expected_folders.end(), name)) folders_read.push_back(child);
+    }
+    EXPECT_EQ(listed->folders, folders_read);
+}
+
 TEST(SpaceMap, AFolderWithNothingWorthListingGivesNoEntriesAndNothingToMeasure) {
     support::FixtureHome home;
     const std::string dir = home.folder("Projects/bare");

@@ -3,6 +3,7 @@
 // failure matter.
 #include "scan/thumbnails.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,7 +101,10 @@ TEST(ScreenshotThumb, SizesAreBroughtIntoRangeAndEachRenderHasItsOwnFile) {
         {0, "96"}, {50, "96"}, {95, "96"}, {96, "96"}, {480, "480"}, {1400, "1400"}, {1401, "1400"}, {5000, "1400"},
         {4294967295u, "1400"},
     };
-    for (const auto& [asked, used] : cases) EXPECT_EQ(shots::screenshot_thumb(shot, asked), "") << asked;
+    for (const auto& [asked, used] : cases) {
+        ASSERT_EQ(list().size(), 1u);  // forgets the failure before, so every size is tried
+        EXPECT_EQ(shots::screenshot_thumb(shot, asked), "") << asked;
+    }
 
     auto calls = sips.calls();
     ASSERT_EQ(calls.size(), std::size(cases));
@@ -154,16 +158,16 @@ TEST(ScreenshotThumb, CachedPerFileAndSizeUntilTheFileChanges) {
         EXPECT_EQ(shots::screenshot_thumb(home / "Desktop/./Screenshot 1.png", 200), made);
         EXPECT_EQ(sips.call_count(), 0u);
         EXPECT_EQ(shots::screenshot_thumb(shot, 300), "");  // another size is another entry
-        EXPECT_EQ(shots::screenshot_thumb(shot, 300), "");  // and failures are not kept
-        EXPECT_EQ(sips.call_count(), 2u);
+        EXPECT_EQ(sips.call_count(), 1u);
 
         // Edited since: rendered anew.
         support::write_image(shot, 200, 400);
         home.set_times("Desktop/Screenshot 1.png", std::chrono::system_clock::now() + std::chrono::hours(1));
         EXPECT_EQ(shots::screenshot_thumb(shot, 200), "");
-        EXPECT_EQ(sips.call_count(), 3u);
+        EXPECT_EQ(sips.call_count(), 2u);
     }
     sysbin::testing::reset();
+    ASSERT_EQ(list().size(), 1u);  // a new listing tries what failed before
     const std::string again = shots::screenshot_thumb(shot, 200);
     EXPECT_EQ(size_of_url(again), std::pair(100, 200));
     FixtureTool sips("sips");
@@ -183,6 +187,46 @@ TEST(ScreenshotThumb, AnImageSipsCannotConvertAnswersEmptyEachTimeAndLeavesNoFil
     EXPECT_EQ(left_in_render_folder(), std::vector<std::string>{});
     EXPECT_TRUE(support::present(broken));
     EXPECT_TRUE(support::present(pdf));
+}
+
+TEST(ScreenshotThumb, AFailedRenderRunsSipsOncePerFileVersionUntilTheNextListing) {
+    support::FixtureHome home;
+    const std::string shot = home.text("Desktop/Screenshot 1.png", "x");
+    const std::string other = home.text("Desktop/Screenshot 2.png", "x");
+    ASSERT_EQ(list().size(), 2u);
+    FixtureTool sips("sips");
+    sips.set_status(1);
+    EXPECT_EQ(shots::screenshot_thumb(shot, 480), "");
+    EXPECT_EQ(shots::screenshot_thumb(shot, 480), "");
+    EXPECT_EQ(shots::screenshot_thumb(shot, 1200), "");  // the preview size too
+    EXPECT_EQ(sips.call_count(), 1u);
+    EXPECT_EQ(shots::screenshot_thumb(other, 480), "");  // another file is tried
+    EXPECT_EQ(sips.call_count(), 2u);
+
+    // Changed since: tried once more.
+    home.set_times("Desktop/Screenshot 1.png", std::chrono::system_clock::now() + std::chrono::hours(1));
+    EXPECT_EQ(shots::screenshot_thumb(shot, 480), "");
+    EXPECT_EQ(shots::screenshot_thumb(shot, 480), "");
+    EXPECT_EQ(sips.call_count(), 3u);
+
+    // The next listing forgets what failed.
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_EQ(shots::screenshot_thumb(shot, 480), "");
+    EXPECT_EQ(sips.call_count(), 4u);
+}
+
+TEST(ScreenshotThumb, ReadingTheScreenshotLeavesItsAccessTimeAlone) {
+    support::FixtureHome home;
+    const std::string shot = support::write_image(home / "Desktop/Screenshot 1.png", 800, 400);
+    ASSERT_EQ(list().size(), 1u);
+    // Older than its modification: a relatime mount would update it on any read.
+    const struct timespec times[2] = {{1'000'000'000, 0}, {UTIME_OMIT, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, shot.c_str(), times, 0), 0);
+    ASSERT_EQ(size_of_url(shots::screenshot_thumb(shot, 480)), std::pair(480, 240));
+    struct stat st {};
+    ASSERT_EQ(stat(shot.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1'000'000'000);
+    EXPECT_EQ(st.st_atim.tv_nsec, 0);
 }
 
 TEST(ScreenshotThumb, AStaleFileAtTheRenderNameIsNeverTakenForTheThumbnail) {

@@ -1,9 +1,16 @@
 // The Linux `sips` stand-in: the one conversion the program asks of it, and failures like
 // sips's own for everything else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 
+#include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/png.h"
@@ -24,6 +31,37 @@ sysbin::Output sips(std::vector<std::string> args) {
 std::vector<std::string> convert(const std::string& size, const std::string& in, const std::string& out) {
     return {"-s", "format", "png", "--resampleHeightWidthMax", size, in, "--out", out};
 }
+
+// One run's exit status and peak resident memory. It runs from a forked child, whose
+// children's usage then holds that run alone.
+struct Peak {
+    int status = -1;
+    long kb = 0;
+};
+
+Peak measured(const std::vector<std::string>& args) {
+    std::istringstream text(support::in_child([&] {
+        auto command = sysbin::cmd("sips");
+        command.args = args;
+        auto output = sysbin::run(command, 60s);
+        struct rusage usage {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return std::to_string(output ? output->status : -1) + " " + std::to_string(usage.ru_maxrss);
+    }));
+    Peak peak;
+    text >> peak.status >> peak.kb;
+    return peak;
+}
+
+// A progressive JPEG of one colour, drawn by ImageMagick (GdkPixbuf writes only baseline ones).
+void make_progressive_jpeg(const std::string& path, const std::string& size, const std::string& sampling) {
+    sysbin::Command convert{"/usr/bin/convert",
+                            {"-size", size, "xc:#3366cc", "-interlace", "JPEG", "-sampling-factor", sampling, path}};
+    ASSERT_EQ(sysbin::run(convert, 60s).value_or(sysbin::Output{}).status, 0);
+}
+
+// What the stand-in may take beyond what it takes for a tiny image.
+constexpr long MEMORY_ALLOWANCE_KB = 64 * 1024;
 
 TEST(SipsStandin, ScalesPngAndJpegToTheLongestSideAndWritesPng) {
     support::FixtureHome home;
@@ -82,6 +120,84 @@ TEST(SipsStandin, FailsOnOtherImagesAndArgumentsAndWritesNothing) {
     home.symlink("link.png", home / "target.png");
     EXPECT_NE(sips(convert("96", png, home / "link.png")).status, 0);
     EXPECT_FALSE(support::present(home / "target.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SipsStandin, RefusesHugeSparseAndTruncatedInputsWithBoundedMemory) {
+    support::FixtureHome home;
+    const std::string out = home / "out.png";
+    const std::string tiny = support::write_image(home / "tiny.png", 40, 30);
+    const Peak own = measured(convert("96", tiny, out));
+    ASSERT_EQ(own.status, 0);
+    ASSERT_GT(own.kb, 0);
+    std::filesystem::remove(out);
+
+    // A small file that declares 20000 x 20000 pixels.
+    const std::string declared = home.text("declared.png", support::png_declaring(20000, 20000));
+    // 2 GiB that take no room: a PNG's start, then a hole.
+    const std::string sparse = home.text("sparse.png", support::png_declaring(4000, 3000));
+    ASSERT_EQ(truncate(sparse.c_str(), 2ll << 30), 0);
+    // A large real image cut off half-way, and a small one cut off in its header.
+    const std::string cut = support::write_large_png(home / "cut.png", 4000, 3000);
+    ASSERT_EQ(truncate(cut.c_str(), std::filesystem::file_size(cut) / 2), 0);
+    const std::string cut_small = home.text("cut-small.png", support::bytes_of(tiny).value().substr(0, 30));
+
+    // A progressive JPEG, which is decoded whole, of 12 million pixels sampled 4:4:4.
+    const std::string progressive = home / "progressive.jpg";
+    make_progressive_jpeg(progressive, "4000x3000", "1x1");
+
+    for (const std::string& input : {declared, sparse, cut, cut_small, progressive}) {
+        const Peak peak = measured(convert("480", input, out));
+        EXPECT_NE(peak.status, 0) << input;
+        EXPECT_LT(peak.kb - own.kb, MEMORY_ALLOWANCE_KB) << input << " took " << peak.kb << " kB";
+        EXPECT_FALSE(support::present(out)) << input;
+        EXPECT_TRUE(support::present(input));
+    }
+}
+
+TEST(SipsStandin, RendersAnEightKScreenshotAndA4KProgressiveJpegWithBoundedMemory) {
+    support::FixtureHome home;
+    const std::string out = home / "out.png";
+    const Peak own = measured(convert("96", support::write_image(home / "tiny.png", 40, 30), out));
+    ASSERT_EQ(own.status, 0);
+
+    const std::string shot = support::write_large_png(home / "8k.png", 7680, 4320);
+    const std::string photo = home / "4k.jpg";
+    make_progressive_jpeg(photo, "3840x2160", "2x2");
+    for (const std::string& input : {shot, photo}) {
+        const Peak peak = measured(convert("480", input, out));
+        EXPECT_EQ(peak.status, 0) << input;
+        EXPECT_LT(peak.kb - own.kb, MEMORY_ALLOWANCE_KB) << input << " took " << peak.kb << " kB";
+        auto bytes = support::bytes_of(out);
+        ASSERT_TRUE(bytes) << input;
+        EXPECT_EQ(support::png_size(*bytes), std::pair(480, 270));
+        if (input == shot) {
+            // Every target pixel averages source pixels of the one colour.
+            for (auto [x, y] : {std::pair(0, 0), std::pair(479, 269), std::pair(240, 135)}) {
+                EXPECT_EQ(support::png_pixel(*bytes, x, y), 0x3366ccffu) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(SipsStandin, ReadingLeavesTheInputsAccessTimeAlone) {
+    support::FixtureHome home;
+    const std::string out = home / "out.png";
+    const std::string png = support::write_image(home / "shot.png", 300, 200);
+    const std::string large = support::write_large_png(home / "large.png", 3000, 2000);
+    const std::string jpeg = support::write_image(home / "photo.jpg", 300, 200, "jpeg");
+    for (const std::string& input : {png, large, jpeg}) {
+        // Older than its modification: a relatime mount would update it on any read.
+        const struct timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+        EXPECT_EQ(sips(convert("96", input, out)).status, 0) << input;
+        struct stat st {};
+        ASSERT_EQ(stat(input.c_str(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, 1'000'000'000) << input;
+    }
 }
 
 }  // namespace

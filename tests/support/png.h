@@ -1,5 +1,6 @@
 #pragma once
 // Real images for the thumbnail and icon tests, written and read back with GdkPixbuf.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,19 @@ namespace support {
 // path. Throws std::runtime_error when it cannot.
 std::string write_image(const std::string& path, int width, int height, const char* type = "png");
 
+// A `width` by `height` RGB PNG of one colour written a row at a time, so an image far larger
+// than the memory it may take in the test can be made. Answers the path; throws when it cannot.
+std::string write_large_png(const std::string& path, std::uint32_t width, std::uint32_t height);
+
+// The first bytes of a PNG that declares `width` by `height` pixels: the signature, its
+// header and the start of its data (a few rows), as a small file claiming a huge image is.
+std::string png_declaring(std::uint32_t width, std::uint32_t height);
+
 // Width and height of the bytes when they decode as a PNG (and only as one).
 std::optional<std::pair<int, int>> png_size(std::string_view bytes);
+
+// The pixel at `x`, `y` as 0xRRGGBBAA when the bytes decode as a PNG holding it.
+std::optional<std::uint32_t> png_pixel(std::string_view bytes, int x, int y);
 
 // The PNG inside a "data:image/png;base64," URL, when the URL is one.
 std::optional<std::string> png_of_data_url(std::string_view url);

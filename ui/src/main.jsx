@@ -1,4 +1,4 @@
-import { StrictMode } from 'react';
+import { StrictMode, useLayoutEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import './theme.css';
 import { applyAppearance } from './appearance.js';
@@ -7,8 +7,19 @@ import App from './shell/App.jsx';
 import { markFirstPaint } from './startup.js';
 import { isPanelView } from './view.js';
 
+// The start-up mark counts from React's first commit, so that the frame it marks shows the
+// window's own content rather than the empty page before it.
+function FirstFrame() {
+  useLayoutEffect(() => markFirstPaint(), []);
+  return null;
+}
+
 const panel = isPanelView(window.location.search);
 applyAppearance();
 
-createRoot(document.getElementById('root')).render(<StrictMode>{panel ? <Panel /> : <App />}</StrictMode>);
-if (!panel) markFirstPaint();
+createRoot(document.getElementById('root')).render(
+  <StrictMode>
+    {panel ? <Panel /> : <App />}
+    {panel ? null : <FirstFrame />}
+  </StrictMode>,
+);

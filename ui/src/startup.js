@@ -1,5 +1,6 @@
-// The start-up mark: set once the page's first frame has been painted, for the end-to-end
-// helpers and the start-up benchmark to read (performance.getEntriesByName(FIRST_PAINT)).
+// The start-up mark: set once the first frame of the page's content has been painted (the
+// entry calls markFirstPaint from React's first commit), for the end-to-end helpers and the
+// start-up benchmark to read (performance.getEntriesByName(FIRST_PAINT)).
 export const FIRST_PAINT = 'quvel:first-paint';
 
 // A callback of the next animation frame runs before that frame paints; one from inside it

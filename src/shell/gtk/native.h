@@ -62,11 +62,26 @@ public:
     WebKitUserContentManager* content = nullptr;
     bridge::Subscriptions subscriptions;
     Press press;
+    // A hidden window's page, not loaded until the first page is up (or the window is shown),
+    // so that it does not compete with that page's first frame in their shared web process.
+    std::string waiting_page;
 
-    void show() override { gtk_widget_show(GTK_WIDGET(window)); }
+    void load_waiting_page() {
+        if (waiting_page.empty()) return;
+        std::string address = std::move(waiting_page);
+        waiting_page.clear();
+        webkit_web_view_load_uri(view, address.c_str());
+    }
+    void show() override {
+        load_waiting_page();
+        gtk_widget_show(GTK_WIDGET(window));
+    }
     void hide() override { gtk_widget_hide(GTK_WIDGET(window)); }
     void unminimize() override { gtk_window_deiconify(window); }
-    void focus() override { gtk_window_present(window); }
+    void focus() override {
+        load_waiting_page();
+        gtk_window_present(window);
+    }
     std::expected<bool, std::string> is_visible() override { return gtk_widget_get_visible(GTK_WIDGET(window)) != 0; }
     void move_to(std::int32_t x, std::int32_t y) override {
         int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
@@ -97,6 +112,11 @@ public:
     void run_on_main(std::function<void()> job) override { queue_.post(std::move(job)); }
     shell::Window* window(std::string_view label) override { return find(label); }
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    // Loads every page kept waiting; the first message of a page, or a while after start,
+    // says the first page is up.
+    void load_waiting_pages() {
+        for (auto& [label, window] : windows_) window->load_waiting_page();
+    }
     // The view new views are related to, so that they share its web process; null for none.
     WebKitWebView* related_view() const;
     std::expected<void, std::string> create_tray_icon(shell::TrayConfig config) override;

@@ -82,6 +82,8 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
 }
 
 void GtkShell::receive(NativeWindow& window, JSCValue* value, const Pending& pending) {
+    // A page speaks once it has drawn and run its first effects: the pages kept waiting may load.
+    load_waiting_pages();
     const char* uri = webkit_web_view_get_uri(window.view);
     if (!bridge::accepts(window.label, uri ? uri : "", config_.dev_server)) {
         pending->send(bridge::error(bridge::REFUSED));

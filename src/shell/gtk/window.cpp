@@ -20,6 +20,9 @@ constexpr const char* BUTTON_CSS = R"css(
 .quvel-window-button:active { box-shadow: inset 0 0 0 6px rgba(0, 0, 0, 0.22); }
 )css";
 
+// When a hidden window's page loads if no page has spoken by then.
+constexpr guint WAITING_PAGES_AT_THE_LATEST_MS = 3000;
+
 // Where the window buttons sit: over the page's 52-pixel title strip, as on macOS.
 constexpr int BUTTONS_LEFT = 20;
 constexpr int BUTTONS_TOP = 20;
@@ -163,7 +166,16 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), native.get());
 
     std::string address = bridge::page_address(config.page, config_.dev_server);
-    webkit_web_view_load_uri(native->view, address.c_str());
+    if (!config.visible && !windows_.empty()) {
+        native->waiting_page = std::move(address);
+        // In case no page ever speaks (one that fails to load).
+        g_timeout_add(WAITING_PAGES_AT_THE_LATEST_MS, +[](gpointer self) -> gboolean {
+            static_cast<GtkShell*>(self)->load_waiting_pages();
+            return G_SOURCE_REMOVE;
+        }, this);
+    } else {
+        webkit_web_view_load_uri(native->view, address.c_str());
+    }
     gtk_widget_show_all(overlay);
     if (GtkWidget* bar = gtk_window_get_titlebar(native->window); bar && config.overlay_title_bar) gtk_widget_hide(bar);
     if (config.visible) gtk_window_present(native->window);
