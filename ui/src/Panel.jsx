@@ -112,8 +112,8 @@ function useFigures(later) {
   const [stats, setStats] = useState(null);
   const [disk, setDisk] = useState(null);
   const [polls] = useState(() => ({
-    mem: singleFlight(() => api.memStats(), (v) => v && typeof v === 'object' && setStats(v)),
-    disk: singleFlight(() => api.diskStats(), (v) => v && typeof v === 'object' && setDisk(v)),
+    mem: singleFlight(() => api.memStats(), setStats),
+    disk: singleFlight(() => api.diskStats(), setDisk),
   }));
 
   useEffect(() => {
@@ -240,7 +240,7 @@ export default function Panel() {
     purging.current = true;
     setMessage('macOS will now ask for your password. This is normal.');
     try {
-      const n = Number(await api.purgeMemory()) || 0;
+      const n = await api.purgeMemory();
       if (!alive.current) return;
       setMessage(
         n > 0

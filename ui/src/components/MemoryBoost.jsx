@@ -71,7 +71,7 @@ export default function MemoryBoost({ health, onChanged }) {
     setMessage('macOS will ask for your password. This is expected.');
     let outcome;
     try {
-      const n = Number(await api.purgeMemory()) || 0;
+      const n = await api.purgeMemory();
       outcome = () => {
         setFreedTotal((t) => t + n);
         setMessage(n > 0 ? '' : 'macOS chose to keep the cache. It decides what is still worth holding.');

@@ -34,7 +34,6 @@ function explain(path) {
     const question = api.explainPath(path).then(
       (answer) => {
         asking.delete(path);
-        if (!answer || typeof answer !== 'object') throw new Error('no explanation');
         explainCache.set(path, answer);
         return answer;
       },

@@ -75,8 +75,7 @@ function UpdateState({ info, state, install }) {
 export default function AboutScreen() {
   // Asked each time the screen opens; a failed check is ignored.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
-  const answer = useLatestAnswer(() => api.checkUpdate()).value;
-  const info = answer && typeof answer === 'object' ? answer : null;
+  const info = useLatestAnswer(() => api.checkUpdate()).value ?? null;
   const { state, install } = useUpdater();
   const version = typeof device?.app_version === 'string' && device.app_version !== '' ? device.app_version : '…';
   return (

@@ -105,7 +105,7 @@ function useListing(wanted, ask, s) {
     const at = ends.current;
     ask().then(
       (answer) => {
-        if (mounted.current) setListing({ rows: list(answer), at });
+        if (mounted.current) setListing({ rows: answer, at });
       },
       () => {
         asked.current = false;

@@ -28,10 +28,9 @@ export function tickState(shots, ticks) {
   return n === shots.length ? 'on' : 'some';
 }
 
-const shotsOf = (answer) => (Array.isArray(answer) ? answer.filter((s) => s && typeof s.path === 'string') : []);
+const shotsOf = (answer) => answer.filter((s) => typeof s?.path === 'string');
 
-const folderOf = (answer) =>
-  answer && typeof answer === 'object' && typeof answer.path === 'string' ? { path: answer.path, exists: answer.exists === true } : null;
+const folderOf = (answer) => (typeof answer?.path === 'string' ? { path: answer.path, exists: answer.exists === true } : null);
 
 export function TriStateCheckbox({ state, onClick, size = 20, label }) {
   const filled = state === 'on' || state === 'some';

@@ -245,14 +245,14 @@ function useSettingsCopy() {
   const protections = useLatestAnswer(() => api.builtinProtected());
 
   useEffect(() => {
-    if (latest.current === null && answer.answered && answer.value && typeof answer.value === 'object') {
+    if (latest.current === null && answer.answered) {
       latest.current = settingsRecord(answer.value);
       setCopy(latest.current);
     }
   }, [answer]);
 
   useEffect(() => {
-    if (protections.answered && Array.isArray(protections.value)) setEntries(protections.value);
+    if (protections.answered) setEntries(protections.value);
   }, [protections]);
 
   const keep = (fields) => {
@@ -279,7 +279,7 @@ export default function SettingsScreen() {
 
   if (copy === null) return null;
 
-  const info = device.answered && device.value && typeof device.value === 'object' ? device.value : null;
+  const info = device.value ?? null;
   const granted = access.answered ? access.value === true : null;
 
   const switchProtection = (entry) => {
@@ -299,7 +299,7 @@ export default function SettingsScreen() {
       // Show what is stored, and keep only that for the next save.
       api.builtinProtected().then(
         (stored) => {
-          if (!alive.current || !Array.isArray(stored)) return;
+          if (!alive.current) return;
           setEntries(stored);
           keep({ unprotected: unprotectedOf(stored) });
         },
@@ -327,7 +327,7 @@ export default function SettingsScreen() {
   const checkNow = () => {
     setCheck(CHECKING);
     api.checkUpdate().then(
-      (value) => alive.current && setCheck(value && typeof value === 'object' ? value : failureText(value)),
+      (value) => alive.current && setCheck(value),
       (reason) => alive.current && setCheck(failureText(reason)),
     );
   };

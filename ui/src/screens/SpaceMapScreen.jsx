@@ -60,8 +60,7 @@ const nameText = { ...ellipsis, lineHeight: 1.4 };
 const reasonText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason ?? ''));
 
 // The places: only those with a path to start from.
-const placesOf = (answer) =>
-  (Array.isArray(answer) ? answer : []).filter((r) => r && typeof r.path === 'string' && r.path !== '' && typeof r.name === 'string');
+const placesOf = (answer = []) => answer.filter((r) => typeof r?.path === 'string' && r.path !== '' && typeof r.name === 'string');
 
 export function SpaceSectionLabel({ children }) {
   return (

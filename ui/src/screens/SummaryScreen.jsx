@@ -104,7 +104,7 @@ function useAdminDeletion(skipped, onRemoved) {
   const deleting = attempt.n > 0 && deletion.key !== attempt.n;
 
   useEffect(() => {
-    if (planned.answered) setPlan(planned.value && Array.isArray(planned.value.targets) ? planned.value : null);
+    if (planned.answered) setPlan(Array.isArray(planned.value?.targets) ? planned.value : null);
   }, [planned.answered, planned.value]);
   useEffect(() => {
     if (planned.error !== null) setMessage(`Couldn't check these items: ${planned.error}`);
@@ -120,7 +120,7 @@ function useAdminDeletion(skipped, onRemoved) {
       setMessage(String(deletion.error));
       return;
     }
-    const removed = Number(deletion.value) || 0;
+    const removed = deletion.value;
     const wanted = attempt.targets.length;
     setMessage(removed === wanted ? `Removed ${removed} item${plural(removed)}.` : `Removed ${removed} of ${wanted}. The rest are still there.`);
     setPlan(null);

@@ -285,7 +285,7 @@ export function SystemAssetsCard() {
   // An empty list, or a failure, leaves the card out.
   const assets = useLatestAnswer(() => api.systemAssets()).value;
   const [expanded, setExpanded] = useState(false);
-  const list = Array.isArray(assets) ? assets : [];
+  const list = assets ?? [];
   if (list.length === 0) return null;
   const shown = expanded ? list : list.filter((a) => (Number(a.bytes) || 0) >= LISTED_ASSET_BYTES);
   const hidden = list.length - shown.length;

@@ -272,10 +272,10 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const history = useLatestAnswer(() => api.readHistory());
   const [chosenDelay, setChosenDelay] = useState(null);
 
-  const items = listing.answered && Array.isArray(listing.value) ? listing.value : [];
-  const moved = movedNames(Array.isArray(history.value) ? history.value : []);
+  const items = listing.value ?? [];
+  const moved = movedNames(history.value ?? []);
   const selection = useSelection(items);
-  const settings = chosenDelay ?? (asked.value && typeof asked.value === 'object' ? asked.value : null);
+  const settings = chosenDelay ?? asked.value ?? null;
   const skippedReason = s.sources.get('trash')?.skipped;
 
   const chooseDelay = (days) => {

@@ -240,7 +240,7 @@ function useLeftovers(app) {
       (list) => {
         asking.current = false;
         if (!alive.current) return;
-        const found = Array.isArray(list) ? list.filter((l) => l && typeof l.path === 'string') : [];
+        const found = list.filter((l) => typeof l?.path === 'string');
         setLeftovers(found);
         setTicks(new Map(found.map((l) => [l.path, true])));
       },
