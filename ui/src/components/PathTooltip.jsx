@@ -1,10 +1,10 @@
 // The hover explanation of a path: what it is, what removing it would do, and
 // a safety badge. The explanations are asked once per path for the page's
 // whole life; a failed question is asked again at the next hover.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { api } from '../api.js';
-import { useMounted } from './useMounted.js';
+import { useLatestCall } from './useLatestCall.js';
 
 export const SAFETY_BADGES = Object.freeze({
   safe: { color: 'var(--green)', label: 'Safe to remove' },
@@ -96,13 +96,13 @@ export default function PathTooltip({ path, children }) {
   const [shown, setShown] = useState(false);
   const [position, setPosition] = useState({ left: 0, top: 0 });
   const [explanation, setExplanation] = useState(() => explainCache.get(path) ?? null);
-  const current = useRef(path);
-  const mounted = useMounted();
+  // Only the explanation of the path shown now counts.
+  const asked = useLatestCall();
 
   useEffect(() => {
-    current.current = path;
+    asked.drop();
     setExplanation(explainCache.get(path) ?? null);
-  }, [path]);
+  }, [path, asked]);
 
   const place = (e) => setPosition(tooltipPosition(e.clientX, e.clientY, window.innerWidth, window.innerHeight));
 
@@ -114,13 +114,7 @@ export default function PathTooltip({ path, children }) {
       setExplanation(cached);
       return;
     }
-    const asked = path;
-    explain(asked).then(
-      (answer) => {
-        if (mounted.current && current.current === asked) setExplanation(answer);
-      },
-      () => {},
-    );
+    asked.call(() => explain(path), setExplanation);
   };
 
   return (

@@ -8,7 +8,7 @@ import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
-import { useMounted } from '../components/useMounted.js';
+import { useLatestCall } from '../components/useLatestCall.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
@@ -95,23 +95,14 @@ const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 // removed after it was asked for leaves it.
 function useListing(wanted, ask, s) {
   const [listing, setListing] = useState(null);
-  const asked = useRef(false);
-  const mounted = useMounted();
+  const asking = useLatestCall();
   const ends = useRef(s.cleanEnds);
   ends.current = s.cleanEnds;
   useEffect(() => {
-    if (!wanted || listing !== null || asked.current) return;
-    asked.current = true;
+    if (!wanted || listing !== null || asking.busy()) return;
     const at = ends.current;
-    ask().then(
-      (answer) => {
-        if (mounted.current) setListing({ rows: answer, at });
-      },
-      () => {
-        asked.current = false;
-      },
-    );
-  }, [wanted, listing, ask]);
+    asking.call(ask, (answer) => setListing({ rows: answer, at }));
+  }, [wanted, listing, ask, asking]);
   if (listing === null) return null;
   const removed = removedSince(s, listing.at);
   return removed.size === 0 ? listing.rows : listing.rows.filter((r) => !removed.has(r.path));

@@ -1,13 +1,13 @@
 // The installed apps with what each left in the Library. The user ticks apps,
 // or opens one to untick some of its leftovers, and hands the choice to the
 // window's confirmation; everything removed goes to the Trash.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api } from '../api.js';
 import AppIcon from '../components/AppIcon.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
 import { pressKeys } from '../components/ToggleRow.jsx';
-import { useMounted } from '../components/useMounted.js';
+import { useLatestCall } from '../components/useLatestCall.js';
 import { formatBytes, tildePath } from '../format.js';
 import { card, screenSubtitle, screenTitle } from '../styles.js';
 import { shownPath } from '../wirePath.js';
@@ -229,24 +229,18 @@ function useLeftovers(app) {
   const [open, setOpen] = useState(false);
   const [leftovers, setLeftovers] = useState(null);
   const [ticks, setTicks] = useState(() => new Map());
-  const alive = useMounted();
-  const asking = useRef(false);
+  const asking = useLatestCall();
 
   const toggleOpen = () => {
     setOpen((o) => !o);
-    if (leftovers !== null || asking.current) return;
-    asking.current = true;
-    api.appLeftovers(app.path).then(
+    if (leftovers !== null || asking.busy()) return;
+    // No answer: the details keep waiting and Uninstall takes the whole app.
+    asking.call(
+      () => api.appLeftovers(app.path),
       (list) => {
-        asking.current = false;
-        if (!alive.current) return;
         const found = list.filter((l) => typeof l?.path === 'string');
         setLeftovers(found);
         setTicks(new Map(found.map((l) => [l.path, true])));
-      },
-      () => {
-        // No answer: the details keep waiting and Uninstall takes the whole app.
-        asking.current = false;
       },
     );
   };
