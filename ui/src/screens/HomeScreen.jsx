@@ -1,28 +1,20 @@
 // The overview: where the last scan stands with the one-click clean, the swap
 // and recent-clean notices, the start-up disk by kind of data, five live health
 // figures with their trend lines and the memory boost, and facts about the Mac.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api, subscribeAll } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import MemoryBoost from '../components/MemoryBoost.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
+import { useHealthPoll } from '../components/useHealthPoll.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { useMounted } from '../components/useMounted.js';
 import { formatBytes, timeAgo } from '../format.js';
 import { describeRemoval } from '../removals.js';
 import { oneClickCategories } from '../store/categories.js';
 import { card } from '../styles.js';
 import { dot, ellipsis, ignore, totalSize } from './common.js';
-import {
-  HEALTH_POLL_MS,
-  RECENT_CLEAN_MS,
-  appendSeries,
-  healthRows,
-  storageSegments,
-  storageWhole,
-  throughput,
-} from './overview.js';
+import { RECENT_CLEAN_MS, healthRows, storageSegments, storageWhole } from './overview.js';
 
 const visuallyHidden = {
   position: 'absolute',
@@ -67,55 +59,6 @@ const sectionHeading = {
   letterSpacing: '0.06em',
   marginBottom: 10,
 };
-
-// The live figures of one visit: the health poll every 3 s (never a second
-// call while one is outstanding), the throughput between polls and the trend
-// lines. `refresh` asks once more and replaces only the figures.
-function useHealth() {
-  const [health, setHealth] = useState(null);
-  const [netRate, setNetRate] = useState(0);
-  const [series, setSeries] = useState({});
-  const previous = useRef(null);
-  const inFlight = useRef(false);
-  const alive = useMounted();
-
-  const poll = useCallback(() => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    api.systemHealth().then(
-      (h) => {
-        inFlight.current = false;
-        if (!alive.current || !h || typeof h !== 'object') return;
-        const now = Date.now();
-        const total = (Number(h.net_rx_bytes) || 0) + (Number(h.net_tx_bytes) || 0);
-        const rate = throughput(previous.current, total, now);
-        previous.current = { total, time: now };
-        setHealth(h);
-        setNetRate(rate);
-        setSeries((s) => appendSeries(s, h, rate));
-      },
-      () => {
-        inFlight.current = false;
-      },
-    );
-  }, []);
-
-  const refresh = useCallback(() => {
-    api.systemHealth().then((h) => {
-      if (alive.current && h && typeof h === 'object') setHealth(h);
-    }, ignore);
-  }, []);
-
-  useEffect(() => {
-    poll();
-    const timer = setInterval(poll, HEALTH_POLL_MS);
-    return () => {
-      clearInterval(timer);
-    };
-  }, [poll]);
-
-  return { health, netRate, series, refresh };
-}
 
 // Every visit measures the breakdown afresh, asked only once the event is
 // subscribed; a measurement an earlier visit started counts too.
@@ -414,7 +357,7 @@ function AboutMac({ device }) {
 
 export default function HomeScreen({ store, onClean }) {
   const { s } = store;
-  const { health, netRate, series, refresh } = useHealth();
+  const { health, netRate, series, refresh } = useHealthPoll();
   // One answer each per visit; a failure leaves it absent.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
   const settings = useLatestAnswer(() => api.getSettings()).value;

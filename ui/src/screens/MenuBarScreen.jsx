@@ -2,23 +2,21 @@
 // trend lines, the memory-boost card, and the busiest process groups, with a
 // Quit button where the process can be asked to quit. Read-only apart from
 // freeing cached memory and quitting.
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { api } from '../api.js';
 import AppIcon from '../components/AppIcon.jsx';
 import Icon from '../components/Icon.jsx';
 import MemoryBoost from '../components/MemoryBoost.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import { pressureLevel } from '../components/pressure.js';
-import { singleFlight } from '../components/singleFlight.js';
+import { HEALTH_POLL_MS, useHealthPoll } from '../components/useHealthPoll.js';
 import { useLater } from '../components/useMounted.js';
 import { formatBytes, formatNumber, formatRate } from '../format.js';
 import { card, linkButton, monoFont, screenSubtitle, screenTitle } from '../styles.js';
 import { ellipsis, pageFrame } from './common.js';
 
-export const POLL_MS = 3_000;
-export const TREND_LENGTH = 30;
+export const POLL_MS = HEALTH_POLL_MS;
 export const QUIT_REFRESH_MS = 900;
-const SHORTEST_BASE_S = 0.5;
 const BUSY_CPU = 70;
 const SMOOTHING = 0.35;
 
@@ -30,53 +28,6 @@ const num = (v) => {
 };
 const present = (v) => v !== null && v !== undefined;
 const whole = (v) => formatNumber(num(v), 0);
-
-const append = (list, value) => [...list, value].slice(-TREND_LENGTH);
-
-// The screen's polling of system_health; each answer also feeds the trends.
-function useHealthPoll(onHealth) {
-  const [view, setView] = useState({ health: null, netRate: 0, series: { cpu: [], mem: [], net: [] } });
-  const previous = useRef(null);
-  const handler = useRef(onHealth);
-  handler.current = onHealth;
-  const [poll] = useState(() =>
-    singleFlight(
-      () => api.systemHealth(),
-      (health) => {
-        if (!health || typeof health !== 'object') return;
-        handler.current?.(health);
-        const now = Date.now();
-        const total = num(health.net_rx_bytes) + num(health.net_tx_bytes);
-        const before = previous.current;
-        const netRate = before
-          ? Math.max(0, (total - before.total) / Math.max(SHORTEST_BASE_S, (now - before.time) / 1000))
-          : 0;
-        previous.current = { total, time: now };
-        setView((prev) => ({
-          health,
-          netRate,
-          series: {
-            cpu: append(prev.series.cpu, num(health.cpu_pct)),
-            mem: append(prev.series.mem, num(health.mem_used_pct)),
-            net: append(prev.series.net, netRate),
-          },
-        }));
-      },
-    ),
-  );
-
-  useEffect(() => {
-    poll.start();
-    poll.run();
-    const timer = setInterval(() => poll.run(), POLL_MS);
-    return () => {
-      clearInterval(timer);
-      poll.stop();
-    };
-  }, [poll]);
-
-  return view;
-}
 
 export function MeterBar({ pct, color }) {
   const width = Math.min(100, Math.max(0, num(pct)));
