@@ -1,13 +1,14 @@
 // The "?" beside a screen's title and the short explanation it opens under
 // the title. Its parent is the title's row, positioned so the box can hang
 // below it. `size` follows the title: "small" beside 28-point titles,
-// "large" beside larger ones. `style` adds to the box's own.
+// "large" beside larger ones. `style` adds to the box's own. Unless
+// `labelled` is false the button is named by its title, not by its "?".
 import { useState } from 'react';
 import { linkButton, popover } from '../styles.js';
 
 const SIZES = { small: { box: 20, font: 11.5 }, large: { box: 22, font: 12 } };
 
-export default function HelpPopover({ size = 'small', style, children }) {
+export default function HelpPopover({ size = 'small', labelled = true, style, children }) {
   const [open, setOpen] = useState(false);
   const { box, font } = SIZES[size];
   return (
@@ -15,7 +16,7 @@ export default function HelpPopover({ size = 'small', style, children }) {
       <button
         type="button"
         title="What is this?"
-        aria-label="What is this?"
+        aria-label={labelled ? 'What is this?' : undefined}
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
         style={{

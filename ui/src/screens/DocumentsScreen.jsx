@@ -7,11 +7,12 @@ import { api } from '../api.js';
 import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import SelectionFooter, { SelectedCount } from '../components/SelectionFooter.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
 import { useLatestCall } from '../components/useLatestCall.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
-import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
+import { card, filled, linkButton, screenSubtitle, screenTitle, sectionLabel, toolButton } from '../styles.js';
 import { removedSince } from '../store/selection.js';
 import { shownPath } from '../wirePath.js';
 import { ellipsis, rowLabels, sizeOf, toggledIn, totalSize } from './common.js';
@@ -191,7 +192,7 @@ function BrowserCard({ onOpen }) {
   );
 }
 
-const headCell = { fontSize: 11, fontWeight: 600, letterSpacing: '0.04em', textTransform: 'uppercase', color: 'var(--text-3)' };
+const headCell = sectionLabel;
 
 function HeaderRow() {
   return (
@@ -270,33 +271,13 @@ function ListCard({ tab, rows, ticks, onToggle }) {
   );
 }
 
-const footButton = {
-  padding: '9px 18px',
-  borderRadius: 10,
-  fontSize: 13.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
+const footButton = { ...toolButton, padding: '9px 18px', borderRadius: 10, fontSize: 13.5 };
 
 function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
   const any = ticked.length > 0;
-  const tickedTotal = totalSize(ticked);
   const off = { color: 'var(--text-3)', cursor: 'default' };
   return (
-    <div
-      style={{
-        position: 'sticky',
-        bottom: 0,
-        marginTop: 18,
-        padding: '14px 44px',
-        background: 'var(--bg-page)',
-        borderTop: '1px solid var(--sep)',
-        display: 'flex',
-        alignItems: 'center',
-        gap: 14,
-        flexWrap: 'wrap',
-      }}
-    >
+    <SelectionFooter style={{ marginTop: 18, gap: 14, flexWrap: 'wrap' }}>
       <button
         type="button"
         disabled={rows === null || rows.length === 0}
@@ -305,10 +286,7 @@ function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
       >
         {allTicked ? 'Deselect all' : 'Select all'}
       </button>
-      <span style={{ fontSize: 13, color: 'var(--text-2)' }} data-testid="documents-selected">
-        {`${ticked.length} selected`}
-        {tickedTotal > 0 ? ` · ${formatBytes(tickedTotal)}` : ''}
-      </span>
+      <SelectedCount count={ticked.length} bytes={totalSize(ticked)} data-testid="documents-selected" />
       <span style={{ flex: 1 }} />
       <button
         type="button"
@@ -328,17 +306,11 @@ function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
         type="button"
         disabled={!any}
         onClick={onTrash}
-        style={{
-          ...footButton,
-          border: 'none',
-          background: any ? 'var(--accent)' : 'var(--track)',
-          color: '#fff',
-          ...(any ? null : off),
-        }}
+        style={{ ...footButton, ...filled(any) }}
       >
         Move to Trash
       </button>
-    </div>
+    </SelectionFooter>
   );
 }
 
