@@ -4,6 +4,7 @@
 import { useEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { api } from '../api.js';
+import { popover } from '../styles.js';
 import { useLatestCall } from './useLatestCall.js';
 
 export const SAFETY_BADGES = Object.freeze({
@@ -61,10 +62,7 @@ function Tip({ explanation, position }) {
         width: TIP_WIDTH,
         zIndex: 2000,
         pointerEvents: 'none',
-        background: 'var(--bg-window)',
-        border: '1px solid var(--sep-strong)',
-        borderRadius: 12,
-        boxShadow: '0 12px 32px -8px rgba(0, 0, 0, 0.35)',
+        ...popover,
         padding: '12px 14px',
         textAlign: 'start',
       }}

@@ -5,6 +5,7 @@ import { api } from '../api.js';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, plainReason } from '../format.js';
 import { describeRemoval, recordTotals } from '../removals.js';
@@ -49,19 +50,12 @@ function SkippedCard({ skipped, failed }) {
   const more = skipped.length - shown.length;
   return (
     <div style={{ ...card, width: '100%', marginTop: 18, overflow: 'hidden', textAlign: 'start' }} data-testid="skipped">
-      <div
-        style={{
-          padding: '9px 16px',
-          background: 'var(--amber-soft)',
-          color: 'var(--amber-text)',
-          fontSize: 11,
-          fontWeight: 700,
-          letterSpacing: '0.06em',
-          textTransform: 'uppercase',
-        }}
+      <SectionLabel
+        look="spaced"
+        style={{ padding: '9px 16px', background: 'var(--amber-soft)', color: 'var(--amber-text)', fontWeight: 700 }}
       >
         {failed ? 'Why these were kept' : 'Skipped, nothing hidden'}
-      </div>
+      </SectionLabel>
       {shown.map((item, i) => (
         <div
           key={`${i}:${item.path}`}

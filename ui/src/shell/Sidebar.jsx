@@ -6,6 +6,7 @@ import { api } from '../api.js';
 import { formatBytes } from '../format.js';
 import { navEntries } from '../screens/index.js';
 import { trashTotal } from '../store/selection.js';
+import { badge as badgeLook } from '../styles.js';
 
 const ignore = () => {};
 
@@ -38,13 +39,11 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
         <span
           data-testid="sidebar-badge"
           style={{
-            fontSize: 11,
-            fontWeight: 600,
+            ...badgeLook,
+            padding: '1px 7px',
             // On the accent fill of the active entry the grey would be unreadable.
             color: active ? '#fff' : 'var(--text-2)',
             background: active ? 'rgba(255, 255, 255, 0.22)' : 'var(--hover)',
-            borderRadius: 10,
-            padding: '1px 7px',
           }}
         >
           {badge}
@@ -54,7 +53,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
   );
 }
 
-const smallButton = (active) => ({
+const footButton = (active) => ({
   flex: 1,
   padding: '5px 0',
   border: 'none',
@@ -104,14 +103,14 @@ export default function Sidebar({ store }) {
         {navEntries('bottom').map(item)}
         <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
           {navEntries('foot').map(({ id, nav }) => (
-            <button key={id} type="button" title={nav.title} style={smallButton(s.screen === id)} onClick={() => go(id)}>
+            <button key={id} type="button" title={nav.title} style={footButton(s.screen === id)} onClick={() => go(id)}>
               {nav.label}
             </button>
           ))}
           <button
             type="button"
             title="Send feedback or leave a review"
-            style={smallButton(false)}
+            style={footButton(false)}
             onClick={() => api.openPage('feedback').catch(ignore)}
           >
             Feedback
