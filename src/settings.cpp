@@ -16,6 +16,7 @@
 #include "core/build_config.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "core/wire_path.h"
 #include "platform/home.h"
 
@@ -250,6 +251,16 @@ Settings load() { return load_from(settings_file()); }
 
 void save(const Settings& value) { save_to(settings_file(), value); }
 
-void set_settings(const Settings& value) { save(value); }
+std::expected<void, std::string> set_settings(const Settings& value) {
+    for (const auto& folder : value.whitelist) {
+        if (!text::is_utf8(folder))
+            return std::unexpected(fmt::format(
+                "Quvel can't protect {}: its name isn't UTF-8 text, which the settings file can't hold. Rename the "
+                "folder, then protect it again.",
+                text::lossy(folder)));
+    }
+    save(value);
+    return {};
+}
 
 }  // namespace settings

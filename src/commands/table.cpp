@@ -82,10 +82,8 @@ constexpr Command ROWS[] = {
     row("app_leftovers", Runs::main, {"appPath"},
         [](Call&, wire::Path app_path) { return answer(uninstall::app_leftovers(app_path.bytes)); }),
     row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
-    row("set_settings", Runs::main, {"settings"}, [](Call&, settings::Settings value) {
-        settings::set_settings(value);
-        return answer();
-    }),
+    row("set_settings", Runs::main, {"settings"},
+        [](Call&, settings::Settings value) { return answer(settings::set_settings(value)); }),
     row("set_protection", Runs::main, {"key", "on"},
         [](Call&, std::string key, bool on) { return answer(safety::tiers::set_protection(key, on)); }),
     row("builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }),
