@@ -1,4 +1,4 @@
-#include "scan/thumbnails.h"
+#include "scan/tools/thumbnails.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "scan/common.h"
-#include "scan/render.h"
-#include "scan/screenshots.h"
+#include "scan/tools/render.h"
+#include "scan/tools/screenshots.h"
 #include "sysbin.h"
 
 namespace scan::screenshots {

@@ -1,4 +1,4 @@
-#include "scan/app_icons.h"
+#include "scan/tools/app_icons.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "scan/common.h"
-#include "scan/render.h"
+#include "scan/tools/render.h"
 #include "sysbin.h"
 
 namespace appicon {

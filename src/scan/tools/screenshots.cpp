@@ -1,4 +1,4 @@
-#include "scan/screenshots.h"
+#include "scan/tools/screenshots.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "scan/documents.h"
+#include "scan/tools/documents.h"
 
 #include <sys/stat.h>
 
