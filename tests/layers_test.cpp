@@ -1,7 +1,7 @@
 // Include direction: no source includes a header of a higher layer.
 //
 // The layers, highest first (a file may include its own layer and those below it):
-//   program   src/main.cpp, src/lib/run.{h,cpp}, standin/, tools/: the composition roots, the
+//   program   src/main.cpp, src/run.{h,cpp}, standin/, tools/: the composition roots, the
 //             only files that pick the GTK shell and put the command table into it
 //   shell     src/shell/ and src/shell/gtk/, the window layer, except its interface below
 //   commands  src/commands/: the table names every feature and lib's window helpers
@@ -10,7 +10,8 @@
 //             update, settings, explain
 //   interface src/shell/app.h, config.h, assets.h: the application handle every feature is
 //             given, what start-up registers with a shell, the embedded files; toolkit-free
-//   fs        src/fs/ and sysbin (src/sysbin*): the file-tree machinery and the tool registry
+//   fs        src/fs/, sysbin (src/sysbin*) and src/scripts.{h,cpp}: the file-tree machinery,
+//             the tool registry and the AppleScript programs handed to one of its tools
 //   platform  src/platform/
 //   core      src/core/
 // The page (ui/) sits above them all and reaches the shell only through the bridge.
@@ -41,13 +42,13 @@ constexpr Layer PROGRAM{"program", 8}, SHELL{"shell", 7}, COMMANDS{"commands", 6
 // `path` is relative to the repository: "src/scan/caches.cpp".
 Layer layer_of(const std::string& path) {
     auto under = [&](const char* folder) { return path.starts_with(folder); };
-    if (path == "src/main.cpp" || path.starts_with("src/lib/run.") || under("standin/") || under("tools/"))
+    if (path == "src/main.cpp" || under("src/run.") || under("standin/") || under("tools/"))
         return PROGRAM;
     if (path == "src/shell/app.h" || path == "src/shell/config.h" || path == "src/shell/assets.h") return INTERFACE;
     if (under("src/shell/")) return SHELL;
     if (under("src/commands/")) return COMMANDS;
     if (under("src/lib/")) return LIB;
-    if (under("src/fs/") || under("src/sysbin")) return FS;
+    if (under("src/fs/") || under("src/sysbin") || under("src/scripts.")) return FS;
     if (under("src/platform/")) return PLATFORM;
     if (under("src/core/")) return CORE;
     return FEATURES;
@@ -125,11 +126,11 @@ TEST(Layers, TheMapPlacesEachKindOfFileAndNamesBothEnds) {
         const char* expected;  // empty: allowed
     };
     const Case cases[] = {
-        {"src/main.cpp", "lib/run.h", ""},
-        {"src/lib/run.cpp", "shell/gtk/shell.h", ""},
-        {"src/lib/run.cpp", "commands/dispatch.h", ""},
+        {"src/main.cpp", "run.h", ""},
+        {"src/run.cpp", "shell/gtk/shell.h", ""},
+        {"src/run.cpp", "commands/dispatch.h", ""},
         {"src/lib/setup.cpp", "commands/dispatch.h", "lib may not include commands"},
-        {"src/lib/setup.cpp", "lib/run.h", "lib may not include program"},
+        {"src/lib/setup.cpp", "run.h", "lib may not include program"},
         {"src/commands/table.cpp", "lib/windows.h", ""},
         {"src/commands/dispatch.h", "shell/app.h", ""},
         {"src/commands/dispatch.h", "shell/bridge.h", "commands may not include shell"},
@@ -143,7 +144,8 @@ TEST(Layers, TheMapPlacesEachKindOfFileAndNamesBothEnds) {
         {"src/sysbin.cpp", "platform/home.h", ""},
         {"src/platform/trash_linux.cpp", "sysbin.h", "platform may not include fs/sysbin"},
         {"src/core/json.cpp", "platform/home.h", "core may not include platform"},
-        {"standin/osascript.cpp", "clean/scripts.h", ""},
+        {"standin/osascript.cpp", "scripts.h", ""},
+        {"src/scripts.cpp", "clean/clean.h", "fs/sysbin may not include features"},
     };
     for (const auto& c : cases) {
         Include include{c.from, std::string("src/") + c.text, c.text};
