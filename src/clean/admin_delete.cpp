@@ -14,13 +14,13 @@
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/refusals.h"
-#include "clean/scripts.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "fs/fs_walk.h"
+#include "scripts.h"
 #include "sysbin.h"
 
 namespace clean::admin_delete {
@@ -304,7 +304,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         auto command = sysbin::cmd("osascript");
         for (auto line : scripts::TRASH_REMOVAL_LINES) command.arg("-e").arg(std::string(line));
         for (const auto& argument : call.arguments) command.arg(argument);
-        auto output = sysbin::run(command, PROMPT_LIMIT);
+        auto output = sysbin::run(command, scripts::PROMPT_LIMIT);
         if (!output) {
             failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
             break;

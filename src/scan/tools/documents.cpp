@@ -1,4 +1,4 @@
-#include "scan/documents.h"
+#include "scan/tools/documents.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,6 @@
 #include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/home.h"
-#include "scan/common.h"
 #include "sysbin.h"
 
 namespace scan::documents {
@@ -39,7 +38,7 @@ bool on_apple_silicon() {
 std::optional<std::string> executable_of(std::string_view bundle, std::string_view stem) {
     std::string folder = paths::join(bundle, "Contents/MacOS");
     std::string named = paths::join(folder, stem);
-    if (common::exists(named)) return named;
+    if (fs_util::exists(named)) return named;
     auto entries = fs_util::children(folder);
     if (!entries) return std::nullopt;
     for (auto& entry : *entries) {

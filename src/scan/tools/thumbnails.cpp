@@ -1,4 +1,4 @@
-#include "scan/thumbnails.h"
+#include "scan/tools/thumbnails.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/wire_path.h"
-#include "scan/common.h"
-#include "scan/render.h"
-#include "scan/screenshots.h"
+#include "fs/fs_util.h"
+#include "scan/tools/render.h"
+#include "scan/tools/screenshots.h"
 #include "sysbin.h"
 
 namespace scan::screenshots {
@@ -106,7 +106,7 @@ void reveal_screenshot(std::string_view path) {
 
 ScreenshotFolder screenshot_folder() {
     std::string dir = screenshot_dir();
-    return {dir, !dir.empty() && common::is_folder(dir)};
+    return {dir, !dir.empty() && fs_util::is_folder(dir)};
 }
 
 void open_screenshot_folder() {

@@ -1,4 +1,4 @@
-#include "scan/screenshots.h"
+#include "scan/tools/screenshots.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,6 @@
 #include "platform/birth_time.h"
 #include "platform/folder_reader.h"
 #include "platform/home.h"
-#include "scan/common.h"
 #include "scan/lines.h"
 #include "sysbin.h"
 
@@ -151,7 +150,7 @@ bool is_regular(std::string_view path) {
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_folder(std::string_view path) { return common::is_folder(path); }
+bool is_folder(std::string_view path) { return fs_util::is_folder(path); }
 
 std::optional<std::string> canonical(std::string_view path) {
     if (paths::has_nul(path)) return std::nullopt;
@@ -164,13 +163,13 @@ bool package_name(std::string_view path) {
     auto name = paths::file_name(path);
     auto extension = name ? paths::extension(*name) : std::nullopt;
     if (!extension) return false;
-    std::string lower = common::lower_text(*extension);
+    std::string lower = text::lower_ascii(*extension);
     return std::find(std::begin(PACKAGE_EXTENSIONS), std::end(PACKAGE_EXTENSIONS), lower) !=
            std::end(PACKAGE_EXTENSIONS);
 }
 
 bool laid_out_as_package(std::string_view folder) {
-    return common::exists(paths::join(folder, "Contents/Info.plist")) || common::exists(paths::join(folder, "Contents/PkgInfo"));
+    return fs_util::exists(paths::join(folder, "Contents/Info.plist")) || fs_util::exists(paths::join(folder, "Contents/PkgInfo"));
 }
 
 // A folder that is a bundle, by its name or its layout, where it is written or where its
