@@ -12,7 +12,6 @@
 // A member is written as nlohmann writes it (a record through its own to_json), except that
 // a float is written as the shortest decimal that reads back as it (13.1, not 13.100000381),
 // an empty optional as null, and the forms named in the table as they say.
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
