@@ -15,9 +15,9 @@
 #include "clean/log.h"
 #include "clean/refusals.h"
 #include "core/errors.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "fs/fs_walk.h"
 #include "scripts.h"
@@ -243,16 +243,20 @@ bool gone_from(const scan::fs_open::Fd& trash, const Item& item) {
 }  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
-    out = Json::object();
-    out["name"] = risk.name;
-    out["reason"] = risk.reason;
+    static const json::Fields<AdminRisk> fields{"AdminRisk", {
+        {"name", &AdminRisk::name},
+        {"reason", &AdminRisk::reason},
+    }};
+    out = json::write(fields, risk);
 }
 
 void to_json(Json& out, const AdminPlan& plan) {
-    out = Json::object();
-    out["targets"] = wire::encode_all(plan.targets);
-    out["names"] = plan.names;
-    out["risks"] = plan.risks;
+    static const json::Fields<AdminPlan> fields{"AdminPlan", {
+        {"targets", &AdminPlan::targets, json::path},
+        {"names", &AdminPlan::names},
+        {"risks", &AdminPlan::risks},
+    }};
+    out = json::write(fields, plan);
 }
 
 std::string name_of(std::string_view path) {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <limits>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/home.h"
 #include "sysbin.h"
@@ -72,12 +72,14 @@ std::optional<DocFile> intel_only(std::string_view entry) {
 }  // namespace
 
 void to_json(Json& out, const DocFile& file) {
-    out = Json::object();
-    out["path"] = wire::encode(file.path);
-    out["name"] = text::lossy(file.name);
-    out["size"] = file.size;
-    out["last_used_ms"] = file.last_used_ms;
-    out["note"] = text::lossy(file.note);
+    static const json::Fields<DocFile> fields{"DocFile", {
+        {"path", &DocFile::path, json::path},
+        {"name", &DocFile::name, json::lossy},
+        {"size", &DocFile::size},
+        {"last_used_ms", &DocFile::last_used_ms},
+        {"note", &DocFile::note, json::lossy},
+    }};
+    out = json::write(fields, file);
 }
 
 std::vector<DocFile> scan_downloads_all() {

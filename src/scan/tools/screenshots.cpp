@@ -12,9 +12,9 @@
 #include <optional>
 #include <span>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/birth_time.h"
 #include "platform/folder_reader.h"
@@ -295,12 +295,14 @@ void remember(const std::vector<Shot>& shots) {
 }  // namespace
 
 void to_json(Json& out, const Shot& shot) {
-    out = Json::object();
-    out["path"] = wire::encode(shot.path);
-    out["name"] = text::lossy(shot.name);
-    out["size"] = shot.size;
-    out["taken_ms"] = shot.taken_ms;
-    out["folder"] = text::lossy(shot.folder);
+    static const json::Fields<Shot> fields{"Shot", {
+        {"path", &Shot::path, json::path},
+        {"name", &Shot::name, json::lossy},
+        {"size", &Shot::size},
+        {"taken_ms", &Shot::taken_ms},
+        {"folder", &Shot::folder, json::lossy},
+    }};
+    out = json::write(fields, shot);
 }
 
 std::string expand_home(std::string_view value, const std::string& home) {

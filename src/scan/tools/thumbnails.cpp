@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "scan/tools/render.h"
 #include "scan/tools/screenshots.h"
@@ -59,9 +59,11 @@ void note_failure(const std::string& real, std::uint64_t modified) {
 }  // namespace
 
 void to_json(Json& out, const ScreenshotFolder& folder) {
-    out = Json::object();
-    out["path"] = wire::encode(folder.path);
-    out["exists"] = folder.exists;
+    static const json::Fields<ScreenshotFolder> fields{"ScreenshotFolder", {
+        {"path", &ScreenshotFolder::path, json::path},
+        {"exists", &ScreenshotFolder::exists},
+    }};
+    out = json::write(fields, folder);
 }
 
 std::optional<std::string> inside_screenshot_dir(std::string_view path) {
