@@ -16,6 +16,7 @@ import { card, filled, linkButton, screenSubtitle, screenTitle, sectionLabel, to
 import { removedSince } from '../store/selection.js';
 import { shownPath } from '../wirePath.js';
 import { ellipsis, rowLabels, sizeOf, toggledIn, totalSize } from './common.js';
+import { hasPutBack } from '../platform.js';
 
 export const FILE_KINDS = Object.freeze({
   Videos: ['mp4', 'mov', 'mkv', 'avi', 'webm', 'm4v'],
@@ -135,7 +136,7 @@ function Header({ total }) {
         </h1>
         <p style={screenSubtitle}>
           Sort through your own files and remove what you no longer need. Everything you select moves to the Trash, so
-          Finder can put it back anytime.
+          {hasPutBack() ? ' Finder can put it back anytime.' : ' you can take it back out anytime.'}
         </p>
       </div>
     </div>

@@ -6,6 +6,7 @@ import { describeRemoval } from '../removals.js';
 import { card, monoFont, screenSubtitle, screenTitle } from '../styles.js';
 import { dot, pageFrame } from './common.js';
 import { AUDIT_LINES, formatLogLine, groupCleanups } from './history.js';
+import { hasPutBack } from '../platform.js';
 
 // A cleanup's three lines, worded by how its items went.
 export function cleanupLines(cleanup) {
@@ -44,7 +45,8 @@ export default function HistoryScreen() {
         <h1 style={screenTitle}>History</h1>
         <p style={{ ...screenSubtitle, maxWidth: 560 }}>
           A read-only record of past cleanups: what was freed instantly, and what moved to the Trash. Items in the Trash can
-          be put back anytime from Finder; safe junk that was freed rebuilds on its own.
+          {hasPutBack() ? ' be put back anytime from Finder' : ' be moved back out anytime'}; safe junk that was freed
+          rebuilds on its own.
         </p>
         <div style={{ display: 'flex', flexDirection: 'column', gap: 12, marginTop: 22 }}>
           {cleanups.length === 0 ? (

@@ -14,6 +14,7 @@ import { card, filled, smallButton } from '../styles.js';
 import { dot, ellipsis, ignore, totalSize } from './common.js';
 import { RECENT_CLEAN_MS } from './overview.js';
 import { HealthColumn, StorageDonut } from './overviewParts.jsx';
+import { hasPutBack } from '../platform.js';
 
 export { StorageDonut, centreSize } from './overviewParts.jsx';
 
@@ -74,8 +75,9 @@ function StatusCard({ store, amount, ids, onClean }) {
   } else if (amount === 0) {
     sentence = 'Nothing safe to clean right now. Your Mac is already tidy.';
   } else {
-    sentence =
-      'Frees space on your disk: caches and logs your apps rebuild instantly. Anything riskier moves to the Trash, where Finder can put it back.';
+    sentence = `Frees space on your disk: caches and logs your apps rebuild instantly. Anything riskier moves to the Trash, ${
+      hasPutBack() ? 'where Finder can put it back.' : 'where you can take it back out.'
+    }`;
   }
   const none = amount === 0;
   return (

@@ -69,7 +69,7 @@ function AccessRow({ granted, onOpen }) {
   return <SettingRow title="Full Disk Access" desc={desc} action={action} />;
 }
 
-function Protections({ entries, whitelist, onSwitch, onRemoveFolder, onAddFolder }) {
+function Protections({ entries, whitelist, refusal, onSwitch, onRemoveFolder, onAddFolder }) {
   return (
     <div>
       <p style={{ fontSize: 13, color: 'var(--text-2)', lineHeight: 1.5, paddingBottom: 12 }}>
@@ -126,6 +126,11 @@ function Protections({ entries, whitelist, onSwitch, onRemoveFolder, onAddFolder
         <button type="button" onClick={onAddFolder} style={{ ...linkButton, padding: 0, fontWeight: 600 }}>
           + Add a folder to protect
         </button>
+        {refusal ? (
+          <p role="alert" data-testid="settings-refusal" style={{ fontSize: 13, fontWeight: 600, color: 'var(--amber-text)', marginTop: 10 }}>
+            {refusal}
+          </p>
+        ) : null}
       </div>
     </div>
   );
@@ -219,6 +224,7 @@ export default function SettingsScreen() {
           <Protections
             entries={settings.entries}
             whitelist={copy.whitelist}
+            refusal={settings.refusal}
             onSwitch={settings.switchProtection}
             onRemoveFolder={settings.removeFolder}
             onAddFolder={settings.addFolder}

@@ -93,6 +93,18 @@ describe('the settings screen', () => {
     expect(fake().lastArgs('set_settings').settings.unprotected).toEqual(['Pictures']);
   });
 
+  it('shows a refused folder\'s sentence, drops the folder and leaves it out of the next save', async () => {
+    const sentence = "Quvel can't protect /Users/ann/caf%E9: its name isn't UTF-8 text, which the settings file can't hold. Rename the folder, then protect it again.";
+    installFakeBridge({ settings: { whitelist: [`${HOME}/Projects`] }, rejects: { set_settings: sentence } });
+    await openSettings();
+    fake().folderChoice = `${HOME}/caf%E9`;
+    await click('+ Add a folder to protect');
+    expect(screen.getByRole('alert').textContent).toBe(sentence);
+    expect(screen.getAllByTestId('whitelist-row')).toHaveLength(1);
+    await click('7 days');
+    expect(fake().lastArgs('set_settings').settings.whitelist).toEqual([`${HOME}/Projects`]);
+  });
+
   it('shows macOS as always protected, and the stored delay', async () => {
     installFakeBridge({ settings: { auto_empty_days: 14 } });
     await openSettings();

@@ -7,9 +7,10 @@ import { primaryButton, screenSubtitle, screenTitle } from '../styles.js';
 import { plural } from './common.js';
 import { NavRow, Places, SpaceFileList, SpaceFolderList, TopBar, statusText } from './spaceMapParts.jsx';
 import { useSpaceMap } from './useSpaceMap.js';
+import { hasPutBack } from '../platform.js';
 
 const SUBTITLE =
-  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and Finder can put it back. Only macOS's own files are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
+  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and ${hasPutBack() ? 'Finder can put it back' : 'you can take it back out of the Trash'}. Only macOS's own files are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
 
 function Footer({ ticked, tickedBytes, onReview }) {
   const n = ticked.length;

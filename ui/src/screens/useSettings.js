@@ -57,15 +57,29 @@ function useSettingsCopy() {
     setCopy(latest.current);
     return latest.current;
   };
+  // A refused save changed nothing on disk: say why, and show what is stored,
+  // so the next change is not sent with the refused field again.
+  const [refusal, setRefusal] = useState(null);
+  const alive = useMounted();
   const save = (fields) => {
     const next = keep(fields);
-    if (next) api.setSettings(next).catch(ignore);
+    if (!next) return;
+    setRefusal(null);
+    api.setSettings(next).catch((reason) => {
+      if (!alive.current) return;
+      setRefusal(failureText(reason));
+      api.getSettings().then((stored) => {
+        if (!alive.current) return;
+        latest.current = settingsRecord(stored);
+        setCopy(latest.current);
+      }, ignore);
+    });
   };
-  return { copy, latest, entries, setEntries, keep, save };
+  return { copy, latest, entries, setEntries, keep, save, refusal };
 }
 
 export function useSettings() {
-  const { copy, latest, entries, setEntries, keep, save } = useSettingsCopy();
+  const { copy, latest, entries, setEntries, keep, save, refusal } = useSettingsCopy();
   const device = useLatestAnswer(() => api.deviceInfo());
   const access = useLatestAnswer(() => api.hasFullDiskAccess());
   const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
@@ -124,6 +138,7 @@ export function useSettings() {
   return {
     copy,
     entries,
+    refusal,
     info: device.value ?? null,
     granted: access.answered ? access.value === true : null,
     sounds,
