@@ -20,8 +20,8 @@
 
 #include "platform/folder_reader.h"
 #include "safety/tiers.h"
-#include "scan/duplicates.h"
-#include "scan/spacemap.h"
+#include "scan/tools/duplicates.h"
+#include "scan/tools/spacemap.h"
 #include "shell/app.h"
 #include "bench_common.h"
 #include "sysbin.h"

@@ -36,13 +36,13 @@ add_custom_command(OUTPUT ${QUVEL_ASSETS_STAMP}
   VERBATIM)
 
 file(GLOB QUVEL_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/gtk/*.cpp)
-add_library(quvel_shell STATIC ${QUVEL_SHELL_SOURCES} src/lib/run.cpp ${QUVEL_ASSETS_SOURCE} ${QUVEL_ASSETS_STAMP})
+add_library(quvel_shell STATIC ${QUVEL_SHELL_SOURCES} ${QUVEL_ASSETS_SOURCE} ${QUVEL_ASSETS_STAMP})
 target_link_libraries(quvel_shell PUBLIC quvel_engine PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::FONTCONFIG)
 
 # Read by fontconfig beside the executable (src/shell/gtk/fonts.h).
 configure_file(${CMAKE_SOURCE_DIR}/src/shell/gtk/mac-font-names.conf ${CMAKE_BINARY_DIR}/mac-font-names.conf COPYONLY)
 
-add_executable(quvel src/main.cpp)
+add_executable(quvel src/main.cpp src/run.cpp)
 target_link_libraries(quvel PRIVATE quvel_shell)
 if(QUVEL_STANDIN_TARGETS)
   add_dependencies(quvel ${QUVEL_STANDIN_TARGETS})

@@ -1,5 +1,6 @@
 #include "explain.h"
 
+#include "core/json_fields.h"
 #include "core/text.h"
 
 namespace explain {
@@ -72,10 +73,12 @@ std::string_view first_name(std::string_view rel) { return rel.substr(0, rel.fin
 }  // namespace
 
 void to_json(Json& out, const Explain& value) {
-    out = Json::object();
-    out["what"] = value.what;
-    out["if_removed"] = value.if_removed;
-    out["safety"] = value.safety;
+    static const json::Fields<Explain> fields{"Explain", {
+        {"what", &Explain::what},
+        {"if_removed", &Explain::if_removed},
+        {"safety", &Explain::safety},
+    }};
+    out = json::write(fields, value);
 }
 
 Explain fallback(const safety::tiers::Tiers& tiers, std::string_view path, std::string_view text) {

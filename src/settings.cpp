@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -15,80 +13,40 @@
 
 #include "core/build_config.h"
 #include "core/files.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
-#include "core/wire_path.h"
+#include "core/text.h"
 #include "platform/home.h"
 
 namespace settings {
 namespace {
 
-constexpr std::array<std::string_view, 5> FIELDS = {"clean_method", "auto_empty_days", "whitelist", "updates_auto",
-                                                   "unprotected"};
-
-// Decodes one field by its position in FIELDS.
-std::expected<void, std::string> read_field(Settings& out, std::size_t field, const Json& value) {
-    auto store = [](auto decoded, auto& target) -> std::expected<void, std::string> {
-        if (!decoded) return std::unexpected(decoded.error());
-        target = std::move(*decoded);
-        return {};
-    };
-    switch (field) {
-        case 0: return store(decode::text(value), out.clean_method);
-        case 1: return store(decode::u32(value), out.auto_empty_days);
-        case 2: return store(decode::texts(value), out.whitelist);
-        case 3: return store(decode::boolean(value), out.updates_auto);
-        default: return store(decode::texts(value), out.unprotected);
-    }
-}
-
-// The record as the settings file holds it.
-Json stored_form(const Settings& value) {
-    Json out = Json::object();
-    out["clean_method"] = value.clean_method;
-    out["auto_empty_days"] = value.auto_empty_days;
-    out["whitelist"] = value.whitelist;
-    out["updates_auto"] = value.updates_auto;
-    out["unprotected"] = value.unprotected;
-    return out;
+// The page gets and sends the whitelist's folders in their wire form; the file holds them as
+// text.
+const json::Fields<Settings>& fields() {
+    static const json::Fields<Settings> fields{"Settings", {
+        {"clean_method", &Settings::clean_method},
+        {"auto_empty_days", &Settings::auto_empty_days},
+        {"whitelist", &Settings::whitelist, json::path},
+        {"updates_auto", &Settings::updates_auto},
+        {"unprotected", &Settings::unprotected},
+    }};
+    return fields;
 }
 
 }  // namespace
 
-void to_json(Json& out, const Settings& value) {
-    out = stored_form(value);
-    out["whitelist"] = wire::encode_all(value.whitelist);
-}
+void to_json(Json& out, const Settings& value) { out = json::write(fields(), value); }
 
 decode::Result<Settings> from_json(const Json& value) {
-    Settings out;
-    if (value.is_object()) {
-        for (std::size_t field = 0; field < FIELDS.size(); ++field) {
-            auto found = value.find(FIELDS[field]);
-            if (found == value.end()) continue;
-            if (auto read = read_field(out, field, *found); !read) return std::unexpected(read.error());
-        }
-        return out;
-    }
-    if (value.is_array()) {
-        if (value.size() > FIELDS.size())
-            return std::unexpected(
-                fmt::format("invalid length {}, expected struct Settings with 5 elements", value.size()));
-        for (std::size_t field = 0; field < value.size(); ++field) {
-            if (auto read = read_field(out, field, value[field]); !read) return std::unexpected(read.error());
-        }
-        return out;
-    }
-    return std::unexpected(decode::invalid_type(value, "struct Settings"));
+    return json::read(fields(), value, json::Missing::defaulted, json::Paths::text);
 }
 
 decode::Result<Settings> from_json(const Json& value, decode::Into<Settings>) {
+    // Every field is read before any folder is taken out of its wire form.
     auto read = from_json(value);
     if (!read) return read;
-    for (auto& entry : read->whitelist) {
-        auto bytes = wire::path_bytes(Json(entry));
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
-        entry = std::move(*bytes);
-    }
+    if (auto paths = json::paths_from_wire(fields(), *read); !paths) return std::unexpected(std::move(paths.error()));
     return read;
 }
 
@@ -120,9 +78,7 @@ public:
     }
     bool key(string_t& name) override {
         Json& object = *open_.back();
-        if (open_.size() == 1 && object.contains(name) &&
-            std::find(FIELDS.begin(), FIELDS.end(), name) != FIELDS.end())
-            return false;
+        if (open_.size() == 1 && object.contains(name) && json::has_key(fields(), name)) return false;
         key_slot_ = &object[name];
         return true;
     }
@@ -200,7 +156,9 @@ std::string data_folder() {
 
 std::string settings_file() { return paths::join(data_folder(), FILE_NAME); }
 
-std::string to_text(const Settings& value) { return json::dump_pretty(stored_form(value), 2); }
+std::string to_text(const Settings& value) {
+    return json::dump_pretty(json::write(fields(), value, json::Paths::text), 2);
+}
 
 std::optional<Settings> from_text(std::string_view content) {
     StrictReader reader;
@@ -250,6 +208,16 @@ Settings load() { return load_from(settings_file()); }
 
 void save(const Settings& value) { save_to(settings_file(), value); }
 
-void set_settings(const Settings& value) { save(value); }
+std::expected<void, std::string> set_settings(const Settings& value) {
+    for (const auto& folder : value.whitelist) {
+        if (!text::is_utf8(folder))
+            return std::unexpected(fmt::format(
+                "Quvel can't protect {}: its name isn't UTF-8 text, which the settings file can't hold. Rename the "
+                "folder, then protect it again.",
+                text::lossy(folder)));
+    }
+    save(value);
+    return {};
+}
 
 }  // namespace settings

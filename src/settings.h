@@ -2,6 +2,7 @@
 // The user's settings: one record, one file, read whole by each consumer and written whole.
 #include <cstdint>
 #include <optional>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,8 @@ void save_to(const std::string& path, const Settings& value);
 Settings load();
 void save(const Settings& value);
 
-// The command: stores all five fields of `value`.
-void set_settings(const Settings& value);
+// The command: stores all five fields of `value`. A protected folder whose name is not UTF-8
+// is refused, since the file is text and a replaced name would protect nothing on disk.
+std::expected<void, std::string> set_settings(const Settings& value);
 
 }  // namespace settings

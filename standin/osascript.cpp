@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "clean/admin_delete.h"
-#include "clean/scripts.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
 #include "platform/trash.h"
+#include "scripts.h"
 #include "sysbin.h"
 
 namespace {
@@ -81,7 +80,7 @@ int as_root(const std::string& source, const std::string& command, std::string& 
     if (access(tool.c_str(), X_OK) != 0) return cancelled(source);
     sysbin::Command run{tool, {"/bin/sh", "-c", command}};
     // Ends before the program's own limit, so the answer still reaches it.
-    auto output = sysbin::run(run, clean::admin_delete::PROMPT_LIMIT - 30s);
+    auto output = sysbin::run(run, scripts::PROMPT_LIMIT - 30s);
     if (!output || output->timed_out) return cancelled(source);
     if (output->status == PKEXEC_DISMISSED || output->status == PKEXEC_NOT_AUTHORIZED) return cancelled(source);
     if (output->status != 0) {
@@ -104,7 +103,7 @@ int administrator(const std::string& source, const std::string& command) {
 // The runs one after another, as the script's `do shell script` calls are: the first that
 // fails ends the script.
 int trash_removal(const std::string& source, const std::vector<std::string>& arguments) {
-    auto commands = clean::scripts::trash_removal_commands(arguments);
+    auto commands = scripts::trash_removal_commands(arguments);
     if (!commands) return script_error(source, "Can’t get item 1 of {}.", "-1728");
     std::string out;
     for (const auto& command : *commands) {
@@ -117,15 +116,15 @@ int trash_removal(const std::string& source, const std::vector<std::string>& arg
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto invocation = clean::scripts::read_invocation(args);
+    auto invocation = scripts::read_invocation(args);
     if (!invocation) {
         std::fprintf(stderr, "usage: osascript -e statement [-e statement ...] [argument ...]\n");
         return 1;
     }
     const std::string& source = invocation->source;
-    if (source == clean::scripts::finder_trash_source()) return finder_trash(source, invocation->arguments);
-    if (source == clean::scripts::trash_removal_source()) return trash_removal(source, invocation->arguments);
-    if (auto command = clean::scripts::admin_command(source); command && invocation->arguments.empty())
+    if (source == scripts::finder_trash_source()) return finder_trash(source, invocation->arguments);
+    if (source == scripts::trash_removal_source()) return trash_removal(source, invocation->arguments);
+    if (auto command = scripts::admin_command(source); command && invocation->arguments.empty())
         return administrator(source, *command);
     return script_error(source, "This script is not one Quvel sends.", "-2741");
 }

@@ -113,6 +113,23 @@ TEST(SettingsReader, Table) {
     }
 }
 
+// The page's record: each field has its kind before any whitelisted folder is read from its
+// wire form, so of two faults the one in a later field may be the one named.
+TEST(SettingsReader, ThePageFormNamesAKindFaultBeforeAFolderThatIsNoPath) {
+    const struct {
+        std::string text, reason;
+    } cases[] = {
+        {R"({"whitelist": ["/w/%"], "updates_auto": "yes"})", R"(invalid type: string "yes", expected a boolean)"},
+        {R"({"whitelist": ["/w/%", 3]})", "invalid type: integer `3`, expected a string"},
+        {R"({"whitelist": ["/w", "/w/%4"], "unprotected": []})", R"(invalid value: string "/w/%4", expected a path)"},
+    };
+    for (const auto& c : cases) {
+        auto read = decode::as<Settings>(Json::parse(c.text));
+        ASSERT_FALSE(read.has_value()) << c.text;
+        EXPECT_EQ(read.error(), c.reason) << c.text;
+    }
+}
+
 TEST(SettingsReader, MissingOrUnreadableFilesGiveTheDefaults) {
     support::TempHome home;
     EXPECT_EQ(settings::load_from(home / "missing.json"), Settings{});

@@ -14,13 +14,13 @@
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/refusals.h"
-#include "clean/scripts.h"
 #include "core/errors.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "fs/fs_walk.h"
+#include "scripts.h"
 #include "sysbin.h"
 
 namespace clean::admin_delete {
@@ -243,16 +243,20 @@ bool gone_from(const scan::fs_open::Fd& trash, const Item& item) {
 }  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
-    out = Json::object();
-    out["name"] = risk.name;
-    out["reason"] = risk.reason;
+    static const json::Fields<AdminRisk> fields{"AdminRisk", {
+        {"name", &AdminRisk::name},
+        {"reason", &AdminRisk::reason},
+    }};
+    out = json::write(fields, risk);
 }
 
 void to_json(Json& out, const AdminPlan& plan) {
-    out = Json::object();
-    out["targets"] = wire::encode_all(plan.targets);
-    out["names"] = plan.names;
-    out["risks"] = plan.risks;
+    static const json::Fields<AdminPlan> fields{"AdminPlan", {
+        {"targets", &AdminPlan::targets, json::path},
+        {"names", &AdminPlan::names},
+        {"risks", &AdminPlan::risks},
+    }};
+    out = json::write(fields, plan);
 }
 
 std::string name_of(std::string_view path) {
@@ -304,7 +308,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         auto command = sysbin::cmd("osascript");
         for (auto line : scripts::TRASH_REMOVAL_LINES) command.arg("-e").arg(std::string(line));
         for (const auto& argument : call.arguments) command.arg(argument);
-        auto output = sysbin::run(command, PROMPT_LIMIT);
+        auto output = sysbin::run(command, scripts::PROMPT_LIMIT);
         if (!output) {
             failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
             break;

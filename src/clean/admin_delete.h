@@ -3,7 +3,6 @@
 // runs after its own password prompt, the items given as arguments and removed by name
 // relative to the Trash folder checked beforehand. The program itself never runs as an
 // administrator, and writes no file for it to read.
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -52,8 +51,5 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
 // as text: the cancelled prompt, the missing Full Disk Access, an item already gone, or
 // "macOS refused: " and the first line that is not blank, cut to 160 characters.
 std::string refusal_of(const std::string& err);
-
-// How long the prompt and the removal may take before osascript counts as failed.
-inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 
 }  // namespace clean::admin_delete

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "core/files.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "settings.h"
 
@@ -123,14 +124,17 @@ private:
 }  // namespace
 
 void to_json(Json& out, const LogEntry& entry) {
-    out = Json::object();
-    out["ts_ms"] = entry.ts_ms;
-    out["op"] = entry.op;
-    out["name"] = entry.name;
-    out["path"] = entry.path;
-    out["bytes"] = entry.bytes;
-    out["detail"] = entry.detail;
-    out["trash_name"] = entry.trash_name;
+    // The path is display text here: the page only shows it.
+    static const json::Fields<LogEntry> fields{"LogEntry", {
+        {"ts_ms", &LogEntry::ts_ms},
+        {"op", &LogEntry::op},
+        {"name", &LogEntry::name},
+        {"path", &LogEntry::path},
+        {"bytes", &LogEntry::bytes},
+        {"detail", &LogEntry::detail},
+        {"trash_name", &LogEntry::trash_name},
+    }};
+    out = json::write(fields, entry);
 }
 
 std::optional<LogEntry> entry_from_line(std::string_view line) {

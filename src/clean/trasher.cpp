@@ -7,11 +7,11 @@
 #include <chrono>
 
 #include "clean/refusals.h"
-#include "clean/scripts.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "fs/fs_util.h"
 #include "platform/trash.h"
+#include "scripts.h"
 #include "sysbin.h"
 
 namespace clean::trasher {

@@ -20,16 +20,16 @@
 #include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
 #include "safety/tiers.h"
-#include "scan/app_icons.h"
-#include "scan/breakdown.h"
-#include "scan/documents.h"
-#include "scan/duplicates.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
-#include "scan/screenshots.h"
-#include "scan/spacemap.h"
-#include "scan/system_assets.h"
-#include "scan/thumbnails.h"
+#include "scan/tools/app_icons.h"
+#include "scan/tools/breakdown.h"
+#include "scan/tools/documents.h"
+#include "scan/tools/duplicates.h"
+#include "scan/tools/screenshots.h"
+#include "scan/tools/spacemap.h"
+#include "scan/tools/system_assets.h"
+#include "scan/tools/thumbnails.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 #include "stats/device.h"
@@ -82,10 +82,8 @@ constexpr Command ROWS[] = {
     row("app_leftovers", Runs::main, {"appPath"},
         [](Call&, wire::Path app_path) { return answer(uninstall::app_leftovers(app_path.bytes)); }),
     row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
-    row("set_settings", Runs::main, {"settings"}, [](Call&, settings::Settings value) {
-        settings::set_settings(value);
-        return answer();
-    }),
+    row("set_settings", Runs::main, {"settings"},
+        [](Call&, settings::Settings value) { return answer(settings::set_settings(value)); }),
     row("set_protection", Runs::main, {"key", "on"},
         [](Call&, std::string key, bool on) { return answer(safety::tiers::set_protection(key, on)); }),
     row("builtin_protected", Runs::main, [](Call&) { return answer(safety::tiers::builtin_protected()); }),

@@ -69,6 +69,14 @@ bool is_utf8(std::string_view bytes) {
     return true;
 }
 
+std::string lower_ascii(std::string_view bytes) {
+    std::string out = lossy(bytes);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);

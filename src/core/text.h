@@ -16,6 +16,9 @@ bool is_utf8(std::string_view bytes);
 // The length of the valid UTF-8 sequence that starts at `at`, or 0 when none does there.
 std::size_t utf8_sequence_at(std::string_view bytes, std::size_t at);
 
+// The bytes as `lossy` gives them, with the ASCII letters in lower case.
+std::string lower_ascii(std::string_view bytes);
+
 // Leading and trailing ASCII white space removed.
 std::string_view trim(std::string_view text);
 

@@ -114,6 +114,16 @@ std::uint64_t file_on_disk(int folder, std::string_view name) {
     return allocated(st);
 }
 
+bool exists(std::string_view path) {
+    struct stat st;
+    return !paths::has_nul(path) && stat(std::string(path).c_str(), &st) == 0;
+}
+
+bool is_folder(std::string_view path) {
+    struct stat st;
+    return !paths::has_nul(path) && stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string friendly(int error_number) {
     if (error_number == ENOENT) return "not present on this Mac";
     if (error_number == EACCES || error_number == EPERM) return "macOS denied permission";

@@ -1,6 +1,7 @@
 #pragma once
 // Disk use and folder listings shared by the sources, the cleaning jobs and the storage tools.
-// Sizes are allocated 512-byte blocks times 512 (saturating), status taken without following links.
+// Sizes are allocated 512-byte blocks times 512 (saturating), status taken without following
+// links (only `exists` and `is_folder` follow them).
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -37,6 +38,11 @@ std::expected<int, std::string> open_folder(std::string_view folder);
 
 // The allocated size of the entry `name` of the folder open at `folder`, as file_on_disk.
 std::uint64_t file_on_disk(int folder, std::string_view name);
+
+// The status can be read, links followed.
+bool exists(std::string_view path);
+// A folder, links followed.
+bool is_folder(std::string_view path);
 
 // The short reason for a system error number: "not present on this Mac",
 // "macOS denied permission", or "{message} (os error {n})".

@@ -6,6 +6,7 @@
 
 #include "core/build_config.h"
 #include "core/fail.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -382,13 +383,15 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
 }
 
 void to_json(Json& out, const ProtectedEntry& entry) {
-    out = Json::object();
-    out["key"] = entry.key;
-    out["name"] = entry.name;
-    out["path"] = entry.path;
-    out["note"] = entry.note;
-    out["on"] = entry.on;
-    out["removable"] = entry.removable;
+    static const json::Fields<ProtectedEntry> fields{"ProtectedEntry", {
+        {"key", &ProtectedEntry::key},
+        {"name", &ProtectedEntry::name},
+        {"path", &ProtectedEntry::path},
+        {"note", &ProtectedEntry::note},
+        {"on", &ProtectedEntry::on},
+        {"removable", &ProtectedEntry::removable},
+    }};
+    out = json::write(fields, entry);
 }
 
 std::vector<ProtectedEntry> builtin_protected() {

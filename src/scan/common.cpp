@@ -15,16 +15,6 @@ using safety::tiers::Tiers;
 
 std::string at_home(const Tiers& tiers, std::string_view relative) { return paths::join(tiers.home(), relative); }
 
-bool exists(std::string_view path) {
-    struct stat st;
-    return !paths::has_nul(path) && stat(std::string(path).c_str(), &st) == 0;
-}
-
-bool is_folder(std::string_view path) {
-    struct stat st;
-    return !paths::has_nul(path) && stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_real_folder(std::string_view path) {
     struct stat st;
     return !paths::has_nul(path) && lstat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -72,14 +62,6 @@ std::uint64_t size_of(const Spot& spot) { return fs_util::size_at(spot.folder.fd
 std::optional<std::string_view> extension_of(std::string_view path) {
     auto name = paths::file_name(path);
     return name ? paths::extension(*name) : std::nullopt;
-}
-
-std::string lower_text(std::string_view bytes) {
-    std::string out = text::lossy(bytes);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 bool keep(Items& items, const Tiers& tiers, std::string_view path, std::string_view category, std::uint64_t size,

@@ -21,10 +21,6 @@ using Items = std::vector<ScanItem>;
 // The job's home folder joined with a relative path.
 std::string at_home(const safety::tiers::Tiers& tiers, std::string_view relative);
 
-// The status can be read, links followed.
-bool exists(std::string_view path);
-// A folder, links followed.
-bool is_folder(std::string_view path);
 // A folder itself, not a link to one.
 bool is_real_folder(std::string_view path);
 // Every component of `relative` below the home folder is a real folder: nothing on the way
@@ -61,8 +57,6 @@ std::uint64_t size_of(const Spot& spot);
 
 // The extension of the path's last component, as `paths::extension` gives it.
 std::optional<std::string_view> extension_of(std::string_view path);
-// ASCII letters in lower case, invalid UTF-8 replaced.
-std::string lower_text(std::string_view bytes);
 
 // The item for `path` at `size`, appended only when the size is greater than `above`
 // (the default drops what measures 0). Answers whether it was appended.

@@ -1,6 +1,7 @@
 #include "scan/downloads.h"
 
 #include "core/paths.h"
+#include "core/text.h"
 #include "scan/common.h"
 #include "fs/fs_util.h"
 
@@ -13,7 +14,7 @@ constexpr std::string_view ARCHIVES[] = {"zip", "tar", "tgz", "bz2", "rar", "gz"
 bool is_archive(std::string_view path) {
     auto extension = common::extension_of(path);
     if (!extension) return false;
-    std::string lowered = common::lower_text(*extension);
+    std::string lowered = text::lower_ascii(*extension);
     for (std::string_view archive : ARCHIVES) {
         if (lowered == archive) return true;
     }

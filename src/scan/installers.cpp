@@ -13,7 +13,7 @@ constexpr std::string_view REASON = "Leftover installers you already ran, and re
 bool is_installer_file(std::string_view path) {
     auto extension = common::extension_of(path);
     if (!extension || extension->size() != 3) return false;
-    std::string lowered = common::lower_text(*extension);
+    std::string lowered = text::lower_ascii(*extension);
     return lowered == "pkg" || lowered == "dmg";
 }
 

@@ -33,7 +33,7 @@ bool is_candidate(const std::string& path, Clock::time_point cutoff) {
     if (!raw) return false;
     std::string name = text::lossy(*raw);
     if (name.empty() || name.front() != '.') return false;
-    if (!common::is_folder(path)) return false;
+    if (!fs_util::is_folder(path)) return false;
     if (std::find(std::begin(KEEP), std::end(KEEP), *raw) != std::end(KEEP)) return false;
     return older_than(path, cutoff);
 }

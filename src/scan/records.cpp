@@ -1,32 +1,38 @@
 #include "scan/records.h"
 
-#include "core/wire_path.h"
+#include "core/json_fields.h"
 
 namespace scan {
 
 void to_json(Json& out, const ScanItem& item) {
-    out = Json::object();
-    out["path"] = wire::encode(item.path);
-    out["category"] = item.category;
-    out["name"] = item.name;
-    out["size"] = item.size;
-    out["tier"] = item.tier;
-    out["reason"] = item.reason;
+    static const json::Fields<ScanItem> fields{"ScanItem", {
+        {"path", &ScanItem::path, json::path},
+        {"category", &ScanItem::category},
+        {"name", &ScanItem::name},
+        {"size", &ScanItem::size},
+        {"tier", &ScanItem::tier},
+        {"reason", &ScanItem::reason},
+    }};
+    out = json::write(fields, item);
 }
 
 void to_json(Json& out, const SourceResult& result) {
-    out = Json::object();
-    out["source"] = result.source;
-    out["items"] = result.items;
-    out["skipped"] = result.skipped ? Json(*result.skipped) : Json(nullptr);
+    static const json::Fields<SourceResult> fields{"SourceResult", {
+        {"source", &SourceResult::source},
+        {"items", &SourceResult::items},
+        {"skipped", &SourceResult::skipped},
+    }};
+    out = json::write(fields, result);
 }
 
 void to_json(Json& out, const ScanSummary& summary) {
-    out = Json::object();
-    out["total_bytes"] = summary.total_bytes;
-    out["sources_done"] = summary.sources_done;
-    out["sources_skipped"] = summary.sources_skipped;
-    out["full_disk_access"] = summary.full_disk_access;
+    static const json::Fields<ScanSummary> fields{"ScanSummary", {
+        {"total_bytes", &ScanSummary::total_bytes},
+        {"sources_done", &ScanSummary::sources_done},
+        {"sources_skipped", &ScanSummary::sources_skipped},
+        {"full_disk_access", &ScanSummary::full_disk_access},
+    }};
+    out = json::write(fields, summary);
 }
 
 }  // namespace scan

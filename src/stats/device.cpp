@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/build_config.h"
+#include "core/json_fields.h"
 #include "core/text.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -74,13 +75,15 @@ std::string serial_from(std::string_view ioreg_output) {
 }
 
 void to_json(Json& out, const DeviceInfo& device) {
-    out = Json::object();
-    out["model"] = device.model;
-    out["macos"] = device.macos;
-    out["app_version"] = device.app_version;
-    out["chip"] = device.chip;
-    out["memory"] = device.memory;
-    out["serial"] = device.serial;
+    static const json::Fields<DeviceInfo> fields{"DeviceInfo", {
+        {"model", &DeviceInfo::model},
+        {"macos", &DeviceInfo::macos},
+        {"app_version", &DeviceInfo::app_version},
+        {"chip", &DeviceInfo::chip},
+        {"memory", &DeviceInfo::memory},
+        {"serial", &DeviceInfo::serial},
+    }};
+    out = json::write(fields, device);
 }
 
 DeviceInfo device_info() {

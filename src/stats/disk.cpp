@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json_fields.h"
 #include "platform/volume.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -33,9 +34,11 @@ DiskStats from_df() { return df_figures(tool_output(sysbin::cmd("df").arg("-kP")
 }  // namespace
 
 void to_json(Json& out, const DiskStats& disk) {
-    out = Json::object();
-    out["total_bytes"] = disk.total_bytes;
-    out["free_bytes"] = disk.free_bytes;
+    static const json::Fields<DiskStats> fields{"DiskStats", {
+        {"total_bytes", &DiskStats::total_bytes},
+        {"free_bytes", &DiskStats::free_bytes},
+    }};
+    out = json::write(fields, disk);
 }
 
 DiskStats df_figures(std::string_view output) {

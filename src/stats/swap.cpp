@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "core/json_fields.h"
 #include "core/numbers.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -49,9 +50,11 @@ std::uint64_t whole_bytes(double value) {
 }  // namespace
 
 void to_json(Json& out, const SwapInfo& swap) {
-    out = Json::object();
-    out["used_bytes"] = swap.used_bytes;
-    out["total_bytes"] = swap.total_bytes;
+    static const json::Fields<SwapInfo> fields{"SwapInfo", {
+        {"used_bytes", &SwapInfo::used_bytes},
+        {"total_bytes", &SwapInfo::total_bytes},
+    }};
+    out = json::write(fields, swap);
 }
 
 SwapInfo swap_info() {

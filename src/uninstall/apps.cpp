@@ -7,9 +7,8 @@
 #include <limits>
 
 #include "core/build_config.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
-#include "core/text.h"
-#include "core/wire_path.h"
 #include "core/threads.h"
 #include "fs/fs_util.h"
 #include "uninstall/leftovers.h"
@@ -103,13 +102,15 @@ std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 void to_json(Json& out, const AppInfo& info) {
-    out = Json::object();
-    out["path"] = wire::encode(info.path);
-    out["name"] = text::lossy(info.name);
-    out["bundle_id"] = text::lossy(info.bundle_id);
-    out["size"] = info.size;
-    out["leftover_bytes"] = info.leftover_bytes;
-    out["last_used_ms"] = info.last_used_ms ? Json(*info.last_used_ms) : Json(nullptr);
+    static const json::Fields<AppInfo> fields{"AppInfo", {
+        {"path", &AppInfo::path, json::path},
+        {"name", &AppInfo::name, json::lossy},
+        {"bundle_id", &AppInfo::bundle_id, json::lossy},
+        {"size", &AppInfo::size},
+        {"leftover_bytes", &AppInfo::leftover_bytes},
+        {"last_used_ms", &AppInfo::last_used_ms},
+    }};
+    out = json::write(fields, info);
 }
 
 std::optional<std::string> bundle_id(std::string_view app) {

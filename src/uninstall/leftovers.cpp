@@ -6,18 +6,20 @@
 
 #include <algorithm>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_open.h"
 #include "fs/fs_util.h"
 
 namespace uninstall {
 
 void to_json(Json& out, const Leftover& leftover) {
-    out = Json::object();
-    out["path"] = wire::encode(leftover.path);
-    out["size"] = leftover.size;
+    static const json::Fields<Leftover> fields{"Leftover", {
+        {"path", &Leftover::path, json::path},
+        {"size", &Leftover::size},
+    }};
+    out = json::write(fields, leftover);
 }
 
 }  // namespace uninstall

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "platform/flush.h"
 #include "update/https.h"
@@ -204,9 +205,11 @@ std::optional<std::string> transfer(Transfer& state) {
 }  // namespace
 
 void to_json(Json& out, const Progress& progress) {
-    out = Json::object();
-    out["received"] = progress.received;
-    out["total"] = progress.total;
+    static const json::Fields<Progress> fields{"Progress", {
+        {"received", &Progress::received},
+        {"total", &Progress::total},
+    }};
+    out = json::write(fields, progress);
 }
 
 std::string update_folder() { return paths::join(temp_folder(), "quvel-update"); }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/json_fields.h"
 #include "update/https.h"
 #include "update/site.h"
 #include "update/version.h"
@@ -77,13 +78,15 @@ std::string unreadable() { return fmt::format("{} sent something this version co
 }  // namespace
 
 void to_json(Json& out, const UpdateInfo& info) {
-    out = Json::object();
-    out["current"] = info.current;
-    out["latest"] = info.latest;
-    out["newer"] = info.newer;
-    out["url"] = info.url;
-    out["notes"] = info.notes;
-    out["can_install"] = info.can_install;
+    static const json::Fields<UpdateInfo> fields{"UpdateInfo", {
+        {"current", &UpdateInfo::current},
+        {"latest", &UpdateInfo::latest},
+        {"newer", &UpdateInfo::newer},
+        {"url", &UpdateInfo::url},
+        {"notes", &UpdateInfo::notes},
+        {"can_install", &UpdateInfo::can_install},
+    }};
+    out = json::write(fields, info);
 }
 
 std::string site_root() { return fmt::format("https://{}/", SITE_HOST); }

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "clean/log.h"
-#include "clean/scripts.h"
 #include "commands/dispatch.h"
+#include "scripts.h"
 #include "support/child.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -99,7 +99,7 @@ TEST(AdminDelete, EveryRefusalComesBeforeAnythingRuns) {
 // The osascript argument vector of a removal: the script's statements, then its arguments.
 std::vector<std::string> removal_call(const std::vector<std::string>& arguments) {
     std::vector<std::string> call;
-    for (auto line : clean::scripts::TRASH_REMOVAL_LINES) {
+    for (auto line : scripts::TRASH_REMOVAL_LINES) {
         call.push_back("-e");
         call.push_back(std::string(line));
     }
@@ -133,14 +133,14 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
 }
 
 TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrash) {
-    using clean::scripts::quoted_form;
+    using scripts::quoted_form;
     EXPECT_EQ(quoted_form("it's"), "'it'\\''s'");
     EXPECT_EQ(quoted_form(""), "''");
     const std::string head = "cd -P -- '/U/a b/.Trash' && [ \"$(pwd -P)\" = '/U/a b/.Trash' ] && [ ! -L '/U/a b/.Trash' ] "
                              "|| { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --";
-    EXPECT_EQ(clean::scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"}),
+    EXPECT_EQ(scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"}),
               (std::vector<std::string>{head + " './-rf' './x'\\''y'", head + " './z'"}));
-    EXPECT_EQ(clean::scripts::trash_removal_commands({}), std::nullopt);
+    EXPECT_EQ(scripts::trash_removal_commands({}), std::nullopt);
 }
 
 TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
@@ -194,13 +194,13 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     std::vector<std::string> seen;
     std::size_t runs = 0;
     for (const auto& call : calls) {
-        const std::size_t fixed = 2 * clean::scripts::TRASH_REMOVAL_LINES.size();
+        const std::size_t fixed = 2 * scripts::TRASH_REMOVAL_LINES.size();
         ASSERT_GT(call.size(), fixed + 1);
         std::vector<std::string> arguments(call.begin() + static_cast<std::ptrdiff_t>(fixed), call.end());
         EXPECT_EQ(std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)),
                   removal_call({}));
         EXPECT_EQ(arguments.front(), h + "/.Trash");
-        auto commands = clean::scripts::trash_removal_commands(arguments);
+        auto commands = scripts::trash_removal_commands(arguments);
         ASSERT_TRUE(commands);
         runs += commands->size();
         for (const auto& command : *commands) EXPECT_LT(command.size(), 128u * 1024);
@@ -242,7 +242,7 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     EXPECT_EQ(delete_trash_items_as_admin(one).error(), "Cancelled. Nothing was removed.");
     osascript.set_mode("deny");
     EXPECT_EQ(delete_trash_items_as_admin(one).error(),
-              "macOS refused: 0:" + std::to_string(clean::scripts::trash_removal_source().size()) +
+              "macOS refused: 0:" + std::to_string(scripts::trash_removal_source().size()) +
                   ": execution error: The administrator user name or password was incorrect. (-60005)");
     EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
     EXPECT_TRUE(admin_lines().empty());

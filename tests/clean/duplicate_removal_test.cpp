@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "clean/clean.h"
-#include "scan/duplicates.h"
+#include "scan/tools/duplicates.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"

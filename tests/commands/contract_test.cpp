@@ -1,21 +1,45 @@
-// The command table against wire-contract.json, the file the front end's tests read too:
-// every row has the contract's name, run mode, argument keys (in reading order) and kinds.
+// The command table and the records against wire-contract.json, the file the front end's tests
+// read too: every row has the contract's name, run mode, argument keys (in reading order) and
+// kinds, and every record is written with the contract's keys, in its order, of its kinds.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "clean/admin_delete.h"
 #include "clean/log.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/wire_path.h"
+#include "explain.h"
+#include "menubar/mem/health.h"
+#include "menubar/mem/mem.h"
+#include "safety/tiers.h"
+#include "scan/tools/breakdown.h"
+#include "scan/tools/documents.h"
+#include "scan/tools/duplicates.h"
+#include "scan/records.h"
+#include "scan/tools/screenshots.h"
+#include "scan/tools/spacemap.h"
+#include "scan/tools/system_assets.h"
+#include "scan/tools/thumbnails.h"
+#include "settings.h"
+#include "stats/device.h"
+#include "stats/disk.h"
+#include "stats/swap.h"
+#include "uninstall/apps.h"
+#include "uninstall/leftovers.h"
+#include "update/download.h"
+#include "update/manifest.h"
 
 namespace {
 
@@ -134,24 +158,6 @@ TEST(WireContract, EveryRowOfTheTableIsTheContractsAndMissingRowsWaitForTheReadm
     }
 }
 
-// Every record the contract lists is written with the contract's keys, in its order.
-TEST(WireContract, RecordsCarryTheContractsKeysInOrder) {
-    const std::map<std::string, Json> written = {
-        {"CleanProgress", Json(clean::CleanProgress{})},
-        {"CleanSummary", Json(clean::CleanSummary{})},
-        {"LogEntry", Json(clean::LogEntry{})},
-    };
-    ASSERT_EQ(contract().at("records").size(), written.size());
-    for (const auto& record : contract().at("records")) {
-        const std::string name = record.at("name");
-        auto found = written.find(name);
-        ASSERT_NE(found, written.end()) << name;
-        std::vector<std::string> keys;
-        for (const auto& [key, value] : found->second.items()) keys.push_back(key);
-        EXPECT_EQ(keys, record.at("keys").get<std::vector<std::string>>()) << name;
-    }
-}
-
 // The comparison itself, on rows written wrong on purpose.
 constexpr commands::Command WRONG_ROWS[] = {
     commands::row("open_page", commands::Runs::main, {"page"},
@@ -203,6 +209,268 @@ TEST(WireContract, PathSamplesTravelAsTheContractWritesThem) {
     for (const auto& sample : section.at("also_read"))
         EXPECT_EQ(wire::decode(sample.at("wire").get<std::string>()), from_hex(sample.at("bytes").get<std::string>()));
     for (const auto& text : section.at("not_paths")) EXPECT_EQ(wire::decode(text.get<std::string>()), std::nullopt) << text;
+}
+
+// ---- records ----
+
+std::map<std::string, const Json*> contract_records() {
+    std::map<std::string, const Json*> by_name;
+    for (const auto& record : contract().at("records")) by_name[record.at("name")] = &record;
+    return by_name;
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+}
+
+std::vector<std::string> field_keys(const Json& record) {
+    std::vector<std::string> keys;
+    for (const auto& field : record.at("fields")) keys.push_back(field.at(0));
+    return keys;
+}
+
+// A kind without its list and null marks: "ProcInfo" for "ProcInfo[]" and "ProcInfo?".
+std::string base_kind(std::string kind) {
+    if (kind.ends_with('?')) kind.pop_back();
+    if (kind.ends_with("[]")) kind.resize(kind.size() - 2);
+    return kind;
+}
+
+const std::set<std::string> PLAIN_KINDS = {"text", "bool", "i32", "u32", "u64", "f64", "path", "null"};
+
+// What is wrong with a written value as the contract's kind, each problem named by where it
+// stands ("SystemHealth.processes[0].pid").
+struct KindCheck {
+    std::map<std::string, const Json*> records = contract_records();
+    std::vector<std::string> found;
+
+    void value(const Json& written, std::string kind, const std::string& at) {
+        if (kind.ends_with('?')) {
+            if (written.is_null()) return;
+            kind.pop_back();
+        }
+        if (kind.ends_with("[]")) {
+            if (!written.is_array()) return wrong(written, kind, at);
+            kind.resize(kind.size() - 2);
+            for (std::size_t i = 0; i < written.size(); ++i) value(written[i], kind, at + "[" + std::to_string(i) + "]");
+            return;
+        }
+        if (auto record = records.find(kind); record != records.end()) return fields(written, *record->second, at);
+        if (!plain(written, kind)) wrong(written, kind, at);
+    }
+
+    void fields(const Json& written, const Json& record, const std::string& at) {
+        if (!written.is_object()) return wrong(written, record.at("name"), at);
+        if (keys_of(written) != field_keys(record)) {
+            found.push_back(at + " has the keys " + json::dump(keys_of(written)) + ", the contract says " +
+                            json::dump(field_keys(record)));
+            return;
+        }
+        for (const auto& field : record.at("fields")) {
+            const std::string key = field.at(0);
+            value(written.at(key), field.at(1), at + "." + key);
+        }
+    }
+
+    static bool plain(const Json& written, const std::string& kind) {
+        using Type = Json::value_t;
+        if (kind == "text") return written.is_string();
+        if (kind == "path") return written.is_string() && wire::decode(written.get<std::string>()).has_value();
+        if (kind == "bool") return written.is_boolean();
+        if (kind == "f64") return written.is_number_float();
+        if (kind == "u64") return written.is_number_unsigned();
+        if (kind == "u32")
+            return written.is_number_unsigned() && written.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+        if (kind == "i32") {
+            if (written.type() != Type::number_integer) return false;
+            auto number = written.get<std::int64_t>();
+            return number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max();
+        }
+        return false;
+    }
+
+    void wrong(const Json& written, const std::string& kind, const std::string& at) {
+        found.push_back(at + " is " + json::dump(written) + ", not " + kind);
+    }
+};
+
+std::vector<std::string> kind_problems(const Json& written, const std::string& kind) {
+    KindCheck check;
+    check.value(written, kind, kind);
+    return check.found;
+}
+
+// A path with a '%' and a byte that is not UTF-8: written as plain text it reads as no path.
+const std::string ODD_PATH = "/Users/ann/Caf\xE9 100%";
+// Beyond 32 bits, so a figure written narrower than the contract says shows.
+constexpr std::uint64_t BIG = 5'000'000'123;
+
+menubar::mem::ProcInfo sample_process() {
+    menubar::mem::ProcInfo member{612,  "Safari", 1.5f, BIG, "WebContent", ODD_PATH, 1, BIG, "/Applications/Safari.app/Contents/MacOS/Safari",
+                                  true, {}};
+    menubar::mem::ProcInfo group = member;
+    group.cpu_pct = 13.1f;
+    group.count = 2;
+    group.members = {member, member};
+    return group;
+}
+
+menubar::mem::SystemHealth sample_health() {
+    menubar::mem::SystemHealth health{"elevated", 62, 14, BIG, BIG, 81, true, 214, 93, BIG, 2.4f, BIG, BIG,
+                                      {sample_process()}, BIG, BIG, BIG, BIG, sample_process(), 10};
+    return health;
+}
+
+// A value of each record as the native side writes it: every list holds an element, and each
+// record with keys that may be null is written with and without their values.
+std::multimap<std::string, Json> record_samples() {
+    namespace mem = menubar::mem;
+    const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
+    const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
+    const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true};
+    const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, false, "Locked by macOS"};
+    const mem::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
+    return {
+        {"ScanItem", Json(item)},
+        {"SourceResult", Json(scan::SourceResult{"caches", {item}, std::nullopt})},
+        {"SourceResult", Json(scan::SourceResult{"docker", {}, "Docker isn't running"})},
+        {"ScanSummary", Json(scan::ScanSummary{BIG, 15, 1, true})},
+        {"CleanRequest", Json(clean::CleanRequest{ODD_PATH, "x", "caches", BIG})},
+        {"CleanProgress", Json(clean::CleanProgress{ODD_PATH, "x", BIG, "freed", "", BIG, BIG, 1, 2, BIG})},
+        {"CleanSummary", Json(clean::CleanSummary{BIG, BIG, {skipped}, BIG})},
+        {"SkippedItem", Json(skipped)},
+        {"LogEntry", Json(clean::LogEntry{BIG, "TRASH", "x", "/Users/ann/x", BIG, "", "x 2"})},
+        {"Settings", Json(settings::Settings{"trash", 7, {ODD_PATH}, false, {"Documents"}})},
+        {"ProtectedEntry", Json(safety::tiers::ProtectedEntry{"Documents", "Documents", "/Users/ann/Documents",
+                                                              "Your documents.", true, true})},
+        {"Explain", Json(explain::Explain{"A cache.", "It is rebuilt.", "safe"})},
+        {"AdminPlan", Json(clean::admin_delete::AdminPlan{{ODD_PATH}, {"x"}, {{"x", "Owned by root"}}})},
+        {"AdminRisk", Json(clean::admin_delete::AdminRisk{"x", "Owned by root"})},
+        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, BIG, BIG})},
+        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, BIG, std::nullopt})},
+        {"Leftover", Json(uninstall::Leftover{ODD_PATH, BIG})},
+        {"SpaceRoot", Json(scan::spacemap::SpaceRoot{ODD_PATH, "Home"})},
+        {"SpaceListing", Json(scan::spacemap::SpaceListing{ODD_PATH, {entry}})},
+        {"SpaceEntry", Json(entry)},
+        {"SizeUpdate", Json(scan::spacemap::SizeUpdate{ODD_PATH, BIG})},
+        {"Breakdown", Json(scan::breakdown::Breakdown{BIG, BIG, BIG, BIG, BIG, BIG, BIG})},
+        {"DupReport", Json(scan::duplicates::DupReport{{{{file, file}, BIG, true}}, {file}, BIG})},
+        {"DupGroup", Json(scan::duplicates::DupGroup{{file}, BIG, false})},
+        {"DupFile", Json(file)},
+        {"Shot", Json(scan::screenshots::Shot{ODD_PATH, "Shot \xE9.png", BIG, BIG, "Desk\xE9"})},
+        {"ScreenshotFolder", Json(scan::screenshots::ScreenshotFolder{ODD_PATH, true})},
+        {"DocFile", Json(scan::documents::DocFile{ODD_PATH, "Rapport d\xE9" "cembre.pdf", BIG, BIG, "Intel-only"})},
+        {"SystemAsset", Json(scan::system_assets::SystemAsset{"com_apple_MobileAsset_Font7", "Fonts", BIG, "None"})},
+        {"MemStats", Json(mem::MemStats{"high", 62, 14, {app}})},
+        {"MemApp", Json(app)},
+        {"SystemHealth", Json(sample_health())},
+        {"SystemHealth", Json(mem::SystemHealth{})},
+        {"ProcInfo", Json(sample_process())},
+        {"DeviceInfo", Json(stats::DeviceInfo{"MacBook Pro", "14.5", "1.0.7", "Apple M2 Pro", "16 GB", "C02"})},
+        {"DiskStats", Json(stats::DiskStats{BIG, BIG})},
+        {"SwapInfo", Json(stats::SwapInfo{BIG, BIG})},
+        {"UpdateInfo", Json(update::UpdateInfo{"1.0.7", "1.0.8", true, "https://example.com", "Fixes.", true})},
+        {"Progress", Json(update::Progress{BIG, BIG})},
+    };
+}
+
+TEST(WireContract, RecordsAreTheOnesCommandsAndEventsCarryEachOnceOfKnownKinds) {
+    std::set<std::string> listed;
+    for (const auto& record : contract().at("records")) {
+        EXPECT_TRUE(listed.insert(record.at("name")).second) << record.at("name");
+        std::set<std::string> keys;
+        for (const auto& field : record.at("fields")) EXPECT_TRUE(keys.insert(field.at(0)).second) << field;
+    }
+    // From what the commands answer and take and what the events carry, through the records'
+    // own fields: every kind is a plain one or a listed record, and every record is reached.
+    std::vector<std::string> kinds;
+    for (const auto& command : contract().at("commands")) {
+        kinds.push_back(command.at("reply"));
+        for (const auto& arg : command.at("args")) kinds.push_back(arg.at(1));
+    }
+    for (const auto& event : contract().at("events")) kinds.push_back(event.at("payload"));
+    const auto records = contract_records();
+    std::set<std::string> reached;
+    while (!kinds.empty()) {
+        std::string kind = base_kind(kinds.back());
+        kinds.pop_back();
+        if (PLAIN_KINDS.contains(kind) || reached.contains(kind)) continue;
+        auto record = records.find(kind);
+        if (record == records.end()) {
+            ADD_FAILURE() << kind << " is neither a plain kind nor a record of the contract";
+            continue;
+        }
+        reached.insert(kind);
+        for (const auto& field : record->second->at("fields")) kinds.push_back(field.at(1));
+    }
+    EXPECT_EQ(reached, listed);
+}
+
+TEST(WireContract, EveryRecordIsWrittenWithTheContractsKeysInOrderOfTheirKinds) {
+    const auto samples = record_samples();
+    std::set<std::string> sampled;
+    for (const auto& [name, written] : samples) {
+        sampled.insert(name);
+        for (const auto& problem : kind_problems(written, name)) ADD_FAILURE() << problem;
+    }
+    std::set<std::string> listed;
+    for (const auto& [name, record] : contract_records()) listed.insert(name);
+    EXPECT_EQ(sampled, listed);
+}
+
+// The check itself, on values written wrong on purpose.
+TEST(WireContract, AWrittenValueThatDiffersInKeyOrderOrKindIsNamed) {
+    const struct {
+        const char* kind;
+        Json written;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"Leftover", Json::parse(R"({"size": 1, "path": "/a"})"),
+         {R"(Leftover has the keys ["size","path"], the contract says ["path","size"])"}},
+        {"Leftover", Json::parse(R"({"path": "/tmp/100%", "size": -1})"),
+         {R"(Leftover.path is "/tmp/100%", not path)", "Leftover.size is -1, not u64"}},
+        {"SourceResult", Json::parse(R"({"source": "docker", "items": []})"),
+         {R"(SourceResult has the keys ["source","items"], the contract says ["source","items","skipped"])"}},
+        {"SourceResult", Json::parse(R"({"source": "docker", "items": {}, "skipped": 5})"),
+         {"SourceResult.items is {}, not ScanItem[]", "SourceResult.skipped is 5, not text"}},
+        {"MemStats", Json::parse(R"({"pressure": "high", "mem_used_pct": 4294967296, "cpu_pct": 1.5,
+                                     "top_apps": [{"pid": 1, "name": "A", "mem_bytes": 1, "bundle": "/A.app",
+                                                   "start_time": 1, "executable": "/A", "quittable": "yes"}]})"),
+         {"MemStats.mem_used_pct is 4294967296, not u32", "MemStats.cpu_pct is 1.5, not u32",
+          "MemStats.top_apps[0].pid is 1, not i32", R"(MemStats.top_apps[0].quittable is "yes", not bool)"}},
+        {"ProcInfo[]", Json::parse("[null]"), {"ProcInfo[][0] is null, not ProcInfo"}},
+        {"DiskStats", Json::parse("[1, 2]"), {"DiskStats is [1,2], not DiskStats"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kind_problems(c.written, c.kind), c.problems) << c.written;
+}
+
+// The paths section names the same fields as path kinds as the records do.
+TEST(WireContract, ThePathsSectionNamesEveryPathFieldOfTheRecords) {
+    std::set<std::string> path_fields;
+    std::map<std::string, std::string> kind_of;
+    for (const auto& record : contract().at("records")) {
+        for (const auto& field : record.at("fields")) {
+            const std::string name = record.at("name").get<std::string>() + "." + field.at(0).get<std::string>();
+            const std::string kind = field.at(1);
+            kind_of[name] = kind;
+            if (kind == "path") path_fields.insert(name);
+            if (kind == "path[]") path_fields.insert(name + "[]");
+        }
+    }
+    const auto records = contract_records();
+    std::set<std::string> carried;
+    for (const auto& entry : contract().at("paths").at("carried_by")) {
+        const std::string name = entry;
+        if (records.contains(name.substr(0, name.find('.')))) carried.insert(name);
+    }
+    EXPECT_EQ(carried, path_fields);
+    for (const auto& name : contract().at("paths").at("text_only")) {
+        if (kind_of.contains(name)) {
+            EXPECT_EQ(kind_of[name], "text") << name;
+        }
+    }
 }
 
 }  // namespace

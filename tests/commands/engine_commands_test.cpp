@@ -57,13 +57,21 @@ TEST_F(EngineCommands, SetSettingsStoresTheWholeRecord) {
     EXPECT_EQ(settings::load().clean_method, "");
 }
 
-// The file stays text: a folder name that is not UTF-8 is stored with its bad bytes replaced.
+// The file stays text: a folder whose name is not UTF-8 could only be stored with its bad bytes
+// replaced, which would protect nothing, so it is refused and nothing is stored.
 TEST_F(EngineCommands, WhitelistedFoldersTravelInTheirWireFormAndAreStoredAsText) {
     const std::string percent = home / "Keep 100%";
-    auto reply = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%25", home / "Caf%E9"}}}}});
+    auto reply = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%25"}}}}});
     ASSERT_TRUE(reply.outcome) << reply.outcome.error();
-    EXPECT_EQ(settings::load().whitelist, (std::vector<std::string>{percent, home / "Caf\uFFFD"}));
-    EXPECT_EQ(call("get_settings").outcome->at("whitelist"), Json::array({home / "Keep 100%25", home / "Caf\uFFFD"}));
+    EXPECT_EQ(settings::load().whitelist, (std::vector<std::string>{percent}));
+    EXPECT_EQ(call("get_settings").outcome->at("whitelist"), Json::array({home / "Keep 100%25"}));
+
+    auto odd = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%25", home / "Caf%E9"}}}}});
+    ASSERT_FALSE(odd.outcome);
+    EXPECT_EQ(odd.outcome.error(), "Quvel can't protect " + home / "Caf\uFFFD" +
+                                       ": its name isn't UTF-8 text, which the settings file can't hold. Rename the "
+                                       "folder, then protect it again.");
+    EXPECT_EQ(settings::load().whitelist, (std::vector<std::string>{percent}));
 
     auto bad = call("set_settings", {{"settings", {{"whitelist", {home / "Keep 100%"}}}}});
     ASSERT_FALSE(bad.outcome);

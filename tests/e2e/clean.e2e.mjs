@@ -1,6 +1,8 @@
 // The main road in the real program: onboarding, scan, review, a clean that includes the
-// Trash and a folder whose name is not UTF-8, and its summary, clicked through WebKit's WebDriver on a fixture home; then what is
-// on disk and in the history log, and every network call the program's processes made.
+// Trash, an installer and a folder whose name is not UTF-8, and its summary, clicked through
+// WebKit's WebDriver on a fixture home; then what is on disk and in the history log, the
+// duplicate finder on a Desktop that is a link into Documents, and every network call the
+// program's processes made.
 //
 //   node clean.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
 //       --config build/generated/core/build_config.h --out build
@@ -12,7 +14,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { OBSERVE, SHOWN_BYTES, button, byText, checkbox, observed, startDriver, xpathText } from './driver.mjs';
+import { OBSERVE, SHOWN_BYTES, button, byRole, byText, checkbox, nav, observed, startDriver, xpathText } from './driver.mjs';
 import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 import { shownPath } from '../../ui/src/wirePath.js';
 
@@ -56,9 +58,25 @@ const ODD = { wire: 'Library/Caches/caf%E9', shown: 'Library/Caches/caf\uFFFD', 
   bytes: Buffer.from('Library/Caches/caf\xE9', 'latin1'), size: 300_000 };
 const oddFolder = () => Buffer.concat([Buffer.from(`${home}/`), ODD.bytes]);
 
+// The Desktop is a link into Documents, so the duplicate finder reaches what it holds twice:
+// one file each, never a copy of itself. Beside them, two real copies of one file.
+const LINKED = { desktop: 'Documents/Desktop', file: 'Documents/Desktop/plan.key', film: 'Documents/Desktop/film.mov' };
+const COPIES = ['Documents/budget.xlsx', 'Downloads/budget.xlsx'];
+
 function buildHome() {
   layOut();
   for (const entry of ALL) plant(entry.files);
+  fs.rmSync(at('Desktop'), { recursive: true, force: true });
+  fs.mkdirSync(at(LINKED.desktop), { recursive: true });
+  fs.symlinkSync(LINKED.desktop, at('Desktop'));
+  plant([[LINKED.file, 1_500_000]]);
+  // Large by its length, without taking the room.
+  fs.writeFileSync(at(LINKED.film), '');
+  fs.truncateSync(at(LINKED.film), 100_000_000);
+  for (const copy of COPIES) fs.writeFileSync(at(copy), Buffer.alloc(1_500_000, 'b'));
+  // The copy in Downloads is the older one, so the one in Documents is kept.
+  const older = new Date(Date.now() - 3 * DAYS);
+  fs.utimesSync(at(COPIES[1]), older, older);
   fs.mkdirSync(oddFolder(), { recursive: true });
   fs.writeFileSync(Buffer.concat([oddFolder(), Buffer.from('/Cache.db')]), content(ODD.shown, ODD.size));
   // Last, once nothing is written below it any more.
@@ -293,6 +311,28 @@ async function main() {
     const sum = (op) => byOp(op).reduce((total, l) => total + l.bytes, 0);
     assert.equal(sum('FREE'), summary.freed_bytes);
     assert.equal(sum('TRASH'), summary.trashed_bytes);
+  });
+
+  await step('Documents: what the linked Desktop holds is one file each; the real copy goes to the Trash', async () => {
+    const rowAt = (text) => `//*[@role="checkbox" and .//*[contains(normalize-space(.), ${xpathText(text)})]]`;
+    await session.click(nav('Documents'));
+    await session.waitFor('//h1[starts-with(normalize-space(.), "Documents")]');
+    await session.waitFor(byRole('checkbox', 'film.mov'), 60000);
+    assert.equal((await session.findAll(byRole('checkbox', 'film.mov'))).length, 1, 'Large Files lists the film once');
+    await session.click('//*[@role="tab" and normalize-space(.)="Duplicates"]');
+    await session.waitFor(rowAt('Newest copy, kept · ~/Documents/budget.xlsx'));
+    assert.deepEqual(await session.findAll(rowAt('plan.key')), [], 'a file reached twice is no copy of itself');
+    await session.click(rowAt('Duplicate copy · ~/Downloads/budget.xlsx'));
+    await session.click(button('Move to Trash'));
+    const dialog = '//*[@role="dialog"]';
+    await session.waitFor(`${dialog}//h2[normalize-space(.)="1 item to Trash?"]`);
+    await session.click(`${dialog}//button[normalize-space(.)="Move to Trash"]`);
+    await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 60000);
+    assert.equal(exists(at(COPIES[1])), false, 'the ticked copy left Downloads');
+    assert.equal(fs.readFileSync(at('.Trash/budget.xlsx')).equals(Buffer.alloc(1_500_000, 'b')), true, 'the copy is in the Trash');
+    assert.equal(exists(at(COPIES[0])), true, 'the kept copy stays');
+    assert.equal(exists(at(LINKED.file)), true, 'the linked Desktop keeps its file');
+    assert.equal(fs.lstatSync(at('Desktop')).isSymbolicLink(), true, 'the Desktop is still the link');
   });
 
   await session.end();

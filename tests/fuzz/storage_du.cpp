@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "check.h"
-#include "scan/breakdown.h"
-#include "scan/system_assets.h"
+#include "scan/tools/breakdown.h"
+#include "scan/tools/system_assets.h"
 #include "stats/tool_output.h"
 
 namespace assets = scan::system_assets;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "check.h"
-#include "scan/app_icons.h"
-#include "scan/render.h"
-#include "scan/screenshots.h"
+#include "scan/tools/app_icons.h"
+#include "scan/tools/render.h"
+#include "scan/tools/screenshots.h"
 
 namespace shots = scan::screenshots;
 

@@ -105,11 +105,19 @@ Json call(std::string_view name) {
 
 TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
     support::TempHome home;
-    auto before = hardware_traffic();
-    double load_before = one_minute_load().first;
-    Json health = call("system_health");
-    double load_after = one_minute_load().first;
-    auto after = hardware_traffic();
+    // A reading whose tool ran out of time on a loaded machine falls back to nothing, as it
+    // should; the figures are checked on a snapshot where every tool answered.
+    std::pair<std::uint64_t, std::uint64_t> before, after;
+    double load_before = 0, load_after = 0;
+    Json health;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        before = hardware_traffic();
+        load_before = one_minute_load().first;
+        health = call("system_health");
+        load_after = one_minute_load().first;
+        after = hardware_traffic();
+        if (health["mem_used_pct"].get<std::uint32_t>() > 0) break;
+    }
 
     EXPECT_EQ(health["mem_total"], meminfo_kib("MemTotal") * 1024);
     EXPECT_EQ(health["cpu_cores"], sysconf(_SC_NPROCESSORS_ONLN));
@@ -162,7 +170,13 @@ TEST(MonitorStandins, TheDeviceFiguresAreThisMachines) {
 
 TEST(MonitorStandins, ThePanelShowsMemoryAndCpu) {
     support::TempHome home;
-    Json panel = call("mem_stats");
+    // As above: a tool that ran out of time on a loaded machine gives no figure, so the
+    // figures are checked on a reading where every tool answered.
+    Json panel;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        panel = call("mem_stats");
+        if (panel["mem_used_pct"].get<std::uint32_t>() > 0) break;
+    }
     EXPECT_GT(panel["mem_used_pct"].get<std::uint32_t>(), 0u);
     EXPECT_LE(panel["mem_used_pct"].get<std::uint32_t>(), 100u);
     EXPECT_LE(panel["cpu_pct"].get<std::uint32_t>(), 100u);

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "clean/scripts.h"
+#include "scripts.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(OsascriptStandin, RunsTheAdministratorCommandThroughPolkit) {
     const std::string command = R"(/usr/bin/printf '%s' "a \"quoted\" \\ word")";
-    const std::string source = clean::scripts::admin_source(command);
+    const std::string source = scripts::admin_source(command);
     EXPECT_EQ(source, R"(do shell script "/usr/bin/printf '%s' \"a \\\"quoted\\\" \\\\ word\"" with administrator privileges)");
     pkexec->set_stdout("done\n");
     auto ok = run({"-e", source});
@@ -79,14 +79,14 @@ TEST_F(OsascriptStandin, RunsTheAdministratorCommandThroughPolkit) {
 TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     const std::string trash = home / ".Trash";
     std::vector<std::string> args;
-    for (auto line : clean::scripts::TRASH_REMOVAL_LINES) {
+    for (auto line : scripts::TRASH_REMOVAL_LINES) {
         args.push_back("-e");
         args.push_back(std::string(line));
     }
     for (const char* argument : {trash.c_str(), "it's", "-rf", "/", "b"}) args.push_back(argument);
     auto ok = run(args);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    auto commands = clean::scripts::trash_removal_commands({trash, "it's", "-rf", "/", "b"});
+    auto commands = scripts::trash_removal_commands({trash, "it's", "-rf", "/", "b"});
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);
     EXPECT_EQ(pkexec->calls(), (FixtureTool::Calls{{"/bin/sh", "-c", (*commands)[0]}, {"/bin/sh", "-c", (*commands)[1]}}));
@@ -95,7 +95,7 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     pkexec->set_status(126, 3);
     auto refused = run(args);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, cancelled(clean::scripts::trash_removal_source()));
+    EXPECT_EQ(refused.err, cancelled(scripts::trash_removal_source()));
     EXPECT_EQ(pkexec->call_count(), 3u);
 
     // The same script with a statement more or less is not ours.
@@ -109,7 +109,7 @@ TEST_F(OsascriptStandin, MovesWhatFinderIsAskedToAndNothingElse) {
     const std::string h = home.home();
     home.text("Downloads/it's \"here\"", "x");
     std::vector<std::string> finder;
-    for (auto line : clean::scripts::FINDER_TRASH_LINES) {
+    for (auto line : scripts::FINDER_TRASH_LINES) {
         finder.push_back("-e");
         finder.push_back(std::string(line));
     }
@@ -141,7 +141,7 @@ TEST_F(OsascriptStandin, MovesWhatFinderIsAskedToAndNothingElse) {
         with({h + "/Downloads/a", h + "/Downloads/b"}),
         {"-e", "tell application \"Finder\" to delete POSIX file \"" + h + "/Downloads/a\""},
         {"-e", "do shell script \"rm " + h + "/Downloads/a\" & \"\" with administrator privileges"},
-        {"-e", clean::scripts::admin_source("rm " + h + "/Downloads/a"), "extra"},
+        {"-e", scripts::admin_source("rm " + h + "/Downloads/a"), "extra"},
         {"-e", "do shell script \"rm " + h + "/Downloads/a\""},
         {h + "/Downloads/a"},
         {},

@@ -1,34 +1,18 @@
 // The menu-bar panel: CPU, memory and disk at a glance, the apps using the
 // most memory, a one-click clean of green items and freeing inactive memory.
 // It stays loaded while hidden and keeps nothing beyond what it shows.
-import { useEffect, useRef, useState } from 'react';
-import { api, failureText, subscribeAll } from './api.js';
+import { api } from './api.js';
 import AppIcon from './components/AppIcon.jsx';
 import BrandMark from './components/BrandMark.jsx';
+import SectionLabel from './components/SectionLabel.jsx';
 import { pressureLevel } from './components/pressure.js';
-import { singleFlight } from './components/singleFlight.js';
-import { useLater } from './components/useMounted.js';
 import { formatBytes } from './format.js';
-import { describeRemoval, recordTotals } from './removals.js';
-import { linkButton } from './styles.js';
+import { filled, linkButton, smallButton } from './styles.js';
+import { usePanel } from './usePanel.js';
 
-export const REFRESH_MS = 5_000;
-export const AFTER_QUIT_MS = 800;
-export const AFTER_PURGE_MS = 600;
+export { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './usePanel.js';
 
-// Only the panel window's own page ("?panel=1") can close itself.
-const closeButtonShown = () => new URLSearchParams(window.location.search).get('panel') === '1';
-
-const outlined = {
-  padding: '5px 11px',
-  borderRadius: 7,
-  border: '1px solid var(--sep-strong)',
-  background: 'transparent',
-  fontSize: 12,
-  fontWeight: 600,
-  cursor: 'pointer',
-  flexShrink: 0,
-};
+const outlined = { ...smallButton, padding: '5px 11px', borderRadius: 7, fontSize: 12, flexShrink: 0 };
 
 const section = { padding: '14px 16px', borderBottom: '1px solid var(--sep)' };
 
@@ -107,161 +91,8 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
   );
 }
 
-// The two figures the panel shows, each asked one call at a time.
-function useFigures(later) {
-  const [stats, setStats] = useState(null);
-  const [disk, setDisk] = useState(null);
-  const [polls] = useState(() => ({
-    mem: singleFlight(() => api.memStats(), (v) => v && typeof v === 'object' && setStats(v)),
-    disk: singleFlight(() => api.diskStats(), (v) => v && typeof v === 'object' && setDisk(v)),
-  }));
-
-  useEffect(() => {
-    polls.mem.start();
-    polls.disk.start();
-    return () => {
-      polls.mem.stop();
-      polls.disk.stop();
-    };
-  }, [polls]);
-
-  // `follow`: asked for by an action, so taken after any call still out.
-  const refresh = (follow = true) => {
-    polls.mem.run({ follow });
-    polls.disk.run({ follow });
-  };
-  const refreshLater = (ms) => later(refresh, ms);
-  return { stats, disk, refresh, refreshLater };
-}
-
-// The quick cleans this panel started, told from every other clean by the job
-// id each start answered. A job's first events can arrive before that answer
-// (it runs on a worker thread), so while a start is unanswered the latest
-// events of jobs not yet known are kept for it.
-function useOwnJobs({ onProgress, onDone }) {
-  const [jobs] = useState(() => ({ mine: new Set(), asking: 0, early: new Map() }));
-  const handlers = useRef({ onProgress, onDone });
-  handlers.current = { onProgress, onDone };
-  const key = (id) => String(id);
-  const settled = () => {
-    jobs.asking -= 1;
-    if (jobs.asking === 0) jobs.early.clear();
-  };
-  const keepEarly = (id, fields) => jobs.early.set(key(id), { ...jobs.early.get(key(id)), ...fields });
-  return {
-    progress(record) {
-      const id = record?.job;
-      if (jobs.mine.has(key(id))) handlers.current.onProgress(record);
-      else if (jobs.asking > 0) keepEarly(id, { progress: record });
-    },
-    done(summary) {
-      const id = summary?.job;
-      if (jobs.mine.delete(key(id))) handlers.current.onDone(summary);
-      else if (jobs.asking > 0) keepEarly(id, { done: summary });
-    },
-    // Starts a job through `start`; answers its promise.
-    start(start) {
-      jobs.asking += 1;
-      return start().then(
-        (id) => {
-          const early = jobs.early.get(key(id));
-          jobs.early.delete(key(id));
-          settled();
-          if (early?.done) handlers.current.onDone(early.done);
-          else {
-            jobs.mine.add(key(id));
-            if (early?.progress) handlers.current.onProgress(early.progress);
-          }
-        },
-        (reason) => {
-          settled();
-          throw reason;
-        },
-      );
-    },
-  };
-}
-
 export default function Panel() {
-  const { mounted: alive, later } = useLater();
-  const { stats, disk, refresh, refreshLater } = useFigures(later);
-  const [progress, setProgress] = useState(null);
-  const [message, setMessage] = useState('');
-  const [closable] = useState(closeButtonShown);
-  const purging = useRef(false);
-  const refreshRef = useRef(refresh);
-  refreshRef.current = refresh;
-  // The records of the panel's own running cleans, by job, for how their items went.
-  const records = useRef(new Map());
-  const own = useOwnJobs({
-    onProgress: (p) => {
-      if (p && typeof p === 'object') records.current.set(String(p.job), [...(records.current.get(String(p.job)) ?? []), p]);
-      setProgress(p && typeof p === 'object' ? p : null);
-    },
-    onDone: (summary) => {
-      const freed = Number(summary?.freed_bytes) || 0;
-      const permanent = Math.min(freed, recordTotals(records.current.get(String(summary?.job)) ?? []).permanent);
-      records.current.delete(String(summary?.job));
-      setProgress(null);
-      setMessage(describeRemoval({ rebuilds: freed - permanent, permanent, trashed: summary?.trashed_bytes }).panel);
-    },
-  });
-  const ownRef = useRef(own);
-  ownRef.current = own;
-
-  useEffect(() => {
-    refreshRef.current(false);
-    const timer = setInterval(() => refreshRef.current(false), REFRESH_MS);
-    const unsubscribe = subscribeAll([
-      api.onPanelOpened(() => refreshRef.current()),
-      // Only the panel's own quick cleans show here; any clean's end changes the figures.
-      api.onCleanProgress((p) => ownRef.current.progress(p)),
-      api.onCleanDone((summary) => {
-        ownRef.current.done(summary);
-        refreshRef.current();
-      }),
-    ]);
-    return () => {
-      clearInterval(timer);
-      unsubscribe();
-    };
-  }, []);
-
-  const quickClean = () => {
-    setMessage('');
-    own.start(() => api.quickClean()).catch((reason) => {
-      if (alive.current) setMessage(failureText(reason));
-    });
-  };
-
-  const freeMemory = async () => {
-    // One password prompt at a time.
-    if (purging.current) return;
-    purging.current = true;
-    setMessage('macOS will now ask for your password. This is normal.');
-    try {
-      const n = Number(await api.purgeMemory()) || 0;
-      if (!alive.current) return;
-      setMessage(
-        n > 0
-          ? `Freed ${formatBytes(n)} of cache. macOS re-caches as you work, so the figure climbs back.`
-          : 'macOS chose to keep the cache. It decides what is still worth holding.',
-      );
-      refreshLater(AFTER_PURGE_MS);
-    } catch (reason) {
-      if (alive.current) setMessage(failureText(reason));
-    } finally {
-      purging.current = false;
-    }
-  };
-
-  // The app's main process, as listed: the native side signals it only while it is still that process.
-  const quit = (app) =>
-    api.quitApp(app.pid, app.start_time, app.executable).then(
-      () => refreshLater(AFTER_QUIT_MS),
-      () => {},
-    );
-
+  const { stats, disk, progress, message, closable, quickClean, freeMemory, quit } = usePanel();
   const ignore = () => {};
   const level = pressureLevel(stats?.pressure);
   const apps = Array.isArray(stats?.top_apps) ? stats.top_apps : [];
@@ -314,17 +145,7 @@ export default function Panel() {
             <button
               type="button"
               onClick={quickClean}
-              style={{
-                width: '100%',
-                padding: '10px 0',
-                borderRadius: 10,
-                border: 'none',
-                background: 'var(--accent)',
-                color: '#fff',
-                fontSize: 14,
-                fontWeight: 600,
-                cursor: 'pointer',
-              }}
+              style={{ width: '100%', padding: '10px 0', borderRadius: 10, fontSize: 14, fontWeight: 600, ...filled(true) }}
             >
               Quick Clean
             </button>
@@ -356,9 +177,7 @@ export default function Panel() {
       </section>
 
       <section style={{ ...section, flex: 1, minHeight: 0, overflowY: 'auto', paddingTop: 12 }}>
-        <div style={{ fontSize: 11, fontWeight: 600, textTransform: 'uppercase', letterSpacing: '0.04em', color: 'var(--text-3)', marginBottom: 4 }}>
-          Using the most memory
-        </div>
+        <SectionLabel style={{ marginBottom: 4 }}>Using the most memory</SectionLabel>
         <PanelAppList apps={apps} onQuit={quit} answered={stats !== null} />
       </section>
 

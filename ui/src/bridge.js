@@ -5,7 +5,7 @@
 // nothing throws at the call site.
 
 export const NO_BRIDGE = 'Quvel is not connected to its native side in this page.';
-const NO_REPLY = 'The native side did not answer.';
+export const NO_REPLY = 'The native side did not answer.';
 
 function handler() {
   if (typeof window === 'undefined') return null;

@@ -2,9 +2,20 @@
 // command table is checked against too.
 import { describe, expect, it } from 'vitest';
 import { api } from './api.js';
-import { invoke } from './bridge.js';
-import { activeFake, defaultAnswers, drainFailures } from './testing/fakeBridge.js';
-import { COMMANDS, EVENT_LIST, EVENTS, PATHS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
+import {
+  activeFake,
+  defaultAnswers,
+  docFile,
+  drainFailures,
+  dupFile,
+  logEntry,
+  scanItem,
+  shotRecord,
+  sourceResult,
+  spaceEntry,
+} from './testing/fakeBridge.js';
+import { invoke, listen } from './bridge.js';
+import { COMMANDS, EVENT_LIST, EVENTS, PATHS, RECORD_FIELDS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
 import { decodePath, encodePath, shownPath } from './wirePath.js';
 
 describe('api.js', () => {
@@ -99,6 +110,103 @@ describe('the fake bridge', () => {
     expect(fake.failures).toEqual([]);
     fake.emit('scan://finished', null);
     expect(drainFailures()).toEqual(['emit of unknown event scan://finished']);
+  });
+});
+
+// Whether a value is one of the contract's plain kinds, as the native side writes it.
+const PLAIN_KINDS = {
+  null: (v) => v === null,
+  text: (v) => typeof v === 'string',
+  path: (v) => typeof v === 'string' && decodePath(v) !== null,
+  bool: (v) => typeof v === 'boolean',
+  i32: (v) => Number.isInteger(v) && v >= -(2 ** 31) && v < 2 ** 31,
+  u32: (v) => Number.isInteger(v) && v >= 0 && v < 2 ** 32,
+  u64: (v) => Number.isInteger(v) && v >= 0 && v <= Number.MAX_SAFE_INTEGER,
+  f64: (v) => typeof v === 'number' && Number.isFinite(v),
+};
+
+// What is wrong with a value as the contract's kind, each problem named by where it stands
+// ("SystemHealth.processes[0].pid"): a record has the contract's keys in its order.
+function problemsOf(value, kind, at = kind) {
+  const wrong = [`${at} is ${JSON.stringify(value)}, not ${kind}`];
+  if (kind.endsWith('?')) return value === null ? [] : problemsOf(value, kind.slice(0, -1), at);
+  if (kind.endsWith('[]')) {
+    if (!Array.isArray(value)) return wrong;
+    return value.flatMap((element, i) => problemsOf(element, kind.slice(0, -2), `${at}[${i}]`));
+  }
+  const fields = RECORD_FIELDS[kind];
+  if (!fields) return kind in PLAIN_KINDS ? (PLAIN_KINDS[kind](value) ? [] : wrong) : [`${at}: no kind ${kind}`];
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) return wrong;
+  const keys = Object.keys(value);
+  if (keys.join() !== RECORD_KEYS[kind].join()) {
+    return [`${at} has the keys ${JSON.stringify(keys)}, the contract says ${JSON.stringify(RECORD_KEYS[kind])}`];
+  }
+  return fields.flatMap(([key, fieldKind]) => problemsOf(value[key], fieldKind, `${at}.${key}`));
+}
+
+describe("the fake bridge's records", () => {
+  it("answers every command with the contract's reply: records with their keys in order, each of its kind", async () => {
+    const problems = [];
+    for (const command of COMMANDS) {
+      problems.push(...problemsOf(await invoke(command.name, sampleObject(command)), command.reply, command.name));
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it("emits the contract's payload with every event its jobs report", async () => {
+    const fake = activeFake();
+    const seen = [];
+    for (const event of EVENTS) await listen(event, (record) => seen.push(record));
+    fake.runScan();
+    fake.runClean([
+      { path: '/Users/ann/Library/Caches/Google', name: 'Google', category: 'caches', size: 845_000_000 },
+      { path: '/Users/ann/Library/Mail', name: 'Mail', category: 'protected', size: 3_200_000_000 },
+    ]);
+    fake.runUninstall(['/Applications/Zoom.app']);
+    fake.runAppScan();
+    fake.jobDelay = 0;
+    for (const cmd of ['start_duplicates_scan', 'start_breakdown']) fake.startJob(cmd, {}, null);
+    fake.startJob('list_space', { path: '/Users/ann' }, null);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+
+    const payloads = Object.fromEntries(EVENT_LIST.map((e) => [e.name, e.payload]));
+    expect(seen.flatMap(({ event, payload }) => problemsOf(payload, payloads[event], event))).toEqual([]);
+    expect([...new Set(seen.map((r) => r.event))].sort()).toEqual(
+      EVENTS.filter((e) => e !== 'update://progress' && e !== 'panel://opened').sort(),
+    );
+    expect(seen.some((r) => r.event === 'clean://done' && r.payload.skipped.length > 0)).toBe(true);
+  });
+
+  it('builds the records other tests answer with as the contract says', () => {
+    const home = '/Users/ann';
+    const built = [
+      ['ScanItem', scanItem(`${home}/Library/Caches/caf%E9`, 'caches', 1, 'green', 'App cache.')],
+      ['SourceResult', sourceResult('docker', [], "Docker isn't running")],
+      ['SpaceEntry', spaceEntry(`${home}/Movies`, { is_dir: true })],
+      ['SpaceEntry', spaceEntry(`${home}/notes 100%25.txt`, { size: 8_192, locked: true, info: 'Locked' })],
+      ['Shot', shotRecord(`${home}/Desktop/Screenshot.png`, 2_400_000, 1)],
+      ['DocFile', docFile(`${home}/Downloads/Rapport d%E9cembre.pdf`, 3_100_000, 1, 'note')],
+      ['DupFile', dupFile(`${home}/Movies/Holiday.mov`, 3_400_000_000, 1, true)],
+      ['LogEntry', logEntry(1, 'TRASH', 'x', `${home}/x`, 1, '', 'x 2')],
+    ];
+    expect(built.flatMap(([kind, value]) => problemsOf(value, kind))).toEqual([]);
+  });
+
+  // The check itself, on records written wrong on purpose.
+  it.each([
+    ['Leftover', { size: 1, path: '/a' }, ['Leftover has the keys ["size","path"], the contract says ["path","size"]']],
+    ['Leftover', { path: '/tmp/100%', size: -1 }, ['Leftover.path is "/tmp/100%", not path', 'Leftover.size is -1, not u64']],
+    ['SourceResult', { source: 'docker', items: {}, skipped: 5 }, [
+      'SourceResult.items is {}, not ScanItem[]',
+      'SourceResult.skipped is 5, not text',
+    ]],
+    ['MemApp[]', [{ pid: 1.5, name: 'A', mem_bytes: 1, bundle: '/A.app', start_time: 1, executable: '/A', quittable: 'yes' }], [
+      'MemApp[][0].pid is 1.5, not i32',
+      'MemApp[][0].quittable is "yes", not bool',
+    ]],
+    ['ScanSummary', null, ['ScanSummary is null, not ScanSummary']],
+  ])('names what is wrong with a %s', (kind, value, problems) => {
+    expect(problemsOf(value, kind)).toEqual(problems);
   });
 });
 

@@ -1,3 +1,5 @@
+// The page's entry: applies the appearance, then renders the main window or,
+// for the hidden panel view, the menu-bar panel.
 import { StrictMode, useLayoutEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import './theme.css';

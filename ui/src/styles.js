@@ -55,3 +55,101 @@ export const screenSubtitle = {
 export const monoFont = {
   fontFamily: "'SF Mono', ui-monospace, Menlo, monospace",
 };
+
+// The colours of a filled button, greyed out while it can do nothing.
+export const filled = (on, color = 'var(--accent)') => ({
+  border: 'none',
+  background: on ? color : 'var(--track)',
+  color: on ? '#fff' : 'var(--text-3)',
+  cursor: on ? 'pointer' : 'default',
+});
+
+// The small button of rows, toolbars and cards: outlined.
+export const smallButton = {
+  padding: '6px 13px',
+  borderRadius: 8,
+  border: '1px solid var(--sep-strong)',
+  background: 'transparent',
+  color: 'var(--text-1)',
+  fontSize: 12.5,
+  fontWeight: 600,
+  cursor: 'pointer',
+};
+
+// The same filled with the accent colour, greyed out while `off`.
+export const smallFilledButton = (off = false) => ({ ...smallButton, padding: '7px 14px', ...filled(!off) });
+
+// A small text button in the accent colour, inline with its text.
+export const smallLinkButton = { ...linkButton, padding: 0, fontSize: 12.5, fontWeight: 600 };
+
+// One of a row of choices (a sort order, a place): filled while chosen.
+export const choiceButton = (on) => ({
+  ...smallButton,
+  padding: '6px 12px',
+  border: on ? '1px solid var(--accent)' : '1px solid var(--sep)',
+  background: on ? 'var(--accent)' : 'var(--bg-card)',
+  color: on ? '#fff' : 'var(--text-1)',
+});
+
+// The button of a list's toolbar or foot; the caller gives its colours.
+export const toolButton = {
+  padding: '8px 14px',
+  borderRadius: 9,
+  fontSize: 13,
+  fontWeight: 600,
+  cursor: 'pointer',
+};
+
+// The small upper-case label over a section, a list or a column; `large`
+// heads a whole section, `spaced` is set wider.
+export const sectionLabel = {
+  fontSize: 11,
+  fontWeight: 600,
+  letterSpacing: '0.04em',
+  textTransform: 'uppercase',
+  color: 'var(--text-3)',
+};
+export const sectionLabelLarge = { ...sectionLabel, fontSize: 12 };
+export const sectionLabelSpaced = { ...sectionLabel, letterSpacing: '0.06em' };
+
+// A short tinted label beside a name ("Not used in 6m+", "macOS, locked");
+// `tone` is green, amber or red.
+export const chip = (tone) => ({
+  fontSize: 11,
+  fontWeight: 600,
+  padding: '2px 7px',
+  borderRadius: 6,
+  color: `var(--${tone}-text)`,
+  background: `var(--${tone}-soft)`,
+  flexShrink: 0,
+  whiteSpace: 'nowrap',
+});
+
+// A rounded figure on the track colour beside a heading ("8 cores").
+export const badge = {
+  fontSize: 11,
+  fontWeight: 600,
+  padding: '2px 8px',
+  borderRadius: 10,
+  background: 'var(--track)',
+};
+
+// The bar that stays at the foot of a scrolling list.
+export const stickyFooter = {
+  position: 'sticky',
+  bottom: 0,
+  padding: '14px 44px',
+  background: 'var(--bg-page)',
+  borderTop: '1px solid var(--sep)',
+  display: 'flex',
+  alignItems: 'center',
+  gap: 16,
+};
+
+// A box that floats over the page (a tooltip, a help text).
+export const popover = {
+  background: 'var(--bg-window)',
+  border: '1px solid var(--sep-strong)',
+  borderRadius: 12,
+  boxShadow: '0 12px 32px -8px rgba(0, 0, 0, 0.35)',
+};

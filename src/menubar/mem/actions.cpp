@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "clean/scripts.h"
 #include "core/errors.h"
 #include "menubar/mem/mem.h"
 #include "platform/processes.h"
+#include "scripts.h"
 #include "sysbin.h"
 
 namespace menubar::mem {
@@ -22,9 +22,9 @@ std::expected<std::uint64_t, std::string> purge_memory() {
     auto before = vm_stat_bytes("File-backed pages");
     // The same administrator path as the Trash deletion: one fixed command, the tool's own
     // registered path and nothing from outside.
-    std::string command = clean::scripts::quoted_form(sysbin::cmd("purge").program);
-    auto prompt = sysbin::cmd("osascript").arg("-e").arg(clean::scripts::admin_source(command));
-    auto output = sysbin::run(prompt, PROMPT_LIMIT);
+    std::string command = scripts::quoted_form(sysbin::cmd("purge").program);
+    auto prompt = sysbin::cmd("osascript").arg("-e").arg(scripts::admin_source(command));
+    auto output = sysbin::run(prompt, scripts::PROMPT_LIMIT);
     if (!output) return std::unexpected(output.error());
     if (!output->success()) return std::unexpected(std::string("Cancelled. Nothing was changed."));
     std::this_thread::sleep_for(SETTLE);

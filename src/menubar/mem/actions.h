@@ -10,8 +10,6 @@
 
 namespace menubar::mem {
 
-// How long the password prompt may stay open.
-inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 // How long the system is given to settle before the file-backed memory is read again.
 inline constexpr std::chrono::milliseconds SETTLE{700};
 

@@ -1,13 +1,12 @@
 #include "menubar/mem/health.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <future>
 #include <limits>
 
+#include "core/json_fields.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "menubar/mem/cpu.h"
 #include "menubar/mem/mem.h"
 #include "stats/disk.h"
@@ -48,21 +47,6 @@ std::optional<float> float_number(std::string_view text) {
     auto value = stats::decimal_number(text);
     if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(*value);
-}
-
-// A 32-bit figure as the shortest decimal that reads back as it (13.1, not 13.100000381).
-Json float_json(float value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc()) return static_cast<double>(value);
-    double widened = 0;
-    std::from_chars(buffer, end, widened);
-    return widened;
-}
-
-template <typename T>
-Json optional_json(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
 }
 
 // One field of the status piece: "charging", "discharging", "charged", "AC attached",
@@ -184,42 +168,46 @@ auto beside(F reading) {
 }  // namespace
 
 void to_json(Json& out, const ProcInfo& info) {
-    out = Json::object();
-    out["pid"] = info.pid;
-    out["name"] = info.name;
-    out["cpu_pct"] = float_json(info.cpu_pct);
-    out["mem_bytes"] = info.mem_bytes;
-    out["command"] = info.command;
-    out["bundle"] = wire::encode(info.bundle);  // the page asks for its icon with it
-    out["count"] = info.count;
-    out["start_time"] = info.start_time;
-    out["executable"] = info.executable;
-    out["quittable"] = info.quittable;
-    out["members"] = info.members;
+    static const json::Fields<ProcInfo> fields{"ProcInfo", {
+        {"pid", &ProcInfo::pid},
+        {"name", &ProcInfo::name},
+        {"cpu_pct", &ProcInfo::cpu_pct},
+        {"mem_bytes", &ProcInfo::mem_bytes},
+        {"command", &ProcInfo::command},
+        {"bundle", &ProcInfo::bundle, json::path},  // the page asks for its icon with it
+        {"count", &ProcInfo::count},
+        {"start_time", &ProcInfo::start_time},
+        {"executable", &ProcInfo::executable},
+        {"quittable", &ProcInfo::quittable},
+        {"members", &ProcInfo::members},
+    }};
+    out = json::write(fields, info);
 }
 
 void to_json(Json& out, const SystemHealth& health) {
-    out = Json::object();
-    out["pressure"] = health.pressure;
-    out["mem_used_pct"] = health.mem_used_pct;
-    out["cpu_pct"] = health.cpu_pct;
-    out["disk_total"] = health.disk_total;
-    out["disk_free"] = health.disk_free;
-    out["battery_pct"] = optional_json(health.battery_pct);
-    out["battery_charging"] = optional_json(health.battery_charging);
-    out["battery_cycles"] = optional_json(health.battery_cycles);
-    out["battery_health_pct"] = optional_json(health.battery_health_pct);
-    out["swap_used"] = health.swap_used;
-    out["load_avg"] = float_json(health.load_avg);
-    out["net_rx_bytes"] = health.net_rx_bytes;
-    out["net_tx_bytes"] = health.net_tx_bytes;
-    out["processes"] = health.processes;
-    out["mem_total"] = health.mem_total;
-    out["mem_used"] = health.mem_used;
-    out["mem_inactive"] = health.mem_inactive;
-    out["mem_cached"] = health.mem_cached;
-    out["mem_leader"] = optional_json(health.mem_leader);
-    out["cpu_cores"] = health.cpu_cores;
+    static const json::Fields<SystemHealth> fields{"SystemHealth", {
+        {"pressure", &SystemHealth::pressure},
+        {"mem_used_pct", &SystemHealth::mem_used_pct},
+        {"cpu_pct", &SystemHealth::cpu_pct},
+        {"disk_total", &SystemHealth::disk_total},
+        {"disk_free", &SystemHealth::disk_free},
+        {"battery_pct", &SystemHealth::battery_pct},
+        {"battery_charging", &SystemHealth::battery_charging},
+        {"battery_cycles", &SystemHealth::battery_cycles},
+        {"battery_health_pct", &SystemHealth::battery_health_pct},
+        {"swap_used", &SystemHealth::swap_used},
+        {"load_avg", &SystemHealth::load_avg},
+        {"net_rx_bytes", &SystemHealth::net_rx_bytes},
+        {"net_tx_bytes", &SystemHealth::net_tx_bytes},
+        {"processes", &SystemHealth::processes},
+        {"mem_total", &SystemHealth::mem_total},
+        {"mem_used", &SystemHealth::mem_used},
+        {"mem_inactive", &SystemHealth::mem_inactive},
+        {"mem_cached", &SystemHealth::mem_cached},
+        {"mem_leader", &SystemHealth::mem_leader},
+        {"cpu_cores", &SystemHealth::cpu_cores},
+    }};
+    out = json::write(fields, health);
 }
 
 std::optional<Battery> battery() { return battery_from(reading(sysbin::cmd("pmset").arg("-g").arg("batt"))); }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/json_fields.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "menubar/mem/cpu.h"
 #include "menubar/mem/processes.h"
 #include "platform/home.h"
@@ -101,22 +101,26 @@ bool better_main(const MemApp& app, bool found, std::string_view path) {
 }  // namespace
 
 void to_json(Json& out, const MemApp& app) {
-    out = Json::object();
-    out["pid"] = app.pid;
-    out["name"] = app.name;
-    out["mem_bytes"] = app.mem_bytes;
-    out["bundle"] = wire::encode(app.bundle);  // the page asks for its icon with it
-    out["start_time"] = app.start_time;
-    out["executable"] = app.executable;
-    out["quittable"] = app.quittable;
+    static const json::Fields<MemApp> fields{"MemApp", {
+        {"pid", &MemApp::pid},
+        {"name", &MemApp::name},
+        {"mem_bytes", &MemApp::mem_bytes},
+        {"bundle", &MemApp::bundle, json::path},  // the page asks for its icon with it
+        {"start_time", &MemApp::start_time},
+        {"executable", &MemApp::executable},
+        {"quittable", &MemApp::quittable},
+    }};
+    out = json::write(fields, app);
 }
 
 void to_json(Json& out, const MemStats& stats) {
-    out = Json::object();
-    out["pressure"] = stats.pressure;
-    out["mem_used_pct"] = stats.mem_used_pct;
-    out["cpu_pct"] = stats.cpu_pct;
-    out["top_apps"] = stats.top_apps;
+    static const json::Fields<MemStats> fields{"MemStats", {
+        {"pressure", &MemStats::pressure},
+        {"mem_used_pct", &MemStats::mem_used_pct},
+        {"cpu_pct", &MemStats::cpu_pct},
+        {"top_apps", &MemStats::top_apps},
+    }};
+    out = json::write(fields, stats);
 }
 
 std::string pressure_level() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,7 @@ private:
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 
     // window.cpp: the windows and what their pages may do.
+    void make_view(NativeWindow& native, const WindowConfig& config, const std::optional<GdkRGBA>& background);
     void forget(NativeWindow* window);
     static gboolean on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                               gpointer data);

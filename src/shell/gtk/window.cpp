@@ -3,6 +3,8 @@
 // request handed to the program's window-event handler.
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "shell/gtk/native.h"
 
 namespace shell::gtk {
@@ -66,6 +68,58 @@ GtkWidget* window_buttons(GtkWindow* window) {
     return row;
 }
 
+// The window's background colour, when the configuration names one GDK can read.
+std::optional<GdkRGBA> background_of(const WindowConfig& config) {
+    GdkRGBA background{};
+    if (config.background.empty() || !gdk_rgba_parse(&background, config.background.c_str())) return std::nullopt;
+    return background;
+}
+
+// The GTK window itself: its title, size and frame, and the background behind the page.
+GtkWindow* make_frame(GtkApplication* application, const WindowConfig& config,
+                      const std::optional<GdkRGBA>& background) {
+    GtkWidget* widget = gtk_application_window_new(application);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), FALSE);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, config.width, config.height);
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    if (!config.decorations) {
+        gtk_window_set_decorated(window, FALSE);
+    } else if (config.overlay_title_bar) {
+        // A title bar that is never shown: the window keeps its client-side frame and the page
+        // reaches the top edge.
+        gtk_window_set_titlebar(window, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    }
+    if (background) {
+        GtkCssProvider* css = gtk_css_provider_new();
+        std::string rule = fmt::format("window {{ background-color: {}; }}", config.background);
+        gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
+    return window;
+}
+
+// The view with the window buttons drawn over its title strip, held at the window's fixed
+// size or at least at its smallest.
+GtkWidget* make_overlay(const NativeWindow& native, const WindowConfig& config) {
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(native.view));
+    if (config.overlay_title_bar && config.decorations) {
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), window_buttons(native.window));
+    }
+    if (!config.resizable) {
+        gtk_widget_set_size_request(overlay, config.width, config.height);
+    } else if (config.min_width > 0 || config.min_height > 0) {
+        gtk_widget_set_size_request(overlay, config.min_width > 0 ? config.min_width : -1,
+                                    config.min_height > 0 ? config.min_height : -1);
+    }
+    return overlay;
+}
+
 }  // namespace
 
 void add_window_button_style() {
@@ -85,85 +139,13 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     native->shell = this;
     native->label = config.label;
 
-    GtkWidget* window = gtk_application_window_new(application_);
-    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
-    native->window = GTK_WINDOW(window);
-    gtk_window_set_title(native->window, config.title.c_str());
-    gtk_window_set_default_size(native->window, config.width, config.height);
-    gtk_window_set_resizable(native->window, config.resizable);
-    gtk_window_set_keep_above(native->window, config.always_on_top);
-    if (!config.decorations) {
-        gtk_window_set_decorated(native->window, FALSE);
-    } else if (config.overlay_title_bar) {
-        // A title bar that is never shown: the window keeps its client-side frame and the page
-        // reaches the top edge.
-        gtk_window_set_titlebar(native->window, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
-    }
-
-    GdkRGBA background{};
-    bool has_background = !config.background.empty() && gdk_rgba_parse(&background, config.background.c_str());
-    if (has_background) {
-        GtkCssProvider* css = gtk_css_provider_new();
-        std::string rule = fmt::format("window {{ background-color: {}; }}", config.background);
-        gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
-    }
-
-    native->content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(native->content, bridge::HANDLER.data(),
-                                                                           nullptr);
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge::SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(native->content, script);
-    webkit_user_script_unref(script);
-    std::string signal = fmt::format("script-message-with-reply-received::{}", bridge::HANDLER);
-    g_signal_connect(native->content, signal.c_str(), G_CALLBACK(on_message), native.get());
-
-    // Driven runs reach both pages: the main window and the menu-bar panel.
-    bool automated = options_.automation && (config.label == "main" || config.label == "panel");
-    // Every later view is related to the first one still open, so all the program's pages
-    // share one web process; each keeps its own content manager, so the bridge still knows
-    // which view called.
-    WebKitWebView* related = related_view();
-    native->view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                          "user-content-manager", native->content,
-                                                          "is-controlled-by-automation", automated, nullptr)
-                                           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                          "user-content-manager", native->content,
-                                                          "is-controlled-by-automation", automated, nullptr));
-    g_object_unref(native->content);
-    // The pages are flat panels of text and small charts: drawn without GL compositing they
-    // paint sooner and the web process holds about half the memory.
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(native->view),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    if (has_background) webkit_web_view_set_background_color(native->view, &background);
-    g_signal_connect(native->view, "decide-policy", G_CALLBACK(on_decide), native.get());
-    g_signal_connect(native->view, "load-changed", G_CALLBACK(on_load_changed), native.get());
-    g_signal_connect(native->view, "button-press-event", G_CALLBACK(on_press), native.get());
-    g_signal_connect(native->view, "button-release-event", G_CALLBACK(on_press), native.get());
-    g_signal_connect(native->view, "close", G_CALLBACK(on_view_close), native.get());
-    // A load that fails leaves the page as it was: no error page of the web view's own.
-    g_signal_connect(native->view, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
-                     nullptr);
-
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(native->view));
-    if (config.overlay_title_bar && config.decorations) {
-        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), window_buttons(native->window));
-    }
-    if (!config.resizable) {
-        gtk_widget_set_size_request(overlay, config.width, config.height);
-    } else if (config.min_width > 0 || config.min_height > 0) {
-        gtk_widget_set_size_request(overlay, config.min_width > 0 ? config.min_width : -1,
-                                    config.min_height > 0 ? config.min_height : -1);
-    }
-    gtk_container_add(GTK_CONTAINER(window), overlay);
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), native.get());
-    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), native.get());
+    std::optional<GdkRGBA> background = background_of(config);
+    native->window = make_frame(application_, config, background);
+    make_view(*native, config, background);
+    GtkWidget* overlay = make_overlay(*native, config);
+    gtk_container_add(GTK_CONTAINER(native->window), overlay);
+    g_signal_connect(native->window, "delete-event", G_CALLBACK(on_delete), native.get());
+    g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), native.get());
 
     std::string address = bridge::page_address(config.page, config_.dev_server);
     if (!config.visible && !windows_.empty()) {
@@ -181,6 +163,48 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     if (config.visible) gtk_window_present(native->window);
     windows_.emplace(config.label, std::move(native));
     return {};
+}
+
+// The page's web view with the bridge in it, sharing the web process of the views before it.
+void GtkShell::make_view(NativeWindow& native, const WindowConfig& config, const std::optional<GdkRGBA>& background) {
+    native.content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(native.content, bridge::HANDLER.data(),
+                                                                           nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge::SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(native.content, script);
+    webkit_user_script_unref(script);
+    std::string signal = fmt::format("script-message-with-reply-received::{}", bridge::HANDLER);
+    g_signal_connect(native.content, signal.c_str(), G_CALLBACK(on_message), &native);
+
+    // Driven runs reach both pages: the main window and the menu-bar panel.
+    bool automated = options_.automation && (config.label == "main" || config.label == "panel");
+    // Every later view is related to the first one still open, so all the program's pages
+    // share one web process; each keeps its own content manager, so the bridge still knows
+    // which view called.
+    WebKitWebView* related = related_view();
+    native.view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                         "user-content-manager", native.content,
+                                                         "is-controlled-by-automation", automated, nullptr)
+                                          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                         "user-content-manager", native.content,
+                                                         "is-controlled-by-automation", automated, nullptr));
+    g_object_unref(native.content);
+    // The pages are flat panels of text and small charts: drawn without GL compositing they
+    // paint sooner and the web process holds about half the memory.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(native.view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (background) webkit_web_view_set_background_color(native.view, &*background);
+    g_signal_connect(native.view, "decide-policy", G_CALLBACK(on_decide), &native);
+    g_signal_connect(native.view, "load-changed", G_CALLBACK(on_load_changed), &native);
+    g_signal_connect(native.view, "button-press-event", G_CALLBACK(on_press), &native);
+    g_signal_connect(native.view, "button-release-event", G_CALLBACK(on_press), &native);
+    g_signal_connect(native.view, "close", G_CALLBACK(on_view_close), &native);
+    // A load that fails leaves the page as it was: no error page of the web view's own.
+    g_signal_connect(native.view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
 }
 
 WebKitWebView* GtkShell::related_view() const {

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "clean/scripts.h"
 #include "core/files.h"
 #include "core/text.h"
+#include "scripts.h"
 
 namespace {
 
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
     const std::string base = argv[0];
     log_call(base, argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto invocation = clean::scripts::read_invocation(args);
+    auto invocation = scripts::read_invocation(args);
     if (!invocation) return fail("", "no script");
     const std::string& source = invocation->source;
-    auto command = clean::scripts::admin_command(source);
+    auto command = scripts::admin_command(source);
     std::optional<std::vector<std::string>> commands;
     if (command) commands = std::vector<std::string>{*command};
-    if (source == clean::scripts::trash_removal_source())
-        commands = clean::scripts::trash_removal_commands(invocation->arguments);
+    if (source == scripts::trash_removal_source())
+        commands = scripts::trash_removal_commands(invocation->arguments);
     std::string mode = files::read_regular(base + ".mode").value_or("approve");
     if (auto vanish = files::read_regular(base + ".vanish")) {
         std::error_code ignored;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
-    if (source == clean::scripts::finder_trash_source()) {
+    if (source == scripts::finder_trash_source()) {
         if (mode != "finder-move") return 0;
         const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
         const std::string& path = invocation->arguments.empty() ? home : invocation->arguments.front();

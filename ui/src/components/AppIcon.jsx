@@ -17,9 +17,8 @@ function askIcon(bundle) {
     call = api.appIcon(bundle).then(
       (value) => {
         asking.delete(bundle);
-        const text = typeof value === 'string' ? value : '';
-        appIconCache.set(bundle, text);
-        return text;
+        appIconCache.set(bundle, value);
+        return value;
       },
       (reason) => {
         // Nothing is kept: the next AppIcon of this bundle asks again.

@@ -1,7 +1,8 @@
+// The brand mark: both images are placed, and the style sheet shows the one
+// matching the appearance.
 import brandLight from '../assets/brand-light.png';
 import brandDark from '../assets/brand-dark.png';
 
-// Both marks are placed; the style sheet shows the one matching the appearance.
 export default function BrandMark({ size }) {
   const box = { width: size, height: size };
   return (

@@ -1,6 +1,6 @@
+// The drawn selection box; the caller makes it (or its row) pressable.
 import Icon from './Icon.jsx';
 
-// The drawn selection box; the caller makes it (or its row) pressable.
 export default function CheckBox({ checked, size = 22, radius = 6 }) {
   return (
     <span

@@ -1,8 +1,8 @@
-import Icon from './Icon.jsx';
-
 // A rounded square (or, with `radius` half the size, a disc) holding one icon
 // at about half its size: the screens' large marks ("lock" on the Full Disk
 // Access pages, the Trash card's "history"). `style` adds to the tile's own.
+import Icon from './Icon.jsx';
+
 export default function IconTile({ name, size, color, background, radius = Math.round(size * 0.27), iconSize, style }) {
   return (
     <div

@@ -1,6 +1,6 @@
+// A tinted note at the foot of a page: an icon beside a paragraph.
 import Icon from './Icon.jsx';
 
-// A tinted note at the foot of a page: an icon beside a paragraph.
 export default function InfoNote({ icon, children, ...rest }) {
   return (
     <div

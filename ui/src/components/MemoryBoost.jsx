@@ -6,7 +6,7 @@
 import { useRef, useState } from 'react';
 import { api, failureText } from '../api.js';
 import { formatBytes } from '../format.js';
-import { card } from '../styles.js';
+import { badge, card, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
@@ -14,37 +14,7 @@ import { useLater } from './useMounted.js';
 
 const QUIT_REFRESH_MS = 900;
 
-const filledButton = (off) => ({
-  padding: '7px 14px',
-  borderRadius: 8,
-  border: 'none',
-  fontSize: 12.5,
-  fontWeight: 600,
-  background: off ? 'var(--track)' : 'var(--accent)',
-  color: off ? 'var(--text-3)' : '#fff',
-  cursor: off ? 'default' : 'pointer',
-});
-
-const textButton = {
-  background: 'none',
-  border: 'none',
-  padding: '7px 4px',
-  color: 'var(--accent)',
-  fontSize: 12.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
-
-const outlinedButton = {
-  padding: '6px 13px',
-  borderRadius: 8,
-  border: '1px solid var(--sep-strong)',
-  background: 'transparent',
-  color: 'var(--text-1)',
-  fontSize: 12.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
+const textButton = { ...smallLinkButton, padding: '7px 4px' };
 
 export default function MemoryBoost({ health, onChanged }) {
   const [message, setMessage] = useState('');
@@ -71,7 +41,7 @@ export default function MemoryBoost({ health, onChanged }) {
     setMessage('macOS will ask for your password. This is expected.');
     let outcome;
     try {
-      const n = Number(await api.purgeMemory()) || 0;
+      const n = await api.purgeMemory();
       outcome = () => {
         setFreedTotal((t) => t + n);
         setMessage(n > 0 ? '' : 'macOS chose to keep the cache. It decides what is still worth holding.');
@@ -103,7 +73,7 @@ export default function MemoryBoost({ health, onChanged }) {
     const off = cached === 0 || busy;
     const label = cached === 0 ? 'Nothing cached' : busy ? 'Freeing…' : 'Free cached files';
     step1Action = (
-      <button type="button" disabled={off} onClick={free} style={filledButton(off)}>
+      <button type="button" disabled={off} onClick={free} style={smallFilledButton(off)}>
         {label}
       </button>
     );
@@ -128,17 +98,7 @@ export default function MemoryBoost({ health, onChanged }) {
         <div style={{ flex: 1, minWidth: 0 }}>
           <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
             <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
-            <span
-              data-testid="pressure-pill"
-              style={{
-                fontSize: 11,
-                fontWeight: 600,
-                padding: '2px 8px',
-                borderRadius: 10,
-                background: 'var(--track)',
-                color: level.dot,
-              }}
-            >
+            <span data-testid="pressure-pill" style={{ ...badge, color: level.dot }}>
               {level.label}
             </span>
           </div>
@@ -165,7 +125,7 @@ export default function MemoryBoost({ health, onChanged }) {
             detail={`Pressure is still ${level.label.toLowerCase()}. ${leader.name} holds ${formatBytes(leader.mem_bytes)} of RAM across ${count} ${count === 1 ? 'process' : 'processes'}, far more than the cache, and it stays freed. This is what actually relieves pressure.`}
             action={
               leader.quittable === true ? (
-                <button type="button" onClick={quitLeader} style={outlinedButton}>
+                <button type="button" onClick={quitLeader} style={smallButton}>
                   {`Quit ${leader.name}`}
                 </button>
               ) : null

@@ -1,7 +1,7 @@
+// A centred card that says why a screen has nothing to list.
 import { card, linkButton } from '../styles.js';
 import Icon from './Icon.jsx';
 
-// A centred card that says why a screen has nothing to list.
 export default function NoticeCard({ icon, title, body, action, tone = 'good' }) {
   const good = tone !== 'neutral';
   return (

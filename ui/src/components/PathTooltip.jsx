@@ -1,10 +1,11 @@
 // The hover explanation of a path: what it is, what removing it would do, and
 // a safety badge. The explanations are asked once per path for the page's
 // whole life; a failed question is asked again at the next hover.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { api } from '../api.js';
-import { useMounted } from './useMounted.js';
+import { popover } from '../styles.js';
+import { useLatestCall } from './useLatestCall.js';
 
 export const SAFETY_BADGES = Object.freeze({
   safe: { color: 'var(--green)', label: 'Safe to remove' },
@@ -34,7 +35,6 @@ function explain(path) {
     const question = api.explainPath(path).then(
       (answer) => {
         asking.delete(path);
-        if (!answer || typeof answer !== 'object') throw new Error('no explanation');
         explainCache.set(path, answer);
         return answer;
       },
@@ -62,10 +62,7 @@ function Tip({ explanation, position }) {
         width: TIP_WIDTH,
         zIndex: 2000,
         pointerEvents: 'none',
-        background: 'var(--bg-window)',
-        border: '1px solid var(--sep-strong)',
-        borderRadius: 12,
-        boxShadow: '0 12px 32px -8px rgba(0, 0, 0, 0.35)',
+        ...popover,
         padding: '12px 14px',
         textAlign: 'start',
       }}
@@ -97,13 +94,13 @@ export default function PathTooltip({ path, children }) {
   const [shown, setShown] = useState(false);
   const [position, setPosition] = useState({ left: 0, top: 0 });
   const [explanation, setExplanation] = useState(() => explainCache.get(path) ?? null);
-  const current = useRef(path);
-  const mounted = useMounted();
+  // Only the explanation of the path shown now counts.
+  const asked = useLatestCall();
 
   useEffect(() => {
-    current.current = path;
+    asked.drop();
     setExplanation(explainCache.get(path) ?? null);
-  }, [path]);
+  }, [path, asked]);
 
   const place = (e) => setPosition(tooltipPosition(e.clientX, e.clientY, window.innerWidth, window.innerHeight));
 
@@ -115,13 +112,7 @@ export default function PathTooltip({ path, children }) {
       setExplanation(cached);
       return;
     }
-    const asked = path;
-    explain(asked).then(
-      (answer) => {
-        if (mounted.current && current.current === asked) setExplanation(answer);
-      },
-      () => {},
-    );
+    asked.call(() => explain(path), setExplanation);
   };
 
   return (

@@ -4,6 +4,7 @@
 import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import InfoNote from '../components/InfoNote.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { SITE_HOST } from '../config.js';
 import { card, linkButton } from '../styles.js';
@@ -75,8 +76,7 @@ function UpdateState({ info, state, install }) {
 export default function AboutScreen() {
   // Asked each time the screen opens; a failed check is ignored.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
-  const answer = useLatestAnswer(() => api.checkUpdate()).value;
-  const info = answer && typeof answer === 'object' ? answer : null;
+  const info = useLatestAnswer(() => api.checkUpdate()).value ?? null;
   const { state, install } = useUpdater();
   const version = typeof device?.app_version === 'string' && device.app_version !== '' ? device.app_version : '…';
   return (
@@ -109,18 +109,9 @@ export default function AboutScreen() {
         </div>
 
         <section style={{ ...card, marginTop: 28, padding: '18px 20px' }}>
-          <h2
-            style={{
-              fontSize: 12,
-              fontWeight: 600,
-              color: 'var(--text-3)',
-              textTransform: 'uppercase',
-              letterSpacing: '0.05em',
-              marginBottom: 6,
-            }}
-          >
+          <SectionLabel as="h2" look="large" style={{ letterSpacing: '0.05em', marginBottom: 6 }}>
             System requirements
-          </h2>
+          </SectionLabel>
           {SYSTEM_REQUIREMENTS.map((r) => (
             <div key={r.title} data-testid="requirement" style={{ display: 'flex', gap: 12, alignItems: 'flex-start', padding: '10px 0' }}>
               <span

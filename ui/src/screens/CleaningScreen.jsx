@@ -2,6 +2,7 @@
 import { useEffect, useRef } from 'react';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { playBlip, playChime } from '../sounds.js';
 import { isWaitingForAnother } from '../store/clean.js';
@@ -84,21 +85,9 @@ function Progress({ events, sent, waiting }) {
           }}
         />
       </div>
-      <div
-        style={{
-          alignSelf: 'stretch',
-          textAlign: 'start',
-          fontSize: 11,
-          fontWeight: 600,
-          letterSpacing: '0.06em',
-          textTransform: 'uppercase',
-          color: 'var(--text-3)',
-          marginTop: 30,
-          marginBottom: 8,
-        }}
-      >
+      <SectionLabel look="spaced" style={{ alignSelf: 'stretch', textAlign: 'start', marginTop: 30, marginBottom: 8 }}>
         Activity
-      </div>
+      </SectionLabel>
       <div
         data-testid="activity"
         style={{

@@ -7,11 +7,12 @@ import { api } from '../api.js';
 import CheckBox from '../components/CheckBox.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
+import SelectionFooter, { SelectedCount } from '../components/SelectionFooter.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
-import { useMounted } from '../components/useMounted.js';
+import { useLatestCall } from '../components/useLatestCall.js';
 import { formatLocale } from '../appearance.js';
 import { formatBytes, tildePath } from '../format.js';
-import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
+import { card, filled, linkButton, screenSubtitle, screenTitle, sectionLabel, toolButton } from '../styles.js';
 import { removedSince } from '../store/selection.js';
 import { shownPath } from '../wirePath.js';
 import { ellipsis, rowLabels, sizeOf, toggledIn, totalSize } from './common.js';
@@ -95,23 +96,14 @@ const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 // removed after it was asked for leaves it.
 function useListing(wanted, ask, s) {
   const [listing, setListing] = useState(null);
-  const asked = useRef(false);
-  const mounted = useMounted();
+  const asking = useLatestCall();
   const ends = useRef(s.cleanEnds);
   ends.current = s.cleanEnds;
   useEffect(() => {
-    if (!wanted || listing !== null || asked.current) return;
-    asked.current = true;
+    if (!wanted || listing !== null || asking.busy()) return;
     const at = ends.current;
-    ask().then(
-      (answer) => {
-        if (mounted.current) setListing({ rows: list(answer), at });
-      },
-      () => {
-        asked.current = false;
-      },
-    );
-  }, [wanted, listing, ask]);
+    asking.call(ask, (answer) => setListing({ rows: answer, at }));
+  }, [wanted, listing, ask, asking]);
   if (listing === null) return null;
   const removed = removedSince(s, listing.at);
   return removed.size === 0 ? listing.rows : listing.rows.filter((r) => !removed.has(r.path));
@@ -200,7 +192,7 @@ function BrowserCard({ onOpen }) {
   );
 }
 
-const headCell = { fontSize: 11, fontWeight: 600, letterSpacing: '0.04em', textTransform: 'uppercase', color: 'var(--text-3)' };
+const headCell = sectionLabel;
 
 function HeaderRow() {
   return (
@@ -279,33 +271,13 @@ function ListCard({ tab, rows, ticks, onToggle }) {
   );
 }
 
-const footButton = {
-  padding: '9px 18px',
-  borderRadius: 10,
-  fontSize: 13.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
+const footButton = { ...toolButton, padding: '9px 18px', borderRadius: 10, fontSize: 13.5 };
 
 function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
   const any = ticked.length > 0;
-  const tickedTotal = totalSize(ticked);
   const off = { color: 'var(--text-3)', cursor: 'default' };
   return (
-    <div
-      style={{
-        position: 'sticky',
-        bottom: 0,
-        marginTop: 18,
-        padding: '14px 44px',
-        background: 'var(--bg-page)',
-        borderTop: '1px solid var(--sep)',
-        display: 'flex',
-        alignItems: 'center',
-        gap: 14,
-        flexWrap: 'wrap',
-      }}
-    >
+    <SelectionFooter style={{ marginTop: 18, gap: 14, flexWrap: 'wrap' }}>
       <button
         type="button"
         disabled={rows === null || rows.length === 0}
@@ -314,10 +286,7 @@ function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
       >
         {allTicked ? 'Deselect all' : 'Select all'}
       </button>
-      <span style={{ fontSize: 13, color: 'var(--text-2)' }} data-testid="documents-selected">
-        {`${ticked.length} selected`}
-        {tickedTotal > 0 ? ` · ${formatBytes(tickedTotal)}` : ''}
-      </span>
+      <SelectedCount count={ticked.length} bytes={totalSize(ticked)} data-testid="documents-selected" />
       <span style={{ flex: 1 }} />
       <button
         type="button"
@@ -337,17 +306,11 @@ function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, onDelete }) {
         type="button"
         disabled={!any}
         onClick={onTrash}
-        style={{
-          ...footButton,
-          border: 'none',
-          background: any ? 'var(--accent)' : 'var(--track)',
-          color: '#fff',
-          ...(any ? null : off),
-        }}
+        style={{ ...footButton, ...filled(any) }}
       >
         Move to Trash
       </button>
-    </div>
+    </SelectionFooter>
   );
 }
 

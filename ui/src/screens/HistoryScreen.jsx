@@ -34,7 +34,7 @@ function CleanupCard({ cleanup }) {
 export default function HistoryScreen() {
   // Read once per visit; the log is not followed while shown.
   const answer = useLatestAnswer(() => api.readHistory());
-  const entries = Array.isArray(answer.value) ? answer.value : [];
+  const entries = answer.value ?? [];
   const cleanups = groupCleanups(entries);
   const audit = entries.slice(-AUDIT_LINES).map(formatLogLine).join('\n');
 

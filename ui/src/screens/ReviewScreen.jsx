@@ -3,11 +3,12 @@
 import { useEffect, useRef, useState } from 'react';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
+import MoreRow from '../components/MoreRow.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { CATEGORIES, CATEGORY_IDS } from '../store/categories.js';
 import { isCleanRunning } from '../store/clean.js';
-import { card, linkButton, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
+import { card, chip, linkButton, primaryButton, screenSubtitle, screenTitle, stickyFooter } from '../styles.js';
 import { shownPath } from '../wirePath.js';
 import { dot, ellipsis, plural, rowLabels, sizeOf, totalSize } from './common.js';
 
@@ -96,21 +97,7 @@ function TierDot({ tier }) {
 function TierTag({ tier }) {
   const look = TIER_LOOK[tier] ?? TIER_LOOK.amber;
   const tone = tier === 'red' ? 'red' : tier === 'amber' ? 'amber' : 'green';
-  return (
-    <span
-      style={{
-        fontSize: 11,
-        fontWeight: 600,
-        color: `var(--${tone}-text)`,
-        background: `var(--${tone}-soft)`,
-        borderRadius: 6,
-        padding: '1px 6px',
-        flexShrink: 0,
-      }}
-    >
-      {look.tag}
-    </span>
-  );
+  return <span style={{ ...chip(tone), padding: '1px 6px' }}>{look.tag}</span>;
 }
 
 // The whole row is the box: pressing anywhere on it toggles the item.
@@ -178,14 +165,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
           onToggle={store.toggleReviewItem}
         />
       ))}
-      {rest.length > 0 ? (
-        <div style={{ ...rowStyle(false), fontSize: 12.5, color: 'var(--text-3)' }} data-testid="more-line">
-          <span style={{ flex: 1 }}>{moreLine(rest, restSelected)}</span>
-          <button type="button" style={{ ...linkButton, fontSize: 12.5 }} onClick={onExpand}>
-            Show all
-          </button>
-        </div>
-      ) : null}
+      {rest.length > 0 ? <MoreRow data-testid="more-line" text={moreLine(rest, restSelected)} onShow={onExpand} /> : null}
     </section>
   );
 }
@@ -315,13 +295,7 @@ export default function ReviewScreen({ store, onClean }) {
       </div>
       <div
         data-testid="review-bar"
-        style={{
-          position: 'sticky',
-          bottom: 0,
-          background: 'var(--bg-window)',
-          borderTop: '1px solid var(--sep)',
-          padding: '14px 44px',
-        }}
+        style={{ ...stickyFooter, display: 'block', background: 'var(--bg-window)' }}
       >
         <div style={{ maxWidth: 720, display: 'flex', alignItems: 'center', gap: 16 }}>
           <div style={{ flex: 1 }}>

@@ -5,6 +5,7 @@ import { api } from '../api.js';
 import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { SOURCE_COUNT, scanLimits, sourcesAnswered } from '../store/scan.js';
 import { card, linkButton, monoFont, primaryButton, secondaryButton } from '../styles.js';
@@ -62,17 +63,9 @@ function WelcomePage({ store }) {
 function AccessCard({ label, labelColor, big, text, background = card.background }) {
   return (
     <div style={{ ...card, flex: 1, minWidth: 0, padding: '18px 18px 20px', background }}>
-      <div
-        style={{
-          fontSize: 11,
-          fontWeight: 600,
-          letterSpacing: '0.06em',
-          textTransform: 'uppercase',
-          color: labelColor,
-        }}
-      >
+      <SectionLabel look="spaced" style={{ color: labelColor }}>
         {label}
-      </div>
+      </SectionLabel>
       <div style={{ fontSize: 22, fontWeight: 700, marginTop: 8, letterSpacing: '-0.01em' }}>{big}</div>
       <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6, lineHeight: 1.45 }}>{text}</div>
     </div>

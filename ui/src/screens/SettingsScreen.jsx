@@ -2,20 +2,16 @@
 // preferences), the protections and protected folders, automatic emptying,
 // the cleaning method and update checks (the settings file), and sounds.
 // Every change to the settings file sends the whole record the screen holds.
-import { useEffect, useRef, useState } from 'react';
-import { api, failureText } from '../api.js';
-import { pickFolder } from '../bridge.js';
+import { api } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
-import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { useMounted } from '../components/useMounted.js';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { SITE_HOST } from '../config.js';
 import { formatNumber } from '../format.js';
 import { mailtoUrl } from '../mail.js';
-import { readPref, writePref } from '../prefs.js';
-import { card, linkButton, screenTitle } from '../styles.js';
-import { downloadFraction, useUpdater } from '../update/useUpdater.js';
+import { card, linkButton, screenTitle, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
+import { downloadFraction } from '../update/useUpdater.js';
 import { shownPath } from '../wirePath.js';
 import { ellipsis, ignore } from './common.js';
 import {
@@ -26,25 +22,7 @@ import {
   SettingRow,
   ToggleSwitch,
 } from './settingsParts.jsx';
-
-const CHECKING = 'checking';
-const FOLDER_TITLE = 'Choose a folder to protect';
-
-const list = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'string') : []);
-
-// The five fields the settings file keeps, whatever else an answer carried.
-function settingsRecord(s) {
-  return {
-    clean_method: typeof s?.clean_method === 'string' ? s.clean_method : 'immediate',
-    auto_empty_days: Number.isInteger(s?.auto_empty_days) && s.auto_empty_days >= 0 ? s.auto_empty_days : 0,
-    whitelist: list(s?.whitelist),
-    updates_auto: s?.updates_auto !== false,
-    unprotected: list(s?.unprotected),
-  };
-}
-
-// The switched-off keys as a protection list shows them.
-const unprotectedOf = (entries) => entries.filter((e) => e.removable && !e.on).map((e) => e.key);
+import { CHECKING, useSettings } from './useSettings.js';
 
 export function supportMailUrl(device) {
   const d = device ?? {};
@@ -55,28 +33,8 @@ export function supportMailUrl(device) {
   );
 }
 
-const smallOutlined = {
-  padding: '6px 13px',
-  borderRadius: 8,
-  border: '1px solid var(--sep-strong)',
-  background: 'transparent',
-  color: 'var(--text-1)',
-  fontSize: 12.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-  textDecoration: 'none',
-};
-
-const accentButton = {
-  padding: '7px 14px',
-  borderRadius: 8,
-  border: 'none',
-  background: 'var(--accent)',
-  color: '#fff',
-  fontSize: 12.5,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
+// Also the look of the support link.
+const smallOutlined = { ...smallButton, textDecoration: 'none' };
 
 function Section({ label, value, children }) {
   return (
@@ -103,7 +61,7 @@ function AccessRow({ granted, onOpen }) {
     );
   } else if (granted === false) {
     action = (
-      <button type="button" onClick={onOpen} style={accentButton}>
+      <button type="button" onClick={onOpen} style={smallFilledButton()}>
         Open System Settings
       </button>
     );
@@ -139,9 +97,7 @@ function Protections({ entries, whitelist, onSwitch, onRemoveFolder, onAddFolder
       ))}
       {whitelist.length > 0 ? (
         <div style={{ paddingTop: 14 }}>
-          <div style={{ fontSize: 11, fontWeight: 600, textTransform: 'uppercase', letterSpacing: '0.04em', color: 'var(--text-3)', paddingBottom: 6 }}>
-            Added by you
-          </div>
+          <SectionLabel style={{ paddingBottom: 6 }}>Added by you</SectionLabel>
           {whitelist.map((path, i) => (
             <div
               key={`${i}:${path}`}
@@ -178,7 +134,6 @@ function Protections({ entries, whitelist, onSwitch, onRemoveFolder, onAddFolder
 function CheckLine({ result, updater, onInstall }) {
   if (result === null || result === CHECKING) return null;
   const line = { fontSize: 12.5, lineHeight: 1.5, padding: '0 0 12px' };
-  const textButton = { ...linkButton, padding: 0, fontSize: 12.5, fontWeight: 600 };
   if (typeof result === 'string') {
     return (
       <p data-testid="check-line" style={{ ...line, color: 'var(--amber-text)' }}>
@@ -202,7 +157,7 @@ function CheckLine({ result, updater, onInstall }) {
       <p data-testid="check-line" style={secondary}>
         <strong>{`Quvel ${state.version} is ready.`}</strong>{' '}
         Quit Quvel, then drag it onto Applications. macOS will not replace it while it is running.{' '}
-        <button type="button" onClick={() => api.quitForUpdate().catch(ignore)} style={textButton}>
+        <button type="button" onClick={() => api.quitForUpdate().catch(ignore)} style={smallLinkButton}>
           Quit Quvel →
         </button>
       </p>
@@ -212,7 +167,7 @@ function CheckLine({ result, updater, onInstall }) {
     return (
       <p data-testid="check-line" style={secondary}>
         <span style={{ color: 'var(--amber-text)' }}>{state.message}</span>{' '}
-        <button type="button" onClick={download} style={textButton}>
+        <button type="button" onClick={download} style={smallLinkButton}>
           {`Open ${SITE_HOST} →`}
         </button>
       </p>
@@ -223,11 +178,11 @@ function CheckLine({ result, updater, onInstall }) {
       <strong>{`Quvel ${result.latest} is out.`}</strong>
       {` You have ${result.current}. `}
       {result.can_install ? (
-        <button type="button" onClick={onInstall} style={textButton}>
+        <button type="button" onClick={onInstall} style={smallLinkButton}>
           Install it →
         </button>
       ) : (
-        <button type="button" onClick={download} style={textButton}>
+        <button type="button" onClick={download} style={smallLinkButton}>
           Download it →
         </button>
       )}
@@ -235,103 +190,10 @@ function CheckLine({ result, updater, onInstall }) {
   );
 }
 
-// The settings record as last chosen, kept in step with the protection
-// switches, and the protection list as shown.
-function useSettingsCopy() {
-  const answer = useLatestAnswer(() => api.getSettings());
-  const [copy, setCopy] = useState(null);
-  const latest = useRef(null);
-  const [entries, setEntries] = useState([]);
-  const protections = useLatestAnswer(() => api.builtinProtected());
-
-  useEffect(() => {
-    if (latest.current === null && answer.answered && answer.value && typeof answer.value === 'object') {
-      latest.current = settingsRecord(answer.value);
-      setCopy(latest.current);
-    }
-  }, [answer]);
-
-  useEffect(() => {
-    if (protections.answered && Array.isArray(protections.value)) setEntries(protections.value);
-  }, [protections]);
-
-  const keep = (fields) => {
-    if (latest.current === null) return null;
-    latest.current = { ...latest.current, ...fields };
-    setCopy(latest.current);
-    return latest.current;
-  };
-  const save = (fields) => {
-    const next = keep(fields);
-    if (next) api.setSettings(next).catch(ignore);
-  };
-  return { copy, latest, entries, setEntries, keep, save };
-}
-
 export default function SettingsScreen() {
-  const { copy, latest, entries, setEntries, keep, save } = useSettingsCopy();
-  const device = useLatestAnswer(() => api.deviceInfo());
-  const access = useLatestAnswer(() => api.hasFullDiskAccess());
-  const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
-  const [check, setCheck] = useState(null);
-  const updater = useUpdater();
-  const alive = useMounted();
-
+  const settings = useSettings();
+  const { copy, info, check } = settings;
   if (copy === null) return null;
-
-  const info = device.answered && device.value && typeof device.value === 'object' ? device.value : null;
-  const granted = access.answered ? access.value === true : null;
-
-  const switchProtection = (entry) => {
-    if (!entry.removable) return;
-    const on = !entry.on;
-    if (!on) {
-      const ok = window.confirm(
-        `Stop protecting ${entry.name}?\n\nIt will start appearing in scans and reviews. Quvel still will not select it for you, and anything you do remove goes to the Trash.`,
-      );
-      if (!ok) return;
-    }
-    const before = latest.current.unprotected;
-    setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on } : e)));
-    const rest = before.filter((k) => k !== entry.key);
-    keep({ unprotected: on ? rest : [...rest, entry.key] });
-    api.setProtection(entry.key, on).catch(() =>
-      // Show what is stored, and keep only that for the next save.
-      api.builtinProtected().then(
-        (stored) => {
-          if (!alive.current || !Array.isArray(stored)) return;
-          setEntries(stored);
-          keep({ unprotected: unprotectedOf(stored) });
-        },
-        () => {
-          if (!alive.current) return;
-          setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on: entry.on } : e)));
-          keep({ unprotected: before });
-        },
-      ),
-    );
-  };
-
-  const addFolder = async () => {
-    let path;
-    try {
-      path = await pickFolder(FOLDER_TITLE);
-    } catch {
-      return;
-    }
-    if (!alive.current || typeof path !== 'string' || path === '') return;
-    if (latest.current.whitelist.includes(path)) return;
-    save({ whitelist: [...latest.current.whitelist, path] });
-  };
-
-  const checkNow = () => {
-    setCheck(CHECKING);
-    api.checkUpdate().then(
-      (value) => alive.current && setCheck(value && typeof value === 'object' ? value : failureText(value)),
-      (reason) => alive.current && setCheck(failureText(reason)),
-    );
-  };
-
   const days = copy.auto_empty_days;
 
   return (
@@ -346,7 +208,7 @@ export default function SettingsScreen() {
         </Section>
 
         <Section label="Privacy & access">
-          <AccessRow granted={granted} onOpen={() => api.openFdaSettings().catch(ignore)} />
+          <AccessRow granted={settings.granted} onOpen={() => api.openFdaSettings().catch(ignore)} />
         </Section>
 
         <Section label="Appearance">
@@ -355,11 +217,11 @@ export default function SettingsScreen() {
 
         <Section label="Protected items · never scanned">
           <Protections
-            entries={entries}
+            entries={settings.entries}
             whitelist={copy.whitelist}
-            onSwitch={switchProtection}
-            onRemoveFolder={(path) => save({ whitelist: latest.current.whitelist.filter((p) => p !== path) })}
-            onAddFolder={addFolder}
+            onSwitch={settings.switchProtection}
+            onRemoveFolder={settings.removeFolder}
+            onAddFolder={settings.addFolder}
           />
         </Section>
 
@@ -374,13 +236,13 @@ export default function SettingsScreen() {
             <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, marginBottom: 12, lineHeight: 1.45 }}>
               Off by default. When on, cleaned space becomes permanent automatically, and it cannot be undone afterward.
             </div>
-            <AutoEmptyPicker value={days} onChange={(n) => save({ auto_empty_days: n })} />
+            <AutoEmptyPicker value={days} onChange={(n) => settings.save({ auto_empty_days: n })} />
           </div>
         </Section>
 
         <Section label="Cleaning method">
           <div style={{ paddingBottom: 14 }}>
-            <CleanMethodPicker value={copy.clean_method} onChange={(m) => save({ clean_method: m })} />
+            <CleanMethodPicker value={copy.clean_method} onChange={(m) => settings.save({ clean_method: m })} />
           </div>
         </Section>
 
@@ -392,7 +254,7 @@ export default function SettingsScreen() {
               <ToggleSwitch
                 on={copy.updates_auto}
                 label="Check for updates automatically"
-                onClick={() => save({ updates_auto: !latest.current.updates_auto })}
+                onClick={settings.toggleUpdatesAuto}
               />
             }
           />
@@ -402,25 +264,22 @@ export default function SettingsScreen() {
               <button
                 type="button"
                 disabled={check === CHECKING}
-                onClick={checkNow}
+                onClick={settings.checkNow}
                 style={{ ...smallOutlined, opacity: check === CHECKING ? 0.6 : 1, cursor: check === CHECKING ? 'default' : 'pointer' }}
               >
                 {check === CHECKING ? 'Checking…' : 'Check now'}
               </button>
             }
           />
-          <CheckLine result={check} updater={updater} onInstall={updater.install} />
+          <CheckLine result={check} updater={settings.updater} onInstall={settings.updater.install} />
           <SettingRow
             title="Cleaning sounds"
             desc="A soft blip as items are removed and a chime when a clean finishes."
             action={
               <ToggleSwitch
-                on={sounds}
+                on={settings.sounds}
                 label="Cleaning sounds"
-                onClick={() => {
-                  writePref('sounds', sounds ? 'off' : 'on');
-                  setSounds(!sounds);
-                }}
+                onClick={settings.toggleSounds}
               />
             }
           />

@@ -5,6 +5,7 @@ import { api } from '../api.js';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, plainReason } from '../format.js';
 import { describeRemoval, recordTotals } from '../removals.js';
@@ -49,19 +50,12 @@ function SkippedCard({ skipped, failed }) {
   const more = skipped.length - shown.length;
   return (
     <div style={{ ...card, width: '100%', marginTop: 18, overflow: 'hidden', textAlign: 'start' }} data-testid="skipped">
-      <div
-        style={{
-          padding: '9px 16px',
-          background: 'var(--amber-soft)',
-          color: 'var(--amber-text)',
-          fontSize: 11,
-          fontWeight: 700,
-          letterSpacing: '0.06em',
-          textTransform: 'uppercase',
-        }}
+      <SectionLabel
+        look="spaced"
+        style={{ padding: '9px 16px', background: 'var(--amber-soft)', color: 'var(--amber-text)', fontWeight: 700 }}
       >
         {failed ? 'Why these were kept' : 'Skipped, nothing hidden'}
-      </div>
+      </SectionLabel>
       {shown.map((item, i) => (
         <div
           key={`${i}:${item.path}`}
@@ -104,7 +98,7 @@ function useAdminDeletion(skipped, onRemoved) {
   const deleting = attempt.n > 0 && deletion.key !== attempt.n;
 
   useEffect(() => {
-    if (planned.answered) setPlan(planned.value && Array.isArray(planned.value.targets) ? planned.value : null);
+    if (planned.answered) setPlan(Array.isArray(planned.value?.targets) ? planned.value : null);
   }, [planned.answered, planned.value]);
   useEffect(() => {
     if (planned.error !== null) setMessage(`Couldn't check these items: ${planned.error}`);
@@ -120,7 +114,7 @@ function useAdminDeletion(skipped, onRemoved) {
       setMessage(String(deletion.error));
       return;
     }
-    const removed = Number(deletion.value) || 0;
+    const removed = deletion.value;
     const wanted = attempt.targets.length;
     setMessage(removed === wanted ? `Removed ${removed} item${plural(removed)}.` : `Removed ${removed} of ${wanted}. The rest are still there.`);
     setPlan(null);

@@ -3,111 +3,21 @@
 // own assets, and the swap notice. Nothing here measures the disk itself.
 import { useState } from 'react';
 import { api } from '../api.js';
+import HelpPopover from '../components/HelpPopover.jsx';
 import Icon from '../components/Icon.jsx';
 import SwapBanner from '../components/SwapBanner.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { formatBytes, plainReason } from '../format.js';
+import { formatBytes } from '../format.js';
 import { card, linkButton, primaryButton, screenTitle, secondaryButton } from '../styles.js';
-import { dot, ellipsis, sizeOf, totalSize } from './common.js';
+import { dot, ellipsis } from './common.js';
+import { SAFE_CATEGORIES, SystemDataList, systemDataRows, systemFigures } from './systemData.jsx';
 
-export const SYSTEM_TIER_COLORS = Object.freeze({
-  green: Object.freeze({ dot: 'var(--green)', tint: 'var(--green-soft)', label: 'var(--green-text)' }),
-  amber: Object.freeze({ dot: 'var(--amber)', tint: 'var(--amber-soft)', label: 'var(--amber-text)' }),
-  red: Object.freeze({ dot: '#5e5ce6', tint: 'rgba(94,92,230,0.16)', label: '#8e8bef' }),
-});
+export { SAFE_CATEGORIES, SYSTEM_TIER_COLORS, SystemDataList, systemDataRows, systemFigures } from './systemData.jsx';
 
-// The kinds this screen's clean takes: the green ones its rows count.
-export const SAFE_CATEGORIES = Object.freeze(['caches', 'logs', 'dev']);
 const LISTED_ASSET_BYTES = 100_000_000;
 
-const ROWS = [
-  {
-    id: 'amber-system',
-    name: 'APFS snapshots',
-    desc: 'Local Time Machine backups on this disk. macOS hides their size until deletion.',
-    impact:
-      'You lose the ability to rewind this Mac to an earlier day. The files you have now are untouched, and Time Machine backups on an external drive are separate.',
-    sources: ['snapshots'],
-    counted: true,
-    tier: 'amber',
-  },
-  {
-    id: 'amber-system',
-    name: 'Old iOS backups',
-    desc: 'Backups of devices you no longer sync.',
-    impact:
-      'That iPhone or iPad can no longer be restored to its backup date. If the device is lost or already wiped, this is the only copy of it.',
-    sources: ['ios_backups'],
-    counted: true,
-    tier: 'amber',
-  },
-  {
-    id: 'ai-models',
-    name: 'Unused AI models',
-    desc: 'Model weights left behind by Ollama, LM Studio, GPT4All and similar tools.',
-    impact:
-      "The tool that fetched a model can fetch it again, so nothing is lost for good. Re-downloading tens of gigabytes still takes real time and bandwidth. Apple Intelligence's own models are not here; those live inside macOS where no app can remove them.",
-    sources: ['ai_models'],
-    counted: true,
-    tier: 'amber',
-  },
-  {
-    id: 'caches',
-    name: 'System caches',
-    desc: 'Rebuilt automatically by macOS.',
-    impact: 'Some apps open a second slower once, then they are back to normal. Nothing you made is stored here.',
-    // Every source the clean of this screen takes: the row shows what its Clean removes.
-    sources: ['caches', 'logs', 'app_datacaches', 'sandbox_caches'],
-    counted: true,
-    tier: 'green',
-  },
-  {
-    id: 'dev',
-    name: 'Dev junk',
-    desc: 'Build caches, package caches and container junk.',
-    impact: 'Your next build or install re-downloads what it needs. No source code, project or repository is touched.',
-    sources: ['xcode', 'dev_caches', 'docker', 'node_modules'],
-    counted: false,
-    tier: 'green',
-  },
-  {
-    id: 'protected',
-    name: 'Real data, keep',
-    desc: 'Your files, mail & messages. Never touched.',
-    impact:
-      'Never selected, never moved, never deleted, not on a one-click clean and not on a review. These are the files you would not get back.',
-    sources: ['protected'],
-    counted: false,
-    tier: 'red',
-  },
-];
-
-// The six rows from the store's scan results, whatever the items' tier or
-// selection; `skipped` holds the sentence of each of the row's sources that
-// could not look.
-export function systemDataRows(store) {
-  const sources = store?.s?.sources ?? new Map();
-  const itemsOf = (name) => sources.get(name)?.items ?? [];
-  return ROWS.map(({ sources: names, counted, ...row }) => {
-    const items = names.flatMap(itemsOf);
-    const skipped = names.map((n) => sources.get(n)?.skipped).filter((text) => typeof text === 'string' && text !== '');
-    return { ...row, bytes: items.reduce((sum, i) => sum + sizeOf(i), 0), count: counted ? items.length : 0, skipped };
-  });
-}
-
-const isEmpty = (row) => row.bytes === 0 && row.count === 0;
-const sumOf = (rows) => rows.reduce((sum, r) => sum + r.bytes, 0);
-
-// The four figures. "Safe to free" is what its button cleans: the selected
-// items of the green kinds; whatever else the green rows hold (package
-// folders, a model cache, an item the user unticked) is the user's to decide.
-export function systemFigures(rows, safeItems) {
-  const green = sumOf(rows.filter((r) => r.tier === 'green'));
-  const safe = Math.min(green, totalSize(safeItems));
-  const decide = sumOf(rows.filter((r) => r.tier === 'amber')) + (green - safe);
-  const offLimits = sumOf(rows.filter((r) => r.tier === 'red'));
-  return { found: safe + decide + offLimits, safe, decide, offLimits };
-}
+// This screen's help is set a little larger, on the card look of its page.
+const helpLook = { border: '1px solid var(--sep)', boxShadow: 'var(--shadow)', fontSize: 13, color: 'inherit' };
 
 function Figure({ label, value, line, color = 'var(--text-3)', dotColor }) {
   return (
@@ -124,168 +34,11 @@ function Figure({ label, value, line, color = 'var(--text-3)', dotColor }) {
   );
 }
 
-function StackedBar({ rows, total }) {
-  return (
-    <div data-testid="stacked-bar" style={{ display: 'flex', gap: 3, height: 64, marginTop: 26, borderRadius: 12, overflow: 'hidden' }}>
-      {rows
-        .filter((r) => r.bytes > 0)
-        .map((r, i) => (
-          <div
-            key={`${i}:${r.name}`}
-            data-testid="bar-segment"
-            title={r.name}
-            style={{
-              flexBasis: `${(r.bytes / total) * 100}%`,
-              flexGrow: 0,
-              flexShrink: 1,
-              minWidth: 0,
-              background: SYSTEM_TIER_COLORS[r.tier].dot,
-              color: '#fff',
-              textShadow: '0 1px 2px rgba(0, 0, 0, 0.35)',
-              padding: '12px 10px',
-              display: 'flex',
-              flexDirection: 'column',
-              justifyContent: 'center',
-            }}
-          >
-            <span style={{ fontSize: 12.5, fontWeight: 700, ...ellipsis }}>{formatBytes(r.bytes)}</span>
-            <span style={{ fontSize: 10.5, ...ellipsis }}>{r.name}</span>
-          </div>
-        ))}
-    </div>
-  );
-}
-
-const offButton = { color: 'var(--text-3)', opacity: 0.5, border: '1px solid var(--sep-strong)', cursor: 'default' };
-
-function RowActions({ row, onReview, onCleanSafe }) {
-  const empty = isEmpty(row);
-  // A green row's Clean takes what "Free … safely" takes: nothing to take, nothing to press.
-  const nothingToClean = empty || !onCleanSafe;
-  const colors = SYSTEM_TIER_COLORS[row.tier];
-  const base = {
-    padding: '6px 12px',
-    borderRadius: 8,
-    border: '1px solid var(--sep-strong)',
-    background: 'transparent',
-    color: 'var(--text-1)',
-    fontSize: 12.5,
-    fontWeight: 600,
-    cursor: 'pointer',
-  };
-  return (
-    <div style={{ display: 'flex', gap: 8, alignItems: 'center', flexShrink: 0 }}>
-      <button
-        type="button"
-        disabled={empty}
-        aria-label={`Review ${row.name}`}
-        onClick={() => onReview(row)}
-        style={empty ? { ...base, ...offButton } : base}
-      >
-        Review
-      </button>
-      {row.tier === 'red' ? (
-        <span
-          style={{
-            fontSize: 12,
-            fontWeight: 600,
-            padding: '5px 10px',
-            borderRadius: 8,
-            background: colors.tint,
-            color: colors.label,
-            whiteSpace: 'nowrap',
-          }}
-        >
-          🔒 Protected
-        </span>
-      ) : null}
-      {row.tier === 'green' ? (
-        <button
-          type="button"
-          disabled={nothingToClean}
-          aria-label={`Clean ${row.name}`}
-          onClick={onCleanSafe}
-          style={nothingToClean ? { ...base, ...offButton } : { ...base, border: '1px solid var(--green)', color: 'var(--green-text)' }}
-        >
-          Clean
-        </button>
-      ) : null}
-    </div>
-  );
-}
-
-function sizeText(row) {
-  if (row.bytes > 0) return formatBytes(row.bytes);
-  if (row.count > 0) return `${row.count} found`;
-  return '—';
-}
-
-export function SystemDataList({ list, total, onReview, onCleanSafe }) {
-  const unchecked = (r) => r.skipped.length > 0;
-  const listed = list.filter((r) => r.tier === 'red' || !isEmpty(r));
-  // A row whose source could not look was not checked: it is named with why, never as empty.
-  const nothing = list.filter((r) => r.tier !== 'red' && isEmpty(r) && !unchecked(r));
-  const couldNot = list.filter((r) => r.tier !== 'red' && unchecked(r));
-  return (
-    <>
-      {total > 0 ? <StackedBar rows={list} total={total} /> : null}
-      <div style={{ ...card, marginTop: 18, overflow: 'hidden' }}>
-        {listed.map((row, i) => {
-          const colors = SYSTEM_TIER_COLORS[row.tier];
-          return (
-            <div
-              key={`${i}:${row.name}`}
-              data-testid="system-row"
-              style={{ display: 'flex', gap: 14, padding: '16px 18px', borderTop: i === 0 ? 'none' : '1px solid var(--sep)', alignItems: 'flex-start' }}
-            >
-              <span style={{ ...dot(11, colors.dot, colors.tint), marginTop: 5 }} />
-              <div style={{ flex: 1, minWidth: 0 }}>
-                <div style={{ fontSize: 15, fontWeight: 600 }}>{row.name}</div>
-                <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 2, lineHeight: 1.4 }}>{row.desc}</div>
-                <div style={{ marginTop: 8, padding: '8px 11px', borderRadius: 9, background: colors.tint, fontSize: 12.5, lineHeight: 1.45 }}>
-                  <strong style={{ color: colors.label, fontWeight: 700 }}>{row.tier === 'red' ? 'Kept' : 'If removed'}</strong>{' '}
-                  {row.impact}
-                </div>
-              </div>
-              <RowActions row={row} onReview={onReview} onCleanSafe={onCleanSafe} />
-              <div data-testid="row-size" style={{ width: 84, flexShrink: 0, textAlign: 'end', fontSize: 16, fontWeight: 600 }}>
-                {sizeText(row)}
-              </div>
-            </div>
-          );
-        })}
-      </div>
-      {nothing.length > 0 ? (
-        <div
-          data-testid="nothing-there"
-          style={{ marginTop: 14, padding: '12px 16px', borderRadius: 12, background: 'var(--green-soft)', fontSize: 13, lineHeight: 1.5 }}
-        >
-          <strong style={{ color: 'var(--green-text)', fontWeight: 700 }}>Checked, nothing there</strong>{' '}
-          {`${nothing.map((r) => r.name).join(' · ')}: Quvel looked and found none on this Mac. That is a good result, not a missing feature.`}
-        </div>
-      ) : null}
-      {couldNot.length > 0 ? (
-        <div
-          data-testid="could-not-check"
-          style={{ marginTop: 14, padding: '12px 16px', borderRadius: 12, background: 'var(--amber-soft)', fontSize: 13, lineHeight: 1.5 }}
-        >
-          <strong style={{ color: 'var(--amber-text)', fontWeight: 700 }}>Couldn&apos;t check</strong>
-          {couldNot.flatMap((r) =>
-            r.skipped.map((reason, i) => (
-              <div key={`${r.name}:${i}`} data-testid="could-not-row">{`${r.name}: ${plainReason(reason)}`}</div>
-            )),
-          )}
-        </div>
-      ) : null}
-    </>
-  );
-}
-
 export function SystemAssetsCard() {
   // An empty list, or a failure, leaves the card out.
   const assets = useLatestAnswer(() => api.systemAssets()).value;
   const [expanded, setExpanded] = useState(false);
-  const list = Array.isArray(assets) ? assets : [];
+  const list = assets ?? [];
   if (list.length === 0) return null;
   const shown = expanded ? list : list.filter((a) => (Number(a.bytes) || 0) >= LISTED_ASSET_BYTES);
   const hidden = list.length - shown.length;
@@ -351,7 +104,6 @@ export function SystemAssetsCard() {
 }
 
 export default function SystemScreen({ store, onClean }) {
-  const [helpOpen, setHelpOpen] = useState(false);
   // Asked once per visit; a failure leaves the line empty and the notice out.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
   const swap = useLatestAnswer(() => api.swapInfo()).value;
@@ -366,55 +118,10 @@ export default function SystemScreen({ store, onClean }) {
       <div style={{ maxWidth: 760 }}>
         <div style={{ position: 'relative', display: 'flex', alignItems: 'center', gap: 12 }}>
           <h1 style={{ ...screenTitle, fontSize: 32 }}>System Data, decoded</h1>
-          <button
-            type="button"
-            title="What is this?"
-            aria-expanded={helpOpen}
-            onClick={() => setHelpOpen((open) => !open)}
-            style={{
-              width: 22,
-              height: 22,
-              borderRadius: '50%',
-              border: '1px solid var(--sep-strong)',
-              background: 'transparent',
-              color: 'var(--text-2)',
-              fontSize: 12,
-              fontWeight: 700,
-              cursor: 'pointer',
-              flexShrink: 0,
-            }}
-          >
-            ?
-          </button>
-          {helpOpen ? (
-            <div
-              role="dialog"
-              aria-label="What is this?"
-              style={{
-                position: 'absolute',
-                top: '100%',
-                left: 0,
-                marginTop: 8,
-                width: 320,
-                zIndex: 5,
-                padding: '14px 16px',
-                borderRadius: 12,
-                background: 'var(--bg-window)',
-                border: '1px solid var(--sep)',
-                boxShadow: 'var(--shadow)',
-                fontSize: 13,
-                lineHeight: 1.5,
-              }}
-            >
-              <p>
-                macOS hides a lot of storage under &quot;System Data.&quot; This breaks it down so you can see and safely clean
-                the parts that are just leftovers.
-              </p>
-              <button type="button" onClick={() => setHelpOpen(false)} style={{ ...linkButton, padding: 0, marginTop: 8 }}>
-                Got it
-              </button>
-            </div>
-          ) : null}
+          <HelpPopover size="large" labelled={false} style={helpLook}>
+            macOS hides a lot of storage under &quot;System Data.&quot; This breaks it down so you can see and safely clean the
+            parts that are just leftovers.
+          </HelpPopover>
         </div>
         <p style={{ fontSize: 15, color: 'var(--text-2)', maxWidth: 600, marginTop: 10, lineHeight: 1.5 }}>
           macOS puts everything it cannot label into &quot;System Data&quot; and does not say what is in there. This is what

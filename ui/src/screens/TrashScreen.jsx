@@ -6,10 +6,12 @@ import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
+import MoreRow from '../components/MoreRow.jsx';
+import { SelectedCount } from '../components/SelectionFooter.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
-import { card, linkButton, screenSubtitle, screenTitle } from '../styles.js';
+import { card, filled, screenSubtitle, screenTitle, toolButton } from '../styles.js';
 import { dot, ellipsis, ignore, pageFrame, plural, sizeOf, totalSize } from './common.js';
 
 export const TRASH_ROWS = 40;
@@ -32,13 +34,7 @@ export function movedNames(entries) {
   );
 }
 
-const smallButton = {
-  padding: '7px 14px',
-  borderRadius: 9,
-  fontSize: 13,
-  fontWeight: 600,
-  cursor: 'pointer',
-};
+const listButton = { ...toolButton, padding: '7px 14px' };
 
 function Subtitle() {
   const first = hasPutBack() ? (
@@ -83,7 +79,7 @@ function SummaryRow({ items, measured, onEmpty }) {
         disabled={total === 0}
         onClick={onEmpty}
         style={{
-          ...smallButton,
+          ...listButton,
           padding: '12px 20px',
           display: 'flex',
           alignItems: 'center',
@@ -162,7 +158,6 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
 function ItemList({ items, selection, moved, onDeleteItems }) {
   const [showAll, setShowAll] = useState(false);
   const selected = items.filter((i) => selection.has(i.path));
-  const selectedTotal = totalSize(selected);
   const everything = items.length > 0 && selected.length === items.length;
   const any = selected.length > 0;
   const shown = showAll ? items : items.slice(0, TRASH_ROWS);
@@ -173,25 +168,16 @@ function ItemList({ items, selection, moved, onDeleteItems }) {
         <button
           type="button"
           onClick={() => selection.set(everything ? [] : items.map((i) => i.path))}
-          style={{ ...smallButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
+          style={{ ...listButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
         >
           {everything ? 'Deselect all' : 'Select all'}
         </button>
-        <span style={{ fontSize: 13, color: 'var(--text-2)', flex: 1 }} data-testid="trash-selected">
-          {`${selected.length} selected`}
-          {selectedTotal > 0 ? ` · ${formatBytes(selectedTotal)}` : ''}
-        </span>
+        <SelectedCount count={selected.length} bytes={totalSize(selected)} style={{ flex: 1 }} data-testid="trash-selected" />
         <button
           type="button"
           disabled={!any}
           onClick={() => onDeleteItems(selected.map(record))}
-          style={{
-            ...smallButton,
-            border: 'none',
-            background: any ? 'var(--red)' : 'var(--track)',
-            color: any ? '#fff' : 'var(--text-3)',
-            cursor: any ? 'pointer' : 'default',
-          }}
+          style={{ ...listButton, ...filled(any, 'var(--red)') }}
         >
           {any ? `Delete ${selected.length} selected` : 'Delete selected'}
         </button>
@@ -208,28 +194,20 @@ function ItemList({ items, selection, moved, onDeleteItems }) {
             onDelete={() => onDeleteItems([record(item)])}
           />
         ))}
-        {hidden.length > 0 ? (
-          <MoreRow hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
-        ) : null}
+        {hidden.length > 0 ? <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} /> : null}
       </div>
     </>
   );
 }
 
 // The rows past the first 40: how many, how large, how many of them are selected.
-function MoreRow({ hidden, selected, onShow }) {
+function TrashMore({ hidden, selected, onShow }) {
   return (
-    <div
+    <MoreRow
       data-testid="trash-more"
-      style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '11px 16px', borderTop: '1px solid var(--sep)', fontSize: 12.5, color: 'var(--text-3)' }}
-    >
-      <span style={{ flex: 1 }}>
-        {`and ${hidden.length} more · ${formatBytes(totalSize(hidden))}${selected > 0 ? ` · ${selected} of them selected` : ''}`}
-      </span>
-      <button type="button" onClick={onShow} style={{ ...linkButton, fontSize: 12.5 }}>
-        Show all
-      </button>
-    </div>
+      text={`and ${hidden.length} more · ${formatBytes(totalSize(hidden))}${selected > 0 ? ` · ${selected} of them selected` : ''}`}
+      onShow={onShow}
+    />
   );
 }
 
@@ -272,10 +250,10 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const history = useLatestAnswer(() => api.readHistory());
   const [chosenDelay, setChosenDelay] = useState(null);
 
-  const items = listing.answered && Array.isArray(listing.value) ? listing.value : [];
-  const moved = movedNames(Array.isArray(history.value) ? history.value : []);
+  const items = listing.value ?? [];
+  const moved = movedNames(history.value ?? []);
   const selection = useSelection(items);
-  const settings = chosenDelay ?? (asked.value && typeof asked.value === 'object' ? asked.value : null);
+  const settings = chosenDelay ?? asked.value ?? null;
   const skippedReason = s.sources.get('trash')?.skipped;
 
   const chooseDelay = (days) => {

@@ -1,4 +1,13 @@
-// The main window's screens by id.
+// The main window's screens, one entry each: its id, its component, where
+// the sidebar lists it, the props the window shell hands it and the
+// confirmations its callbacks open. A new screen is one entry here.
+//
+// `props`: the shell's own values it takes (`store`, `onClean`, `home`).
+// `confirms`: {callback prop: confirmation kind}; the callback's arguments
+// make the kind's request (shell/confirmations.js).
+// `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
+// the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
+// itself when absent), `badge` ("trash": the Trash's size), `title`.
 import AboutScreen from './AboutScreen.jsx';
 import AiModelsScreen from './AiModelsScreen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
@@ -16,26 +25,98 @@ import TipsScreen from './TipsScreen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 import UninstallScreen from './UninstallScreen.jsx';
 
-export const SCREENS = {
-  onboarding: OnboardingScreen,
-  permission: PermissionScreen,
-  scanning: ScanningScreen,
-  allclean: AllCleanScreen,
-  review: ReviewScreen,
-  cleaning: CleaningScreen,
-  history: HistoryScreen,
-  trash: TrashScreen,
-  system: SystemScreen,
-  uninstall: UninstallScreen,
-  documents: DocumentsScreen,
-  screenshots: ScreenshotsScreen,
-  spacemap: SpaceMapScreen,
-  aimodels: AiModelsScreen,
-  menubar: MenuBarScreen,
-  settings: SettingsScreen,
-  tips: TipsScreen,
-  about: AboutScreen,
-  home: HomeScreen,
-};
+const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
+
+export const SCREEN_ENTRIES = Object.freeze(
+  [
+    { id: 'onboarding', component: OnboardingScreen, props: ['store'] },
+    { id: 'permission', component: PermissionScreen, props: ['store'] },
+    { id: 'scanning', component: ScanningScreen, props: ['store'] },
+    { id: 'allclean', component: AllCleanScreen, props: ['store'] },
+    { id: 'cleaning', component: CleaningScreen, props: ['store'] },
+    {
+      id: 'home',
+      component: HomeScreen,
+      props: ['store', 'onClean'],
+      nav: { place: 'upper', label: 'Overview', icon: 'home', activeOn: OVERVIEW_ACTIVE_ON },
+    },
+    {
+      id: 'system',
+      component: SystemScreen,
+      props: ['store', 'onClean'],
+      nav: { place: 'upper', label: 'System Data', icon: 'system' },
+    },
+    {
+      id: 'review',
+      component: ReviewScreen,
+      props: ['store', 'onClean'],
+      nav: { place: 'upper', label: 'Review list', icon: 'review' },
+    },
+    {
+      id: 'trash',
+      component: TrashScreen,
+      props: ['store'],
+      confirms: { onDeleteItems: 'deleteTrashItems' },
+      nav: { place: 'upper', label: 'Trash', icon: 'trash', badge: 'trash' },
+    },
+    {
+      id: 'uninstall',
+      component: UninstallScreen,
+      props: ['store'],
+      confirms: { onUninstall: 'uninstall', onUninstallDetailed: 'uninstallDetailed' },
+      nav: { place: 'upper', label: 'Uninstall apps', icon: 'uninstall' },
+    },
+    {
+      id: 'documents',
+      component: DocumentsScreen,
+      props: ['store'],
+      confirms: { onTrash: 'manualTrash', onDelete: 'manualDelete' },
+      nav: { place: 'upper', label: 'Documents', icon: 'duplicates' },
+    },
+    {
+      id: 'screenshots',
+      component: ScreenshotsScreen,
+      props: ['store'],
+      confirms: { onTrash: 'screenshots', onDelete: 'manualDelete' },
+      nav: { place: 'upper', label: 'Screenshots', icon: 'photo' },
+    },
+    {
+      id: 'aimodels',
+      component: AiModelsScreen,
+      props: ['store', 'onClean'],
+      nav: { place: 'upper', label: 'AI models', icon: 'aimodels' },
+    },
+    {
+      id: 'spacemap',
+      component: SpaceMapScreen,
+      props: ['store', 'home'],
+      confirms: { onTrash: 'manualTrash' },
+      nav: { place: 'upper', label: 'Space map', icon: 'spacemap' },
+    },
+    {
+      id: 'menubar',
+      component: MenuBarScreen,
+      props: [],
+      nav: { place: 'upper', label: 'Monitor System Health', icon: 'menubar' },
+    },
+    { id: 'history', component: HistoryScreen, props: [], nav: { place: 'bottom', label: 'History', icon: 'history' } },
+    { id: 'settings', component: SettingsScreen, props: ['store'], nav: { place: 'bottom', label: 'Settings', icon: 'settings' } },
+    { id: 'tips', component: TipsScreen, props: ['store'], nav: { place: 'bottom', label: 'Tips & Info', icon: 'tips' } },
+    { id: 'about', component: AboutScreen, props: [], nav: { place: 'foot', label: 'About', title: 'About & requirements' } },
+  ].map((entry) => Object.freeze(entry)),
+);
+
+// The screen an unknown id shows.
+export const DEFAULT_SCREEN = 'home';
+
+const byId = new Map(SCREEN_ENTRIES.map((entry) => [entry.id, entry]));
+
+// The entry of a screen id, the overview's for an id no entry has.
+export const screenEntry = (id) => byId.get(id) ?? byId.get(DEFAULT_SCREEN);
+
+// The sidebar's entries of one place, in the table's order.
+export const navEntries = (place) => SCREEN_ENTRIES.filter((entry) => entry.nav?.place === place);
+
+export const SCREENS = Object.fromEntries(SCREEN_ENTRIES.map((entry) => [entry.id, entry.component]));
 
 export const SCREEN_IDS = Object.freeze(Object.keys(SCREENS));

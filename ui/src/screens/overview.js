@@ -1,12 +1,9 @@
 // The overview's rules over its figures, kept apart from drawing: the disk
-// donut's segments, the five health rows and their trend lines.
+// donut's segments and the five health rows.
 import { pressureLevel } from '../components/pressure.js';
 import { formatBytes, formatRate } from '../format.js';
 
-export const HEALTH_POLL_MS = 3000;
-export const TREND_LENGTH = 30;
 export const RECENT_CLEAN_MS = 300_000;
-const SHORTEST_BASE_S = 0.5;
 const HEAVY_NETWORK = 2_000_000;
 
 const num = (v) => {
@@ -38,26 +35,6 @@ export function storageSegments(disk, breakdown) {
 // What the donut's shares are taken of.
 export function storageWhole(disk, breakdown) {
   return bytes(breakdown?.total) || bytes(disk?.total_bytes) || 1;
-}
-
-// Bytes per second between two readings of the network counters; the time
-// base is at least half a second, so two answers close together do not spike.
-export function throughput(previous, total, now) {
-  if (!previous) return 0;
-  const seconds = Math.max(SHORTEST_BASE_S, (now - previous.time) / 1000);
-  return Math.max(0, (total - previous.total) / seconds);
-}
-
-// One value more for each trend line, keeping the last 30.
-export function appendSeries(series, health, netRate) {
-  const add = (key, value) => [...(series[key] ?? []), value].slice(-TREND_LENGTH);
-  return {
-    pressure: add('pressure', num(health.mem_used_pct)),
-    cpu: add('cpu', num(health.cpu_pct)),
-    mem: add('mem', num(health.mem_used_pct)),
-    net: add('net', netRate),
-    disk: add('disk', bytes(health.disk_free)),
-  };
 }
 
 export function diskFreeShare(disk) {

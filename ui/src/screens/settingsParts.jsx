@@ -3,6 +3,7 @@
 // appearance choices.
 import { useState } from 'react';
 import Icon from '../components/Icon.jsx';
+import SectionLabel from '../components/SectionLabel.jsx';
 import {
   ACCENTS,
   LANGUAGES,
@@ -18,13 +19,14 @@ import {
   uiLanguage,
 } from '../appearance.js';
 import { mailer, mailtoUrl } from '../mail.js';
+import { chip } from '../styles.js';
 
 export function SectionHeader({ label, value }) {
   return (
     <div style={{ display: 'flex', alignItems: 'baseline', gap: 12, marginBottom: 12 }}>
-      <h2 style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-3)', letterSpacing: '0.04em', textTransform: 'uppercase', flex: 1 }}>
+      <SectionLabel as="h2" look="large" style={{ flex: 1 }}>
         {label}
-      </h2>
+      </SectionLabel>
       {value ? (
         <span data-testid="section-value" style={{ fontSize: 12.5, color: 'var(--text-3)', fontVariantNumeric: 'tabular-nums' }}>
           {value}
@@ -149,20 +151,7 @@ export function CleanMethodPicker({ value, onChange }) {
             <span style={{ flex: 1, minWidth: 0 }}>
               <span style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
                 <span style={{ fontSize: 14, fontWeight: 600 }}>{m.title}</span>
-                {m.badge ? (
-                  <span
-                    style={{
-                      fontSize: 11,
-                      fontWeight: 600,
-                      padding: '2px 7px',
-                      borderRadius: 6,
-                      color: 'var(--green-text)',
-                      background: 'var(--green-soft)',
-                    }}
-                  >
-                    {m.badge}
-                  </span>
-                ) : null}
+                {m.badge ? <span style={chip('green')}>{m.badge}</span> : null}
               </span>
               <span style={{ display: 'block', fontSize: 12.5, color: 'var(--text-2)', marginTop: 4, lineHeight: 1.45 }}>{m.desc}</span>
             </span>

@@ -13,7 +13,7 @@ let running = 0;
 let generation = 0;
 
 // Only an image may become an image's source.
-export const imageOrEmpty = (value) => (typeof value === 'string' && value.startsWith('data:image/') ? value : '');
+export const imageOrEmpty = (value) => (value.startsWith('data:image/') ? value : '');
 
 export function pumpThumbQueue() {
   while (running < THUMB_CONCURRENCY && pending.length > 0) {

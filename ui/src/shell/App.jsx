@@ -1,61 +1,27 @@
+// The main window: the title strip, the update notice, the sidebar, the
+// current screen inside its error boundary, and the confirmation dialog.
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
-import { SCREENS } from '../screens/index.js';
+import { SCREENS, screenEntry } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
 import UpdateBanner from '../update/UpdateBanner.jsx';
 import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
-import { confirmationText, runConfirmed } from './confirmations.js';
+import { confirmationRequest, confirmationText, runConfirmed } from './confirmations.js';
 
 const ignore = () => {};
 
-// Which props each screen gets besides (mostly) the store.
-function screenProps(id, store, ask, onClean) {
-  switch (id) {
-    case 'onboarding':
-    case 'permission':
-    case 'scanning':
-    case 'allclean':
-    case 'cleaning':
-    case 'settings':
-    case 'tips':
-      return { store };
-    case 'history':
-    case 'menubar':
-    case 'about':
-      return {};
-    case 'review':
-    case 'system':
-    case 'aimodels':
-      return { store, onClean };
-    case 'trash':
-      return { store, onDeleteItems: (items) => ask({ kind: 'deleteTrashItems', items }) };
-    case 'uninstall':
-      return {
-        store,
-        onUninstall: (apps) => ask({ kind: 'uninstall', apps }),
-        onUninstallDetailed: (app, paths, total) => ask({ kind: 'uninstallDetailed', app, paths, total }),
-      };
-    case 'documents':
-      // `extra` names the files of which every copy goes.
-      return {
-        store,
-        onTrash: (items, extra) => ask({ ...extra, kind: 'manualTrash', items }),
-        onDelete: (items, extra) => ask({ ...extra, kind: 'manualDelete', items }),
-      };
-    case 'screenshots':
-      return {
-        store,
-        onTrash: (items) => ask({ kind: 'screenshots', items }),
-        onDelete: (items) => ask({ kind: 'manualDelete', items }),
-      };
-    case 'spacemap':
-      return { store, home: store.s.home, onTrash: (items) => ask({ kind: 'manualTrash', items }) };
-    default:
-      return { store, onClean };
+// The props a screen's entry asks for: the shell's own values, and a callback
+// for each confirmation it opens.
+function screenProps(entry, store, ask, onClean) {
+  const own = { store, onClean, home: store.s.home };
+  const props = Object.fromEntries(entry.props.map((name) => [name, own[name]]));
+  for (const [callback, kind] of Object.entries(entry.confirms ?? {})) {
+    props[callback] = (...args) => ask(confirmationRequest(kind, ...args));
   }
+  return props;
 }
 
 export default function App() {
@@ -84,9 +50,8 @@ export default function App() {
     }
   };
 
-  const known = Object.hasOwn(SCREENS, s.screen);
-  const id = known ? s.screen : 'home';
-  const Screen = SCREENS[id];
+  const entry = screenEntry(s.screen);
+  const Screen = SCREENS[entry.id];
   const onboarding = s.screen === 'onboarding';
 
   const trashSelected = store.itemsFor(['trash']);
@@ -102,7 +67,7 @@ export default function App() {
         {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled. */}
         <main key={s.screen} style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}>
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
-            <Screen {...screenProps(id, store, ask, onClean)} />
+            <Screen {...screenProps(entry, store, ask, onClean)} />
           </ErrorBoundary>
         </main>
       </div>

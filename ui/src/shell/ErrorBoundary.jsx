@@ -1,8 +1,8 @@
+// Catches a screen that fails while rendering, so the sidebar and the rest of
+// the window keep working.
 import { Component } from 'react';
 import { monoFont, primaryButton } from '../styles.js';
 
-// Catches a screen that fails while rendering, so the sidebar and the rest of
-// the window keep working.
 export default class ErrorBoundary extends Component {
   constructor(props) {
     super(props);

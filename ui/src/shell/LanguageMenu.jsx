@@ -1,3 +1,4 @@
+// The title strip's language button and its drop-down list of languages.
 import { useEffect, useRef, useState } from 'react';
 import Icon from '../components/Icon.jsx';
 import { LANGUAGES, applyAppearance, setLanguage, uiLanguage } from '../appearance.js';

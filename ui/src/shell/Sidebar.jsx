@@ -1,27 +1,12 @@
+// The navigation column: the brand, the screens' entries with the Trash's
+// size, and the About and Feedback buttons at its foot.
 import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
 import { api } from '../api.js';
 import { formatBytes } from '../format.js';
+import { navEntries } from '../screens/index.js';
 import { trashTotal } from '../store/selection.js';
-
-const UPPER = [
-  { label: 'Overview', icon: 'home', opens: 'home', activeOn: ['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning'] },
-  { label: 'System Data', icon: 'system', opens: 'system' },
-  { label: 'Review list', icon: 'review', opens: 'review' },
-  { label: 'Trash', icon: 'trash', opens: 'trash', badge: true },
-  { label: 'Uninstall apps', icon: 'uninstall', opens: 'uninstall' },
-  { label: 'Documents', icon: 'duplicates', opens: 'documents' },
-  { label: 'Screenshots', icon: 'photo', opens: 'screenshots' },
-  { label: 'AI models', icon: 'aimodels', opens: 'aimodels' },
-  { label: 'Space map', icon: 'spacemap', opens: 'spacemap' },
-  { label: 'Monitor System Health', icon: 'menubar', opens: 'menubar' },
-];
-
-const BOTTOM = [
-  { label: 'History', icon: 'history', opens: 'history' },
-  { label: 'Settings', icon: 'settings', opens: 'settings' },
-  { label: 'Tips & Info', icon: 'tips', opens: 'tips' },
-];
+import { badge as badgeLook } from '../styles.js';
 
 const ignore = () => {};
 
@@ -54,13 +39,11 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
         <span
           data-testid="sidebar-badge"
           style={{
-            fontSize: 11,
-            fontWeight: 600,
+            ...badgeLook,
+            padding: '1px 7px',
             // On the accent fill of the active entry the grey would be unreadable.
             color: active ? '#fff' : 'var(--text-2)',
             background: active ? 'rgba(255, 255, 255, 0.22)' : 'var(--hover)',
-            borderRadius: 10,
-            padding: '1px 7px',
           }}
         >
           {badge}
@@ -70,7 +53,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
   );
 }
 
-const smallButton = (active) => ({
+const footButton = (active) => ({
   flex: 1,
   padding: '5px 0',
   border: 'none',
@@ -84,14 +67,14 @@ const smallButton = (active) => ({
 export default function Sidebar({ store }) {
   const { s, go } = store;
   const trashBytes = trashTotal(s);
-  const item = (e) => (
+  const item = ({ id, nav }) => (
     <SidebarItem
-      key={e.opens}
-      active={(e.activeOn ?? [e.opens]).includes(s.screen)}
-      onClick={() => go(e.opens)}
-      icon={e.icon}
-      label={e.label}
-      badge={e.badge && trashBytes > 0 ? formatBytes(trashBytes) : null}
+      key={id}
+      active={(nav.activeOn ?? [id]).includes(s.screen)}
+      onClick={() => go(id)}
+      icon={nav.icon}
+      label={nav.label}
+      badge={nav.badge === 'trash' && trashBytes > 0 ? formatBytes(trashBytes) : null}
     />
   );
 
@@ -115,17 +98,19 @@ export default function Sidebar({ store }) {
           <div style={{ fontSize: 11, color: 'var(--text-3)' }}>Macintosh HD</div>
         </div>
       </div>
-      {UPPER.map(item)}
+      {navEntries('upper').map(item)}
       <div style={{ marginTop: 'auto', paddingTop: 12 }}>
-        {BOTTOM.map(item)}
+        {navEntries('bottom').map(item)}
         <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
-          <button type="button" title="About & requirements" style={smallButton(s.screen === 'about')} onClick={() => go('about')}>
-            About
-          </button>
+          {navEntries('foot').map(({ id, nav }) => (
+            <button key={id} type="button" title={nav.title} style={footButton(s.screen === id)} onClick={() => go(id)}>
+              {nav.label}
+            </button>
+          ))}
           <button
             type="button"
             title="Send feedback or leave a review"
-            style={smallButton(false)}
+            style={footButton(false)}
             onClick={() => api.openPage('feedback').catch(ignore)}
           >
             Feedback

@@ -1,12 +1,12 @@
+// The window's own title strip and its drag region: a press directly on the
+// strip moves the window, a double click zooms it on release unless the
+// pointer moved. The window's buttons sit over its inline start.
 import { useRef, useState } from 'react';
 import Icon from '../components/Icon.jsx';
 import { readTheme, setTheme } from '../appearance.js';
 import { startWindowDrag, toggleWindowZoom } from '../bridge.js';
 import LanguageMenu, { squareButton } from './LanguageMenu.jsx';
 
-// The window's own title strip and its drag region: a press directly on the
-// strip moves the window, a double click zooms it on release unless the
-// pointer moved. The window's buttons sit over its inline start.
 export default function TitleBar() {
   const [theme, setThemeState] = useState(readTheme);
   const zoomFrom = useRef(null);

@@ -121,6 +121,20 @@ export function confirmationText(pending, context = {}) {
   }
 }
 
+// What each kind's callback hands over, kept as the pending record's data.
+// `extra` names the files of which every copy goes.
+const REQUESTS = {
+  deleteTrashItems: (items) => ({ items }),
+  uninstall: (apps) => ({ apps }),
+  uninstallDetailed: (app, paths, total) => ({ app, paths, total }),
+  screenshots: (items, extra) => ({ ...extra, items }),
+  manualTrash: (items, extra) => ({ ...extra, items }),
+  manualDelete: (items, extra) => ({ ...extra, items }),
+};
+
+// The pending record a screen's callback asks for, from the callback's arguments.
+export const confirmationRequest = (kind, ...args) => ({ ...REQUESTS[kind](...args), kind });
+
 // What confirming each kind does, through the store.
 export function runConfirmed(store, pending) {
   switch (pending.kind) {

@@ -60,7 +60,6 @@ function makeActions(setState, mirror, appScanRunning) {
 
   const refreshDisk = () =>
     api.diskStats().then((d) => {
-      if (!d || typeof d !== 'object') return;
       setState((prev) => ({
         ...prev,
         disk: { total_bytes: Number(d.total_bytes) || 0, free_bytes: Number(d.free_bytes) || 0 },
@@ -71,7 +70,6 @@ function makeActions(setState, mirror, appScanRunning) {
   const refreshTrash = () => {
     const seen = mirror.current.trashSourceSeen;
     api.listTrash().then((list) => {
-      if (!Array.isArray(list)) return;
       const total = list.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
       setState((prev) => (prev.trashSourceSeen === seen ? { ...prev, trashAfterClean: total } : prev));
     }, ignore);

@@ -188,21 +188,26 @@ export function sampleDupReport(home = DEFAULT_HOME) {
 // A process as a listing names it: its id, when it started and its program.
 export const listed = (pid, executable) => ({ pid, start_time: 1_734_000_000_000 + pid, executable, quittable: true });
 
+// One process group of system_health, with the keys in the native side's order.
+function procInfo({ pid, name, cpu_pct, mem_bytes, command, bundle, count, start_time, executable, quittable, members }) {
+  return { pid, name, cpu_pct, mem_bytes, command, bundle, count, start_time, executable, quittable, members };
+}
+
 // Safari with its helpers: its Quit reaches the main process.
 function safariGroup() {
   const main = '/Applications/Safari.app/Contents/MacOS/Safari';
-  const member = (pid, path, cpu) => ({
+  const member = (pid, path, cpu) => procInfo({
     ...listed(pid, path), name: 'Safari', cpu_pct: cpu, mem_bytes: 241_666_666, command: path.split('/').pop(),
     bundle: '/Applications/Safari.app', count: 1, members: [],
   });
-  return {
+  return procInfo({
     ...listed(611, main), name: 'Safari', cpu_pct: 12.5, mem_bytes: 1_450_000_000, command: 'Safari',
     bundle: '/Applications/Safari.app', count: 6,
     members: [
       member(611, main, 7.5),
       ...[612, 613, 614, 615, 616].map((pid) => member(pid, '/Applications/Safari.app/Contents/XPCServices/WebContent.xpc/Contents/MacOS/WebContent', 1)),
     ],
-  };
+  });
 }
 
 export function systemHealth() {
@@ -222,19 +227,19 @@ export function systemHealth() {
     net_tx_bytes: 1_204_000_000,
     processes: [
       safariGroup(),
-      {
+      procInfo({
         ...listed(402, '/System/Library/PrivateFrameworks/SkyLight.framework/Resources/WindowServer'),
         name: 'WindowServer', cpu_pct: 8.1, mem_bytes: 520_000_000, command: 'WindowServer', bundle: '', count: 1,
         quittable: false, members: [],
-      },
-      {
+      }),
+      procInfo({
         pid: 388, name: 'zsh', cpu_pct: 0.6, mem_bytes: 9_000_000, command: 'zsh', bundle: '', count: 2,
         start_time: 0, executable: '', quittable: false,
         members: [
-          { ...listed(388, '/bin/zsh'), name: 'zsh', cpu_pct: 0.4, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] },
-          { ...listed(904, '/bin/zsh'), name: 'zsh', cpu_pct: 0.2, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] },
+          procInfo({ ...listed(388, '/bin/zsh'), name: 'zsh', cpu_pct: 0.4, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] }),
+          procInfo({ ...listed(904, '/bin/zsh'), name: 'zsh', cpu_pct: 0.2, mem_bytes: 4_500_000, command: 'zsh', bundle: '', count: 1, members: [] }),
         ],
-      },
+      }),
     ],
     mem_total: 17_179_869_184,
     mem_used: 10_651_518_894,

@@ -17,8 +17,15 @@ export const COMMAND_ARGS = Object.freeze(Object.fromEntries(COMMANDS.map((c) =>
 
 export const EVENTS = Object.freeze(EVENT_LIST.map((e) => e.name));
 
-// {record name: its keys in order}, for the records the contract lists.
-export const RECORD_KEYS = Object.freeze(Object.fromEntries(contract.records.map((r) => [r.name, [...r.keys]])));
+// {record name: [[key, kind], ...] in order}, for every record the contract lists.
+export const RECORD_FIELDS = Object.freeze(
+  Object.fromEntries(contract.records.map((r) => [r.name, Object.freeze(r.fields.map((f) => Object.freeze([...f])))])),
+);
+
+// {record name: its keys in order}.
+export const RECORD_KEYS = Object.freeze(
+  Object.fromEntries(Object.entries(RECORD_FIELDS).map(([name, fields]) => [name, fields.map(([key]) => key)])),
+);
 
 // A value of each argument kind that the native side accepts.
 export const SAMPLE_ARGS = Object.freeze({

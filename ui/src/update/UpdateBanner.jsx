@@ -77,7 +77,7 @@ export default function UpdateBanner({ enabled }) {
     lastCheck.current = now;
     api.checkUpdate().then((info) => {
       if (!active.current) return;
-      setShown(info && typeof info === 'object' && info.newer === true ? info : null);
+      setShown(info.newer === true ? info : null);
     }, ignore);
   }, []);
 

@@ -60,7 +60,7 @@ export function useUpdater() {
     unlisten.current = stop;
     try {
       const version = await api.installUpdate();
-      set({ phase: 'ready', version: typeof version === 'string' ? version : String(version ?? '') });
+      set({ phase: 'ready', version });
     } catch (reason) {
       set({ phase: 'error', message: failureText(reason) });
     } finally {

@@ -1,4 +1,4 @@
-#include "scan/breakdown.h"
+#include "scan/tools/breakdown.h"
 
 #include <sys/stat.h>
 
@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/threads.h"
 #include "platform/home.h"
@@ -30,14 +31,16 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 }  // namespace
 
 void to_json(Json& out, const Breakdown& breakdown) {
-    out = Json::object();
-    out["photos"] = breakdown.photos;
-    out["documents"] = breakdown.documents;
-    out["caches_logs"] = breakdown.caches_logs;
-    out["system_data"] = breakdown.system_data;
-    out["apps_system"] = breakdown.apps_system;
-    out["free"] = breakdown.free;
-    out["total"] = breakdown.total;
+    static const json::Fields<Breakdown> fields{"Breakdown", {
+        {"photos", &Breakdown::photos},
+        {"documents", &Breakdown::documents},
+        {"caches_logs", &Breakdown::caches_logs},
+        {"system_data", &Breakdown::system_data},
+        {"apps_system", &Breakdown::apps_system},
+        {"free", &Breakdown::free},
+        {"total", &Breakdown::total},
+    }};
+    out = json::write(fields, breakdown);
 }
 
 std::uint64_t first_figure(std::string_view output) {

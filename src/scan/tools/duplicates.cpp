@@ -1,4 +1,4 @@
-#include "scan/duplicates.h"
+#include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -13,9 +13,9 @@
 #include <set>
 #include <tuple>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "core/threads.h"
 #include "fs/fs_quiet.h"
 #include "fs/fs_walk.h"
@@ -147,26 +147,32 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
 }  // namespace
 
 void to_json(Json& out, const DupFile& file) {
-    out = Json::object();
-    out["path"] = wire::encode(file.path);
-    out["name"] = file.name;
-    out["size"] = file.size;
-    out["modified_ms"] = file.modified_ms;
-    out["keep"] = file.keep;
+    static const json::Fields<DupFile> fields{"DupFile", {
+        {"path", &DupFile::path, json::path},
+        {"name", &DupFile::name},
+        {"size", &DupFile::size},
+        {"modified_ms", &DupFile::modified_ms},
+        {"keep", &DupFile::keep},
+    }};
+    out = json::write(fields, file);
 }
 
 void to_json(Json& out, const DupGroup& group) {
-    out = Json::object();
-    out["files"] = group.files;
-    out["wasted"] = group.wasted;
-    out["shared"] = group.shared;
+    static const json::Fields<DupGroup> fields{"DupGroup", {
+        {"files", &DupGroup::files},
+        {"wasted", &DupGroup::wasted},
+        {"shared", &DupGroup::shared},
+    }};
+    out = json::write(fields, group);
 }
 
 void to_json(Json& out, const DupReport& report) {
-    out = Json::object();
-    out["groups"] = report.groups;
-    out["large"] = report.large;
-    out["wasted_total"] = report.wasted_total;
+    static const json::Fields<DupReport> fields{"DupReport", {
+        {"groups", &DupReport::groups},
+        {"large", &DupReport::large},
+        {"wasted_total", &DupReport::wasted_total},
+    }};
+    out = json::write(fields, report);
 }
 
 void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected>& list) {

@@ -1,10 +1,10 @@
 // App icons on fixture bundles, with a fixture defaults printing macOS's answers, and sips
 // as a fixture (to see what it is given) or as this platform's stand-in (for a real icon).
-#include "scan/app_icons.h"
+#include "scan/tools/app_icons.h"
 
 #include <gtest/gtest.h>
 
-#include "scan/render.h"
+#include "scan/tools/render.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"

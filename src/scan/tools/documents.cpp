@@ -1,4 +1,4 @@
-#include "scan/documents.h"
+#include "scan/tools/documents.h"
 
 #include <sys/stat.h>
 
@@ -6,12 +6,11 @@
 #include <chrono>
 #include <limits>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/home.h"
-#include "scan/common.h"
 #include "sysbin.h"
 
 namespace scan::documents {
@@ -39,7 +38,7 @@ bool on_apple_silicon() {
 std::optional<std::string> executable_of(std::string_view bundle, std::string_view stem) {
     std::string folder = paths::join(bundle, "Contents/MacOS");
     std::string named = paths::join(folder, stem);
-    if (common::exists(named)) return named;
+    if (fs_util::exists(named)) return named;
     auto entries = fs_util::children(folder);
     if (!entries) return std::nullopt;
     for (auto& entry : *entries) {
@@ -73,12 +72,14 @@ std::optional<DocFile> intel_only(std::string_view entry) {
 }  // namespace
 
 void to_json(Json& out, const DocFile& file) {
-    out = Json::object();
-    out["path"] = wire::encode(file.path);
-    out["name"] = text::lossy(file.name);
-    out["size"] = file.size;
-    out["last_used_ms"] = file.last_used_ms;
-    out["note"] = text::lossy(file.note);
+    static const json::Fields<DocFile> fields{"DocFile", {
+        {"path", &DocFile::path, json::path},
+        {"name", &DocFile::name, json::lossy},
+        {"size", &DocFile::size},
+        {"last_used_ms", &DocFile::last_used_ms},
+        {"note", &DocFile::note, json::lossy},
+    }};
+    out = json::write(fields, file);
 }
 
 std::vector<DocFile> scan_downloads_all() {

@@ -1,4 +1,4 @@
-#include "scan/app_icons.h"
+#include "scan/tools/app_icons.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "scan/common.h"
-#include "scan/render.h"
+#include "fs/fs_util.h"
+#include "scan/tools/render.h"
 #include "sysbin.h"
 
 namespace appicon {
@@ -68,10 +68,10 @@ std::optional<std::string> icon_file(const std::string& bundle) {
     std::string resources = paths::join(bundle, "Contents/Resources");
     if (auto name = output->success() ? icon_name_from(output->out) : std::nullopt) {
         std::string candidate = paths::join(resources, *name);
-        if (scan::common::exists(candidate)) return candidate;
+        if (scan::fs_util::exists(candidate)) return candidate;
     }
     std::string fallback = paths::join(resources, FALLBACK_ICON);
-    if (scan::common::exists(fallback)) return fallback;
+    if (scan::fs_util::exists(fallback)) return fallback;
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "scan/documents.h"
+#include "scan/tools/documents.h"
 
 namespace scan::screenshots {
 

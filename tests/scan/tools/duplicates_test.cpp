@@ -1,4 +1,4 @@
-#include "scan/duplicates.h"
+#include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

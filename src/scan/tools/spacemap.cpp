@@ -1,4 +1,4 @@
-#include "scan/spacemap.h"
+#include "scan/tools/spacemap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "core/wire_path.h"
 #include "fs/fs_pool.h"
 #include "fs/fs_size.h"
 #include "fs/fs_util.h"
@@ -95,32 +95,40 @@ void sort_found(std::vector<Found>& found, const std::string& names) {
 }  // namespace
 
 void to_json(Json& out, const SpaceRoot& root) {
-    out = Json::object();
-    out["path"] = wire::encode(root.path);
-    out["name"] = root.name;
+    static const json::Fields<SpaceRoot> fields{"SpaceRoot", {
+        {"path", &SpaceRoot::path, json::path},
+        {"name", &SpaceRoot::name},
+    }};
+    out = json::write(fields, root);
 }
 
 void to_json(Json& out, const SpaceEntry& entry) {
-    out = Json::object();
-    out["path"] = wire::encode(entry.path);
-    out["name"] = entry.name;
-    out["size"] = entry.size;
-    out["is_dir"] = entry.is_dir;
-    out["sizing"] = entry.sizing;
-    out["locked"] = entry.locked;
-    out["info"] = entry.info;
+    static const json::Fields<SpaceEntry> fields{"SpaceEntry", {
+        {"path", &SpaceEntry::path, json::path},
+        {"name", &SpaceEntry::name},
+        {"size", &SpaceEntry::size},
+        {"is_dir", &SpaceEntry::is_dir},
+        {"sizing", &SpaceEntry::sizing},
+        {"locked", &SpaceEntry::locked},
+        {"info", &SpaceEntry::info},
+    }};
+    out = json::write(fields, entry);
 }
 
 void to_json(Json& out, const SpaceListing& listing) {
-    out = Json::object();
-    out["path"] = wire::encode(listing.path);
-    out["entries"] = listing.entries;
+    static const json::Fields<SpaceListing> fields{"SpaceListing", {
+        {"path", &SpaceListing::path, json::path},
+        {"entries", &SpaceListing::entries},
+    }};
+    out = json::write(fields, listing);
 }
 
 void to_json(Json& out, const SizeUpdate& update) {
-    out = Json::object();
-    out["path"] = wire::encode(update.path);
-    out["size"] = update.size;
+    static const json::Fields<SizeUpdate> fields{"SizeUpdate", {
+        {"path", &SizeUpdate::path, json::path},
+        {"size", &SizeUpdate::size},
+    }};
+    out = json::write(fields, update);
 }
 
 std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::string_view volumes) {

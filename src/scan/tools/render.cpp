@@ -1,4 +1,4 @@
-#include "scan/render.h"
+#include "scan/tools/render.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

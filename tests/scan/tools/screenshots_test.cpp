@@ -1,6 +1,6 @@
 // The screenshot listing on fixture homes, with fixture mdfind, mdls and defaults printing
 // macOS's own output.
-#include "scan/screenshots.h"
+#include "scan/tools/screenshots.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "clean/scripts.h"
+#include "scripts.h"
 
-namespace clean::scripts {
+namespace scripts {
 namespace {
 
 constexpr std::string_view ADMIN_HEAD = "do shell script \"";
@@ -108,4 +108,4 @@ std::optional<Invocation> read_invocation(const std::vector<std::string>& args) 
     return out;
 }
 
-}  // namespace clean::scripts
+}  // namespace scripts

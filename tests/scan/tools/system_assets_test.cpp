@@ -1,4 +1,4 @@
-#include "scan/system_assets.h"
+#include "scan/tools/system_assets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Thumbnails, reveal and the screenshot folder on fixture homes: sips is the stand-in of
 // this platform where a real image must come out, and a fixture where its arguments or its
 // failure matter.
-#include "scan/thumbnails.h"
+#include "scan/tools/thumbnails.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "scan/render.h"
-#include "scan/screenshots.h"
+#include "scan/tools/render.h"
+#include "scan/tools/screenshots.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"

@@ -1,4 +1,4 @@
-#include "scan/screenshots.h"
+#include "scan/tools/screenshots.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,14 +12,13 @@
 #include <optional>
 #include <span>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
 #include "fs/fs_util.h"
 #include "platform/birth_time.h"
 #include "platform/folder_reader.h"
 #include "platform/home.h"
-#include "scan/common.h"
 #include "scan/lines.h"
 #include "sysbin.h"
 
@@ -151,7 +150,7 @@ bool is_regular(std::string_view path) {
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_folder(std::string_view path) { return common::is_folder(path); }
+bool is_folder(std::string_view path) { return fs_util::is_folder(path); }
 
 std::optional<std::string> canonical(std::string_view path) {
     if (paths::has_nul(path)) return std::nullopt;
@@ -164,13 +163,13 @@ bool package_name(std::string_view path) {
     auto name = paths::file_name(path);
     auto extension = name ? paths::extension(*name) : std::nullopt;
     if (!extension) return false;
-    std::string lower = common::lower_text(*extension);
+    std::string lower = text::lower_ascii(*extension);
     return std::find(std::begin(PACKAGE_EXTENSIONS), std::end(PACKAGE_EXTENSIONS), lower) !=
            std::end(PACKAGE_EXTENSIONS);
 }
 
 bool laid_out_as_package(std::string_view folder) {
-    return common::exists(paths::join(folder, "Contents/Info.plist")) || common::exists(paths::join(folder, "Contents/PkgInfo"));
+    return fs_util::exists(paths::join(folder, "Contents/Info.plist")) || fs_util::exists(paths::join(folder, "Contents/PkgInfo"));
 }
 
 // A folder that is a bundle, by its name or its layout, where it is written or where its
@@ -296,12 +295,14 @@ void remember(const std::vector<Shot>& shots) {
 }  // namespace
 
 void to_json(Json& out, const Shot& shot) {
-    out = Json::object();
-    out["path"] = wire::encode(shot.path);
-    out["name"] = text::lossy(shot.name);
-    out["size"] = shot.size;
-    out["taken_ms"] = shot.taken_ms;
-    out["folder"] = text::lossy(shot.folder);
+    static const json::Fields<Shot> fields{"Shot", {
+        {"path", &Shot::path, json::path},
+        {"name", &Shot::name, json::lossy},
+        {"size", &Shot::size},
+        {"taken_ms", &Shot::taken_ms},
+        {"folder", &Shot::folder, json::lossy},
+    }};
+    out = json::write(fields, shot);
 }
 
 std::string expand_home(std::string_view value, const std::string& home) {

@@ -1,7 +1,8 @@
-#include "scan/system_assets.h"
+#include "scan/tools/system_assets.h"
 
 #include <algorithm>
 
+#include "core/json_fields.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
 #include "stats/tool_output.h"
@@ -29,11 +30,13 @@ std::string made_name(std::string_view id) {
 }  // namespace
 
 void to_json(Json& out, const SystemAsset& asset) {
-    out = Json::object();
-    out["id"] = asset.id;
-    out["name"] = asset.name;
-    out["bytes"] = asset.bytes;
-    out["action"] = asset.action;
+    static const json::Fields<SystemAsset> fields{"SystemAsset", {
+        {"id", &SystemAsset::id},
+        {"name", &SystemAsset::name},
+        {"bytes", &SystemAsset::bytes},
+        {"action", &SystemAsset::action},
+    }};
+    out = json::write(fields, asset);
 }
 
 SystemAsset describe(std::string_view id, std::uint64_t bytes) {

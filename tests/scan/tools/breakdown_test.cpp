@@ -1,4 +1,4 @@
-#include "scan/breakdown.h"
+#include "scan/tools/breakdown.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

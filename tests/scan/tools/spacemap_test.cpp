@@ -1,4 +1,4 @@
-#include "scan/spacemap.h"
+#include "scan/tools/spacemap.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // The Downloads listing and the Intel-only apps on fixture trees, with fixture uname and
 // lipo printing macOS's own output.
-#include "scan/documents.h"
+#include "scan/tools/documents.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

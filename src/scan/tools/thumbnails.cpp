@@ -1,4 +1,4 @@
-#include "scan/thumbnails.h"
+#include "scan/tools/thumbnails.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "core/wire_path.h"
-#include "scan/common.h"
-#include "scan/render.h"
-#include "scan/screenshots.h"
+#include "fs/fs_util.h"
+#include "scan/tools/render.h"
+#include "scan/tools/screenshots.h"
 #include "sysbin.h"
 
 namespace scan::screenshots {
@@ -59,9 +59,11 @@ void note_failure(const std::string& real, std::uint64_t modified) {
 }  // namespace
 
 void to_json(Json& out, const ScreenshotFolder& folder) {
-    out = Json::object();
-    out["path"] = wire::encode(folder.path);
-    out["exists"] = folder.exists;
+    static const json::Fields<ScreenshotFolder> fields{"ScreenshotFolder", {
+        {"path", &ScreenshotFolder::path, json::path},
+        {"exists", &ScreenshotFolder::exists},
+    }};
+    out = json::write(fields, folder);
 }
 
 std::optional<std::string> inside_screenshot_dir(std::string_view path) {
@@ -106,7 +108,7 @@ void reveal_screenshot(std::string_view path) {
 
 ScreenshotFolder screenshot_folder() {
     std::string dir = screenshot_dir();
-    return {dir, !dir.empty() && common::is_folder(dir)};
+    return {dir, !dir.empty() && fs_util::is_folder(dir)};
 }
 
 void open_screenshot_folder() {

@@ -4,12 +4,17 @@
 // text is ever part of a script's source: paths and names arrive as the run handler's
 // arguments.
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace clean::scripts {
+namespace scripts {
+
+// How long an administrator script may take, its password prompt included, before osascript
+// counts as failed.
+inline constexpr std::chrono::minutes PROMPT_LIMIT{10};
 
 // Finder's move to the Trash, one "-e" statement each. The path arrives as the run handler's
 // argument, never as part of the source, so no path can change what the script does. The
@@ -75,4 +80,4 @@ struct Invocation {
 };
 std::optional<Invocation> read_invocation(const std::vector<std::string>& args);
 
-}  // namespace clean::scripts
+}  // namespace scripts

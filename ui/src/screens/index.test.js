@@ -1,0 +1,39 @@
+// The screen table: every confirmation an entry's callbacks open is one the
+// window shell can word and carry out, with the callback's arguments.
+import { describe, expect, it, vi } from 'vitest';
+import { confirmationRequest, confirmationText, runConfirmed } from '../shell/confirmations.js';
+import { SCREEN_ENTRIES, screenEntry } from './index.js';
+
+const item = { path: '/Users/ann/Desktop/a.png', name: 'a.png', size: 1000 };
+const app = { path: '/Applications/A.app', name: 'A', size: 10, leftover_bytes: 5 };
+
+// What each callback of a screen is called with, by the prop's name.
+const ARGUMENTS = {
+  onDeleteItems: [[item]],
+  onTrash: [[item], { everyCopyOf: ['a.png'] }],
+  onDelete: [[item]],
+  onUninstall: [[app]],
+  onUninstallDetailed: [app, [app.path, '/Users/ann/Library/Caches/A'], 15],
+};
+
+const confirmations = SCREEN_ENTRIES.flatMap((entry) =>
+  Object.entries(entry.confirms ?? {}).map(([callback, kind]) => ({ screen: entry.id, callback, kind })),
+);
+
+describe('the screen table', () => {
+  it.each(confirmations)('$screen: $callback opens "$kind", worded and run through the store', ({ callback, kind }) => {
+    const pending = confirmationRequest(kind, ...ARGUMENTS[callback]);
+    expect(pending.kind).toBe(kind);
+    expect(confirmationText(pending, { putBack: true })?.title).toEqual(expect.any(String));
+    const store = new Proxy({}, { get: (target, name) => (target[name] ??= vi.fn()) });
+    runConfirmed(store, pending);
+    expect(Object.values(store).filter((action) => action.mock.calls.length > 0)).toHaveLength(1);
+  });
+
+  it('gives an unknown id the overview, and no id twice', () => {
+    expect(screenEntry('nonsense').id).toBe('home');
+    expect(screenEntry('constructor').id).toBe('home');
+    const ids = SCREEN_ENTRIES.map((e) => e.id);
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+});

@@ -1,0 +1,143 @@
+// The settings screen's data: the copy of the settings record it sends whole
+// on every change, kept in step with the protection switches, the protection
+// list as shown, the device facts, the access answer, the sounds preference
+// and the update check the user asked for.
+import { useEffect, useRef, useState } from 'react';
+import { api, failureText } from '../api.js';
+import { pickFolder } from '../bridge.js';
+import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useLatestCall } from '../components/useLatestCall.js';
+import { useMounted } from '../components/useMounted.js';
+import { readPref, writePref } from '../prefs.js';
+import { useUpdater } from '../update/useUpdater.js';
+import { ignore } from './common.js';
+
+export const CHECKING = 'checking';
+const FOLDER_TITLE = 'Choose a folder to protect';
+
+const list = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'string') : []);
+
+// The five fields the settings file keeps, whatever else an answer carried.
+function settingsRecord(s) {
+  return {
+    clean_method: typeof s?.clean_method === 'string' ? s.clean_method : 'immediate',
+    auto_empty_days: Number.isInteger(s?.auto_empty_days) && s.auto_empty_days >= 0 ? s.auto_empty_days : 0,
+    whitelist: list(s?.whitelist),
+    updates_auto: s?.updates_auto !== false,
+    unprotected: list(s?.unprotected),
+  };
+}
+
+// The switched-off keys as a protection list shows them.
+const unprotectedOf = (entries) => entries.filter((e) => e.removable && !e.on).map((e) => e.key);
+
+// The settings record as last chosen, kept in step with the protection
+// switches, and the protection list as shown.
+function useSettingsCopy() {
+  const answer = useLatestAnswer(() => api.getSettings());
+  const [copy, setCopy] = useState(null);
+  const latest = useRef(null);
+  const [entries, setEntries] = useState([]);
+  const protections = useLatestAnswer(() => api.builtinProtected());
+
+  useEffect(() => {
+    if (latest.current === null && answer.answered) {
+      latest.current = settingsRecord(answer.value);
+      setCopy(latest.current);
+    }
+  }, [answer]);
+
+  useEffect(() => {
+    if (protections.answered) setEntries(protections.value);
+  }, [protections]);
+
+  const keep = (fields) => {
+    if (latest.current === null) return null;
+    latest.current = { ...latest.current, ...fields };
+    setCopy(latest.current);
+    return latest.current;
+  };
+  const save = (fields) => {
+    const next = keep(fields);
+    if (next) api.setSettings(next).catch(ignore);
+  };
+  return { copy, latest, entries, setEntries, keep, save };
+}
+
+export function useSettings() {
+  const { copy, latest, entries, setEntries, keep, save } = useSettingsCopy();
+  const device = useLatestAnswer(() => api.deviceInfo());
+  const access = useLatestAnswer(() => api.hasFullDiskAccess());
+  const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
+  const [check, setCheck] = useState(null);
+  const checking = useLatestCall();
+  const updater = useUpdater();
+  const alive = useMounted();
+
+  const switchProtection = (entry) => {
+    if (!entry.removable) return;
+    const on = !entry.on;
+    if (!on) {
+      const ok = window.confirm(
+        `Stop protecting ${entry.name}?\n\nIt will start appearing in scans and reviews. Quvel still will not select it for you, and anything you do remove goes to the Trash.`,
+      );
+      if (!ok) return;
+    }
+    const before = latest.current.unprotected;
+    setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on } : e)));
+    const rest = before.filter((k) => k !== entry.key);
+    keep({ unprotected: on ? rest : [...rest, entry.key] });
+    api.setProtection(entry.key, on).catch(() =>
+      // Show what is stored, and keep only that for the next save.
+      api.builtinProtected().then(
+        (stored) => {
+          if (!alive.current) return;
+          setEntries(stored);
+          keep({ unprotected: unprotectedOf(stored) });
+        },
+        () => {
+          if (!alive.current) return;
+          setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on: entry.on } : e)));
+          keep({ unprotected: before });
+        },
+      ),
+    );
+  };
+
+  const addFolder = async () => {
+    let path;
+    try {
+      path = await pickFolder(FOLDER_TITLE);
+    } catch {
+      return;
+    }
+    if (!alive.current || typeof path !== 'string' || path === '') return;
+    if (latest.current.whitelist.includes(path)) return;
+    save({ whitelist: [...latest.current.whitelist, path] });
+  };
+
+  const checkNow = () => {
+    setCheck(CHECKING);
+    checking.call(() => api.checkUpdate(), setCheck, (reason) => setCheck(failureText(reason)));
+  };
+
+  return {
+    copy,
+    entries,
+    info: device.value ?? null,
+    granted: access.answered ? access.value === true : null,
+    sounds,
+    toggleSounds: () => {
+      writePref('sounds', sounds ? 'off' : 'on');
+      setSounds(!sounds);
+    },
+    check,
+    checkNow,
+    updater,
+    save,
+    switchProtection,
+    addFolder,
+    removeFolder: (path) => save({ whitelist: latest.current.whitelist.filter((p) => p !== path) }),
+    toggleUpdatesAuto: () => save({ updates_auto: !latest.current.updates_auto }),
+  };
+}
