@@ -3,7 +3,9 @@
 // one-line page): the time from starting each to its main window's first painted frame (the
 // page's start-up mark, read through WebKit's WebDriver), the runs of the two alternating,
 // then the idle proportional set size summed over each one's processes when a user starts
-// it. Each figure beside its goal. Run through scripts/bench.
+// it, in alternating runs too: a page shared with another program's processes running at
+// that moment (another WebKit program's libraries) counts for less, so one run alone can
+// move by half. Each figure beside its goal. Run through scripts/bench.
 //
 //   node bench/startup.bench.mjs --program build/quvel --floor build/bench/startup_floor
 import fs from 'node:fs';
@@ -13,6 +15,7 @@ import { argument, harness, sleep, startDriver, waitFor } from '../tests/e2e/dri
 const program = path.resolve(argument('--program'));
 const floor = path.resolve(argument('--floor'));
 const RUNS = 7;
+const MEMORY_RUNS = 3;
 const IDLE_MS = 10000;
 // Both are held to the floor measured in the same run.
 const MOST_PAINT = 1.3;
@@ -93,11 +96,16 @@ async function idleMemory(binary, title) {
   return processes;
 }
 
-function report(label, processes) {
-  const totalMb = processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
-  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totalMb.toFixed(0)} MB`);
-  for (const p of processes) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
-  return totalMb;
+const megabytes = (processes) => processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
+
+// The runs' totals, and the processes of the median one; answers that median.
+function report(label, runs) {
+  const sorted = [...runs].sort((a, b) => megabytes(a) - megabytes(b));
+  const middle = sorted[Math.floor(sorted.length / 2)];
+  const totals = runs.map((r) => megabytes(r).toFixed(0)).join(', ');
+  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB; the median run:`);
+  for (const p of middle) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
+  return megabytes(middle);
 }
 
 const ms = (seconds) => seconds.map((s) => `${(s * 1000).toFixed(0)}`).join(', ') + ' ms';
@@ -132,15 +140,20 @@ async function main() {
   console.log(`  quvel: ${breakdown(paints.quvel)}`);
   console.log(`  floor: ${breakdown(paints.floor)}`);
 
-  const floorMb = report('floor', await idleMemory(floor, 'startup floor'));
-  const quvelMb = report('quvel', await idleMemory(program, 'Quvel'));
+  const idle = { floor: [], quvel: [] };
+  for (let run = 0; run < MEMORY_RUNS; run++) {
+    idle.floor.push(await idleMemory(floor, 'startup floor'));
+    idle.quvel.push(await idleMemory(program, 'Quvel'));
+  }
+  const floorMb = report('floor', idle.floor);
+  const quvelMb = report('quvel', idle.quvel);
 
   const quvelPaint = median(paints.quvel.map((r) => r.total));
   const floorPaint = median(paints.floor.map((r) => r.total));
   console.log('\ngoals:');
   goal('first paint (median)', quvelPaint, 's', null, `(the floor: ${floorPaint.toFixed(3)} s)`);
   goal('first paint / the floor\'s', quvelPaint / floorPaint, 'x', MOST_PAINT, `<= ${MOST_PAINT}x`);
-  goal('idle memory', quvelMb, 'MB', null, `(the floor: ${floorMb.toFixed(0)} MB)`);
+  goal('idle memory (median)', quvelMb, 'MB', null, `(the floor: ${floorMb.toFixed(0)} MB)`);
   goal('idle memory / the floor\'s', quvelMb / floorMb, 'x', MOST_MEMORY, `<= ${MOST_MEMORY}x`);
 }
 

@@ -1,6 +1,7 @@
 # The windowed program: the GTK shell, the embedded front end and the executable.
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_program(QUVEL_NPM npm REQUIRED)
 
 # Runs on the build machine: packs ui/dist into a C++ table of brotli-compressed files.
@@ -36,7 +37,10 @@ add_custom_command(OUTPUT ${QUVEL_ASSETS_STAMP}
 
 file(GLOB QUVEL_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/gtk/*.cpp)
 add_library(quvel_shell STATIC ${QUVEL_SHELL_SOURCES} ${QUVEL_ASSETS_SOURCE} ${QUVEL_ASSETS_STAMP})
-target_link_libraries(quvel_shell PUBLIC quvel_engine PkgConfig::GTK PkgConfig::WEBKIT)
+target_link_libraries(quvel_shell PUBLIC quvel_engine PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::FONTCONFIG)
+
+# Read by fontconfig beside the executable (src/shell/gtk/fonts.h).
+configure_file(${CMAKE_SOURCE_DIR}/src/shell/gtk/mac-font-names.conf ${CMAKE_BINARY_DIR}/mac-font-names.conf COPYONLY)
 
 add_executable(quvel src/main.cpp src/run.cpp)
 target_link_libraries(quvel PRIVATE quvel_shell)

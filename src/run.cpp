@@ -9,6 +9,7 @@
 #include "core/fail.h"
 #include "lib/app_context.h"
 #include "lib/setup.h"
+#include "shell/gtk/fonts.h"
 #include "shell/gtk/shell.h"
 
 namespace lib {
@@ -20,6 +21,7 @@ void run(int argc, char** argv) {
         unsetenv("WEBKIT_INSPECTOR_SERVER");
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
+    shell::gtk::use_mac_font_names();
     if (!shell::gtk::open_display()) {
         std::fprintf(stderr,
                      "Quvel needs a display and none was found; start it under a virtual one with "
