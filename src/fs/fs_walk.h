@@ -30,6 +30,11 @@ public:
     // other, or unknown (its status could not be read); `status` is the entry's own status
     // when the walk already took it, else null.
     virtual bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) = 0;
+    // Whether to walk into the subfolder `name` of the folder open at `parent`, asked before
+    // it is opened; `depth` is its level below the walk's root, whose own subfolders are at 1
+    // (in a shared walk, the root of the part this walk holds). A folder refused is never
+    // opened, and nothing else is told of it.
+    virtual bool enter(int /*parent*/, std::string_view /*name*/, std::size_t /*depth*/) { return true; }
     // The subfolder `name` of `parent` is open at `folder`, before any of its entries is listed.
     virtual bool entered(int /*parent*/, std::string_view /*name*/, int /*folder*/) { return true; }
     // Every entry of the folder open at `folder` has been listed.
@@ -61,6 +66,22 @@ public:
     // Takes over the subfolders `names` (each ended by a NUL) of the folder open at `folder`,
     // whose descriptor stays the walk's. False when it cannot; the walk then keeps them.
     virtual bool take(int folder, std::string names) = 0;
+};
+
+// The paths of the folders on a walk's way down, for a visitor that tells what it finds by
+// path: the root's first, then one for each depth, set by `going_into` for every folder
+// `enter` lets in. Kept by depth, it stays right when the walk leaves folders without
+// telling (`lost`).
+struct Trail {
+    std::vector<std::string> folders;
+
+    explicit Trail(std::string root) : folders{std::move(root)} {}
+    // The path of the subfolder `name` of the folder at `depth - 1`.
+    std::string below(std::string_view name, std::size_t depth) const;
+    // The walk goes into the subfolder at `depth` whose path is `path`.
+    void going_into(std::string path, std::size_t depth);
+    // The folder whose entries are being listed.
+    const std::string& here() const { return folders.back(); }
 };
 
 // How a walk runs beside others.
