@@ -1,14 +1,16 @@
 #pragma once
 // A walk down a folder tree on open folder descriptors: iterative, never following a link
 // below its root, never entering another file system mounted below it, and holding a
-// bounded number of descriptors however deep the tree is. Sizing, removal and the looks
-// into Trash items all walk through here.
+// bounded number of descriptors however deep the tree is. Sizing, removal, the looks into
+// Trash items and the searches for package folders, app caches and named screenshots all
+// walk through here.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_reader.h"
@@ -22,7 +24,7 @@ inline constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOE
 // What the walk tells its user. Every name is one component, NUL-terminated, valid only for
 // the call. Each folder's entries are all listed (`file` for every entry that is not a
 // folder, then `listed`) before any of its subfolders is walked. Answering false stops the
-// walk at once.
+// walk at once, except from `enter`, where it passes one folder by.
 class Visitor {
 public:
     virtual ~Visitor() = default;
