@@ -15,7 +15,6 @@
 #include "fs/fs_pool.h"
 #include "fs/fs_size.h"
 #include "fs/fs_walk.h"
-#include "platform/folder_reader.h"
 
 namespace scan::fs_util {
 namespace {
@@ -62,19 +61,31 @@ std::uint64_t file_on_disk(std::string_view path) {
     return allocated(st);
 }
 
+Listing listing_of(int folder) {
+    Listing listing;
+    std::vector<char> buffer;
+    platform::FolderReader reader(folder, buffer);
+    std::string_view name;
+    platform::EntryType type;
+    while (reader.next(name, type)) {
+        listing.entries.push_back(Listed{.at = static_cast<std::uint32_t>(listing.names.size()),
+                                         .length = static_cast<std::uint32_t>(name.size()),
+                                         .type = type});
+        listing.names += name;
+        listing.names += '\0';
+    }
+    listing.error = reader.error();
+    return listing;
+}
+
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder) {
     auto opened = open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
-    int fd = *opened;
+    const Listing listing = listing_of(*opened);
+    close(*opened);
     std::vector<std::string> entries;
-    std::vector<char> buffer;
-    {
-        platform::FolderReader reader(fd, buffer);
-        std::string_view name;
-        platform::EntryType type;
-        while (reader.next(name, type)) entries.push_back(paths::join(folder, name));
-    }
-    close(fd);
+    entries.reserve(listing.entries.size());
+    for (const auto& entry : listing.entries) entries.push_back(paths::join(folder, listing.name(entry)));
     return entries;
 }
 
@@ -82,19 +93,13 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
     // Listed afresh from the start, also when the descriptor was read before.
     int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(errno);
-    std::vector<std::string> names;
-    std::vector<char> buffer;
-    int error = 0;
-    {
-        platform::FolderReader reader(fd, buffer);
-        std::string_view name;
-        platform::EntryType type;
-        while (reader.next(name, type)) names.emplace_back(name);
-        error = reader.error();
-    }
+    const Listing listing = listing_of(fd);
     close(fd);
     // A listing that broke off is no listing: whoever empties the folder would leave the rest.
-    if (error != 0) return std::unexpected(error);
+    if (listing.error != 0) return std::unexpected(listing.error);
+    std::vector<std::string> names;
+    names.reserve(listing.entries.size());
+    for (const auto& entry : listing.entries) names.emplace_back(listing.name(entry));
     return names;
 }
 

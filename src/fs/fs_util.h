@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_reader.h"
+
 namespace scan::fs_util {
 
 // Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
@@ -24,6 +26,26 @@ std::uint64_t size_at(int folder, std::string_view name, Threads threads = Threa
 
 // The allocated size of the entry itself, never walking into a folder; 0 when unreadable.
 std::uint64_t file_on_disk(std::string_view path);
+
+// One entry of a `Listing`: where its name lies in the listing's names, and the type the
+// listing gives it without a status call.
+struct Listed {
+    std::uint32_t at = 0, length = 0;
+    platform::EntryType type = platform::EntryType::unknown;
+};
+
+// A folder's entries as read, in listing order.
+struct Listing {
+    std::string names;  // one after another, each ended by a NUL, so each goes to the system as it is
+    std::vector<Listed> entries;
+    int error = 0;  // the system's error number when the listing broke off, else 0
+
+    std::string_view name(const Listed& entry) const { return std::string_view(names).substr(entry.at, entry.length); }
+};
+
+// The entries of the folder open at `folder`, read from where its descriptor stands (the
+// start, for one just opened) in large batches; what was read before an error stays.
+Listing listing_of(int folder);
 
 // The folder's entries as full paths, in listing order, or "Couldn't read {}: {}".
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/paths.h"
+
 namespace scan::fs_walk {
 namespace {
 
@@ -77,6 +79,7 @@ public:
                 const char* name = top.folders.data() + top.cursor;
                 std::size_t length = std::strlen(name);
                 top.cursor += length + 1;
+                if (!visitor_.enter(top.fd, std::string_view(name, length), stack_.size())) continue;
                 if (!descend(std::string(name, length))) return false;
             } else if (!ascend()) {
                 return false;
@@ -245,6 +248,15 @@ bool walk(int base, std::string root_name, int root_fd, Visitor& visitor) {
 
 bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing) {
     return Walk(base, std::move(root_name), root_fd, visitor, sharing).run();
+}
+
+std::string Trail::below(std::string_view name, std::size_t depth) const {
+    return paths::join(folders[depth - 1], name);
+}
+
+void Trail::going_into(std::string path, std::size_t depth) {
+    folders.resize(depth);
+    folders.push_back(std::move(path));
 }
 
 std::size_t split_point(const std::string& names, std::size_t from, bool keep_one) {

@@ -1,14 +1,16 @@
 #pragma once
 // A walk down a folder tree on open folder descriptors: iterative, never following a link
 // below its root, never entering another file system mounted below it, and holding a
-// bounded number of descriptors however deep the tree is. Sizing, removal and the looks
-// into Trash items all walk through here.
+// bounded number of descriptors however deep the tree is. Sizing, removal, the looks into
+// Trash items and the searches for package folders, app caches and named screenshots all
+// walk through here.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_reader.h"
@@ -22,7 +24,7 @@ inline constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOE
 // What the walk tells its user. Every name is one component, NUL-terminated, valid only for
 // the call. Each folder's entries are all listed (`file` for every entry that is not a
 // folder, then `listed`) before any of its subfolders is walked. Answering false stops the
-// walk at once.
+// walk at once, except from `enter`, where it passes one folder by.
 class Visitor {
 public:
     virtual ~Visitor() = default;
@@ -30,6 +32,11 @@ public:
     // other, or unknown (its status could not be read); `status` is the entry's own status
     // when the walk already took it, else null.
     virtual bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) = 0;
+    // Whether to walk into the subfolder `name` of the folder open at `parent`, asked before
+    // it is opened; `depth` is its level below the walk's root, whose own subfolders are at 1
+    // (in a shared walk, the root of the part this walk holds). A folder refused is never
+    // opened, and nothing else is told of it.
+    virtual bool enter(int /*parent*/, std::string_view /*name*/, std::size_t /*depth*/) { return true; }
     // The subfolder `name` of `parent` is open at `folder`, before any of its entries is listed.
     virtual bool entered(int /*parent*/, std::string_view /*name*/, int /*folder*/) { return true; }
     // Every entry of the folder open at `folder` has been listed.
@@ -61,6 +68,22 @@ public:
     // Takes over the subfolders `names` (each ended by a NUL) of the folder open at `folder`,
     // whose descriptor stays the walk's. False when it cannot; the walk then keeps them.
     virtual bool take(int folder, std::string names) = 0;
+};
+
+// The paths of the folders on a walk's way down, for a visitor that tells what it finds by
+// path: the root's first, then one for each depth, set by `going_into` for every folder
+// `enter` lets in. Kept by depth, it stays right when the walk leaves folders without
+// telling (`lost`).
+struct Trail {
+    std::vector<std::string> folders;
+
+    explicit Trail(std::string root) : folders{std::move(root)} {}
+    // The path of the subfolder `name` of the folder at `depth - 1`.
+    std::string below(std::string_view name, std::size_t depth) const;
+    // The walk goes into the subfolder at `depth` whose path is `path`.
+    void going_into(std::string path, std::size_t depth);
+    // The folder whose entries are being listed.
+    const std::string& here() const { return folders.back(); }
 };
 
 // How a walk runs beside others.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -13,7 +12,6 @@
 #include "fs/fs_open.h"
 #include "fs/fs_util.h"
 #include "fs/fs_walk.h"
-#include "platform/folder_reader.h"
 #include "scan/common.h"
 
 namespace scan::app_datacaches {
@@ -26,25 +24,7 @@ constexpr std::string_view CATEGORY = "app_datacaches";
 constexpr std::string_view SUPPORT = "Library/Application Support";
 constexpr std::string_view REASON = "App/browser cache inside Application Support, rebuilds automatically.";
 constexpr std::uint64_t THRESHOLD = 5'000'000;
-constexpr int DEEPEST_LEVEL = 4;
-
-// The names of the real folders inside the folder open at `fd`; links are never entries to
-// walk into.
-std::vector<std::string> subfolders(int fd, std::vector<char>& buffer) {
-    std::vector<std::string> names;
-    platform::FolderReader reader(fd, buffer);
-    std::string_view name;
-    platform::EntryType type;
-    while (reader.next(name, type)) {
-        if (type == platform::EntryType::unknown) {
-            struct stat st;
-            if (fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) names.emplace_back(name);
-        } else if (type == platform::EntryType::folder) {
-            names.emplace_back(name);
-        }
-    }
-    return names;
-}
+constexpr std::size_t DEEPEST_LEVEL = 4;
 
 // One cache folder found: its path and what it takes on disk, measured while its folder is open.
 struct Cache {
@@ -52,36 +32,40 @@ struct Cache {
     std::uint64_t size = 0;
 };
 
-// The cache folders below the folder open at `fd` (whose path is `folder`, at `level`): a
-// green folder is taken whole, any other is looked into, down to the deepest level, never
-// into another disk mounted below the app's folder (`within`).
-void collect_caches(const Tiers& tiers, int fd, const std::string& folder, int level, std::vector<Cache>& found,
-                    std::vector<char>& buffer, bool measure, const platform::FileSystem& within) {
-    if (level > DEEPEST_LEVEL) return;
-    for (const auto& name : subfolders(fd, buffer)) {
-        std::string path = paths::join(folder, name);
+// The cache folders below an app's folder: a green folder is taken whole, any other is
+// looked into, down to the deepest level.
+struct CacheSearch : fs_walk::Visitor {
+    const Tiers& tiers;
+    fs_walk::Trail trail;
+    bool measure;
+    std::vector<Cache>& found;
+
+    CacheSearch(const Tiers& rules, std::string root, bool measuring, std::vector<Cache>& out)
+        : tiers(rules), trail(std::move(root)), measure(measuring), found(out) {}
+
+    bool file(int, std::string_view, platform::EntryType, const struct stat*) override { return true; }
+
+    bool enter(int parent, std::string_view name, std::size_t depth) override {
+        std::string path = trail.below(name, depth);
         if (tiers.classify(path) == Tier::green) {
-            found.push_back(Cache{std::move(path), measure ? fs_util::size_at(fd, name) : 0});
-            continue;
+            found.push_back(Cache{std::move(path), measure ? fs_util::size_at(parent, name) : 0});
+            return false;
         }
-        if (level == DEEPEST_LEVEL) continue;
-        int child = fs_walk::open_subfolder(fd, name.c_str(), within);
-        if (child < 0) continue;
-        collect_caches(tiers, child, path, level + 1, found, buffer, measure, within);
-        close(child);
+        if (depth > DEEPEST_LEVEL) return false;
+        trail.going_into(std::move(path), depth);
+        return true;
     }
-}
+};
 
 // The cache folders of the app folder `name` inside the open Application Support folder;
-// none when it is not a real folder.
+// none when it is not a real folder. The walk never enters another disk mounted below the
+// app's folder.
 std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, const std::string& name, bool measure) {
     std::vector<Cache> found;
     int fd = openat(support.fd.get(), name.c_str(), fs_walk::FOLDER_FLAGS);
     if (fd < 0) return found;
-    std::vector<char> buffer;
-    const platform::FileSystem within = platform::file_system_of(fd);
-    collect_caches(tiers, fd, paths::join(support.path, name), 0, found, buffer, measure, within);
-    close(fd);
+    CacheSearch search(tiers, paths::join(support.path, name), measure, found);
+    fs_walk::walk(support.fd.get(), name, fd, search);
     return found;
 }
 

@@ -8,6 +8,7 @@
 #include "scan/orphans.h"
 #include "scan/source_rows.h"
 #include "support/fixture_home.h"
+#include "support/mount_namespace.h"
 
 namespace {
 
@@ -47,6 +48,26 @@ TEST(NodeModules, CollectGoesFourLevelsDeepThroughRealFoldersOnly) {
     found.clear();
     scan::node_modules::collect(projects, 4, found);
     EXPECT_THAT(found, testing::IsEmpty());
+}
+
+// Another disk mounted inside a project folder is not walked: its package folders are not the
+// project's, and measuring them would count another disk.
+TEST(NodeModules, CollectNeverWalksIntoAnotherDiskMountedBelow) {
+    support::FixtureHome home;
+    const std::string projects = home.folder("Projects");
+    const std::string own = home.folder("Projects/app/node_modules");
+    const std::string at = home.folder("Projects/app/disk");
+    home.file_outside("disk/site/node_modules/pkg", 10);
+
+    auto ran = support::with_bind_mounts({{home.root() + "/disk", at}}, [&] {
+        std::vector<std::string> found;
+        scan::node_modules::collect(projects, 0, found);
+        std::string out;
+        for (const auto& folder : found) out += folder + ";";
+        return out;
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    EXPECT_EQ(*ran, own + ";");
 }
 
 TEST(NodeModules, AboveOneMillionBytesNamedAfterTheProjectWalkedOncePerFolder) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +15,8 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
+#include "fs/fs_walk.h"
 #include "platform/birth_time.h"
-#include "platform/folder_reader.h"
 #include "platform/home.h"
 #include "scan/lines.h"
 #include "sysbin.h"
@@ -180,39 +179,37 @@ bool is_package(const std::string& folder) {
     return real && (package_name(*real) || laid_out_as_package(*real));
 }
 
-std::vector<std::string> names_in(int fd) {
-    std::vector<std::string> names;
-    std::vector<char> buffer;
-    platform::FolderReader reader(fd, buffer);
-    std::string_view name;
-    platform::EntryType type;
-    while (reader.next(name, type)) names.emplace_back(name);
-    return names;
-}
-
 bool unwalked(std::string_view name) {
     return name.starts_with('.') || std::find(std::begin(UNWALKED), std::end(UNWALKED), name) != std::end(UNWALKED);
 }
 
-// Walks the folder open at `fd` (taken over) that sits `level` levels below the home folder;
-// folders are opened relative to their parent and never through a link.
-void walk_named(int fd, const std::string& path, int level, std::vector<std::string>& found) {
-    for (const auto& name : names_in(fd)) {
-        struct stat own;
-        if (::fstatat(fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        std::string entry = paths::join(path, name);
-        if (S_ISDIR(own.st_mode)) {
-            if (level + 1 >= WALK_DEPTH || unwalked(name)) continue;
-            int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) walk_named(child, entry, level + 1, found);
-            continue;
-        }
-        struct stat target;
-        if (::fstatat(fd, name.c_str(), &target, 0) != 0 || !S_ISREG(target.st_mode)) continue;
-        if (has_image_ext(name) && looks_like_screenshot(text::lossy(name))) found.push_back(std::move(entry));
-    }
-    ::close(fd);
+// A regular file, or a link that leads to one. `name` is followed by a NUL.
+bool regular_at(int folder, std::string_view name, platform::EntryType type) {
+    if (type == platform::EntryType::regular) return true;
+    struct stat target;
+    return ::fstatat(folder, name.data(), &target, 0) == 0 && S_ISREG(target.st_mode);
 }
+
+// The image files whose names look like screenshots, below the home folder down to
+// WALK_DEPTH, passing by hidden folders and those of tools and libraries.
+struct NameSearch : fs_walk::Visitor {
+    fs_walk::Trail trail;
+    std::vector<std::string>& found;
+
+    NameSearch(std::string home, std::vector<std::string>& out) : trail(std::move(home)), found(out) {}
+
+    bool file(int folder, std::string_view name, platform::EntryType type, const struct stat*) override {
+        if (has_image_ext(name) && looks_like_screenshot(text::lossy(name)) && regular_at(folder, name, type))
+            found.push_back(paths::join(trail.here(), name));
+        return true;
+    }
+
+    bool enter(int, std::string_view name, std::size_t depth) override {
+        if (depth >= static_cast<std::size_t>(WALK_DEPTH) || unwalked(name)) return false;
+        trail.going_into(trail.below(name, depth), depth);
+        return true;
+    }
+};
 
 // ---- Spotlight --------------------------------------------------------------------------
 
@@ -387,7 +384,9 @@ std::vector<std::string> walk_home_for_named(std::string_view home) {
     std::vector<std::string> found;
     if (paths::has_nul(home)) return found;
     int fd = ::open(std::string(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) walk_named(fd, std::string(home), 0, found);
+    if (fd < 0) return found;
+    NameSearch search{std::string(home), found};
+    fs_walk::walk(AT_FDCWD, std::string(home), fd, search);
     return found;
 }
 

@@ -60,7 +60,8 @@ std::string screenshot_dir();
 std::vector<std::string> candidate_files(std::string_view folder);
 
 // The image files up to WALK_DEPTH levels below `home` whose names look like screenshots,
-// never entering links, hidden folders or the folders of tools and libraries.
+// never entering links, hidden folders, the folders of tools and libraries, or another file
+// system mounted below `home`.
 std::vector<std::string> walk_home_for_named(std::string_view home);
 
 // The paths of one `mdls -name kMDItemIsScreenCapture` run's output flagged as captures:

@@ -13,7 +13,6 @@
 #include "fs/fs_pool.h"
 #include "fs/fs_size.h"
 #include "fs/fs_util.h"
-#include "platform/folder_reader.h"
 #include "platform/home.h"
 
 namespace scan::spacemap {
@@ -149,23 +148,14 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
     auto opened = fs_util::open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
     const int fd = *opened;
+    fs_util::Listing listing = fs_util::listing_of(fd);
     std::vector<Found> found;
-    std::string names;
-    {
-        std::vector<char> buffer;
-        platform::FolderReader reader(fd, buffer);
-        std::string_view name;
-        platform::EntryType type;
-        while (reader.next(name, type)) {
-            if (name == HIDDEN) continue;
-            Found entry{.raw_at = static_cast<std::uint32_t>(names.size()),
-                        .raw_length = static_cast<std::uint32_t>(name.size()),
-                        .type = type};
-            names += name;
-            names += '\0';  // the system takes each name as it is stored
-            found.push_back(entry);
-        }
+    found.reserve(listing.entries.size());
+    for (const auto& entry : listing.entries) {
+        if (listing.name(entry) == HIDDEN) continue;
+        found.push_back(Found{.raw_at = entry.at, .raw_length = entry.length, .type = entry.type});
     }
+    std::string names = std::move(listing.names);
     // One status call per entry, side by side in a large folder.
     auto look_at_range = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/birth_time.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/mount_namespace.h"
 
 namespace {
 
@@ -271,6 +272,22 @@ TEST(ScreenshotWalk, FindsNamedImagesSixLevelsDownOutsideLibrariesToolsAndLinks)
     EXPECT_EQ(path_set(scan::screenshots::list_screenshots()), expected);
     mdfind.set_stdout(home / "Projects/a/IMG_0001.png\n");
     EXPECT_TRUE(scan::screenshots::list_screenshots().empty());
+}
+
+// Another disk mounted below the home folder is not the home's: the walk does not look in it.
+TEST(ScreenshotWalk, NeverWalksIntoAnotherDiskMountedBelowTheHome) {
+    support::FixtureHome home;
+    const std::string own = home.text("Projects/Screenshot own.png", "x");
+    const std::string at = home.folder("Projects/disk");
+    home.file_outside("disk/Screenshot on disk.png", 1);
+
+    auto ran = support::with_bind_mounts({{home.root() + "/disk", at}}, [&] {
+        std::string out;
+        for (const auto& path : scan::screenshots::walk_home_for_named(home.home())) out += path + ";";
+        return out;
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    EXPECT_EQ(*ran, own + ";");
 }
 
 TEST(ScreenshotListing, NewestFirstAndEqualTimesInPathOrder) {
