@@ -12,29 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
+
 namespace scan::fs_open {
 
-// An open file descriptor, closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // A second descriptor for the same open folder; invalid when none can be had.
-    Fd dup() const;
-    // Hands the descriptor over; this one no longer closes it.
-    int release();
-
-private:
-    int fd_ = -1;
-};
+using files::Fd;
 
 // Which file an entry is: the same device and inode is the same file.
 struct Identity {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "fs/fs_size.h"
 #include "fs/fs_walk.h"
 
@@ -113,9 +114,6 @@ struct Job {
 class Part final : public fs_walk::Splitter {
 public:
     Part(Job& job, int folder, std::string names) : job_(job), folder_(folder), names_(std::move(names)) {}
-    ~Part() override { close(folder_); }
-    Part(const Part&) = delete;
-    Part& operator=(const Part&) = delete;
 
     void run() {
         Walking walking;
@@ -126,9 +124,9 @@ public:
             const char* name = names_.data() + cursor_;
             std::size_t length = std::strlen(name);
             cursor_ += length + 1;
-            int fd = fs_walk::open_subfolder(folder_, name, job_.within);
+            int fd = fs_walk::open_subfolder(folder_.get(), name, job_.within);
             if (fd < 0) continue;  // as the walk itself: what cannot be opened counts nothing
-            fs_walk::walk(folder_, std::string(name, length), fd, sizer, sharing);
+            fs_walk::walk(folder_.get(), std::string(name, length), fd, sizer, sharing);
         }
         job_.add(sizer.total);
     }
@@ -141,13 +139,13 @@ public:
 private:
     bool hand_over_own(bool keep_one) {
         std::size_t cut = fs_walk::split_point(names_, cursor_, keep_one);
-        if (cut == std::string::npos || !job_.hand_over(folder_, names_.substr(cut))) return false;
+        if (cut == std::string::npos || !job_.hand_over(folder_.get(), names_.substr(cut))) return false;
         names_.resize(cut);
         return true;
     }
 
     Job& job_;
-    int folder_;
+    files::Fd folder_;
     std::string names_;
     std::size_t cursor_ = 0;
 };
@@ -159,24 +157,22 @@ public:
         waiting.fetch_add(1, std::memory_order_relaxed);
     }
     Waiting(Waiting&& other) noexcept
-        : job_(other.job_), folder_(std::exchange(other.folder_, -1)), names_(std::move(other.names_)) {}
+        : job_(other.job_), folder_(std::move(other.folder_)), names_(std::move(other.names_)) {}
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
     Waiting& operator=(Waiting&&) = delete;
     ~Waiting() {
-        if (folder_ < 0) return;
-        waiting.fetch_sub(1, std::memory_order_relaxed);
-        close(folder_);
+        if (folder_.valid()) waiting.fetch_sub(1, std::memory_order_relaxed);
     }
 
     void operator()() const {
         waiting.fetch_sub(1, std::memory_order_relaxed);
-        Part(*job_, std::exchange(folder_, -1), std::move(names_)).run();
+        Part(*job_, folder_.release(), std::move(names_)).run();
     }
 
 private:
     Job* job_;
-    mutable int folder_;
+    mutable files::Fd folder_;
     mutable std::string names_;
 };
 

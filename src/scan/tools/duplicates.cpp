@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -52,12 +53,9 @@ bool is_package(std::string_view name) {
 // subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
 struct Level {
     Level(int fd_, std::string path_, std::uint32_t depth_)
-        : fd(fd_), id(fs_open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd, buffer) {}
-    ~Level() { close(fd); }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
+        : fd(fd_), id(fs_open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd_, buffer) {}
 
-    int fd;
+    files::Fd fd;
     fs_open::Identity id;
     std::string path;
     std::uint32_t depth;
@@ -193,7 +191,7 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         struct stat status;
         if (type == platform::EntryType::regular || type == platform::EntryType::unknown) {
-            if (fstatat(top.fd, name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(top.fd.get(), name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISREG(status.st_mode)   ? platform::EntryType::regular
                    : S_ISDIR(status.st_mode) ? platform::EntryType::folder
                                              : platform::EntryType::other;
@@ -202,7 +200,7 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
                             fs_open::identity_of(status), top.id});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
-            int child = openat(top.fd, name.data(), fs_walk::FOLDER_FLAGS);
+            int child = openat(top.fd.get(), name.data(), fs_walk::FOLDER_FLAGS);
             if (child < 0) continue;
             std::string path = paths::join(top.path, name);
             stack.push_back(std::make_unique<Level>(child, std::move(path), top.depth + 1));
