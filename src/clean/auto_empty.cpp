@@ -12,6 +12,7 @@
 #include "clean/log.h"
 #include "clean/policy.h"
 #include "clean/removal.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
@@ -23,11 +24,6 @@ namespace {
 using safety::tiers::Tiers;
 
 constexpr std::int64_t SECONDS_PER_DAY = 86'400;
-
-std::uint64_t unix_ms(std::chrono::system_clock::time_point when) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
 
 }  // namespace
 
@@ -66,7 +62,7 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
         const Location& entry = cleared->at();
         std::uint64_t size = scan::fs_util::size_at(entry.parent.get(), entry.name);
         if (!removal::remove(ground, *cleared)) continue;
-        log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
+        log::append(LogEntry{numbers::unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
                              fmt::format("auto-empty after {} days", days), ""});
         removed += size;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/numbers.h"
 #include "fs/fs_size.h"
 #include "fs/fs_walk.h"
 
@@ -99,7 +100,7 @@ struct Job {
 
     void add(std::uint64_t part) {
         std::uint64_t seen = total.load(std::memory_order_relaxed);
-        while (!total.compare_exchange_weak(seen, fs_size::add(seen, part), std::memory_order_relaxed)) {
+        while (!total.compare_exchange_weak(seen, numbers::saturating_sum(seen, part), std::memory_order_relaxed)) {
         }
     }
 

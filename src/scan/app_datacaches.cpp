@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
@@ -85,10 +86,6 @@ std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, c
     return found;
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 }  // namespace
 
 Found scan(const Tiers& tiers) {
@@ -103,10 +100,10 @@ Found scan(const Tiers& tiers) {
         auto found = caches_in(tiers, *support, name, true);
         if (found.empty()) continue;
         std::uint64_t total = 0;
-        for (const auto& cache : found) total = saturating_add(total, cache.size);
+        for (const auto& cache : found) total = numbers::saturating_sum(total, cache.size);
         if (total <= THRESHOLD) continue;
         auto& group = groups[name];
-        group = saturating_add(group, total);
+        group = numbers::saturating_sum(group, total);
     }
 
     std::vector<ScanItem> items;

@@ -1,5 +1,6 @@
 #include "scan/dev_caches.h"
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "fs/fs_util.h"
 #include "scan/ai_models.h"
@@ -44,7 +45,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
         std::uint64_t size = 0;
         for (const auto& entry : *entries) {
             std::uint64_t part = fs_util::size_of(entry);
-            size = part > UINT64_MAX - size ? UINT64_MAX : size + part;
+            size = numbers::saturating_sum(size, part);
         }
         common::keep(items, tiers, folder, NAME, size, REASON);
     }

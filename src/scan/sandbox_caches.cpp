@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <optional>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
@@ -27,10 +27,6 @@ constexpr std::string_view CATEGORY = "sandbox_caches";
 constexpr std::uint64_t THRESHOLD = 1'000'000;
 // getconf answers at once; one that hangs must not hold back the end of the scan.
 constexpr auto GETCONF_LIMIT = 10s;
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // A container's cache folder counts only when every folder on the way inside the container
 // is real: an app owns its container and could otherwise point the cleaner anywhere. Its
@@ -73,7 +69,7 @@ Found scan(const Tiers& tiers) {
     if (auto saved = common::open_place(tiers, "Library/Saved Application State")) {
         if (auto states = common::names_in(*saved)) {
             std::uint64_t size = 0;
-            for (const auto& state : *states) size = saturating_add(size, fs_util::size_at(saved->fd.get(), state));
+            for (const auto& state : *states) size = numbers::saturating_sum(size, fs_util::size_at(saved->fd.get(), state));
             if (size > THRESHOLD) {
                 items.push_back(contents_item(tiers, saved->path, size, "Saved window states",
                                               "Window-restore state, recreated the next time apps quit."));

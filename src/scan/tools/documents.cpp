@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
@@ -127,11 +127,7 @@ DocFile doc_file(std::string_view path, std::uint64_t size, std::string note) {
 
 std::uint64_t ms(std::optional<timespec> time) {
     if (!time || time->tv_sec < 0) return 0;
-    constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-    auto seconds = static_cast<std::uint64_t>(time->tv_sec);
-    auto extra = static_cast<std::uint64_t>(time->tv_nsec < 0 ? 0 : time->tv_nsec / 1'000'000);
-    if (seconds > (MAX - extra) / 1000) return MAX;
-    return seconds * 1000 + extra;
+    return numbers::timespec_ms(*time).value_or(numbers::MOST);
 }
 
 }  // namespace scan::documents

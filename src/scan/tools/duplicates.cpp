@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "core/files.h"
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
@@ -26,22 +26,8 @@
 namespace scan::duplicates {
 namespace {
 
-constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MAX - b ? MAX : a + b; }
-std::uint64_t times(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_mul_overflow(a, b, &out) ? MAX : out;
-}
-
 // 0 for times before 1970 and for times beyond what milliseconds can hold.
-std::uint64_t modified_ms(const struct stat& status) {
-    if (status.st_mtim.tv_sec < 0) return 0;
-    std::uint64_t ms;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(status.st_mtim.tv_sec), 1000u, &ms)) return 0;
-    std::uint64_t extra = static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 1'000'000;
-    return ms > MAX - extra ? 0 : ms + extra;
-}
+std::uint64_t modified_ms(const struct stat& status) { return numbers::timespec_ms(status.st_mtim).value_or(0); }
 
 bool is_package(std::string_view name) {
     auto extension = paths::extension(name);
@@ -137,7 +123,7 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
     });
     // Names of one file free nothing when removed: only the other files are waste.
     const std::size_t copies = distinct_files(files, same);
-    group.wasted = times(copies - 1, size);
+    group.wasted = numbers::saturating_product(copies - 1, size);
     group.shared = copies == 1;
     return group;
 }
@@ -258,7 +244,7 @@ DupReport scan_roots(std::span<const std::string> roots) {
     DupReport report;
     report.large = large_files(files);
     report.groups = duplicate_groups(files);
-    for (const auto& group : report.groups) report.wasted_total = add(report.wasted_total, group.wasted);
+    for (const auto& group : report.groups) report.wasted_total = numbers::saturating_sum(report.wasted_total, group.wasted);
     return report;
 }
 
