@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "platform/flush.h"
 #include "update/https.h"
 #include "update/site.h"
@@ -77,18 +79,10 @@ std::optional<Checked> reusable(int folder, const std::string& name, const Manif
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    Sha256 digest;
+    std::vector<char> buffer(STEP);
     std::uint64_t size = 0;
-    std::string buffer(STEP, '\0');
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        digest.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        size += static_cast<std::uint64_t>(got);
-    }
-    if (!verify(manifest, size, digest.finish())) return std::nullopt;
+    auto digest = sha256::of_file(fd.get(), buffer, size);
+    if (!digest || !verify(manifest, size, *digest)) return std::nullopt;
     return Checked{std::move(fd), size};
 }
 
@@ -137,7 +131,7 @@ struct Transfer {
     const ProgressFn& progress;
     const DownloadOptions& options;
     PartialFile& partial;
-    Sha256 digest;
+    sha256::Stream digest;
     long status = 0;
     std::uint64_t received = 0;
     std::uint64_t total = 0;
@@ -231,11 +225,11 @@ std::string partial_name(std::string_view image) {
     return fmt::format("{}.part", stem);
 }
 
-std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const Digest& digest) {
+std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const sha256::Digest& digest) {
     if (manifest.size != 0 && received != manifest.size) {
         return std::unexpected(std::string("The download was incomplete. Try again."));
     }
-    if (digest_text(digest) != manifest.sha256) {
+    if (sha256::text(digest) != manifest.sha256) {
         return std::unexpected(
             fmt::format("The downloaded file did not match what {} published. Nothing was opened.", SITE_HOST));
     }

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/sha256.h"
 #include "fs/fs_open.h"
 #include "update/manifest.h"
-#include "update/sha256.h"
 
 namespace update {
 
@@ -36,7 +36,7 @@ std::string image_name(std::string_view download);
 std::string partial_name(std::string_view image);
 
 // The size, then the digest, against the manifest.
-std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const Digest& digest);
+std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const sha256::Digest& digest);
 
 // What a download measures itself with; the program uses the defaults.
 struct DownloadOptions {

@@ -1,12 +1,10 @@
 #include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +14,7 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/threads.h"
 #include "fs/fs_quiet.h"
@@ -49,27 +48,8 @@ struct Level {
     platform::FolderReader reader;
 };
 
-// Reads the open file to its end into a SHA-256, counting the bytes read.
-std::optional<Digest> read_digest(int fd, std::vector<unsigned char>& buffer, std::uint64_t& length) {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-    length = 0;
-    for (;;) {
-        ssize_t n = read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
-        length += static_cast<std::uint64_t>(n);
-    }
-    Digest out;
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1 || size != out.size()) return std::nullopt;
-    return out;
-}
-
 // With `walked`, the file must still be the one the walk saw, and as long.
-std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<unsigned char>& buffer) {
+std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<char>& buffer) {
     if (paths::has_nul(path)) return std::nullopt;
     // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
     auto file = fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
@@ -81,7 +61,7 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
         return std::nullopt;
     posix_fadvise(file->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::uint64_t length = 0;
-    auto sum = read_digest(file->get(), buffer, length);
+    auto sum = sha256::of_file(file->get(), buffer, length);
     if (walked && length != walked->size) return std::nullopt;
     return sum;
 }
@@ -195,12 +175,12 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
 }
 
 std::optional<Digest> digest(const std::string& path) {
-    std::vector<unsigned char> buffer(READ_BYTES);
+    std::vector<char> buffer(READ_BYTES);
     return digest_with(path, nullptr, buffer);
 }
 
 std::optional<Digest> digest(const Collected& file) {
-    std::vector<unsigned char> buffer(READ_BYTES);
+    std::vector<char> buffer(READ_BYTES);
     return digest_with(file.path, &file, buffer);
 }
 
@@ -209,7 +189,7 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
     for (auto i : distinct_entries(files, COMPARED_ABOVE)) buckets[files[i].size].push_back(i);
     std::vector<DupGroup> groups;
     // One buffer serves every file in turn: one file open and one buffer held at any time.
-    std::vector<unsigned char> buffer;
+    std::vector<char> buffer;
     for (const auto& [size, bucket] : buckets) {
         if (bucket.size() < 2) continue;
         if (buffer.empty()) buffer.resize(READ_BYTES);

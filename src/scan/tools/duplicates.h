@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/sha256.h"
 #include "fs/fs_open.h"
 #include "shell/app.h"
 
@@ -74,7 +75,7 @@ struct Collected {
     fs_open::Identity folder;
 };
 
-using Digest = std::array<unsigned char, 32>;
+using Digest = sha256::Digest;
 
 // Appends the regular files below `folder` (itself at `depth`), depth first in listing
 // order: a subfolder's files come before those of its later siblings. Folders deeper than
