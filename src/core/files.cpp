@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace files {
 
@@ -61,6 +62,23 @@ std::optional<std::string> read_regular(const std::string& path) {
 
 std::optional<std::string> read_regular_at(int folder, const std::string& name) {
     return read_to_end(Fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+}
+
+std::string temporary_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
+std::expected<Fd, NotPrivate> open_private_folder(const std::string& path, Others others) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(NotPrivate{NotPrivate::unreadable, errno});
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) return std::unexpected(NotPrivate{NotPrivate::unreadable, errno});
+    if (!S_ISDIR(status.st_mode)) return std::unexpected(NotPrivate{NotPrivate::unreadable, ENOTDIR});
+    if (status.st_uid != ::geteuid()) return std::unexpected(NotPrivate{NotPrivate::another_owner});
+    bool open = others == Others::kept_out ? (status.st_mode & 07777) != 0700 : (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (open) return std::unexpected(NotPrivate{NotPrivate::open_to_others});
+    return fd;
 }
 
 bool write_all(int fd, std::string_view bytes) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -34,11 +33,6 @@ using scan::fs_open::Fd;
 using scan::fs_open::Identity;
 using scan::fs_open::identity_of;
 
-std::string temp_folder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
-}
-
 bool name_byte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
            c == '-';
@@ -47,23 +41,22 @@ bool name_byte(char c) {
 // Creates the folder's missing parents (0777 less the umask) and the folder itself (0700),
 // then holds it open, link-free, once it proved to be a folder of this user that nobody
 // else can write to. Answers the system's description when it is not.
-std::expected<Fd, std::string> open_private_folder(const std::string& folder) {
+std::expected<Fd, std::string> make_private_folder(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
         ::mkdir(folder.substr(0, slash).c_str(), 0777);
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errors::os_text(errno));
-    // Opened before it is judged, so what is judged is what is used; a link says so (ELOOP)
-    // rather than passing for a folder, and a FIFO does not block.
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errors::os_text(errno));
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return std::unexpected(errors::os_text(errno));
-    if (!S_ISDIR(status.st_mode)) return std::unexpected(errors::os_text(ENOTDIR));
-    if (status.st_uid != ::geteuid()) return std::unexpected(fmt::format("{} belongs to another user", folder));
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return std::unexpected(fmt::format("{} can be changed by other users", folder));
+    auto held = files::open_private_folder(folder, files::Others::may_read);
+    if (held) return std::move(*held);
+    switch (held.error().why) {
+        case files::NotPrivate::another_owner:
+            return std::unexpected(fmt::format("{} belongs to another user", folder));
+        case files::NotPrivate::open_to_others:
+            return std::unexpected(fmt::format("{} can be changed by other users", folder));
+        case files::NotPrivate::unreadable:
+            break;
     }
-    return fd;
+    return std::unexpected(errors::os_text(held.error().error));
 }
 
 // A file held open with the bytes its digest was taken over.
@@ -206,7 +199,7 @@ void to_json(Json& out, const Progress& progress) {
     out = json::write(fields, progress);
 }
 
-std::string update_folder() { return paths::join(temp_folder(), "quvel-update"); }
+std::string update_folder() { return paths::join(files::temporary_folder(), "quvel-update"); }
 
 std::string image_name(std::string_view download) {
     std::string_view segment = download.substr(download.rfind('/') + 1);
@@ -257,7 +250,7 @@ std::expected<void, std::string> still_verified(const VerifiedImage& image) {
 
 std::expected<VerifiedImage, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
                                                       const ProgressFn& progress, const DownloadOptions& options) {
-    auto dir = open_private_folder(folder);
+    auto dir = make_private_folder(folder);
     if (!dir) return std::unexpected(fmt::format("Could not prepare a place to download to: {}", dir.error()));
     const std::string name = image_name(manifest.download);
     // The file goes on with the folder it was checked in, held open since the check.
