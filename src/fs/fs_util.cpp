@@ -22,8 +22,6 @@ namespace {
 
 using fs_size::allocated;
 
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
 // The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
 // starts from the very entry whose status was taken.
 std::uint64_t measure(int base, std::string name, Threads threads) {
@@ -46,17 +44,17 @@ std::uint64_t measure(int base, std::string name, Threads threads) {
 }  // namespace
 
 std::uint64_t size_of(std::string_view path, Threads threads) {
-    if (holds_nul(path)) return 0;
+    if (paths::has_nul(path)) return 0;
     return measure(AT_FDCWD, std::string(path), threads);
 }
 
 std::uint64_t size_at(int folder, std::string_view name, Threads threads) {
-    if (holds_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
+    if (paths::has_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
     return measure(folder, std::string(name), threads);
 }
 
 std::uint64_t file_on_disk(std::string_view path) {
-    if (holds_nul(path)) return 0;
+    if (paths::has_nul(path)) return 0;
     struct stat st;
     if (fstatat(AT_FDCWD, std::string(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return allocated(st);
@@ -99,16 +97,16 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
 }
 
 std::expected<int, std::string> open_folder(std::string_view folder) {
-    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = paths::has_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        int error = holds_nul(folder) ? EINVAL : errno;
+        int error = paths::has_nul(folder) ? EINVAL : errno;
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
     }
     return fd;
 }
 
 std::uint64_t file_on_disk(int folder, std::string_view name) {
-    if (holds_nul(name)) return 0;
+    if (paths::has_nul(name)) return 0;
     struct stat st;
     if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return allocated(st);

@@ -15,11 +15,6 @@ using safety::tiers::Tiers;
 
 std::string at_home(const Tiers& tiers, std::string_view relative) { return paths::join(tiers.home(), relative); }
 
-bool is_real_folder(std::string_view path) {
-    struct stat st;
-    return !paths::has_nul(path) && lstat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_real_place(const Tiers& tiers, std::string_view relative) { return reach(tiers, relative).has_value(); }
 
 std::expected<Place, int> reach(const Tiers& tiers, std::string_view relative) {

@@ -21,8 +21,6 @@ using Items = std::vector<ScanItem>;
 // The job's home folder joined with a relative path.
 std::string at_home(const safety::tiers::Tiers& tiers, std::string_view relative);
 
-// A folder itself, not a link to one.
-bool is_real_folder(std::string_view path);
 // Every component of `relative` below the home folder is a real folder: nothing on the way
 // from the home folder down to the place is a link.
 bool is_real_place(const safety::tiers::Tiers& tiers, std::string_view relative);

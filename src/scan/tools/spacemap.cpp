@@ -29,11 +29,6 @@ std::string_view last_name(std::string_view path) {
 }
 
 // Following links, as the listing shows a link to a folder as a folder.
-bool is_folder(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // What the listing needs of an entry: whether it is a folder to measure later, else the
 // blocks it takes itself.
 struct Look {
@@ -137,7 +132,7 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
     roots.push_back({"/", "Macintosh HD"});
     if (auto entries = fs_util::children(volumes)) {
         for (const auto& entry : *entries) {
-            if (is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
+            if (fs_util::is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
         }
     }
     return roots;
