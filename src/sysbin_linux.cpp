@@ -83,10 +83,10 @@ const std::string& standin_folder() {
         std::string dir = exe.substr(0, exe.rfind('/'));
         if (dir.empty()) dir = "/";
         std::string beside = dir + "/standin";
-        if (scan::fs_util::is_folder(beside)) return beside;
+        if (fs::util::is_folder(beside)) return beside;
         auto cut = dir.rfind('/');
         std::string above = (cut == 0 || cut == std::string::npos ? std::string() : dir.substr(0, cut)) + "/standin";
-        if (scan::fs_util::is_folder(above)) return above;
+        if (fs::util::is_folder(above)) return above;
         return beside;
     }();
     return folder;

@@ -73,8 +73,8 @@ std::optional<unsigned> side(std::string_view text) {
 // The input, opened so that reading it leaves its access time as it was: a regular file of
 // at most LARGEST_FILE bytes, or the reason it is refused. O_NONBLOCK keeps a FIFO from
 // holding the open.
-std::expected<scan::fs_quiet::QuietFile, std::string> open_input(const std::string& path) {
-    auto input = scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NONBLOCK);
+std::expected<fs::quiet::QuietFile, std::string> open_input(const std::string& path) {
+    auto input = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NONBLOCK);
     if (!input || !S_ISREG(input->status().st_mode)) return std::unexpected(std::string("not a valid file"));
     if (input->status().st_size > LARGEST_FILE) return std::unexpected(std::string("the file is too large to render"));
     return std::move(*input);

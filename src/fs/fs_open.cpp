@@ -9,7 +9,7 @@
 
 #include "core/paths.h"
 
-namespace scan::fs_open {
+namespace fs::open {
 
 Identity identity_of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
 
@@ -72,4 +72,4 @@ std::expected<std::string, int> real_path(const std::string& path) {
     return std::string(real.get());
 }
 
-}  // namespace scan::fs_open
+}  // namespace fs::open

@@ -14,7 +14,7 @@
 
 #include "core/files.h"
 
-namespace scan::fs_open {
+namespace fs::open {
 
 using files::Fd;
 
@@ -56,4 +56,4 @@ std::expected<Fd, int> open_below_home(const std::string& home, std::string_view
 // The real location of a path (every link resolved), or the system's error number.
 std::expected<std::string, int> real_path(const std::string& path);
 
-}  // namespace scan::fs_open
+}  // namespace fs::open

@@ -10,7 +10,7 @@
 #include "core/numbers.h"
 #include "fs/fs_walk.h"
 
-namespace scan::fs_size {
+namespace fs::size {
 
 inline std::uint64_t allocated(const struct stat& st) {
     if (st.st_blocks <= 0) return 0;
@@ -19,7 +19,7 @@ inline std::uint64_t allocated(const struct stat& st) {
 
 // One status call for each entry the listing calls a regular file (the walk already took it
 // where the listing could not tell); folders, links and special files cost none.
-struct Sizer : fs_walk::Visitor {
+struct Sizer : fs::walk::Visitor {
     std::uint64_t total = 0;
 
     bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) override {
@@ -34,4 +34,4 @@ struct Sizer : fs_walk::Visitor {
     }
 };
 
-}  // namespace scan::fs_size
+}  // namespace fs::size

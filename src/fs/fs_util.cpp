@@ -17,10 +17,10 @@
 #include "fs/fs_walk.h"
 #include "platform/folder_reader.h"
 
-namespace scan::fs_util {
+namespace fs::util {
 namespace {
 
-using fs_size::allocated;
+using fs::size::allocated;
 
 // The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
 // starts from the very entry whose status was taken.
@@ -28,16 +28,16 @@ std::uint64_t measure(int base, std::string name, Threads threads) {
     struct stat st;
     if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
-    int fd = openat(base, name.c_str(), fs_walk::FOLDER_FLAGS);
+    int fd = openat(base, name.c_str(), fs::walk::FOLDER_FLAGS);
     if (fd < 0) return 0;
     struct stat opened;
     if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         close(fd);
         return 0;
     }
-    if (threads == Threads::pool) return fs_pool::size_of_tree(base, std::move(name), fd);
-    fs_size::Sizer sizer;
-    fs_walk::walk(base, std::move(name), fd, sizer);
+    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), fd);
+    fs::size::Sizer sizer;
+    fs::walk::walk(base, std::move(name), fd, sizer);
     return sizer.total;
 }
 
@@ -97,7 +97,7 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
 }
 
 std::expected<int, std::string> open_folder(std::string_view folder) {
-    int fd = paths::has_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = paths::has_nul(folder) ? -1 : ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         int error = paths::has_nul(folder) ? EINVAL : errno;
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
@@ -128,4 +128,4 @@ std::string friendly(int error_number) {
     return errors::os_text(error_number);
 }
 
-}  // namespace scan::fs_util
+}  // namespace fs::util

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace scan::fs_util {
+namespace fs::util {
 
 // Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
 // thread alone. Both count exactly the same.
@@ -48,4 +48,9 @@ bool is_folder(std::string_view path);
 // "macOS denied permission", or "{message} (os error {n})".
 std::string friendly(int error_number);
 
-}  // namespace scan::fs_util
+}  // namespace fs::util
+
+// The module's first name, kept for code written against it.
+namespace scan {
+namespace fs_util = ::fs::util;
+}

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace scan::fs_walk {
+namespace fs::walk {
 namespace {
 
 // How many folders one walk keeps open at once: enough that ordinary trees never re-open
@@ -260,4 +260,4 @@ std::size_t split_point(const std::string& names, std::size_t from, bool keep_on
     return cut;
 }
 
-}  // namespace scan::fs_walk
+}  // namespace fs::walk

@@ -62,11 +62,11 @@ void collect_caches(const Tiers& tiers, int fd, const std::string& folder, int l
     for (const auto& name : subfolders(fd, buffer)) {
         std::string path = paths::join(folder, name);
         if (tiers.classify(path) == Tier::green) {
-            found.push_back(Cache{std::move(path), measure ? fs_util::size_at(fd, name) : 0});
+            found.push_back(Cache{std::move(path), measure ? fs::util::size_at(fd, name) : 0});
             continue;
         }
         if (level == DEEPEST_LEVEL) continue;
-        int child = fs_walk::open_subfolder(fd, name.c_str(), within);
+        int child = fs::walk::open_subfolder(fd, name.c_str(), within);
         if (child < 0) continue;
         collect_caches(tiers, child, path, level + 1, found, buffer, measure, within);
         close(child);
@@ -77,7 +77,7 @@ void collect_caches(const Tiers& tiers, int fd, const std::string& folder, int l
 // none when it is not a real folder.
 std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, const std::string& name, bool measure) {
     std::vector<Cache> found;
-    int fd = openat(support.fd.get(), name.c_str(), fs_walk::FOLDER_FLAGS);
+    int fd = openat(support.fd.get(), name.c_str(), fs::walk::FOLDER_FLAGS);
     if (fd < 0) return found;
     std::vector<char> buffer;
     const platform::FileSystem within = platform::file_system_of(fd);
@@ -124,7 +124,7 @@ Found scan(const Tiers& tiers) {
 
 std::vector<std::string> cache_dirs_for(const Tiers& tiers, std::string_view name) {
     std::vector<std::string> out;
-    if (!fs_open::plain_name(name)) return out;
+    if (!fs::open::plain_name(name)) return out;
     auto support = common::reach(tiers, SUPPORT);
     if (!support) return out;
     for (auto& cache : caches_in(tiers, *support, std::string(name), false)) out.push_back(std::move(cache.path));

@@ -80,7 +80,7 @@ std::optional<std::array<Int, 3>> three_pieces(std::string_view text, char separ
 }
 
 std::optional<std::uint64_t> first_executable_time(std::string_view app) {
-    auto entries = ::scan::fs_util::children(paths::join(app, "Contents/MacOS"));
+    auto entries = ::fs::util::children(paths::join(app, "Contents/MacOS"));
     if (!entries || entries->empty()) return std::nullopt;
     struct stat status {};
     if (::stat(entries->front().c_str(), &status) != 0) return std::nullopt;
@@ -157,14 +157,14 @@ std::optional<AppInfo> describe(const Tiers& tiers, std::string_view entry) {
     for (const auto& leftover : leftovers::find(tiers, info.bundle_id, info.name)) {
         info.leftover_bytes = numbers::saturating_sum(info.leftover_bytes, leftover.size);
     }
-    info.size = ::scan::fs_util::size_of(entry);
+    info.size = ::fs::util::size_of(entry);
     info.last_used_ms = last_used_ms(entry);
     return info;
 }
 
 void scan(shell::App& app, const Tiers& tiers, std::span<const std::string> roots) {
     for (const auto& root : roots) {
-        auto entries = ::scan::fs_util::children(root);
+        auto entries = ::fs::util::children(root);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             if (auto info = describe(tiers, entry)) app.emit("apps://item", Json(*info));

@@ -24,7 +24,7 @@ using safety::tiers::Tiers;
 // be taken from wherever the program happens to run.
 bool file_path(std::string_view path) { return paths::is_absolute(path) && !paths::has_nul(path); }
 
-std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
+std::uint64_t measured(std::string_view path) { return file_path(path) ? fs::util::size_of(path) : 0; }
 
 // What moved: the place, written as the history names it, and its name in the Trash.
 struct Moved {

@@ -29,9 +29,9 @@ constexpr std::size_t STEP = 65'536;
 constexpr std::chrono::milliseconds DOWNLOAD_TIME{600'000};
 constexpr std::chrono::milliseconds REPORT_EVERY{120};
 
-using scan::fs_open::Fd;
-using scan::fs_open::Identity;
-using scan::fs_open::identity_of;
+using fs::open::Fd;
+using fs::open::Identity;
+using fs::open::identity_of;
 
 bool name_byte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||

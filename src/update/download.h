@@ -47,12 +47,12 @@ struct DownloadOptions {
 // The image whose digest was checked, with the descriptors held since the check: the private
 // folder it lies in and the file itself, and what the check saw of that file.
 struct VerifiedImage {
-    scan::fs_open::Fd folder;
-    scan::fs_open::Fd file;
+    fs::open::Fd folder;
+    fs::open::Fd file;
     std::string folder_path;
     std::string name;  // in the folder
     std::string path;  // the folder's path joined with the name, as the user sees it
-    scan::fs_open::Identity identity;  // of `file`
+    fs::open::Identity identity;  // of `file`
     std::uint64_t size = 0;            // the bytes that were digested
 };
 

@@ -38,10 +38,10 @@ bool is_package(std::string_view name) {
 // subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
 struct Level {
     Level(int fd_, std::string path_, std::uint32_t depth_)
-        : fd(fd_), id(fs_open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd_, buffer) {}
+        : fd(fd_), id(fs::open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd_, buffer) {}
 
     files::Fd fd;
-    fs_open::Identity id;
+    fs::open::Identity id;
     std::string path;
     std::uint32_t depth;
     std::vector<char> buffer;
@@ -52,11 +52,11 @@ struct Level {
 std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<char>& buffer) {
     if (paths::has_nul(path)) return std::nullopt;
     // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
-    auto file = fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
+    auto file = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
     if (!file) return std::nullopt;
     const struct stat& status = file->status();
     if (!S_ISREG(status.st_mode)) return std::nullopt;
-    if (walked && (fs_open::identity_of(status) != walked->file ||
+    if (walked && (fs::open::identity_of(status) != walked->file ||
                    static_cast<std::uint64_t>(status.st_size) != walked->size))
         return std::nullopt;
     posix_fadvise(file->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -164,9 +164,9 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
-                            fs_open::identity_of(status), top.id});
+                            fs::open::identity_of(status), top.id});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
-            int child = openat(top.fd.get(), name.data(), fs_walk::FOLDER_FLAGS);
+            int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;
             std::string path = paths::join(top.path, name);
             stack.push_back(std::make_unique<Level>(child, std::move(path), top.depth + 1));

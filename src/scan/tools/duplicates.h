@@ -71,8 +71,8 @@ struct Collected {
     std::string path;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
-    fs_open::Identity file;
-    fs_open::Identity folder;
+    fs::open::Identity file;
+    fs::open::Identity folder;
 };
 
 using Digest = sha256::Digest;

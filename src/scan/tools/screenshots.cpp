@@ -83,7 +83,7 @@ bool is_regular(std::string_view path) {
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_folder(std::string_view path) { return fs_util::is_folder(path); }
+bool is_folder(std::string_view path) { return fs::util::is_folder(path); }
 
 std::optional<std::string> canonical(std::string_view path) {
     if (paths::has_nul(path)) return std::nullopt;
@@ -102,7 +102,7 @@ bool package_name(std::string_view path) {
 }
 
 bool laid_out_as_package(std::string_view folder) {
-    return fs_util::exists(paths::join(folder, "Contents/Info.plist")) || fs_util::exists(paths::join(folder, "Contents/PkgInfo"));
+    return fs::util::exists(paths::join(folder, "Contents/Info.plist")) || fs::util::exists(paths::join(folder, "Contents/PkgInfo"));
 }
 
 // A folder that is a bundle, by its name or its layout, where it is written or where its
@@ -293,7 +293,7 @@ std::string screenshot_dir() {
 
 std::vector<std::string> candidate_files(std::string_view folder) {
     std::vector<std::string> found;
-    auto entries = fs_util::children(folder);
+    auto entries = fs::util::children(folder);
     if (!entries) return found;
     for (auto& entry : *entries) {
         if (is_regular(entry) && has_image_ext(entry)) found.push_back(std::move(entry));

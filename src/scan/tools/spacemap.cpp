@@ -48,7 +48,7 @@ Look look_at(int folder, std::string_view name, platform::EntryType type) {
         struct stat target;
         if (fstatat(folder, name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode)) return {true, 0};
     }
-    return {false, fs_size::allocated(status)};
+    return {false, fs::size::allocated(status)};
 }
 
 // One entry as read, kept small so that sorting moves little: its name's display text and
@@ -130,9 +130,9 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
     std::vector<SpaceRoot> roots;
     roots.push_back({home ? *home : std::string(), "Home"});
     roots.push_back({"/", "Macintosh HD"});
-    if (auto entries = fs_util::children(volumes)) {
+    if (auto entries = fs::util::children(volumes)) {
         for (const auto& entry : *entries) {
-            if (fs_util::is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
+            if (fs::util::is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
         }
     }
     return roots;
@@ -141,7 +141,7 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
 std::vector<SpaceRoot> space_roots() { return space_roots(platform::home_folder(), VOLUMES); }
 
 std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
-    auto opened = fs_util::open_folder(folder);
+    auto opened = fs::util::open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
     const int fd = *opened;
     std::vector<Found> found;
@@ -170,7 +170,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
         }
     };
     if (found.size() >= SHARED_FROM) {
-        fs_pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
+        fs::pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
     } else {
         look_at_range(0, found.size());
     }
@@ -224,7 +224,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
 }
 
 void measure_folders(shell::App& app, const std::vector<std::string>& folders) {
-    for (const auto& folder : folders) app.emit(SIZE_EVENT, Json(SizeUpdate{folder, fs_util::size_of(folder)}));
+    for (const auto& folder : folders) app.emit(SIZE_EVENT, Json(SizeUpdate{folder, fs::util::size_of(folder)}));
 }
 
 std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path) {

@@ -72,7 +72,7 @@ std::vector<SystemAsset> from_du(std::string_view output) {
 }
 
 std::vector<SystemAsset> system_assets(std::string_view folder) {
-    auto entries = fs_util::children(folder);
+    auto entries = fs::util::children(folder);
     if (!entries || entries->empty()) return {};
     std::sort(entries->begin(), entries->end());
     sysbin::Command du = sysbin::cmd("du").arg("-sk");
