@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
         const double pool = ms("size_of"), one = ms("size_of, one thread");
         if (pool > 0 && one > 0) {
             fmt::print("\nsize_of: {:.0f} ms per walk on the pool ({} threads), {:.0f} ms on one thread\n", pool,
-                       scan::fs_pool::size(), one);
+                       ::fs::pool::size(), one);
             fmt::print("  {:<22} {:>8} {:>12} {:>12}\n", "", "ms", "/ pool", "/ one thread");
             for (const std::string label : {"fstatat walk", "read folders only", "du -s", "ncdu -o /dev/null", "gdu -n",
                                             "gdu -n, one thread"}) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
         }
 
         // The whole scan on a home of three such trees.
-        const std::string home = (fs::path(root).parent_path() / "bench-home").string();
+        const std::string home = (std::filesystem::path(root).parent_path() / "bench-home").string();
         ensure_home(home);
         setenv("HOME", home.c_str(), 1);
         const std::vector<Peer> home_peers = {

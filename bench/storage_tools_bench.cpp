@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
                    wide_listing->listing.entries.size(), wide);
         auto report = scan::duplicates::scan_roots(roots);
         std::uint64_t candidate_bytes = 0;
-        for (const auto& path : to_hash) candidate_bytes += fs::file_size(path);
+        for (const auto& path : to_hash) candidate_bytes += std::filesystem::file_size(path);
         fmt::print("finder: {} groups, {} candidates read whole ({:.0f} MB), {:.0f} MB wasted\n", report.groups.size(),
                    to_hash.size(), candidate_bytes / 1e6, report.wasted_total / 1e6);
 

@@ -17,6 +17,7 @@
 
 #include "core/errors.h"
 #include "core/fail.h"
+#include "core/paths.h"
 #include "sysbin_platform.h"
 
 extern char** environ;
@@ -69,18 +70,16 @@ void reap_in_background(pid_t pid) {
     }
 }
 
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
 // Starts the program with standard input from /dev/null and its outputs on the given
 // descriptors (-1: /dev/null), in a process group of its own, signals back to default.
 std::expected<pid_t, int> spawn(const Command& command, int out_fd, int err_fd) {
     // An argument with a NUL byte would be cut short on its way to the program and so say
     // something else than the caller meant: refused, like a relative program path.
-    if (command.program.empty() || command.program.front() != '/' || holds_nul(command.program)) {
+    if (command.program.empty() || command.program.front() != '/' || paths::has_nul(command.program)) {
         return std::unexpected(EINVAL);
     }
     for (const auto& a : command.args) {
-        if (holds_nul(a)) return std::unexpected(EINVAL);
+        if (paths::has_nul(a)) return std::unexpected(EINVAL);
     }
 
     posix_spawn_file_actions_t actions;

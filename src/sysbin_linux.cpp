@@ -5,13 +5,14 @@
 // program that shares a name but not a format (sysctl, netstat, xattr, ps, /usr/bin/open)
 // is never reached.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
 #include "sysbin_platform.h"
+
+#include "fs/fs_util.h"
 
 namespace sysbin::detail {
 namespace {
@@ -71,11 +72,6 @@ constexpr Entry TABLE[] = {
 // Debian keeps /nonexistent free of files by policy.
 constexpr std::string_view ABSENT_FOLDER = "/nonexistent/quvel";
 
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Stand-ins are built into "standin" beside the program; binaries in a build subfolder
 // (the tests) find it one level up.
 const std::string& standin_folder() {
@@ -87,10 +83,10 @@ const std::string& standin_folder() {
         std::string dir = exe.substr(0, exe.rfind('/'));
         if (dir.empty()) dir = "/";
         std::string beside = dir + "/standin";
-        if (is_folder(beside)) return beside;
+        if (fs::util::is_folder(beside)) return beside;
         auto cut = dir.rfind('/');
         std::string above = (cut == 0 || cut == std::string::npos ? std::string() : dir.substr(0, cut)) + "/standin";
-        if (is_folder(above)) return above;
+        if (fs::util::is_folder(above)) return above;
         return beside;
     }();
     return folder;

@@ -61,10 +61,10 @@ int finder_trash(const std::string& source, const std::vector<std::string>& argu
     const std::string& path = arguments[0];
     auto parent = paths::parent(path);
     auto name = paths::file_name(path);
-    auto root = scan::fs_open::open_start("/");
+    auto root = fs::open::open_start("/");
     if (!paths::is_absolute(path) || !parent || !name || !root)
         return script_error(source, "Finder got an error: " + platform::move_failure(path, "not an absolute path"), "-10000");
-    auto folder = scan::fs_open::open_below(root->get(), *parent);
+    auto folder = fs::open::open_below(root->get(), *parent);
     if (!folder) {
         return script_error(source, "Finder got an error: " + platform::move_failure(path, errors::os_text(folder.error())),
                             "-10000");

@@ -25,12 +25,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/files.h"
+#include "fs/fs_quiet.h"
 
 namespace {
 
@@ -68,39 +70,14 @@ std::optional<unsigned> side(std::string_view text) {
     return value;
 }
 
-// The input, opened so that reading it leaves its access time as it was: O_NOATIME where
-// the system allows it (files we own), else the time is put back when it is closed.
-struct Input {
-    int fd = -1;
-    struct stat before {};
-    bool put_back_atime = false;
-
-    Input() = default;
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-    ~Input() {
-        if (fd < 0) return;
-        if (put_back_atime) {
-            const struct timespec times[2] = {before.st_atim, {0, UTIME_OMIT}};
-            (void)::futimens(fd, times);
-        }
-        ::close(fd);
-    }
-};
-
-// A regular file of at most LARGEST_FILE bytes, or the reason it is refused. O_NONBLOCK
-// keeps a FIFO from holding the open.
-std::optional<std::string> open_input(const std::string& path, Input& input) {
-    constexpr int FLAGS = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    input.fd = ::open(path.c_str(), FLAGS | O_NOATIME);
-    if (input.fd < 0 && errno == EPERM) {
-        input.fd = ::open(path.c_str(), FLAGS);
-        input.put_back_atime = input.fd >= 0;
-    }
-    if (input.fd < 0) return "not a valid file";
-    if (::fstat(input.fd, &input.before) != 0 || !S_ISREG(input.before.st_mode)) return "not a valid file";
-    if (input.before.st_size > LARGEST_FILE) return "the file is too large to render";
-    return std::nullopt;
+// The input, opened so that reading it leaves its access time as it was: a regular file of
+// at most LARGEST_FILE bytes, or the reason it is refused. O_NONBLOCK keeps a FIFO from
+// holding the open.
+std::expected<fs::quiet::QuietFile, std::string> open_input(const std::string& path) {
+    auto input = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NONBLOCK);
+    if (!input || !S_ISREG(input->status().st_mode)) return std::unexpected(std::string("not a valid file"));
+    if (input->status().st_size > LARGEST_FILE) return std::unexpected(std::string("the file is too large to render"));
+    return std::move(*input);
 }
 
 // Sequential reads of the input, never past LARGEST_FILE bytes.
@@ -445,12 +422,12 @@ int main(int argc, char** argv) {
 
     GdkPixbuf* image = nullptr;
     {
-        Input input;
-        if (auto refused = open_input(input_path, input)) {
-            std::fprintf(stderr, "Warning: %s %s - skipping\n", input_path.c_str(), refused->c_str());
+        auto input = open_input(input_path);
+        if (!input) {
+            std::fprintf(stderr, "Warning: %s %s - skipping\n", input_path.c_str(), input.error().c_str());
             return fail("no file was specified");
         }
-        Reader reader{input.fd};
+        Reader reader{input->get()};
         auto header = read_header(reader);
         if (!header) {
             std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", input_path.c_str());

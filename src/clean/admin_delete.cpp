@@ -45,7 +45,7 @@ bool privileged_mode(const struct stat& status) {
 }
 
 // The first risk below a Trash item: every folder before what it holds, links not followed.
-struct RiskSearch : scan::fs_walk::Visitor {
+struct RiskSearch : fs::walk::Visitor {
     std::optional<std::string_view> found;
 
     // False once the entry carries a risk: the search ends there.
@@ -80,7 +80,7 @@ std::optional<std::string_view> risk_of(const std::string& item) {
     int fd = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     RiskSearch search;
-    scan::fs_walk::walk(AT_FDCWD, item, fd, search);
+    fs::walk::walk(AT_FDCWD, item, fd, search);
     return search.found;
 }
 
@@ -127,25 +127,25 @@ constexpr std::string_view NEXT_RUN = "/";
 struct Item {
     std::string requested;
     std::string name;
-    scan::fs_open::Identity identity;
+    fs::open::Identity identity;
 };
 
 // What a removal works on, checked before the prompt: the Trash folder held open where it
 // really is, and the items inside it.
 struct Checked {
-    scan::fs_open::Fd trash;
+    fs::open::Fd trash;
     std::string trash_path;  // the Trash's real path, which root changes into
     std::vector<Item> items;
 };
 
-std::expected<scan::fs_open::Fd, std::string> open_trash(const Ground& ground) {
+std::expected<fs::open::Fd, std::string> open_trash(const Ground& ground) {
     if (ground.home() < 0) return std::unexpected(refusal::trash_unreadable(errors::os_text(ground.home_error())));
     struct stat status {};
     if (::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(refusal::trash_unreadable(errors::os_text(errno)));
     if (!S_ISDIR(status.st_mode)) return std::unexpected(refusal::trash_not_real());
     const std::string trash = ".Trash";
-    auto fd = scan::fs_open::open_steps(ground.home(), std::span<const std::string>(&trash, 1));
+    auto fd = fs::open::open_steps(ground.home(), std::span<const std::string>(&trash, 1));
     if (!fd) {
         if (fd.error() == ELOOP || fd.error() == ENOTDIR) return std::unexpected(refusal::trash_not_real());
         return std::unexpected(refusal::trash_unreadable(errors::os_text(fd.error())));
@@ -154,7 +154,7 @@ std::expected<scan::fs_open::Fd, std::string> open_trash(const Ground& ground) {
 }
 
 // The checks of one path in their order, the Trash opened once for all of them.
-std::expected<Item, std::string> check_item(const Ground& ground, std::optional<scan::fs_open::Fd>& trash,
+std::expected<Item, std::string> check_item(const Ground& ground, std::optional<fs::open::Fd>& trash,
                                             std::string_view path) {
     const Tiers& tiers = ground.tiers();
     if (paths::has_nul(path)) return std::unexpected(refusal::nul_byte());
@@ -174,11 +174,11 @@ std::expected<Item, std::string> check_item(const Ground& ground, std::optional<
     if (::fstatat(trash->get(), std::string(*name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(refusal::unreadable(path, errors::os_text(errno)));
     if (ground.rules().holds_protected(canonical(path))) return std::unexpected(refusal::is_protected(path));
-    return Item{std::string(path), std::string(*name), scan::fs_open::identity_of(status)};
+    return Item{std::string(path), std::string(*name), fs::open::identity_of(status)};
 }
 
 std::expected<Checked, std::string> check_all(const Ground& ground, const std::vector<std::string>& paths) {
-    std::optional<scan::fs_open::Fd> trash;
+    std::optional<fs::open::Fd> trash;
     Checked checked;
     for (const auto& path : paths) {
         auto item = check_item(ground, trash, path);
@@ -234,10 +234,10 @@ bool prompt_refused(const std::string& err) {
 }
 
 // The entry validated is no longer in the Trash folder that was checked.
-bool gone_from(const scan::fs_open::Fd& trash, const Item& item) {
+bool gone_from(const fs::open::Fd& trash, const Item& item) {
     struct stat status {};
     if (::fstatat(trash.get(), item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return scan::fs_open::identity_of(status) != item.identity;
+    return fs::open::identity_of(status) != item.identity;
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ std::string name_of(std::string_view path) {
 }
 
 std::expected<void, std::string> validate(const Ground& ground, std::string_view path) {
-    std::optional<scan::fs_open::Fd> trash;
+    std::optional<fs::open::Fd> trash;
     auto item = check_item(ground, trash, path);
     if (!item) return std::unexpected(std::move(item.error()));
     return {};

@@ -13,7 +13,7 @@ removal::Removed clean_app(const Ground& ground, std::string_view request_path) 
     const std::string_view scheme = scan::app_datacaches::SCHEME;
     if (!request_path.starts_with(scheme)) return std::unexpected(refusal::not_app_cache(request_path));
     std::string_view name = request_path.substr(scheme.size());
-    if (!scan::fs_open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
+    if (!fs::open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
 
     // The folders present now, not the scan's list: one that appeared since goes too. Each
     // is judged where it really is before it goes, and none goes while another disk is

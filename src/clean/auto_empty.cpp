@@ -12,6 +12,7 @@
 #include "clean/log.h"
 #include "clean/policy.h"
 #include "clean/removal.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
@@ -23,11 +24,6 @@ namespace {
 using safety::tiers::Tiers;
 
 constexpr std::int64_t SECONDS_PER_DAY = 86'400;
-
-std::uint64_t unix_ms(std::chrono::system_clock::time_point when) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
 
 }  // namespace
 
@@ -44,7 +40,7 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
     auto trash = policy::trash_to_empty(ground);
     if (!trash) return 0;
     const Location& inside = trash->at();
-    auto names = scan::fs_util::names_at(inside.parent.get());
+    auto names = fs::util::names_at(inside.parent.get());
     if (!names) return 0;
 
     // Whole seconds on both sides, so an entry changed in the cutoff's own second stays.
@@ -64,9 +60,9 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
         auto cleared = policy::due_trash_entry(ground, std::move(found));
         if (!cleared) continue;
         const Location& entry = cleared->at();
-        std::uint64_t size = scan::fs_util::size_at(entry.parent.get(), entry.name);
+        std::uint64_t size = fs::util::size_at(entry.parent.get(), entry.name);
         if (!removal::remove(ground, *cleared)) continue;
-        log::append(LogEntry{unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
+        log::append(LogEntry{numbers::unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
                              fmt::format("auto-empty after {} days", days), ""});
         removed += size;
     }

@@ -18,7 +18,7 @@ removal::Removed clean_contents(const Ground& ground, const Cleared& cleared) {
     // Nothing of the folder goes while another disk is mounted anywhere inside it.
     const std::string actual = paths::parent(at.actual).value_or("/");
     if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused) return refused;
-    auto names = scan::fs_util::names_at(at.parent.get());
+    auto names = fs::util::names_at(at.parent.get());
     if (!names) return std::unexpected(refusal::unlistable(folder, names.error()));
     const bool thumbnails = policy::is_thumbnail_folder(at);
     for (const auto& name : *names) {

@@ -24,7 +24,7 @@ std::string owner_text(uid_t uid) {
 
 // The first entry below a Trash item that belongs to someone else: every folder before what
 // it holds, links never followed, unreadable entries skipped.
-struct OwnerSearch : scan::fs_walk::Visitor {
+struct OwnerSearch : fs::walk::Visitor {
     explicit OwnerSearch(uid_t u) : user(u) {}
     uid_t user;
     std::optional<uid_t> found;
@@ -69,7 +69,7 @@ std::optional<std::string> foreign_owner(std::string_view path) {
     auto parent = paths::parent(path);
     auto name = paths::file_name(path);
     if (!parent || !name || paths::has_nul(path)) return std::nullopt;
-    scan::fs_open::Fd folder(::open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    fs::open::Fd folder(::open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return std::nullopt;
     return foreign_owner_at(folder.get(), *name);
 }
@@ -89,7 +89,7 @@ std::optional<std::string> foreign_owner_at(int folder, std::string_view name) {
     int fd = ::openat(folder, item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     OwnerSearch search(user);
-    scan::fs_walk::walk(folder, item, fd, search);
+    fs::walk::walk(folder, item, fd, search);
     if (!search.found) return std::nullopt;
     return owner_text(*search.found);
 }

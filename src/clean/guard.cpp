@@ -42,7 +42,7 @@ Judged judge(const Ground& ground, const Target& target) {
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;
     if (at.entry && S_ISLNK(at.entry->st_mode)) {
-        auto leads = scan::fs_open::real_path(at.actual);
+        auto leads = fs::open::real_path(at.actual);
         out.leads_to_protected = leads && rules.holds_protected(ground.as_home(*leads));
     }
     return out;

@@ -12,7 +12,7 @@ namespace clean {
 namespace {
 
 using safety::tiers::Tiers;
-using scan::fs_open::Fd;
+using fs::open::Fd;
 
 std::mutex hook_lock;
 std::function<void(const Location&)>& hook() {
@@ -29,7 +29,7 @@ std::string joined(std::string base, const std::vector<std::string>& steps) {
 Tiers with_real_whitelist(const Tiers& tiers, const Ground& ground) {
     std::vector<std::string> whitelist = tiers.whitelist();
     for (const auto& entry : tiers.whitelist()) {
-        auto real = scan::fs_open::real_path(entry);
+        auto real = fs::open::real_path(entry);
         if (!real) continue;
         std::string shown = ground.as_home(*real);
         if (!paths::equal(shown, entry)) whitelist.push_back(std::move(shown));
@@ -62,11 +62,11 @@ Way way_to(const Ground& ground, std::string_view folder) {
 std::expected<Fd, int> open_way(const Ground& ground, const Way& way) {
     if (way.from_home) {
         if (ground.home() < 0) return std::unexpected(ground.home_error());
-        return scan::fs_open::open_steps(ground.home(), way.steps);
+        return fs::open::open_steps(ground.home(), way.steps);
     }
-    auto root = scan::fs_open::open_start("/");
+    auto root = fs::open::open_start("/");
     if (!root) return std::unexpected(root.error());
-    return scan::fs_open::open_steps(root->get(), way.steps);
+    return fs::open::open_steps(root->get(), way.steps);
 }
 
 bool is_link_on_the_way(int error) { return error == ELOOP || error == ENOTDIR; }
@@ -83,11 +83,11 @@ std::string canonical(std::string_view path) {
 }
 
 Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
-    auto real = scan::fs_open::real_path(tiers.home());
+    auto real = fs::open::real_path(tiers.home());
     real_home_ = real ? *real : tiers.home();
     if (!real) {
         home_error_ = real.error();
-    } else if (auto home = scan::fs_open::open_start(real_home_)) {
+    } else if (auto home = fs::open::open_start(real_home_)) {
         home_ = std::move(*home);
     } else {
         home_error_ = home.error();
@@ -139,7 +139,7 @@ Target locate(const Ground& ground, std::string_view path) {
     auto fd = open_way(ground, way);
     if (!fd && is_link_on_the_way(fd.error())) {
         // Resolved once; what is then opened must still be link-free all the way.
-        auto real = scan::fs_open::real_path(*parent);
+        auto real = fs::open::real_path(*parent);
         if (!real) {
             target.unreached = real.error();
             return target;
@@ -165,7 +165,7 @@ Target locate(const Ground& ground, std::string_view path) {
         at.real = ground.as_home(at.actual);
     }
     at.parent = std::move(*fd);
-    at.parent_id = scan::fs_open::identity_of(at.parent.get());
+    at.parent_id = fs::open::identity_of(at.parent.get());
     struct stat status {};
     if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) at.entry = status;
     target.location = std::move(at);
@@ -174,13 +174,13 @@ Target locate(const Ground& ground, std::string_view path) {
 
 Still confirm(const Ground& ground, const Location& at) {
     auto again = open_way(ground, Way{at.from_home, at.steps});
-    if (!again || scan::fs_open::identity_of(again->get()) != at.parent_id) return Still::changed;
+    if (!again || fs::open::identity_of(again->get()) != at.parent_id) return Still::changed;
     struct stat status {};
     if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? Still::gone : Still::changed;
     }
     if (!at.entry) return Still::changed;
-    if (scan::fs_open::identity_of(status) != scan::fs_open::identity_of(*at.entry)) return Still::changed;
+    if (fs::open::identity_of(status) != fs::open::identity_of(*at.entry)) return Still::changed;
     // Same inode, another kind would mean it was reused: never act on a guess.
     if ((status.st_mode & S_IFMT) != (at.entry->st_mode & S_IFMT)) return Still::changed;
     return Still::same;

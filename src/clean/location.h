@@ -44,7 +44,7 @@ public:
 private:
     safety::tiers::Tiers tiers_;
     std::string real_home_;
-    scan::fs_open::Fd home_;
+    fs::open::Fd home_;
     int home_error_ = 0;
     safety::tiers::Tiers rules_;
 };
@@ -57,8 +57,8 @@ struct Location {
     bool through_link = false;  // the caller's path reaches it through a link
     bool from_home = false;     // the way starts at the home folder, else at the root
     std::vector<std::string> steps;  // the folders from there down to the parent
-    scan::fs_open::Fd parent;        // the parent folder, held open
-    scan::fs_open::Identity parent_id;
+    fs::open::Fd parent;        // the parent folder, held open
+    fs::open::Identity parent_id;
     std::string name;                // the entry's name in it
     std::optional<struct stat> entry;  // the entry's own status as judged; none when it was not there
 

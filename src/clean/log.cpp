@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "settings.h"
 
@@ -189,9 +190,7 @@ std::vector<LogEntry> read_history() {
 }
 
 std::uint64_t now_ms() {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+    return numbers::unix_ms(std::chrono::system_clock::now());
 }
 
 }  // namespace clean::log

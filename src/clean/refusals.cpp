@@ -53,11 +53,11 @@ std::string not_contents_pattern(Path path) {
 std::string not_snapshot(Path path) { return fmt::format("Refused: {} is not a snapshot", shown(path)); }
 std::string not_snapshot_date(Path path) { return fmt::format("Refused: {} is not a snapshot date", shown(path)); }
 std::string unlistable(Path folder, int error) {
-    return fmt::format("Couldn't read {}: {}", shown(folder), scan::fs_util::friendly(error));
+    return fmt::format("Couldn't read {}: {}", shown(folder), fs::util::friendly(error));
 }
 
 std::string unresolved(Path path, int error) {
-    return fmt::format("Refused: can't tell where {} really is ({})", shown(path), scan::fs_util::friendly(error));
+    return fmt::format("Refused: can't tell where {} really is ({})", shown(path), fs::util::friendly(error));
 }
 std::string through_link(Path path) { return fmt::format("Refused: {} is reached through a link", shown(path)); }
 std::string changed(Path path) { return fmt::format("Refused: {} changed after it was checked", shown(path)); }

@@ -31,7 +31,7 @@ constexpr auto PRUNE_LIMIT = 10min;
 
 // Removes what the walk meets: a folder's other entries once it is listed, each folder once
 // everything below it is gone. Stops at the first failure and keeps its error number.
-struct Remover : scan::fs_walk::Visitor {
+struct Remover : fs::walk::Visitor {
     int error = 0;
     std::string pending;  // names of the listed folder's other entries, each ended by a NUL
 
@@ -88,8 +88,8 @@ constexpr int CHANGED = -1;
 
 // Removes the folder `name` inside the open `parent`, which must still be the folder
 // `judged`, with everything below it. Answers 0, CHANGED or an error number.
-int remove_tree(int parent, const std::string& name, scan::fs_open::Identity judged) {
-    int fd = scan::fs_walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
+int remove_tree(int parent, const std::string& name, fs::open::Identity judged) {
+    int fd = fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
     if (fd < 0) {
         int number = errno;
         if (number == ELOOP || number == ENOTDIR) return CHANGED;
@@ -97,12 +97,12 @@ int remove_tree(int parent, const std::string& name, scan::fs_open::Identity jud
         // A folder that cannot be read can still go when it is empty.
         return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
     }
-    if (scan::fs_open::identity_of(fd) != judged) {
+    if (fs::open::identity_of(fd) != judged) {
         close(fd);
         return CHANGED;
     }
     Remover remover;
-    if (!scan::fs_walk::walk(parent, name, fd, remover)) return remover.error;
+    if (!fs::walk::walk(parent, name, fd, remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
@@ -140,7 +140,7 @@ Removed remove(const Ground& ground, const Cleared& cleared) {
     // The entry itself is never followed: a link goes as the link.
     int error = 0;
     if (S_ISDIR(at.entry->st_mode)) {
-        error = remove_tree(at.parent.get(), at.name, scan::fs_open::identity_of(*at.entry));
+        error = remove_tree(at.parent.get(), at.name, fs::open::identity_of(*at.entry));
     } else if (unlinkat(at.parent.get(), at.name.c_str(), 0) != 0) {
         error = errno;
     }

@@ -27,7 +27,7 @@ constexpr auto FINDER_LIMIT = 120s;
 bool left(const Location& at) {
     struct stat status {};
     if (::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return !at.entry || scan::fs_open::identity_of(status) != scan::fs_open::identity_of(*at.entry);
+    return !at.entry || fs::open::identity_of(status) != fs::open::identity_of(*at.entry);
 }
 
 // Finder moves the item and remembers where it came from. It can only be given a path:
@@ -44,13 +44,13 @@ bool finder_moved(const Location& at) {
 // never by what it was called.
 std::string landed_name(const Ground& ground, const Location& at) {
     if (!at.entry || ground.home() < 0) return {};
-    auto trash = scan::fs_open::open_below(ground.home(), ".Trash");
+    auto trash = fs::open::open_below(ground.home(), ".Trash");
     if (!trash) return {};
-    const auto wanted = scan::fs_open::identity_of(*at.entry);
-    for (const auto& name : scan::fs_util::names_at(trash->get()).value_or(std::vector<std::string>{})) {
+    const auto wanted = fs::open::identity_of(*at.entry);
+    for (const auto& name : fs::util::names_at(trash->get()).value_or(std::vector<std::string>{})) {
         struct stat status {};
         if (::fstatat(trash->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (scan::fs_open::identity_of(status) == wanted) return name;
+        if (fs::open::identity_of(status) == wanted) return name;
     }
     return {};
 }

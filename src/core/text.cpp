@@ -33,6 +33,70 @@ std::size_t valid_sequence(std::string_view s, std::size_t at, std::size_t& skip
     return length;
 }
 
+char32_t lower_letter(char32_t c) {
+    auto pair_even_upper = [](char32_t x) { return (x & 1) == 0 ? x + 1 : x; };
+    auto pair_odd_upper = [](char32_t x) { return (x & 1) == 1 ? x + 1 : x; };
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
+    if (c >= 0x100 && c <= 0x12F) return pair_even_upper(c);
+    if (c >= 0x132 && c <= 0x137) return pair_even_upper(c);
+    if (c >= 0x139 && c <= 0x148) return pair_odd_upper(c);
+    if (c >= 0x14A && c <= 0x177) return pair_even_upper(c);
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return pair_odd_upper(c);
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 0x3F;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x460 && c <= 0x481) return pair_even_upper(c);
+    if (c >= 0x48A && c <= 0x4BF) return pair_even_upper(c);
+    if (c == 0x4C0) return 0x4CF;
+    if (c >= 0x4C1 && c <= 0x4CE) return pair_odd_upper(c);
+    if (c >= 0x4D0 && c <= 0x52F) return pair_even_upper(c);
+    if (c >= 0x1E00 && c <= 0x1E95) return pair_even_upper(c);
+    if (c == 0x1E9E) return 0xDF;
+    if (c >= 0x1EA0 && c <= 0x1EFF) return pair_even_upper(c);
+    if (c == 0x2126) return 0x3C9;
+    if (c == 0x212A) return U'k';
+    if (c == 0x212B) return 0xE5;
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point at `at` of valid UTF-8, moving `at` past it.
+char32_t next_code_point(std::string_view s, std::size_t& at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > s.size()) length = s.size() - at;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
+    at += length;
+    return c;
+}
+
 }  // namespace
 
 std::string lossy(std::string_view bytes) {
@@ -77,11 +141,39 @@ std::string lower_ascii(std::string_view bytes) {
     return out;
 }
 
+std::string lower_case(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t c = next_code_point(utf8, at);
+        if (c == 0x130) {
+            out += "i\xCC\x87";
+            continue;
+        }
+        append_utf8(out, lower_letter(c));
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> result;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        result.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return result;
 }
 
 }  // namespace text

@@ -9,28 +9,7 @@
 
 #include "core/paths.h"
 
-namespace scan::fs_open {
-
-Fd::~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-Fd& Fd::operator=(Fd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-Fd Fd::dup() const { return Fd(fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)); }
-
-int Fd::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
+namespace fs::open {
 
 Identity identity_of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
 
@@ -93,4 +72,4 @@ std::expected<std::string, int> real_path(const std::string& path) {
     return std::string(real.get());
 }
 
-}  // namespace scan::fs_open
+}  // namespace fs::open

@@ -12,29 +12,11 @@
 #include <string_view>
 #include <vector>
 
-namespace scan::fs_open {
+#include "core/files.h"
 
-// An open file descriptor, closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+namespace fs::open {
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // A second descriptor for the same open folder; invalid when none can be had.
-    Fd dup() const;
-    // Hands the descriptor over; this one no longer closes it.
-    int release();
-
-private:
-    int fd_ = -1;
-};
+using files::Fd;
 
 // Which file an entry is: the same device and inode is the same file.
 struct Identity {
@@ -74,4 +56,4 @@ std::expected<Fd, int> open_below_home(const std::string& home, std::string_view
 // The real location of a path (every link resolved), or the system's error number.
 std::expected<std::string, int> real_path(const std::string& path);
 
-}  // namespace scan::fs_open
+}  // namespace fs::open

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
+#include "core/numbers.h"
 #include "fs/fs_size.h"
 #include "fs/fs_walk.h"
 
-namespace scan::fs_pool {
+namespace fs::pool {
 namespace {
 
 constexpr std::size_t MOST_THREADS = 8;
@@ -98,7 +100,7 @@ struct Job {
 
     void add(std::uint64_t part) {
         std::uint64_t seen = total.load(std::memory_order_relaxed);
-        while (!total.compare_exchange_weak(seen, fs_size::add(seen, part), std::memory_order_relaxed)) {
+        while (!total.compare_exchange_weak(seen, numbers::saturating_sum(seen, part), std::memory_order_relaxed)) {
         }
     }
 
@@ -110,25 +112,22 @@ struct Job {
 };
 
 // Subfolders of one folder, walked on whichever thread takes the part.
-class Part final : public fs_walk::Splitter {
+class Part final : public fs::walk::Splitter {
 public:
     Part(Job& job, int folder, std::string names) : job_(job), folder_(folder), names_(std::move(names)) {}
-    ~Part() override { close(folder_); }
-    Part(const Part&) = delete;
-    Part& operator=(const Part&) = delete;
 
     void run() {
         Walking walking;
-        fs_size::Sizer sizer;
-        const fs_walk::Sharing sharing{this, &thread_buffer(), job_.allowance.per_walk, &job_.within};
+        fs::size::Sizer sizer;
+        const fs::walk::Sharing sharing{this, &thread_buffer(), job_.allowance.per_walk, &job_.within};
         while (cursor_ < names_.size()) {
             if (wanted()) hand_over_own(true);
             const char* name = names_.data() + cursor_;
             std::size_t length = std::strlen(name);
             cursor_ += length + 1;
-            int fd = fs_walk::open_subfolder(folder_, name, job_.within);
+            int fd = fs::walk::open_subfolder(folder_.get(), name, job_.within);
             if (fd < 0) continue;  // as the walk itself: what cannot be opened counts nothing
-            fs_walk::walk(folder_, std::string(name, length), fd, sizer, sharing);
+            fs::walk::walk(folder_.get(), std::string(name, length), fd, sizer, sharing);
         }
         job_.add(sizer.total);
     }
@@ -140,14 +139,14 @@ public:
 
 private:
     bool hand_over_own(bool keep_one) {
-        std::size_t cut = fs_walk::split_point(names_, cursor_, keep_one);
-        if (cut == std::string::npos || !job_.hand_over(folder_, names_.substr(cut))) return false;
+        std::size_t cut = fs::walk::split_point(names_, cursor_, keep_one);
+        if (cut == std::string::npos || !job_.hand_over(folder_.get(), names_.substr(cut))) return false;
         names_.resize(cut);
         return true;
     }
 
     Job& job_;
-    int folder_;
+    files::Fd folder_;
     std::string names_;
     std::size_t cursor_ = 0;
 };
@@ -159,24 +158,22 @@ public:
         waiting.fetch_add(1, std::memory_order_relaxed);
     }
     Waiting(Waiting&& other) noexcept
-        : job_(other.job_), folder_(std::exchange(other.folder_, -1)), names_(std::move(other.names_)) {}
+        : job_(other.job_), folder_(std::move(other.folder_)), names_(std::move(other.names_)) {}
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
     Waiting& operator=(Waiting&&) = delete;
     ~Waiting() {
-        if (folder_ < 0) return;
-        waiting.fetch_sub(1, std::memory_order_relaxed);
-        close(folder_);
+        if (folder_.valid()) waiting.fetch_sub(1, std::memory_order_relaxed);
     }
 
     void operator()() const {
         waiting.fetch_sub(1, std::memory_order_relaxed);
-        Part(*job_, std::exchange(folder_, -1), std::move(names_)).run();
+        Part(*job_, folder_.release(), std::move(names_)).run();
     }
 
 private:
     Job* job_;
-    mutable int folder_;
+    mutable files::Fd folder_;
     mutable std::string names_;
 };
 
@@ -188,7 +185,7 @@ bool Job::hand_over(int folder, std::string names) {
 }
 
 // The root's walk, on the calling thread.
-struct Root final : fs_walk::Splitter {
+struct Root final : fs::walk::Splitter {
     Job& job;
     explicit Root(Job& j) : job(j) {}
     bool wanted() override { return job.wanted(); }
@@ -208,13 +205,13 @@ std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
     shared.arena.execute([&] {
         tbb::task_group group;
         job.group = &group;
-        fs_size::Sizer sizer;
+        fs::size::Sizer sizer;
         {
             Walking walking;
             Root root(job);
-            const fs_walk::Sharing sharing{&root, &thread_buffer(),
+            const fs::walk::Sharing sharing{&root, &thread_buffer(),
                                            job.allowance.share ? job.allowance.per_walk : 0, &job.within};
-            fs_walk::walk(base, std::move(root_name), root_fd, sizer, sharing);
+            fs::walk::walk(base, std::move(root_name), root_fd, sizer, sharing);
         }
         job.add(sizer.total);
         group.wait();
@@ -234,4 +231,4 @@ std::size_t peak_walks() { return static_cast<std::size_t>(peak.load()); }
 void reset_peak() { peak.store(walking.load()); }
 }  // namespace testing
 
-}  // namespace scan::fs_pool
+}  // namespace fs::pool

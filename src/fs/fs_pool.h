@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-namespace scan::fs_pool {
+namespace fs::pool {
 
 // How many threads walk at once, at most: the cores this process may use, at most 8.
 std::size_t size();
 
 // The sum of the allocated sizes of every regular file below the folder open at `root_fd`
-// (taken over), which is `root_name` inside `base` as fs_walk::walk takes it. Counts exactly
+// (taken over), which is `root_name` inside `base` as fs::walk::walk takes it. Counts exactly
 // what the single-thread walk counts.
 std::uint64_t size_of_tree(int base, std::string root_name, int root_fd);
 
@@ -28,4 +28,4 @@ std::size_t peak_walks();
 void reset_peak();
 }  // namespace testing
 
-}  // namespace scan::fs_pool
+}  // namespace fs::pool

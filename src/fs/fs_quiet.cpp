@@ -9,7 +9,7 @@
 #include "core/paths.h"
 #include "platform/no_atime.h"
 
-namespace scan::fs_quiet {
+namespace fs::quiet {
 namespace {
 
 std::atomic<bool> use_flag{true};
@@ -25,7 +25,7 @@ int open_read(int folder, const std::string& name, int flags) {
 
 }  // namespace
 
-QuietFile::QuietFile(fs_open::Fd fd, const struct stat& status, bool put_back)
+QuietFile::QuietFile(fs::open::Fd fd, const struct stat& status, bool put_back)
     : fd_(std::move(fd)), status_(status), put_back_(put_back) {}
 
 QuietFile::~QuietFile() {
@@ -48,7 +48,7 @@ std::expected<QuietFile, int> open_for_reading_quietly(int folder, const std::st
         put_back = true;
     }
     if (fd < 0) return std::unexpected(errno);
-    fs_open::Fd owned(fd);
+    fs::open::Fd owned(fd);
     struct stat status {};
     if (::fstat(owned.get(), &status) != 0) return std::unexpected(errno);
     return QuietFile(std::move(owned), status, put_back);
@@ -58,4 +58,4 @@ namespace testing {
 void set_no_atime_flag(bool use) { use_flag.store(use); }
 }  // namespace testing
 
-}  // namespace scan::fs_quiet
+}  // namespace fs::quiet

@@ -2,7 +2,7 @@
 // Opening a file only to read it, leaving its access time as it was: the Documents screen
 // shows that time as "Last Accessed", and a digest or a thumbnail is not the user's use.
 //
-//     auto file = scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW);
+//     auto file = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW);
 //     if (!file) return std::nullopt;
 //     read(file->get(), ...);   // the access time is put back, where needed, on closing
 #include <sys/stat.h>
@@ -12,14 +12,14 @@
 
 #include "fs/fs_open.h"
 
-namespace scan::fs_quiet {
+namespace fs::quiet {
 
 // A file open for reading. The system is asked to leave its access time alone (O_NOATIME);
 // where it refuses (a file of another owner) or has no way to (macOS), the access time seen
 // on opening is put back when the file is closed, if reading changed it.
 class QuietFile {
 public:
-    QuietFile(fs_open::Fd fd, const struct stat& status, bool put_back);
+    QuietFile(fs::open::Fd fd, const struct stat& status, bool put_back);
     ~QuietFile();
     QuietFile(QuietFile&&) noexcept = default;
     QuietFile& operator=(QuietFile&&) = delete;
@@ -31,7 +31,7 @@ public:
     const struct stat& status() const { return status_; }
 
 private:
-    fs_open::Fd fd_;
+    fs::open::Fd fd_;
     struct stat status_ {};
     bool put_back_ = false;
 };
@@ -46,4 +46,4 @@ namespace testing {
 void set_no_atime_flag(bool use);
 }
 
-}  // namespace scan::fs_quiet
+}  // namespace fs::quiet

@@ -5,26 +5,21 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
+#include "core/numbers.h"
 #include "fs/fs_walk.h"
 
-namespace scan::fs_size {
-
-inline constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
+namespace fs::size {
 
 inline std::uint64_t allocated(const struct stat& st) {
     if (st.st_blocks <= 0) return 0;
-    auto blocks = static_cast<std::uint64_t>(st.st_blocks);
-    return blocks > MOST / 512 ? MOST : blocks * 512;
+    return numbers::saturating_product(static_cast<std::uint64_t>(st.st_blocks), 512);
 }
-
-inline std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MOST - b ? MOST : a + b; }
 
 // One status call for each entry the listing calls a regular file (the walk already took it
 // where the listing could not tell); folders, links and special files cost none.
-struct Sizer : fs_walk::Visitor {
+struct Sizer : fs::walk::Visitor {
     std::uint64_t total = 0;
 
     bool file(int folder, std::string_view name, platform::EntryType type, const struct stat* status) override {
@@ -34,9 +29,9 @@ struct Sizer : fs_walk::Visitor {
             if (fstatat(folder, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
             status = &st;
         }
-        if (S_ISREG(status->st_mode)) total = add(total, allocated(*status));
+        if (S_ISREG(status->st_mode)) total = numbers::saturating_sum(total, allocated(*status));
         return true;
     }
 };
 
-}  // namespace scan::fs_size
+}  // namespace fs::size

@@ -16,12 +16,10 @@
 #include "fs/fs_size.h"
 #include "fs/fs_walk.h"
 
-namespace scan::fs_util {
+namespace fs::util {
 namespace {
 
-using fs_size::allocated;
-
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+using fs::size::allocated;
 
 // The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
 // starts from the very entry whose status was taken.
@@ -29,33 +27,33 @@ std::uint64_t measure(int base, std::string name, Threads threads) {
     struct stat st;
     if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
-    int fd = openat(base, name.c_str(), fs_walk::FOLDER_FLAGS);
+    int fd = openat(base, name.c_str(), fs::walk::FOLDER_FLAGS);
     if (fd < 0) return 0;
     struct stat opened;
     if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         close(fd);
         return 0;
     }
-    if (threads == Threads::pool) return fs_pool::size_of_tree(base, std::move(name), fd);
-    fs_size::Sizer sizer;
-    fs_walk::walk(base, std::move(name), fd, sizer);
+    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), fd);
+    fs::size::Sizer sizer;
+    fs::walk::walk(base, std::move(name), fd, sizer);
     return sizer.total;
 }
 
 }  // namespace
 
 std::uint64_t size_of(std::string_view path, Threads threads) {
-    if (holds_nul(path)) return 0;
+    if (paths::has_nul(path)) return 0;
     return measure(AT_FDCWD, std::string(path), threads);
 }
 
 std::uint64_t size_at(int folder, std::string_view name, Threads threads) {
-    if (holds_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
+    if (paths::has_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
     return measure(folder, std::string(name), threads);
 }
 
 std::uint64_t file_on_disk(std::string_view path) {
-    if (holds_nul(path)) return 0;
+    if (paths::has_nul(path)) return 0;
     struct stat st;
     if (fstatat(AT_FDCWD, std::string(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return allocated(st);
@@ -104,16 +102,16 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
 }
 
 std::expected<int, std::string> open_folder(std::string_view folder) {
-    int fd = holds_nul(folder) ? -1 : open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = paths::has_nul(folder) ? -1 : ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        int error = holds_nul(folder) ? EINVAL : errno;
+        int error = paths::has_nul(folder) ? EINVAL : errno;
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
     }
     return fd;
 }
 
 std::uint64_t file_on_disk(int folder, std::string_view name) {
-    if (holds_nul(name)) return 0;
+    if (paths::has_nul(name)) return 0;
     struct stat st;
     if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return allocated(st);
@@ -135,4 +133,4 @@ std::string friendly(int error_number) {
     return errors::os_text(error_number);
 }
 
-}  // namespace scan::fs_util
+}  // namespace fs::util

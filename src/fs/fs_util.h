@@ -10,7 +10,7 @@
 
 #include "platform/folder_reader.h"
 
-namespace scan::fs_util {
+namespace fs::util {
 
 // Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
 // thread alone. Both count exactly the same.
@@ -70,4 +70,9 @@ bool is_folder(std::string_view path);
 // "macOS denied permission", or "{message} (os error {n})".
 std::string friendly(int error_number);
 
-}  // namespace scan::fs_util
+}  // namespace fs::util
+
+// The module's first name, kept for code written against it.
+namespace scan {
+namespace fs_util = ::fs::util;
+}

@@ -9,7 +9,7 @@
 
 #include "core/paths.h"
 
-namespace scan::fs_walk {
+namespace fs::walk {
 namespace {
 
 // How many folders one walk keeps open at once: enough that ordinary trees never re-open
@@ -272,4 +272,4 @@ std::size_t split_point(const std::string& names, std::size_t from, bool keep_on
     return cut;
 }
 
-}  // namespace scan::fs_walk
+}  // namespace fs::walk

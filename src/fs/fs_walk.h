@@ -16,7 +16,7 @@
 #include "platform/folder_reader.h"
 #include "platform/mounts.h"
 
-namespace scan::fs_walk {
+namespace fs::walk {
 
 // Opening a folder to walk: never through a link.
 inline constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -113,4 +113,4 @@ bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const 
 // nothing to split off (with `keep_one`, the first name stays).
 std::size_t split_point(const std::string& names, std::size_t from, bool keep_one);
 
-}  // namespace scan::fs_walk
+}  // namespace fs::walk

@@ -23,19 +23,7 @@ namespace {
 constexpr unsigned long KERNEL_THREAD_FLAG = 0x00200000;  // PF_KTHREAD
 constexpr std::string_view REPLACED = " (deleted)";
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using files::Fd;
 
 template <typename T>
 std::optional<T> number(std::string_view text) {
@@ -124,7 +112,7 @@ int open_folder(std::int32_t pid) {
 
 std::optional<ProcessFacts> process_facts(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
-    Descriptor folder(open_folder(pid));
+    Fd folder(open_folder(pid));
     if (folder.get() < 0) return std::nullopt;
     return facts_at(pid, folder.get());
 }
@@ -132,14 +120,14 @@ std::optional<ProcessFacts> process_facts(std::int32_t pid) {
 std::expected<Delivery, int> signal_checked(std::int32_t pid, int signal,
                                             const std::function<bool(const ProcessFacts&)>& allow) {
     if (pid <= 0) return Delivery::gone;
-    Descriptor process(pidfd_open(pid, 0));
+    Fd process(pidfd_open(pid, 0));
     if (process.get() < 0) {
         if (errno == ESRCH) return Delivery::gone;
         return std::unexpected(errno);
     }
     // Read after the pidfd was opened, then checked to be still alive: while it lives, no
     // other process can have taken its id, so these facts are its own.
-    Descriptor folder(open_folder(pid));
+    Fd folder(open_folder(pid));
     auto facts = folder.get() >= 0 ? facts_at(pid, folder.get()) : std::nullopt;
     if (pidfd_send_signal(process.get(), 0, nullptr, 0) != 0 && errno == ESRCH) return Delivery::gone;
     if (!facts) return Delivery::gone;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
@@ -23,19 +24,7 @@ namespace {
 
 constexpr int MAX_NAMES = 10'000;
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using files::Fd;
 
 std::unexpected<std::string> failed(std::string_view path, std::string_view why) {
     return std::unexpected(move_failure(path, why));

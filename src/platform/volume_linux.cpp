@@ -1,20 +1,13 @@
 // Volume properties from statvfs, standing in for the URL resource values macOS answers.
 #include <sys/statvfs.h>
 
-#include <limits>
 #include <string>
 
 #include "platform/volume.h"
 
+#include "core/numbers.h"
+
 namespace volume {
-namespace {
-
-std::uint64_t product(std::uint64_t a, std::uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
-    return a * b;
-}
-
-}  // namespace
 
 std::optional<std::uint64_t> volume_number(std::string_view path, std::string_view key) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
@@ -23,7 +16,7 @@ std::optional<std::uint64_t> volume_number(std::string_view path, std::string_vi
     struct statvfs info{};
     if (statvfs(std::string(path).c_str(), &info) != 0) return std::nullopt;
     // Available for important usage: what an unprivileged user may still fill.
-    return product(total ? info.f_blocks : info.f_bavail, info.f_frsize);
+    return numbers::saturating_product(total ? info.f_blocks : info.f_bavail, info.f_frsize);
 }
 
 }  // namespace volume

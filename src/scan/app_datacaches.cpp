@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
@@ -34,9 +35,9 @@ struct Cache {
 
 // The cache folders below an app's folder: a green folder is taken whole, any other is
 // looked into, down to the deepest level.
-struct CacheSearch : fs_walk::Visitor {
+struct CacheSearch : fs::walk::Visitor {
     const Tiers& tiers;
-    fs_walk::Trail trail;
+    fs::walk::Trail trail;
     bool measure;
     std::vector<Cache>& found;
 
@@ -48,7 +49,7 @@ struct CacheSearch : fs_walk::Visitor {
     bool enter(int parent, std::string_view name, std::size_t depth) override {
         std::string path = trail.below(name, depth);
         if (tiers.classify(path) == Tier::green) {
-            found.push_back(Cache{std::move(path), measure ? fs_util::size_at(parent, name) : 0});
+            found.push_back(Cache{std::move(path), measure ? fs::util::size_at(parent, name) : 0});
             return false;
         }
         if (depth > DEEPEST_LEVEL) return false;
@@ -62,15 +63,11 @@ struct CacheSearch : fs_walk::Visitor {
 // app's folder.
 std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, const std::string& name, bool measure) {
     std::vector<Cache> found;
-    int fd = openat(support.fd.get(), name.c_str(), fs_walk::FOLDER_FLAGS);
+    int fd = openat(support.fd.get(), name.c_str(), fs::walk::FOLDER_FLAGS);
     if (fd < 0) return found;
     CacheSearch search(tiers, paths::join(support.path, name), measure, found);
-    fs_walk::walk(support.fd.get(), name, fd, search);
+    fs::walk::walk(support.fd.get(), name, fd, search);
     return found;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace
@@ -87,10 +84,10 @@ Found scan(const Tiers& tiers) {
         auto found = caches_in(tiers, *support, name, true);
         if (found.empty()) continue;
         std::uint64_t total = 0;
-        for (const auto& cache : found) total = saturating_add(total, cache.size);
+        for (const auto& cache : found) total = numbers::saturating_sum(total, cache.size);
         if (total <= THRESHOLD) continue;
         auto& group = groups[name];
-        group = saturating_add(group, total);
+        group = numbers::saturating_sum(group, total);
     }
 
     std::vector<ScanItem> items;
@@ -111,7 +108,7 @@ Found scan(const Tiers& tiers) {
 
 std::vector<std::string> cache_dirs_for(const Tiers& tiers, std::string_view name) {
     std::vector<std::string> out;
-    if (!fs_open::plain_name(name)) return out;
+    if (!fs::open::plain_name(name)) return out;
     auto support = common::reach(tiers, SUPPORT);
     if (!support) return out;
     for (auto& cache : caches_in(tiers, *support, std::string(name), false)) out.push_back(std::move(cache.path));

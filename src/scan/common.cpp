@@ -15,15 +15,10 @@ using safety::tiers::Tiers;
 
 std::string at_home(const Tiers& tiers, std::string_view relative) { return paths::join(tiers.home(), relative); }
 
-bool is_real_folder(std::string_view path) {
-    struct stat st;
-    return !paths::has_nul(path) && lstat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_real_place(const Tiers& tiers, std::string_view relative) { return reach(tiers, relative).has_value(); }
 
 std::expected<Place, int> reach(const Tiers& tiers, std::string_view relative) {
-    auto folder = fs_open::open_below_home(tiers.home(), relative);
+    auto folder = fs::open::open_below_home(tiers.home(), relative);
     if (!folder) return std::unexpected(folder.error());
     return Place{std::move(*folder), at_home(tiers, relative)};
 }
@@ -32,16 +27,16 @@ std::expected<Place, std::string> open_place(const Tiers& tiers, std::string_vie
     auto place = reach(tiers, relative);
     if (!place) {
         return std::unexpected(
-            fmt::format("Couldn't read {}: {}", text::lossy(at_home(tiers, relative)), fs_util::friendly(place.error())));
+            fmt::format("Couldn't read {}: {}", text::lossy(at_home(tiers, relative)), fs::util::friendly(place.error())));
     }
     return std::move(*place);
 }
 
 std::expected<std::vector<std::string>, std::string> names_in(const Place& place) {
-    auto names = fs_util::names_at(place.fd.get());
+    auto names = fs::util::names_at(place.fd.get());
     if (!names) {
         return std::unexpected(
-            fmt::format("Couldn't read {}: {}", text::lossy(place.path), fs_util::friendly(names.error())));
+            fmt::format("Couldn't read {}: {}", text::lossy(place.path), fs::util::friendly(names.error())));
     }
     return std::move(*names);
 }
@@ -57,7 +52,7 @@ std::optional<Spot> spot(const Tiers& tiers, std::string_view relative) {
     return found;
 }
 
-std::uint64_t size_of(const Spot& spot) { return fs_util::size_at(spot.folder.fd.get(), spot.name); }
+std::uint64_t size_of(const Spot& spot) { return fs::util::size_at(spot.folder.fd.get(), spot.name); }
 
 std::optional<std::string_view> extension_of(std::string_view path) {
     auto name = paths::file_name(path);
@@ -73,7 +68,7 @@ bool keep(Items& items, const Tiers& tiers, std::string_view path, std::string_v
 
 bool keep_measured(Items& items, const Tiers& tiers, std::string_view path, std::string_view category,
                    std::string_view reason, std::uint64_t above) {
-    return keep(items, tiers, path, category, fs_util::size_of(path), reason, above);
+    return keep(items, tiers, path, category, fs::util::size_of(path), reason, above);
 }
 
 std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, std::string_view relative,
@@ -83,7 +78,7 @@ std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, 
     auto names = names_in(*place);
     if (!names) return std::unexpected(std::move(names.error()));
     for (const auto& name : *names) {
-        keep(items, tiers, paths::join(place->path, name), category, fs_util::size_at(place->fd.get(), name), reason);
+        keep(items, tiers, paths::join(place->path, name), category, fs::util::size_at(place->fd.get(), name), reason);
     }
     return {};
 }

@@ -21,8 +21,6 @@ using Items = std::vector<ScanItem>;
 // The job's home folder joined with a relative path.
 std::string at_home(const safety::tiers::Tiers& tiers, std::string_view relative);
 
-// A folder itself, not a link to one.
-bool is_real_folder(std::string_view path);
 // Every component of `relative` below the home folder is a real folder: nothing on the way
 // from the home folder down to the place is a link.
 bool is_real_place(const safety::tiers::Tiers& tiers, std::string_view relative);
@@ -31,7 +29,7 @@ bool is_real_place(const safety::tiers::Tiers& tiers, std::string_view relative)
 // writes it (a home reached through a link still counts), then every folder on the way by
 // its name with O_NOFOLLOW. A source reports nothing from a place it cannot reach so.
 struct Place {
-    fs_open::Fd fd;
+    fs::open::Fd fd;
     std::string path;  // the home folder joined with the relative path
 };
 // The place, or the listing's sentence "Couldn't read {}: {}" (a link on the way reads as
@@ -62,7 +60,7 @@ std::optional<std::string_view> extension_of(std::string_view path);
 // (the default drops what measures 0). Answers whether it was appended.
 bool keep(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
           std::uint64_t size, std::string_view reason, std::uint64_t above = 0);
-// The same, measuring `path` with `scan::fs_util::size_of`.
+// The same, measuring `path` with `fs::util::size_of`.
 bool keep_measured(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
                    std::string_view reason, std::uint64_t above = 0);
 

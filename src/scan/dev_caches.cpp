@@ -1,5 +1,6 @@
 #include "scan/dev_caches.h"
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "fs/fs_util.h"
 #include "scan/ai_models.h"
@@ -35,7 +36,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
     bool found = false;
     for (std::string_view relative : TOOL_FOLDERS) {
         std::string folder = common::at_home(tiers, relative);
-        auto entries = fs_util::children(folder);
+        auto entries = fs::util::children(folder);
         if (!entries) continue;
         found = true;
         // A tool folder reached through a link would report (and later free) another
@@ -43,14 +44,14 @@ Found scan(const safety::tiers::Tiers& tiers) {
         if (!common::is_real_place(tiers, relative)) continue;
         std::uint64_t size = 0;
         for (const auto& entry : *entries) {
-            std::uint64_t part = fs_util::size_of(entry);
-            size = part > UINT64_MAX - size ? UINT64_MAX : size + part;
+            std::uint64_t part = fs::util::size_of(entry);
+            size = numbers::saturating_sum(size, part);
         }
         common::keep(items, tiers, folder, NAME, size, REASON);
     }
 
     std::string shared = common::at_home(tiers, SHARED_CACHE);
-    if (auto entries = fs_util::children(shared)) {
+    if (auto entries = fs::util::children(shared)) {
         found = true;
         if (common::is_real_place(tiers, SHARED_CACHE)) {
             for (const auto& entry : *entries) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "core/json.h"
@@ -13,7 +12,6 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/home.h"
-#include "scan/lines.h"
 #include "sysbin.h"
 
 namespace scan::docker {
@@ -49,10 +47,6 @@ std::vector<std::string> candidates() {
     std::vector<std::string> out(std::begin(FIXED_CANDIDATES), std::end(FIXED_CANDIDATES));
     if (auto home = platform::home_folder()) out.push_back(text::lossy(paths::join(*home, ".docker/bin/docker")));
     return out;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 // The code point at `at` of valid UTF-8 text, and its length; a stray byte reads as itself.
@@ -168,17 +162,13 @@ std::uint64_t parse_docker_size(std::string_view text) {
     }
     double factor = unit == "B" ? 1.0 : unit == "KB" ? 1e3 : unit == "MB" ? 1e6 : unit == "GB" ? 1e9 : unit == "TB" ? 1e12 : 0.0;
     if (factor == 0.0) return 0;
-    double product = *number * factor;
-    if (!(product > 0)) return 0;
-    // 2^64 is the first value that no longer fits.
-    if (product >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(product);
+    return numbers::whole_u64(*number * factor);
 }
 
 std::vector<ReportRow> report_rows(std::string_view output) {
     std::vector<ReportRow> rows;
     const std::string report = text::lossy(output);
-    for (auto line : lines(report)) {
+    for (auto line : text::lines(report)) {
         Json row = Json::parse(line, nullptr, false);
         if (row.is_discarded()) continue;
         rows.push_back({string_at(row, "Type"), parse_docker_size(string_at(row, "Reclaimable"))});
@@ -189,7 +179,7 @@ std::vector<ReportRow> report_rows(std::string_view output) {
 References images_in_use(std::string_view output) {
     References in_use;
     const std::string listing = text::lossy(output);
-    for (auto line : lines(listing)) {
+    for (auto line : text::lines(listing)) {
         auto reference = text::trim(line);
         if (!reference.empty()) in_use.emplace(reference);
     }
@@ -199,11 +189,11 @@ References images_in_use(std::string_view output) {
 std::uint64_t dangling_bytes(std::string_view output, const References& in_use) {
     std::uint64_t total = 0;
     const std::string listing = text::lossy(output);
-    for (auto line : lines(listing)) {
+    for (auto line : text::lines(listing)) {
         auto tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
         if (in_use.contains(text::trim(line.substr(0, tab)))) continue;
-        total = saturating_add(total, parse_docker_size(line.substr(tab + 1)));
+        total = numbers::saturating_sum(total, parse_docker_size(line.substr(tab + 1)));
     }
     return total;
 }

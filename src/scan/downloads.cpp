@@ -31,7 +31,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
     common::Items items;
     for (const auto& name : *names) {
         if (!is_archive(name)) continue;
-        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs_util::size_at(downloads->fd.get(), name),
+        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs::util::size_at(downloads->fd.get(), name),
                      REASON, THRESHOLD);
     }
     return common::by_size(std::move(items));

@@ -36,11 +36,11 @@ Found scan_with(const safety::tiers::Tiers& tiers, std::string_view applications
     common::Items items;
     for (const auto& name : *names) {
         if (!is_installer_file(name)) continue;
-        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs_util::size_at(downloads->fd.get(), name),
+        common::keep(items, tiers, paths::join(downloads->path, name), NAME, fs::util::size_at(downloads->fd.get(), name),
                      REASON);
     }
     // Without /Applications the Downloads findings still stand.
-    if (auto apps = fs_util::children(applications)) {
+    if (auto apps = fs::util::children(applications)) {
         for (const auto& entry : *apps) {
             if (is_macos_installer(entry)) common::keep_measured(items, tiers, entry, NAME, REASON);
         }

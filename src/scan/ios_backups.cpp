@@ -40,7 +40,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
         struct stat st;
         if (fstatat(backups->fd.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
         if (!common::keep(items, tiers, paths::join(backups->path, entry), NAME,
-                          fs_util::size_at(backups->fd.get(), entry), REASON))
+                          fs::util::size_at(backups->fd.get(), entry), REASON))
             continue;
         items.back().name = "iOS backup " + std::string(first_characters(text::lossy(entry), SHOWN_CHARACTERS));
     }

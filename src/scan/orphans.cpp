@@ -33,7 +33,7 @@ bool is_candidate(const std::string& path, Clock::time_point cutoff) {
     if (!raw) return false;
     std::string name = text::lossy(*raw);
     if (name.empty() || name.front() != '.') return false;
-    if (!fs_util::is_folder(path)) return false;
+    if (!fs::util::is_folder(path)) return false;
     if (std::find(std::begin(KEEP), std::end(KEEP), *raw) != std::end(KEEP)) return false;
     return older_than(path, cutoff);
 }
@@ -42,7 +42,7 @@ bool is_candidate(const std::string& path, Clock::time_point cutoff) {
 
 Found scan(const safety::tiers::Tiers& tiers) {
     const auto cutoff = Clock::now() - AGE_LIMIT;
-    auto entries = fs_util::children(tiers.home());
+    auto entries = fs::util::children(tiers.home());
     if (!entries) return std::unexpected(std::move(entries.error()));
     common::Items items;
     for (const auto& entry : *entries) {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <optional>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_open.h"
@@ -28,20 +28,16 @@ constexpr std::uint64_t THRESHOLD = 1'000'000;
 // getconf answers at once; one that hangs must not hold back the end of the scan.
 constexpr auto GETCONF_LIMIT = 10s;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 // A container's cache folder counts only when every folder on the way inside the container
 // is real: an app owns its container and could otherwise point the cleaner anywhere. Its
 // size, measured while the folder above it is open; nothing when it is not there so.
 std::optional<std::uint64_t> container_caches(const common::Place& containers, const std::string& container) {
     const std::string steps[] = {container, "Data", "Library"};
-    auto library = fs_open::open_steps(containers.fd.get(), steps);
+    auto library = fs::open::open_steps(containers.fd.get(), steps);
     if (!library) return std::nullopt;
     struct stat st;
     if (fstatat(library->get(), "Caches", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    return fs_util::size_at(library->get(), "Caches");
+    return fs::util::size_at(library->get(), "Caches");
 }
 
 // A "/*" item for a whole folder: tiered as its entries would be.
@@ -73,7 +69,7 @@ Found scan(const Tiers& tiers) {
     if (auto saved = common::open_place(tiers, "Library/Saved Application State")) {
         if (auto states = common::names_in(*saved)) {
             std::uint64_t size = 0;
-            for (const auto& state : *states) size = saturating_add(size, fs_util::size_at(saved->fd.get(), state));
+            for (const auto& state : *states) size = numbers::saturating_sum(size, fs::util::size_at(saved->fd.get(), state));
             if (size > THRESHOLD) {
                 items.push_back(contents_item(tiers, saved->path, size, "Saved window states",
                                               "Window-restore state, recreated the next time apps quit."));
@@ -91,7 +87,7 @@ Found scan(const Tiers& tiers) {
     if (auto quicklook = quicklook_folder()) {
         struct stat st;
         if (stat(quicklook->c_str(), &st) == 0) {
-            if (std::uint64_t size = fs_util::size_of(*quicklook); size > THRESHOLD) {
+            if (std::uint64_t size = fs::util::size_of(*quicklook); size > THRESHOLD) {
                 items.push_back(ScanItem{
                     .path = *quicklook + "/*",
                     .category = std::string(CATEGORY),
@@ -124,7 +120,7 @@ std::optional<std::string> quicklook_folder() {
     auto folder = cache_folder_from(ran->out);
     if (!folder) return std::nullopt;
     // Written where it really is, so that a clean can reach it without following a link.
-    auto real = fs_open::real_path(*folder);
+    auto real = fs::open::real_path(*folder);
     if (!real) return std::nullopt;
     return fmt::format("{}/{}", *real, QUICKLOOK_NAME);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
@@ -66,8 +67,6 @@ std::optional<SourceResult> receive(Channel& channel) {
     return answer;
 }
 
-std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
-
 // What the total adds up: one found item that is not red.
 struct Counted {
     std::vector<std::string_view> parts;  // by components; a pseudo-path is one part of its own
@@ -100,7 +99,7 @@ std::uint64_t total_once(std::vector<Counted> counted) {
                       std::equal(outer->parts.begin(), outer->parts.end(), item.parts.begin());
         if (inside) continue;
         outer = &item;
-        total = plus(total, item.size);
+        total = numbers::saturating_sum(total, item.size);
     }
     return total;
 }

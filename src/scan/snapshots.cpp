@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "core/text.h"
-#include "scan/lines.h"
 #include "sysbin.h"
 
 namespace scan::snapshots {
@@ -60,7 +59,7 @@ std::string pretty_name(std::string_view name) {
 std::vector<ScanItem> listed(std::string_view output) {
     std::vector<ScanItem> items;
     const std::string listing = text::lossy(output);
-    for (auto line : lines(listing)) {
+    for (auto line : text::lines(listing)) {
         if (!line.starts_with("com.apple.TimeMachine")) continue;
         items.push_back(ScanItem{
             .path = std::string(SCHEME) + std::string(line),

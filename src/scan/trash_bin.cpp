@@ -22,7 +22,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
     for (const auto& name : *names) {
         if (name == ".DS_Store") continue;
         items.push_back(scan::item(tiers, paths::join(trash->path, name), std::string(NAME),
-                                   fs_util::size_at(trash->fd.get(), name), std::string(REASON)));
+                                   fs::util::size_at(trash->fd.get(), name), std::string(REASON)));
     }
     return common::by_size(std::move(items));
 }

@@ -6,6 +6,7 @@
 
 #include "core/build_config.h"
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -33,13 +34,13 @@ std::string serial() {
 }  // namespace
 
 std::string memory_from(std::string_view sysctl_output) {
-    auto bytes = unsigned_number(text::trim(sysctl_output));
+    auto bytes = numbers::unsigned_number(text::trim(sysctl_output));
     return bytes ? fmt::format("{} GB", *bytes >> 30) : std::string();
 }
 
 // The line reads `"product-name" = <"MacBook Pro (14-inch, 2021)">`.
 std::string model_from_registry(std::string_view ioreg_output) {
-    for (auto line : lines(ioreg_output)) {
+    for (auto line : text::lines(ioreg_output)) {
         if (line.find("\"product-name\"") == std::string_view::npos) continue;
         auto open = line.find("<\"");
         if (open == std::string_view::npos) return {};
@@ -53,7 +54,7 @@ std::string model_from_registry(std::string_view ioreg_output) {
 
 // "      Model Name: MacBook Pro"
 std::string model_from_profiler(std::string_view profiler_output) {
-    for (auto line : lines(profiler_output)) {
+    for (auto line : text::lines(profiler_output)) {
         if (!text::trim(line).starts_with("Model Name:")) continue;
         auto value = line.substr(line.find(':') + 1);
         return std::string(text::trim(value.substr(0, value.find(':'))));
@@ -63,7 +64,7 @@ std::string model_from_profiler(std::string_view profiler_output) {
 
 // The line reads `    "IOPlatformSerialNumber" = "C02XK1ABJG5H"`.
 std::string serial_from(std::string_view ioreg_output) {
-    for (auto line : lines(ioreg_output)) {
+    for (auto line : text::lines(ioreg_output)) {
         if (line.find("IOPlatformSerialNumber") == std::string_view::npos) continue;
         auto equals = line.rfind('=');
         auto value = text::trim(equals == std::string_view::npos ? line : line.substr(equals + 1));

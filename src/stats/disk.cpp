@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
+#include "core/text.h"
 #include "platform/volume.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -26,7 +28,7 @@ std::vector<std::string_view> fields(std::string_view line) {
 
 // df counts in 1024-byte blocks.
 std::uint64_t kibibytes(std::string_view field) {
-    return saturating_product(unsigned_number(field).value_or(0), 1024);
+    return numbers::saturating_product(numbers::unsigned_number(field).value_or(0), 1024);
 }
 
 DiskStats from_df() { return df_figures(tool_output(sysbin::cmd("df").arg("-kP").arg("/"))); }
@@ -42,7 +44,7 @@ void to_json(Json& out, const DiskStats& disk) {
 }
 
 DiskStats df_figures(std::string_view output) {
-    auto rows = lines(output);
+    auto rows = text::lines(output);
     if (rows.size() < 2) return {};
     auto columns = fields(rows[1]);
     if (columns.size() <= 3) return {};

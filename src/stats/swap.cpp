@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <optional>
-#include <limits>
 #include <string>
 
 #include "core/json_fields.h"
@@ -40,13 +39,6 @@ std::optional<double> decimal(std::string_view text) {
     return value;
 }
 
-std::uint64_t whole_bytes(double value) {
-    if (!(value > 0)) return 0;  // negative, zero and not-a-number
-    // 2^64: the first double beyond the 64-bit range.
-    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
-
 }  // namespace
 
 void to_json(Json& out, const SwapInfo& swap) {
@@ -75,7 +67,7 @@ std::uint64_t swap_field(std::string_view text, std::string_view name) {
     while (!token.empty() && letter(token.back())) token.remove_suffix(1);
     auto number = decimal(token);
     if (!number) return 0;
-    return whole_bytes(*number * unit);
+    return numbers::whole_u64(*number * unit);
 }
 
 }  // namespace stats

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <charconv>
-#include <limits>
 
 #include "core/build_config.h"
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/threads.h"
 #include "fs/fs_util.h"
@@ -79,25 +79,14 @@ std::optional<std::array<Int, 3>> three_pieces(std::string_view text, char separ
     return out;
 }
 
-std::optional<std::uint64_t> unix_ms(Int seconds, long nanoseconds) {
-    if (seconds < 0) return std::nullopt;
-    auto ms = add(mul(seconds, 1000), static_cast<Int>(nanoseconds / 1'000'000));
-    if (!ms || *ms < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(*ms);
-}
-
 std::optional<std::uint64_t> first_executable_time(std::string_view app) {
-    auto entries = ::scan::fs_util::children(paths::join(app, "Contents/MacOS"));
+    auto entries = ::fs::util::children(paths::join(app, "Contents/MacOS"));
     if (!entries || entries->empty()) return std::nullopt;
     struct stat status {};
     if (::stat(entries->front().c_str(), &status) != 0) return std::nullopt;
-    return unix_ms(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+    return numbers::timespec_ms(status.st_atim);
 }
 
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
-}
 
 }  // namespace
 
@@ -166,16 +155,16 @@ std::optional<AppInfo> describe(const Tiers& tiers, std::string_view entry) {
     info.name = name;
     info.bundle_id = bundle_id(entry).value_or("");
     for (const auto& leftover : leftovers::find(tiers, info.bundle_id, info.name)) {
-        info.leftover_bytes = saturating_sum(info.leftover_bytes, leftover.size);
+        info.leftover_bytes = numbers::saturating_sum(info.leftover_bytes, leftover.size);
     }
-    info.size = ::scan::fs_util::size_of(entry);
+    info.size = ::fs::util::size_of(entry);
     info.last_used_ms = last_used_ms(entry);
     return info;
 }
 
 void scan(shell::App& app, const Tiers& tiers, std::span<const std::string> roots) {
     for (const auto& root : roots) {
-        auto entries = ::scan::fs_util::children(root);
+        auto entries = ::fs::util::children(root);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             if (auto info = describe(tiers, entry)) app.emit("apps://item", Json(*info));

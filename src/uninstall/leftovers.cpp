@@ -28,7 +28,7 @@ namespace uninstall::leftovers {
 namespace {
 
 // Used as one path component it stays one: it can neither climb out nor reach elsewhere.
-bool usable_component(std::string_view text) { return scan::fs_open::plain_name(text); }
+bool usable_component(std::string_view text) { return fs::open::plain_name(text); }
 
 bool by_components(const std::string& a, const std::string& b) {
     auto left = paths::components(a);
@@ -59,8 +59,8 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
         add("Application Support", std::string(bundle_id));
         add("Logs", std::string(bundle_id));
         add("Saved Application State", fmt::format("{}.savedState", bundle_id));
-        if (auto agents = scan::fs_open::open_below_home(tiers.home(), "Library/LaunchAgents")) {
-            for (auto& agent : scan::fs_util::names_at(agents->get()).value_or(std::vector<std::string>{})) {
+        if (auto agents = fs::open::open_below_home(tiers.home(), "Library/LaunchAgents")) {
+            for (auto& agent : fs::util::names_at(agents->get()).value_or(std::vector<std::string>{})) {
                 if (text::lossy(agent).starts_with(bundle_id)) add("LaunchAgents", std::move(agent));
             }
         }
@@ -83,12 +83,12 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
         if (tiers.is_own_data(candidate.path)) continue;
-        auto folder = scan::fs_open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
+        auto folder = fs::open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
         if (!folder) continue;
         struct stat status {};
         if (::fstatat(folder->get(), candidate.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(status.st_mode)) continue;
-        out.push_back(Leftover{std::move(candidate.path), scan::fs_util::size_at(folder->get(), candidate.name)});
+        out.push_back(Leftover{std::move(candidate.path), fs::util::size_at(folder->get(), candidate.name)});
     }
     return out;
 }

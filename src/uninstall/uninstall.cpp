@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <limits>
 
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
 #include "clean/policy.h"
 #include "clean/trasher.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
@@ -24,7 +24,7 @@ using safety::tiers::Tiers;
 // be taken from wherever the program happens to run.
 bool file_path(std::string_view path) { return paths::is_absolute(path) && !paths::has_nul(path); }
 
-std::uint64_t measured(std::string_view path) { return file_path(path) ? scan::fs_util::size_of(path) : 0; }
+std::uint64_t measured(std::string_view path) { return file_path(path) ? fs::util::size_of(path) : 0; }
 
 // What moved: the place, written as the history names it, and its name in the Trash.
 struct Moved {
@@ -52,10 +52,6 @@ std::string display_name(std::string_view path) {
     return text::lossy(name ? *name : path);
 }
 
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_add_overflow(a, b, &out) ? std::numeric_limits<std::uint64_t>::max() : out;
-}
 
 }  // namespace
 
@@ -98,7 +94,7 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
         auto moved = move_one(ground, entry.path);
         clean::CleanProgress progress{entry.path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
-            summary.trashed_bytes = saturating_sum(summary.trashed_bytes, entry.size);
+            summary.trashed_bytes = numbers::saturating_sum(summary.trashed_bytes, entry.size);
             clean::log::append(clean::LogEntry{clean::log::now_ms(), "TRASH", name, text::lossy(moved->place), entry.size,
                                                "uninstalled", text::lossy(moved->trash_name)});
         } else {

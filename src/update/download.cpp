@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "platform/flush.h"
 #include "update/https.h"
 #include "update/site.h"
@@ -28,14 +29,9 @@ constexpr std::size_t STEP = 65'536;
 constexpr std::chrono::milliseconds DOWNLOAD_TIME{600'000};
 constexpr std::chrono::milliseconds REPORT_EVERY{120};
 
-using scan::fs_open::Fd;
-using scan::fs_open::Identity;
-using scan::fs_open::identity_of;
-
-std::string temp_folder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
-}
+using fs::open::Fd;
+using fs::open::Identity;
+using fs::open::identity_of;
 
 bool name_byte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -45,23 +41,22 @@ bool name_byte(char c) {
 // Creates the folder's missing parents (0777 less the umask) and the folder itself (0700),
 // then holds it open, link-free, once it proved to be a folder of this user that nobody
 // else can write to. Answers the system's description when it is not.
-std::expected<Fd, std::string> open_private_folder(const std::string& folder) {
+std::expected<Fd, std::string> make_private_folder(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
         ::mkdir(folder.substr(0, slash).c_str(), 0777);
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errors::os_text(errno));
-    // Opened before it is judged, so what is judged is what is used; a link says so (ELOOP)
-    // rather than passing for a folder, and a FIFO does not block.
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(errors::os_text(errno));
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return std::unexpected(errors::os_text(errno));
-    if (!S_ISDIR(status.st_mode)) return std::unexpected(errors::os_text(ENOTDIR));
-    if (status.st_uid != ::geteuid()) return std::unexpected(fmt::format("{} belongs to another user", folder));
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return std::unexpected(fmt::format("{} can be changed by other users", folder));
+    auto held = files::open_private_folder(folder, files::Others::may_read);
+    if (held) return std::move(*held);
+    switch (held.error().why) {
+        case files::NotPrivate::another_owner:
+            return std::unexpected(fmt::format("{} belongs to another user", folder));
+        case files::NotPrivate::open_to_others:
+            return std::unexpected(fmt::format("{} can be changed by other users", folder));
+        case files::NotPrivate::unreadable:
+            break;
     }
-    return fd;
+    return std::unexpected(errors::os_text(held.error().error));
 }
 
 // A file held open with the bytes its digest was taken over.
@@ -77,18 +72,10 @@ std::optional<Checked> reusable(int folder, const std::string& name, const Manif
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    Sha256 digest;
+    std::vector<char> buffer(STEP);
     std::uint64_t size = 0;
-    std::string buffer(STEP, '\0');
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        digest.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        size += static_cast<std::uint64_t>(got);
-    }
-    if (!verify(manifest, size, digest.finish())) return std::nullopt;
+    auto digest = sha256::of_file(fd.get(), buffer, size);
+    if (!digest || !verify(manifest, size, *digest)) return std::nullopt;
     return Checked{std::move(fd), size};
 }
 
@@ -137,7 +124,7 @@ struct Transfer {
     const ProgressFn& progress;
     const DownloadOptions& options;
     PartialFile& partial;
-    Sha256 digest;
+    sha256::Stream digest;
     long status = 0;
     std::uint64_t received = 0;
     std::uint64_t total = 0;
@@ -212,7 +199,7 @@ void to_json(Json& out, const Progress& progress) {
     out = json::write(fields, progress);
 }
 
-std::string update_folder() { return paths::join(temp_folder(), "quvel-update"); }
+std::string update_folder() { return paths::join(files::temporary_folder(), "quvel-update"); }
 
 std::string image_name(std::string_view download) {
     std::string_view segment = download.substr(download.rfind('/') + 1);
@@ -231,11 +218,11 @@ std::string partial_name(std::string_view image) {
     return fmt::format("{}.part", stem);
 }
 
-std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const Digest& digest) {
+std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const sha256::Digest& digest) {
     if (manifest.size != 0 && received != manifest.size) {
         return std::unexpected(std::string("The download was incomplete. Try again."));
     }
-    if (digest_text(digest) != manifest.sha256) {
+    if (sha256::text(digest) != manifest.sha256) {
         return std::unexpected(
             fmt::format("The downloaded file did not match what {} published. Nothing was opened.", SITE_HOST));
     }
@@ -263,7 +250,7 @@ std::expected<void, std::string> still_verified(const VerifiedImage& image) {
 
 std::expected<VerifiedImage, std::string> fetch_build(const std::string& folder, const Manifest& manifest,
                                                       const ProgressFn& progress, const DownloadOptions& options) {
-    auto dir = open_private_folder(folder);
+    auto dir = make_private_folder(folder);
     if (!dir) return std::unexpected(fmt::format("Could not prepare a place to download to: {}", dir.error()));
     const std::string name = image_name(manifest.download);
     // The file goes on with the folder it was checked in, held open since the check.

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/sha256.h"
 #include "fs/fs_open.h"
 #include "update/manifest.h"
-#include "update/sha256.h"
 
 namespace update {
 
@@ -36,7 +36,7 @@ std::string image_name(std::string_view download);
 std::string partial_name(std::string_view image);
 
 // The size, then the digest, against the manifest.
-std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const Digest& digest);
+std::expected<void, std::string> verify(const Manifest& manifest, std::uint64_t received, const sha256::Digest& digest);
 
 // What a download measures itself with; the program uses the defaults.
 struct DownloadOptions {
@@ -47,12 +47,12 @@ struct DownloadOptions {
 // The image whose digest was checked, with the descriptors held since the check: the private
 // folder it lies in and the file itself, and what the check saw of that file.
 struct VerifiedImage {
-    scan::fs_open::Fd folder;
-    scan::fs_open::Fd file;
+    fs::open::Fd folder;
+    fs::open::Fd file;
     std::string folder_path;
     std::string name;  // in the folder
     std::string path;  // the folder's path joined with the name, as the user sees it
-    scan::fs_open::Identity identity;  // of `file`
+    fs::open::Identity identity;  // of `file`
     std::uint64_t size = 0;            // the bytes that were digested
 };
 

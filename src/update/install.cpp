@@ -105,7 +105,7 @@ std::expected<void, std::string> quarantine(const VerifiedImage& image) {
     // checked file goes, and nothing else that may have taken its name.
     struct stat named {};
     if (::fstatat(image.folder.get(), image.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        scan::fs_open::identity_of(named) == image.identity) {
+        fs::open::identity_of(named) == image.identity) {
         ::unlinkat(image.folder.get(), image.name.c_str(), 0);
     }
     return std::unexpected(fmt::format(

@@ -70,7 +70,7 @@ TEST(WalkPool, SixteenSourcesAtOnceNeverRunMoreWalksOrThreadsThanThePool) {
     support::FixtureHome home;
     const std::uint64_t expected = wide_tree(home / "Library/Caches/wide", 300, 10);
     const std::size_t before = thread_count();
-    scan::fs_pool::testing::reset_peak();
+    fs::pool::testing::reset_peak();
 
     std::atomic<std::size_t> most_threads{0};
     std::atomic<bool> done{false};
@@ -93,12 +93,12 @@ TEST(WalkPool, SixteenSourcesAtOnceNeverRunMoreWalksOrThreadsThanThePool) {
     sampler.join();
 
     for (std::uint64_t sum : sums) EXPECT_EQ(sum, expected);
-    const std::size_t pool = scan::fs_pool::size();
+    const std::size_t pool = fs::pool::size();
     EXPECT_GE(pool, 1u);
     EXPECT_LE(pool, 8u);
-    EXPECT_LE(scan::fs_pool::testing::peak_walks(), pool);
+    EXPECT_LE(fs::pool::testing::peak_walks(), pool);
     if (pool > 1) {
-        EXPECT_GT(scan::fs_pool::testing::peak_walks(), 1u) << "the tree should be shared out";
+        EXPECT_GT(fs::pool::testing::peak_walks(), 1u) << "the tree should be shared out";
     }
     // The callers, the sampler, and at most the pool's own workers besides the threads the
     // process held already (the pool may have started before this test).
@@ -111,11 +111,11 @@ TEST(WalkPool, OneHugeFolderIsSpreadAcrossThreads) {
     for (int i = 0; i < 2000; ++i) small_file(root + "/p" + std::to_string(i) + "/index.js", 10);
     settle(root);
     const std::uint64_t expected = support::allocated_tree(root);
-    scan::fs_pool::testing::reset_peak();
+    fs::pool::testing::reset_peak();
     EXPECT_EQ(size_of(root, Threads::pool), expected);
     EXPECT_EQ(size_of(root, Threads::one), expected);
-    if (scan::fs_pool::size() > 1) {
-        EXPECT_GT(scan::fs_pool::testing::peak_walks(), 1u);
+    if (fs::pool::size() > 1) {
+        EXPECT_GT(fs::pool::testing::peak_walks(), 1u);
     }
 }
 
@@ -202,7 +202,7 @@ TEST(WalkPool, ATreeChangingUnderTheWalkGivesASumWithinWhatEverExisted) {
 TEST(WalkPool, RangesCoverEveryIndexOnce) {
     for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{511}, std::size_t{10'000}}) {
         std::vector<std::atomic<int>> seen(count);
-        scan::fs_pool::for_ranges(count, 256, [&](std::size_t begin, std::size_t end) {
+        fs::pool::for_ranges(count, 256, [&](std::size_t begin, std::size_t end) {
             EXPECT_LT(begin, end);
             for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
         });
@@ -211,7 +211,7 @@ TEST(WalkPool, RangesCoverEveryIndexOnce) {
 }
 
 TEST(WalkPool, SplitPointHandsOverAboutHalfAtANameStart) {
-    using scan::fs_walk::split_point;
+    using fs::walk::split_point;
     const std::string four = std::string("a\0bb\0c\0dd\0", 10);
     constexpr auto NONE = std::string::npos;
     struct Case {

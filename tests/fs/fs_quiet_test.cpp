@@ -14,7 +14,7 @@ namespace {
 
 // Reads the whole file through the quiet opener; nothing when it cannot be opened.
 std::optional<std::string> read_quietly(const std::string& path) {
-    auto file = scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW);
+    auto file = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW);
     if (!file) return std::nullopt;
     std::string out;
     char buffer[4096];
@@ -23,7 +23,7 @@ std::optional<std::string> read_quietly(const std::string& path) {
 }
 
 struct FlagBack {
-    ~FlagBack() { scan::fs_quiet::testing::set_no_atime_flag(true); }
+    ~FlagBack() { fs::quiet::testing::set_no_atime_flag(true); }
 };
 
 // With O_NOATIME, and without it as on macOS (the time is put back on closing); for the
@@ -43,7 +43,7 @@ TEST(QuietRead, LeavesTheAccessTimeAsItWas) {
         if (c.other_owner) {
             ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
         }
-        scan::fs_quiet::testing::set_no_atime_flag(c.no_atime);
+        fs::quiet::testing::set_no_atime_flag(c.no_atime);
 
         EXPECT_EQ(read_quietly(path), "the report");
         const timespec atime = support::access_time(path);
@@ -58,9 +58,9 @@ TEST(QuietRead, LeavesTheAccessTimeAsItWas) {
 TEST(QuietRead, AnswersTheSystemsReason) {
     support::FixtureHome home;
     home.symlink("Downloads/link", home / "Downloads");
-    EXPECT_EQ(scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, home / "Downloads/none").error(), ENOENT);
-    EXPECT_EQ(scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, home / "Downloads/link", O_NOFOLLOW).error(), ELOOP);
-    EXPECT_EQ(scan::fs_quiet::open_for_reading_quietly(AT_FDCWD, std::string("a\0b", 3)).error(), EINVAL);
+    EXPECT_EQ(fs::quiet::open_for_reading_quietly(AT_FDCWD, home / "Downloads/none").error(), ENOENT);
+    EXPECT_EQ(fs::quiet::open_for_reading_quietly(AT_FDCWD, home / "Downloads/link", O_NOFOLLOW).error(), ELOOP);
+    EXPECT_EQ(fs::quiet::open_for_reading_quietly(AT_FDCWD, std::string("a\0b", 3)).error(), EINVAL);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 
 namespace {
 
-using scan::fs_walk::Trail;
+using fs::walk::Trail;
 
 // Notes what the walk tells, each file by the path its trail gives.
-struct Recorder : scan::fs_walk::Visitor {
+struct Recorder : fs::walk::Visitor {
     Trail trail;
     std::set<std::string> refused;  // folder names answered no
     std::vector<std::string> asked, opened, closed, refusals, files;
@@ -53,11 +53,11 @@ struct Recorder : scan::fs_walk::Visitor {
 
 // Walks `root` with at most `descriptors` folders open (0: the walk's own share).
 void walk(Recorder& recorder, const std::string& root, std::size_t descriptors = 0) {
-    int fd = open(root.c_str(), scan::fs_walk::FOLDER_FLAGS);
+    int fd = open(root.c_str(), fs::walk::FOLDER_FLAGS);
     ASSERT_GE(fd, 0) << root;
-    scan::fs_walk::Sharing sharing;
+    fs::walk::Sharing sharing;
     sharing.descriptors = descriptors;
-    EXPECT_TRUE(scan::fs_walk::walk(AT_FDCWD, root, fd, recorder, sharing));
+    EXPECT_TRUE(fs::walk::walk(AT_FDCWD, root, fd, recorder, sharing));
 }
 
 // Also with two folders open at most, so that the walk closes folders on its way down and

@@ -144,7 +144,7 @@ TEST_F(Download, TheImageHandedOnIsTheCheckedFileAndAnyChangeSinceIsTold) {
     auto identity_at = [](const std::string& path) {
         struct stat status {};
         ::stat(path.c_str(), &status);
-        return scan::fs_open::identity_of(status);
+        return fs::open::identity_of(status);
     };
     for (int round = 0; round < 2; ++round) {  // downloaded, then reused
         auto held = fetch(manifest);

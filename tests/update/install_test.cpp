@@ -209,7 +209,7 @@ TEST_F(Install, AnImageMacOSCannotCheckIsRemovedAndNeverOpened) {
     auto held = update::fetch_build(folder, *manifest, [](auto, auto) {});
     ASSERT_TRUE(held) << held.error();
     std::ofstream(folder + "/beside.txt") << "beside";
-    held->file = scan::fs_open::Fd(::open(image.c_str(), O_PATH | O_CLOEXEC));
+    held->file = fs::open::Fd(::open(image.c_str(), O_PATH | O_CLOEXEC));
     ASSERT_TRUE(held->file.valid());
     EXPECT_EQ(update::quarantine(*held), std::unexpected(refused));
     EXPECT_FALSE(support::present(image));

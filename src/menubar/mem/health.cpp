@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "menubar/mem/cpu.h"
 #include "menubar/mem/mem.h"
@@ -44,7 +45,7 @@ std::vector<std::string_view> columns(std::string_view line) {
 std::string reading(sysbin::Command command) { return stats::tool_output(command, READING_LIMIT); }
 
 std::optional<float> float_number(std::string_view text) {
-    auto value = stats::decimal_number(text);
+    auto value = numbers::decimal_number(text);
     if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(*value);
 }
@@ -73,7 +74,7 @@ std::optional<std::uint64_t> times_power_of_ten(std::string_view number, int dig
     if (!plain(whole) || !plain(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
     std::uint64_t result = 0;
     auto push = [&](char digit) {
-        result = stats::saturating_sum(stats::saturating_product(result, 10), static_cast<std::uint64_t>(digit - '0'));
+        result = numbers::saturating_sum(numbers::saturating_product(result, 10), static_cast<std::uint64_t>(digit - '0'));
     };
     for (char c : whole) push(c);
     for (int i = 0; i < digits; ++i) push(i < static_cast<int>(fraction.size()) ? fraction[i] : '0');
@@ -92,10 +93,10 @@ std::uint64_t decimal_bytes(std::string_view word) {
         default: digits = 0;
     }
     std::string_view number = word.substr(0, word.size() - 1);
-    auto value = stats::decimal_number(number);
+    auto value = numbers::decimal_number(number);
     if (!value) return 0;
     if (auto exact = times_power_of_ten(number, digits)) return *exact;
-    return stats::whole_u64(*value * std::pow(10.0, digits));
+    return numbers::whole_u64(*value * std::pow(10.0, digits));
 }
 
 // "  PID  %CPU    RSS COMM": the executable's path may hold blanks.
@@ -105,9 +106,9 @@ std::optional<ProcInfo> process_row(std::string_view line) {
     auto rss_text = take_word(line);
     std::string_view path = text::trim(line);
     if (rss_text.empty() || path.empty()) return std::nullopt;
-    auto pid = stats::int32_number(pid_text);
+    auto pid = numbers::int32_number(pid_text);
     auto cpu = float_number(cpu_text);
-    auto kibibytes = stats::unsigned_number(rss_text);
+    auto kibibytes = numbers::unsigned_number(rss_text);
     if (!pid || !cpu || !kibibytes) return std::nullopt;
     auto slash = path.rfind('/');
     std::string command(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -115,7 +116,7 @@ std::optional<ProcInfo> process_row(std::string_view line) {
     entry.pid = *pid;
     entry.name = app_name(path);
     entry.cpu_pct = *cpu;
-    entry.mem_bytes = stats::saturating_product(*kibibytes, 1024);
+    entry.mem_bytes = numbers::saturating_product(*kibibytes, 1024);
     entry.command = std::move(command);
     entry.bundle = bundle_of(path);
     entry.count = 1;
@@ -133,7 +134,7 @@ float share_sum(float a, float b) {
 void merge(ProcInfo& group, ProcInfo&& entry) {
     if (group.members.empty()) group.members.push_back(group);
     group.cpu_pct = share_sum(group.cpu_pct, entry.cpu_pct);
-    group.mem_bytes = stats::saturating_sum(group.mem_bytes, entry.mem_bytes);
+    group.mem_bytes = numbers::saturating_sum(group.mem_bytes, entry.mem_bytes);
     group.count += 1;
     if (entry.pid < group.pid) {
         group.pid = entry.pid;
@@ -217,14 +218,14 @@ std::optional<Battery> battery_from(std::string_view output) {
     if (tab == std::string_view::npos) return std::nullopt;
     std::string_view piece = output.substr(tab + 1);
     piece = piece.substr(0, piece.find('\t'));
-    auto pct = stats::unsigned_number(text::trim(piece.substr(0, piece.find('%'))));
+    auto pct = numbers::unsigned_number(text::trim(piece.substr(0, piece.find('%'))));
     if (!pct || *pct > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     return Battery{static_cast<std::uint32_t>(*pct), charging(piece)};
 }
 
 std::optional<double> battery_detail(std::string_view registry, std::string_view key) {
     std::string quoted = "\"" + std::string(key) + "\"";
-    for (auto line : stats::lines(registry)) {
+    for (auto line : text::lines(registry)) {
         // A nested dictionary ("BatteryData" = {"CycleCount"=...}) may hold the key too; only
         // the registry's own entry begins with it, after the indentation and tree lines.
         std::string_view start = line;
@@ -232,7 +233,7 @@ std::optional<double> battery_detail(std::string_view registry, std::string_view
         if (!start.starts_with(quoted)) continue;
         auto equals = line.rfind('=');
         if (equals == std::string_view::npos) return std::nullopt;
-        return stats::decimal_number(text::trim(line.substr(equals + 1)));
+        return numbers::decimal_number(text::trim(line.substr(equals + 1)));
     }
     return std::nullopt;
 }
@@ -251,21 +252,21 @@ std::optional<BatteryHealth> battery_health_from(std::string_view registry) {
         if (!max || !design) return std::nullopt;
         health = *design == 0 ? 100.0 : std::min(*max / *design * 100.0, 100.0);
     }
-    return BatteryHealth{stats::whole_u32(*cycles), stats::whole_u32(*health)};
+    return BatteryHealth{numbers::whole_u32(*cycles), numbers::whole_u32(*health)};
 }
 
 NetCounters net_counters() { return net_counters_from(reading(sysbin::cmd("netstat").arg("-ib"))); }
 
 NetCounters net_counters_from(std::string_view output) {
     NetCounters counters;
-    auto rows = stats::lines(output);
+    auto rows = text::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         auto fields = columns(rows[i]);
         if (fields.size() < 10 || !fields[0].starts_with("en")) continue;
         if (fields[2].find("Link") == std::string_view::npos) continue;
         // Cumulative counters; their sum wraps like the counters themselves.
-        counters.rx += stats::unsigned_number(fields[6]).value_or(0);
-        counters.tx += stats::unsigned_number(fields[9]).value_or(0);
+        counters.rx += numbers::unsigned_number(fields[6]).value_or(0);
+        counters.tx += numbers::unsigned_number(fields[9]).value_or(0);
     }
     return counters;
 }
@@ -276,7 +277,7 @@ std::vector<ProcInfo> process_groups() {
 
 std::vector<ProcInfo> process_groups_from(std::string_view output) {
     std::vector<ProcInfo> groups;
-    auto rows = stats::lines(output);
+    auto rows = text::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         auto entry = process_row(rows[i]);
         if (!entry) continue;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "menubar/mem/cpu.h"
 #include "menubar/mem/processes.h"
@@ -44,7 +45,7 @@ std::uint64_t page_size(std::string_view first_line) {
     std::string_view after = first_line.substr(at + MARKER.size());
     after = after.substr(0, after.find(MARKER));
     while (!after.empty() && blank(after.front())) after.remove_prefix(1);
-    return stats::unsigned_number(first_word(after).first).value_or(DEFAULT_PAGE_SIZE);
+    return numbers::unsigned_number(first_word(after).first).value_or(DEFAULT_PAGE_SIZE);
 }
 
 // The name of the first path component that ends in ".app", every trailing ".app" removed.
@@ -77,13 +78,13 @@ std::optional<MemApp> app_row(std::string_view line, const std::optional<std::st
     if (pid_text.empty() || rss_text.empty() || path.empty()) return std::nullopt;
     auto name = app_folder_name(path);
     if (!name || !in_app_folder(path, user_apps) || *name == OWN_APP) return std::nullopt;
-    auto pid = stats::int32_number(pid_text);
-    auto kibibytes = stats::unsigned_number(rss_text);
+    auto pid = numbers::int32_number(pid_text);
+    auto kibibytes = numbers::unsigned_number(rss_text);
     if (!pid || !kibibytes) return std::nullopt;
     MemApp app;
     app.pid = *pid;
     app.name = std::string(*name);
-    app.mem_bytes = stats::saturating_product(*kibibytes, 1024);
+    app.mem_bytes = numbers::saturating_product(*kibibytes, 1024);
     app.bundle = bundle_of(path);
     app.executable = std::string(path);
     return app;
@@ -134,7 +135,7 @@ std::uint32_t mem_used_pct() {
     auto used = mem_used_bytes();
     if (!used) return 0;
     // A product beyond 64 bits saturates, and then reads as full.
-    std::uint64_t share = stats::saturating_product(*used, 100) / *total;
+    std::uint64_t share = numbers::saturating_product(*used, 100) / *total;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 100));
 }
 
@@ -147,11 +148,11 @@ std::string pressure_from(std::string_view output) {
 
 std::optional<std::uint64_t> sysctl_num(std::string_view name) {
     auto output = stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg(std::string(name)), READING_LIMIT);
-    return stats::unsigned_number(text::trim(output));
+    return numbers::unsigned_number(text::trim(output));
 }
 
 std::optional<std::uint64_t> vm_stat_field(std::string_view text, std::string_view label) {
-    auto rows = stats::lines(text);
+    auto rows = text::lines(text);
     if (rows.empty()) return std::nullopt;
     std::uint64_t page = page_size(rows.front());
     for (auto row : rows) {
@@ -159,9 +160,9 @@ std::optional<std::uint64_t> vm_stat_field(std::string_view text, std::string_vi
         auto colon = row.rfind(':');
         std::string_view value = text::trim(colon == std::string_view::npos ? row : row.substr(colon + 1));
         while (value.ends_with('.')) value.remove_suffix(1);
-        auto pages = stats::unsigned_number(value);
+        auto pages = numbers::unsigned_number(value);
         if (!pages) return std::nullopt;
-        return stats::saturating_product(*pages, page);
+        return numbers::saturating_product(*pages, page);
     }
     return std::nullopt;
 }
@@ -176,7 +177,7 @@ std::optional<std::uint64_t> mem_used_bytes() {
     for (auto label : {"Pages wired down", "Pages active", "Pages occupied by compressor"}) {
         auto bytes = vm_stat_field(output, label);
         if (!bytes) return std::nullopt;
-        sum = stats::saturating_sum(sum, *bytes);
+        sum = numbers::saturating_sum(sum, *bytes);
     }
     return sum;
 }
@@ -213,7 +214,7 @@ std::vector<MemApp> top_apps() {
 std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps) {
     std::vector<MemApp> apps;
     std::vector<bool> main_found;
-    auto rows = stats::lines(output);
+    auto rows = text::lines(output);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         auto app = app_row(rows[i], user_apps);
         if (!app) continue;
@@ -225,7 +226,7 @@ std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<s
             main_found.push_back(main);
             continue;
         }
-        same->mem_bytes = stats::saturating_sum(same->mem_bytes, app->mem_bytes);
+        same->mem_bytes = numbers::saturating_sum(same->mem_bytes, app->mem_bytes);
         auto found = main_found.begin() + (same - apps.begin());
         if (better_main(*same, *found, app->executable)) {
             same->pid = app->pid;

@@ -68,10 +68,10 @@ std::optional<std::string> icon_file(const std::string& bundle) {
     std::string resources = paths::join(bundle, "Contents/Resources");
     if (auto name = output->success() ? icon_name_from(output->out) : std::nullopt) {
         std::string candidate = paths::join(resources, *name);
-        if (scan::fs_util::exists(candidate)) return candidate;
+        if (fs::util::exists(candidate)) return candidate;
     }
     std::string fallback = paths::join(resources, FALLBACK_ICON);
-    if (scan::fs_util::exists(fallback)) return fallback;
+    if (fs::util::exists(fallback)) return fallback;
     return std::nullopt;
 }
 

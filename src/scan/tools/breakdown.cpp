@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <limits>
 #include <string>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/threads.h"
 #include "platform/home.h"
@@ -17,13 +17,11 @@
 namespace scan::breakdown {
 namespace {
 
-constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-
 // Measured one after another in this order.
 constexpr std::array<std::string_view, 9> FOLDERS = {
     "Pictures", "Movies", "Documents", "Desktop", "Downloads", "Music", "Library/Caches", "Library/Logs", "Library"};
 
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MAX - b ? MAX : a + b; }
+constexpr auto add = numbers::saturating_sum;
 std::uint64_t less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -48,8 +46,8 @@ std::uint64_t first_figure(std::string_view output) {
     while (start < output.size() && is_blank(output[start])) ++start;
     std::size_t end = start;
     while (end < output.size() && !is_blank(output[end])) ++end;
-    auto kibibytes = stats::unsigned_number(output.substr(start, end - start));
-    return stats::saturating_product(kibibytes.value_or(0), 1024);
+    auto kibibytes = numbers::unsigned_number(output.substr(start, end - start));
+    return numbers::saturating_product(kibibytes.value_or(0), 1024);
 }
 
 std::uint64_t dir_size(std::string_view path) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
@@ -38,8 +38,8 @@ bool on_apple_silicon() {
 std::optional<std::string> executable_of(std::string_view bundle, std::string_view stem) {
     std::string folder = paths::join(bundle, "Contents/MacOS");
     std::string named = paths::join(folder, stem);
-    if (fs_util::exists(named)) return named;
-    auto entries = fs_util::children(folder);
+    if (fs::util::exists(named)) return named;
+    auto entries = fs::util::children(folder);
     if (!entries) return std::nullopt;
     for (auto& entry : *entries) {
         if (is_regular(entry)) return std::move(entry);
@@ -66,7 +66,7 @@ std::optional<DocFile> intel_only(std::string_view entry) {
     if (!executable) return std::nullopt;
     auto archs = architectures(*executable);
     if (!archs || archs->find("arm64") != std::string::npos) return std::nullopt;
-    return doc_file(entry, fs_util::size_of(entry), "Intel-only (" + *archs + "), runs under Rosetta");
+    return doc_file(entry, fs::util::size_of(entry), "Intel-only (" + *archs + "), runs under Rosetta");
 }
 
 }  // namespace
@@ -85,13 +85,13 @@ void to_json(Json& out, const DocFile& file) {
 std::vector<DocFile> scan_downloads_all() {
     auto home = platform::home_folder();
     if (!home) return {};
-    auto entries = fs_util::children(paths::join(*home, "Downloads"));
+    auto entries = fs::util::children(paths::join(*home, "Downloads"));
     if (!entries) return {};
     std::vector<DocFile> files;
     for (const auto& entry : *entries) {
         auto name = paths::file_name(entry);
         if (name && name->starts_with('.')) continue;
-        files.push_back(doc_file(entry, fs_util::size_of(entry), ""));
+        files.push_back(doc_file(entry, fs::util::size_of(entry), ""));
     }
     return largest_first(std::move(files));
 }
@@ -102,7 +102,7 @@ std::vector<DocFile> scan_unsupported_apps(std::span<const std::string_view> fol
     if (!on_apple_silicon()) return {};
     std::vector<DocFile> apps;
     for (auto folder : folders) {
-        auto entries = fs_util::children(folder);
+        auto entries = fs::util::children(folder);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             if (auto app = intel_only(entry)) apps.push_back(std::move(*app));
@@ -127,11 +127,7 @@ DocFile doc_file(std::string_view path, std::uint64_t size, std::string note) {
 
 std::uint64_t ms(std::optional<timespec> time) {
     if (!time || time->tv_sec < 0) return 0;
-    constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-    auto seconds = static_cast<std::uint64_t>(time->tv_sec);
-    auto extra = static_cast<std::uint64_t>(time->tv_nsec < 0 ? 0 : time->tv_nsec / 1'000'000);
-    if (seconds > (MAX - extra) / 1000) return MAX;
-    return seconds * 1000 + extra;
+    return numbers::timespec_ms(*time).value_or(numbers::MOST);
 }
 
 }  // namespace scan::documents

@@ -1,20 +1,20 @@
 #include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
 
+#include "core/files.h"
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/paths.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/threads.h"
 #include "fs/fs_quiet.h"
@@ -25,22 +25,8 @@
 namespace scan::duplicates {
 namespace {
 
-constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > MAX - b ? MAX : a + b; }
-std::uint64_t times(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_mul_overflow(a, b, &out) ? MAX : out;
-}
-
 // 0 for times before 1970 and for times beyond what milliseconds can hold.
-std::uint64_t modified_ms(const struct stat& status) {
-    if (status.st_mtim.tv_sec < 0) return 0;
-    std::uint64_t ms;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(status.st_mtim.tv_sec), 1000u, &ms)) return 0;
-    std::uint64_t extra = static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 1'000'000;
-    return ms > MAX - extra ? 0 : ms + extra;
-}
+std::uint64_t modified_ms(const struct stat& status) { return numbers::timespec_ms(status.st_mtim).value_or(0); }
 
 bool is_package(std::string_view name) {
     auto extension = paths::extension(name);
@@ -52,52 +38,30 @@ bool is_package(std::string_view name) {
 // subfolder's files come before those of its later siblings; at most MAX_DEPTH + 1 are open.
 struct Level {
     Level(int fd_, std::string path_, std::uint32_t depth_)
-        : fd(fd_), id(fs_open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd, buffer) {}
-    ~Level() { close(fd); }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
+        : fd(fd_), id(fs::open::identity_of(fd_)), path(std::move(path_)), depth(depth_), reader(fd_, buffer) {}
 
-    int fd;
-    fs_open::Identity id;
+    files::Fd fd;
+    fs::open::Identity id;
     std::string path;
     std::uint32_t depth;
     std::vector<char> buffer;
     platform::FolderReader reader;
 };
 
-// Reads the open file to its end into a SHA-256, counting the bytes read.
-std::optional<Digest> read_digest(int fd, std::vector<unsigned char>& buffer, std::uint64_t& length) {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-    length = 0;
-    for (;;) {
-        ssize_t n = read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
-        length += static_cast<std::uint64_t>(n);
-    }
-    Digest out;
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1 || size != out.size()) return std::nullopt;
-    return out;
-}
-
 // With `walked`, the file must still be the one the walk saw, and as long.
-std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<unsigned char>& buffer) {
+std::optional<Digest> digest_with(const std::string& path, const Collected* walked, std::vector<char>& buffer) {
     if (paths::has_nul(path)) return std::nullopt;
     // Never through a link, and never waiting on a pipe or a device swapped in since the walk.
-    auto file = fs_quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
+    auto file = fs::quiet::open_for_reading_quietly(AT_FDCWD, path, O_NOFOLLOW | O_NONBLOCK);
     if (!file) return std::nullopt;
     const struct stat& status = file->status();
     if (!S_ISREG(status.st_mode)) return std::nullopt;
-    if (walked && (fs_open::identity_of(status) != walked->file ||
+    if (walked && (fs::open::identity_of(status) != walked->file ||
                    static_cast<std::uint64_t>(status.st_size) != walked->size))
         return std::nullopt;
     posix_fadvise(file->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::uint64_t length = 0;
-    auto sum = read_digest(file->get(), buffer, length);
+    auto sum = sha256::of_file(file->get(), buffer, length);
     if (walked && length != walked->size) return std::nullopt;
     return sum;
 }
@@ -139,7 +103,7 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
     });
     // Names of one file free nothing when removed: only the other files are waste.
     const std::size_t copies = distinct_files(files, same);
-    group.wasted = times(copies - 1, size);
+    group.wasted = numbers::saturating_product(copies - 1, size);
     group.shared = copies == 1;
     return group;
 }
@@ -193,16 +157,16 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         struct stat status;
         if (type == platform::EntryType::regular || type == platform::EntryType::unknown) {
-            if (fstatat(top.fd, name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(top.fd.get(), name.data(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISREG(status.st_mode)   ? platform::EntryType::regular
                    : S_ISDIR(status.st_mode) ? platform::EntryType::folder
                                              : platform::EntryType::other;
         }
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
-                            fs_open::identity_of(status), top.id});
+                            fs::open::identity_of(status), top.id});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
-            int child = openat(top.fd, name.data(), fs_walk::FOLDER_FLAGS);
+            int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;
             std::string path = paths::join(top.path, name);
             stack.push_back(std::make_unique<Level>(child, std::move(path), top.depth + 1));
@@ -211,12 +175,12 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
 }
 
 std::optional<Digest> digest(const std::string& path) {
-    std::vector<unsigned char> buffer(READ_BYTES);
+    std::vector<char> buffer(READ_BYTES);
     return digest_with(path, nullptr, buffer);
 }
 
 std::optional<Digest> digest(const Collected& file) {
-    std::vector<unsigned char> buffer(READ_BYTES);
+    std::vector<char> buffer(READ_BYTES);
     return digest_with(file.path, &file, buffer);
 }
 
@@ -225,7 +189,7 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
     for (auto i : distinct_entries(files, COMPARED_ABOVE)) buckets[files[i].size].push_back(i);
     std::vector<DupGroup> groups;
     // One buffer serves every file in turn: one file open and one buffer held at any time.
-    std::vector<unsigned char> buffer;
+    std::vector<char> buffer;
     for (const auto& [size, bucket] : buckets) {
         if (bucket.size() < 2) continue;
         if (buffer.empty()) buffer.resize(READ_BYTES);
@@ -260,7 +224,7 @@ DupReport scan_roots(std::span<const std::string> roots) {
     DupReport report;
     report.large = large_files(files);
     report.groups = duplicate_groups(files);
-    for (const auto& group : report.groups) report.wasted_total = add(report.wasted_total, group.wasted);
+    for (const auto& group : report.groups) report.wasted_total = numbers::saturating_sum(report.wasted_total, group.wasted);
     return report;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/sha256.h"
 #include "fs/fs_open.h"
 #include "shell/app.h"
 
@@ -70,11 +71,11 @@ struct Collected {
     std::string path;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
-    fs_open::Identity file;
-    fs_open::Identity folder;
+    fs::open::Identity file;
+    fs::open::Identity folder;
 };
 
-using Digest = std::array<unsigned char, 32>;
+using Digest = sha256::Digest;
 
 // Appends the regular files below `folder` (itself at `depth`), depth first in listing
 // order: a subfolder's files come before those of its later siblings. Folders deeper than

@@ -24,17 +24,9 @@ std::mutex folder_lock;
 std::string folder_base;  // the temporary folder it was made in
 std::string folder_path;
 
-std::string temporary_base() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? std::string(tmp) : std::string();
-    return paths::is_absolute(base) && !paths::has_nul(base) ? base : std::string("/tmp");
-}
-
 // Ours alone: a real folder, owned by us, that no one else may enter.
 bool still_private(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 07777) == 0700;
+    return files::open_private_folder(path, files::Others::kept_out).has_value();
 }
 
 // Removes the rendering, whatever is at that name.
@@ -44,7 +36,7 @@ void discard(int folder, const std::string& file_name) { ::unlinkat(folder, file
 
 std::optional<std::string> private_folder() {
     std::lock_guard lock(folder_lock);
-    std::string base = temporary_base();
+    std::string base = files::temporary_folder();
     if (!folder_path.empty() && base == folder_base && still_private(folder_path)) return folder_path;
     std::string pattern = paths::join(base, fmt::format("quvel-render-{}-XXXXXX", static_cast<long>(::getpid())));
     std::vector<char> buffer(pattern.begin(), pattern.end());

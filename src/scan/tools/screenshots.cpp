@@ -18,7 +18,6 @@
 #include "fs/fs_walk.h"
 #include "platform/birth_time.h"
 #include "platform/home.h"
-#include "scan/lines.h"
 #include "sysbin.h"
 
 namespace scan::screenshots {
@@ -76,72 +75,6 @@ constexpr std::string_view PACKAGE_EXTENSIONS[] = {
 constexpr std::size_t HEADER_DASHES = 13;
 constexpr std::string_view SCREEN_CAPTURE = "kMDItemIsScreenCapture";
 
-// ---- lower case -------------------------------------------------------------------------
-
-char32_t lower_letter(char32_t c) {
-    auto pair_even_upper = [](char32_t x) { return (x & 1) == 0 ? x + 1 : x; };
-    auto pair_odd_upper = [](char32_t x) { return (x & 1) == 1 ? x + 1 : x; };
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c < 0xC0) return c;
-    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
-    if (c >= 0x100 && c <= 0x12F) return pair_even_upper(c);
-    if (c >= 0x132 && c <= 0x137) return pair_even_upper(c);
-    if (c >= 0x139 && c <= 0x148) return pair_odd_upper(c);
-    if (c >= 0x14A && c <= 0x177) return pair_even_upper(c);
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E) return pair_odd_upper(c);
-    if (c == 0x386) return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return c + 0x3F;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x460 && c <= 0x481) return pair_even_upper(c);
-    if (c >= 0x48A && c <= 0x4BF) return pair_even_upper(c);
-    if (c == 0x4C0) return 0x4CF;
-    if (c >= 0x4C1 && c <= 0x4CE) return pair_odd_upper(c);
-    if (c >= 0x4D0 && c <= 0x52F) return pair_even_upper(c);
-    if (c >= 0x1E00 && c <= 0x1E95) return pair_even_upper(c);
-    if (c == 0x1E9E) return 0xDF;
-    if (c >= 0x1EA0 && c <= 0x1EFF) return pair_even_upper(c);
-    if (c == 0x2126) return 0x3C9;
-    if (c == 0x212A) return U'k';
-    if (c == 0x212B) return 0xE5;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
-    return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The code point at `at` of valid UTF-8, moving `at` past it.
-char32_t next_code_point(std::string_view s, std::size_t& at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > s.size()) length = s.size() - at;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(at + i) & 0x3F);
-    at += length;
-    return c;
-}
-
 // ---- the file system --------------------------------------------------------------------
 
 bool is_regular(std::string_view path) {
@@ -149,7 +82,7 @@ bool is_regular(std::string_view path) {
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_folder(std::string_view path) { return fs_util::is_folder(path); }
+bool is_folder(std::string_view path) { return fs::util::is_folder(path); }
 
 std::optional<std::string> canonical(std::string_view path) {
     if (paths::has_nul(path)) return std::nullopt;
@@ -168,7 +101,7 @@ bool package_name(std::string_view path) {
 }
 
 bool laid_out_as_package(std::string_view folder) {
-    return fs_util::exists(paths::join(folder, "Contents/Info.plist")) || fs_util::exists(paths::join(folder, "Contents/PkgInfo"));
+    return fs::util::exists(paths::join(folder, "Contents/Info.plist")) || fs::util::exists(paths::join(folder, "Contents/PkgInfo"));
 }
 
 // A folder that is a bundle, by its name or its layout, where it is written or where its
@@ -192,8 +125,8 @@ bool regular_at(int folder, std::string_view name, platform::EntryType type) {
 
 // The image files whose names look like screenshots, below the home folder down to
 // WALK_DEPTH, passing by hidden folders and those of tools and libraries.
-struct NameSearch : fs_walk::Visitor {
-    fs_walk::Trail trail;
+struct NameSearch : fs::walk::Visitor {
+    fs::walk::Trail trail;
     std::vector<std::string>& found;
 
     NameSearch(std::string home, std::vector<std::string>& out) : trail(std::move(home)), found(out) {}
@@ -220,7 +153,7 @@ std::vector<std::string> spotlight_captures(const std::string& home) {
     if (!output || output->timed_out) return {};
     std::vector<std::string> found;
     std::string text = text::lossy(output->out);
-    for (auto line : lines(text)) {
+    for (auto line : text::lines(text)) {
         if (paths::is_absolute(line) && is_regular(line) && has_image_ext(line)) found.emplace_back(line);
     }
     return found;
@@ -311,7 +244,7 @@ std::string expand_home(std::string_view value, const std::string& home) {
 std::vector<std::string> captures_in(std::string_view output, std::span<const std::string> batch) {
     std::vector<std::string> confirmed;
     std::optional<std::string> current;
-    for (auto line : lines(output)) {
+    for (auto line : text::lines(output)) {
         if (line.size() >= HEADER_DASHES &&
             line.substr(line.size() - HEADER_DASHES).find_first_not_of('-') == std::string_view::npos) {
             current = std::string(text::trim(line.substr(0, line.size() - HEADER_DASHES)));
@@ -325,21 +258,6 @@ std::vector<std::string> captures_in(std::string_view output, std::span<const st
         else if (batch.size() == 1) confirmed.push_back(batch.front());
     }
     return confirmed;
-}
-
-std::string lower_case(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        char32_t c = next_code_point(utf8, at);
-        if (c == 0x130) {
-            out += "i\xCC\x87";
-            continue;
-        }
-        append_utf8(out, lower_letter(c));
-    }
-    return out;
 }
 
 bool has_image_ext(std::string_view path) {
@@ -372,7 +290,7 @@ std::string screenshot_dir() {
 
 std::vector<std::string> candidate_files(std::string_view folder) {
     std::vector<std::string> found;
-    auto entries = fs_util::children(folder);
+    auto entries = fs::util::children(folder);
     if (!entries) return found;
     for (auto& entry : *entries) {
         if (is_regular(entry) && has_image_ext(entry)) found.push_back(std::move(entry));
@@ -386,7 +304,7 @@ std::vector<std::string> walk_home_for_named(std::string_view home) {
     int fd = ::open(std::string(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return found;
     NameSearch search{std::string(home), found};
-    fs_walk::walk(AT_FDCWD, std::string(home), fd, search);
+    fs::walk::walk(AT_FDCWD, std::string(home), fd, search);
     return found;
 }
 

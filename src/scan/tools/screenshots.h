@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "scan/tools/documents.h"
 
 namespace scan::screenshots {
@@ -78,9 +79,7 @@ bool has_image_ext(std::string_view path);
 // The lower-cased name begins with one of the names macOS gives screenshots in its languages.
 bool looks_like_screenshot(std::string_view name);
 
-// Text in lower case, as Unicode lower-cases Latin, Greek and Cyrillic letters (the dotted
-// capital I becomes "i" and a combining dot); characters of other scripts stay as they are.
-std::string lower_case(std::string_view utf8);
+using text::lower_case;
 
 using documents::ms;
 

@@ -28,11 +28,6 @@ std::string_view last_name(std::string_view path) {
 }
 
 // Following links, as the listing shows a link to a folder as a folder.
-bool is_folder(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // What the listing needs of an entry: whether it is a folder to measure later, else the
 // blocks it takes itself.
 struct Look {
@@ -52,7 +47,7 @@ Look look_at(int folder, std::string_view name, platform::EntryType type) {
         struct stat target;
         if (fstatat(folder, name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode)) return {true, 0};
     }
-    return {false, fs_size::allocated(status)};
+    return {false, fs::size::allocated(status)};
 }
 
 // One entry as read, kept small so that sorting moves little: its name's display text and
@@ -134,9 +129,9 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
     std::vector<SpaceRoot> roots;
     roots.push_back({home ? *home : std::string(), "Home"});
     roots.push_back({"/", "Macintosh HD"});
-    if (auto entries = fs_util::children(volumes)) {
+    if (auto entries = fs::util::children(volumes)) {
         for (const auto& entry : *entries) {
-            if (is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
+            if (fs::util::is_folder(entry)) roots.push_back({entry, text::lossy(last_name(entry))});
         }
     }
     return roots;
@@ -145,10 +140,10 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
 std::vector<SpaceRoot> space_roots() { return space_roots(platform::home_folder(), VOLUMES); }
 
 std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
-    auto opened = fs_util::open_folder(folder);
+    auto opened = fs::util::open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
     const int fd = *opened;
-    fs_util::Listing listing = fs_util::listing_of(fd);
+    fs::util::Listing listing = fs::util::listing_of(fd);
     std::vector<Found> found;
     found.reserve(listing.entries.size());
     for (const auto& entry : listing.entries) {
@@ -165,7 +160,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
         }
     };
     if (found.size() >= SHARED_FROM) {
-        fs_pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
+        fs::pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
     } else {
         look_at_range(0, found.size());
     }
@@ -219,7 +214,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
 }
 
 void measure_folders(shell::App& app, const std::vector<std::string>& folders) {
-    for (const auto& folder : folders) app.emit(SIZE_EVENT, Json(SizeUpdate{folder, fs_util::size_of(folder)}));
+    for (const auto& folder : folders) app.emit(SIZE_EVENT, Json(SizeUpdate{folder, fs::util::size_of(folder)}));
 }
 
 std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path) {

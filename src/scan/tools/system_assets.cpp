@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/json_fields.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "fs/fs_util.h"
 #include "stats/tool_output.h"
@@ -54,15 +55,15 @@ SystemAsset describe(std::string_view id, std::uint64_t bytes) {
 std::vector<SystemAsset> from_du(std::string_view output) {
     std::string readable = text::lossy(output);
     std::vector<SystemAsset> assets;
-    for (std::string_view line : stats::lines(readable)) {
+    for (std::string_view line : text::lines(readable)) {
         auto tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
-        auto kibibytes = stats::unsigned_number(text::trim(line.substr(0, tab)));
+        auto kibibytes = numbers::unsigned_number(text::trim(line.substr(0, tab)));
         if (!kibibytes) continue;
         std::string_view path = line.substr(tab + 1);
         auto slash = path.rfind('/');
         std::string_view id = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        assets.push_back(describe(id, stats::saturating_product(*kibibytes, 1024)));
+        assets.push_back(describe(id, numbers::saturating_product(*kibibytes, 1024)));
     }
     std::stable_sort(assets.begin(), assets.end(),
                      [](const SystemAsset& a, const SystemAsset& b) { return a.bytes > b.bytes; });
@@ -71,7 +72,7 @@ std::vector<SystemAsset> from_du(std::string_view output) {
 }
 
 std::vector<SystemAsset> system_assets(std::string_view folder) {
-    auto entries = fs_util::children(folder);
+    auto entries = fs::util::children(folder);
     if (!entries || entries->empty()) return {};
     std::sort(entries->begin(), entries->end());
     sysbin::Command du = sysbin::cmd("du").arg("-sk");

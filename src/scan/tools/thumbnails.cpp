@@ -108,7 +108,7 @@ void reveal_screenshot(std::string_view path) {
 
 ScreenshotFolder screenshot_folder() {
     std::string dir = screenshot_dir();
-    return {dir, !dir.empty() && fs_util::is_folder(dir)};
+    return {dir, !dir.empty() && fs::util::is_folder(dir)};
 }
 
 void open_screenshot_folder() {
