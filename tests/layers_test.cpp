@@ -175,7 +175,7 @@ TEST(Layers, TheMapPlacesEachKindOfFileAndNamesBothEnds) {
         {"src/clean/clean.cpp", "scan/scan.h", ""},
         {"src/clean/contents.cpp", "scan/tools/spacemap.h", ""},
         {"src/scan/tools/thumbnails.cpp", "scan/tools/screenshots.h", ""},
-        {"src/scan/tools/screenshots.cpp", "scan/lines.h", ""},
+        {"src/scan/tools/screenshots.cpp", "core/text.h", ""},
         {"src/scan/tools/breakdown.cpp", "stats/disk.h", ""},
         {"src/scan/tools/duplicates.cpp", "clean/removal.h", "the storage tools only look: whatever removes lives in clean/"},
         {"src/scan/snapshots.h", "clean/removal.h", "scan sources only look: whatever removes lives in clean/"},
