@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +104,15 @@ Json call(std::string_view name) {
     return reply && *reply ? **reply : Json();
 }
 
+// Whether the snapshot's share of memory in use is its bytes in use over its total, to the
+// point or two memory moves between the two readings.
+bool share_agrees(const Json& health) {
+    auto total = health["mem_total"].get<std::uint64_t>();
+    if (total == 0) return false;
+    auto share = static_cast<int>(health["mem_used"].get<std::uint64_t>() * 100 / total);
+    return std::abs(health["mem_used_pct"].get<int>() - share) <= 2;
+}
+
 TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
     support::TempHome home;
     // A reading whose tool ran out of time on a loaded machine falls back to nothing, as it
@@ -116,7 +126,7 @@ TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
         health = call("system_health");
         load_after = one_minute_load().first;
         after = hardware_traffic();
-        if (health["mem_used_pct"].get<std::uint32_t>() > 0) break;
+        if (health["mem_used"].get<std::uint64_t>() > 0 && share_agrees(health)) break;
     }
 
     EXPECT_EQ(health["mem_total"], meminfo_kib("MemTotal") * 1024);
@@ -132,7 +142,8 @@ TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
     EXPECT_LE(health["mem_used"].get<std::uint64_t>(), health["mem_total"].get<std::uint64_t>());
     EXPECT_GT(health["mem_inactive"].get<std::uint64_t>() + health["mem_cached"].get<std::uint64_t>(), 0u);
     EXPECT_THAT(health["pressure"].get<std::string>(), MatchesRegex("normal|elevated|high"));
-    EXPECT_GT(health["mem_used_pct"].get<std::uint32_t>(), 0u);
+    // An idle machine just after its page cache was dropped can truly use under 1 %.
+    EXPECT_TRUE(share_agrees(health)) << health.dump();
     // No registry of batteries here; pmset speaks for the power supplies.
     EXPECT_TRUE(health["battery_cycles"].is_null());
 
@@ -173,12 +184,14 @@ TEST(MonitorStandins, ThePanelShowsMemoryAndCpu) {
     // As above: a tool that ran out of time on a loaded machine gives no figure, so the
     // figures are checked on a reading where every tool answered.
     Json panel;
+    int expected_pct = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         panel = call("mem_stats");
-        if (panel["mem_used_pct"].get<std::uint32_t>() > 0) break;
+        auto used = menubar::mem::mem_used_bytes();
+        expected_pct = used ? static_cast<int>(*used * 100 / (meminfo_kib("MemTotal") * 1024)) : -10;
+        if (std::abs(panel["mem_used_pct"].get<int>() - expected_pct) <= 2) break;
     }
-    EXPECT_GT(panel["mem_used_pct"].get<std::uint32_t>(), 0u);
-    EXPECT_LE(panel["mem_used_pct"].get<std::uint32_t>(), 100u);
+    EXPECT_NEAR(panel["mem_used_pct"].get<int>(), expected_pct, 2);
     EXPECT_LE(panel["cpu_pct"].get<std::uint32_t>(), 100u);
     EXPECT_EQ(panel["top_apps"], Json::array());  // nothing lives in an app bundle here
 }
