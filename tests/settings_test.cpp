@@ -218,12 +218,12 @@ TEST(SettingsWriter, TheCommandsAnswerAFailedSave) {
         [] {
             auto set = settings::set_settings(Settings{});
             auto protection = safety::tiers::set_protection("Desktop", false);
-            if (set || protection) return std::string("saved");
+            if (set || protection) return std::string("a save went through");
             return set.error() + "\n" + protection.error();
         },
         true);
     EXPECT_EQ(answer.find("child failed:"), std::string::npos) << answer;
-    EXPECT_EQ(answer.find("saved"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("a save went through"), std::string::npos) << answer;
     EXPECT_NE(answer.find("Quvel couldn't save your settings in "), std::string::npos) << answer;
     EXPECT_NE(answer.find("Permission denied"), std::string::npos) << answer;
     EXPECT_EQ(read(settings::settings_file()), before);

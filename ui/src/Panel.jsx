@@ -48,7 +48,7 @@ function Letter({ name }) {
       style={{
         width: 24,
         height: 24,
-        background: 'var(--accent)',
+        background: 'var(--accent-fill)',
         color: '#fff',
         fontSize: 12,
         fontWeight: 700,

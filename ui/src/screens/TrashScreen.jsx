@@ -70,7 +70,7 @@ function SummaryRow({ items, measured, onEmpty }) {
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
             {measured
-              ? `${items.length} item${plural(items.length)}. One folder can hold many gigabytes; sizes listed below`
+              ? `${items.length} item${plural(items.length)}${items.length > 0 ? '. One folder can hold many gigabytes; sizes listed below' : ''}`
               : 'Quvel is measuring every item in the Trash'}
           </div>
         </div>
