@@ -197,6 +197,7 @@ const navTo = (page, label) =>
 // The axe-core rules on the page as it stands, in the light and the dark
 // appearance (the root element's theme, as the appearance sets it), then the
 // page's own appearance again. Critical and serious findings are problems.
+// QUVEL_AXE_NODES: how many elements each finding names (4 unless set).
 async function checkAccessibility(page, name) {
   // Evaluated through the browser's tools, which the page's policy does not govern.
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(`${AXE}\n;window.axe = axe;`);

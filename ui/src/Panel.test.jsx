@@ -307,6 +307,6 @@ describe('the menu-bar panel', () => {
     const slack = screen.getAllByTestId('panel-app')[1];
     const box = within(slack).getByTestId('app-icon-fallback');
     expect(box.textContent).toBe('S');
-    expect(box.firstChild.style.background).toBe('var(--accent)');
+    expect(box.firstChild.style.background).toBe('var(--accent-fill)');
   });
 });
