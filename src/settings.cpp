@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/build_config.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
@@ -174,39 +175,47 @@ Settings load_from(const std::string& path) {
     return from_text(*content).value_or(Settings{});
 }
 
-void save_to(const std::string& path, const Settings& value) {
+std::expected<void, std::string> save_to(const std::string& path, const Settings& value) {
     // Written beside the file and renamed over it: a reader sees the old record or the new
     // one, never a half-written file, and a crash leaves the old one in place.
     static std::atomic<unsigned> counter{0};
     auto parent = paths::parent(path);
     std::string folder = parent && !parent->empty() ? std::move(*parent) : std::string(".");
     std::string name(paths::file_name(path).value_or(FILE_NAME));
-    std::string text = to_text(value);
+    const std::string content = to_text(value);
+    auto failed = [&](int error) -> std::expected<void, std::string> {
+        return std::unexpected(fmt::format("Quvel couldn't save your settings in {}: {}. What was saved before still holds.",
+                                           text::lossy(folder), errors::os_text(error)));
+    };
 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = paths::join(folder, fmt::format(".{}.{}.{}.tmp", name, ::getpid(), counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return;
+        if (fd < 0 && errno != EEXIST) return failed(errno);
     }
-    if (fd < 0) return;
-    bool written = files::write_all(fd, text) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (fd < 0) return failed(EEXIST);
+    int error = 0;
+    if (!files::write_all(fd, content) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
-        return;
+        return failed(error);
     }
+    // The new record is in place; syncing its folder only makes the rename last a power cut.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    return {};
 }
 
 Settings load() { return load_from(settings_file()); }
 
-void save(const Settings& value) { save_to(settings_file(), value); }
+std::expected<void, std::string> save(const Settings& value) { return save_to(settings_file(), value); }
 
 std::expected<void, std::string> set_settings(const Settings& value) {
     for (const auto& folder : value.whitelist) {
@@ -216,8 +225,7 @@ std::expected<void, std::string> set_settings(const Settings& value) {
                 "folder, then protect it again.",
                 text::lossy(folder)));
     }
-    save(value);
-    return {};
+    return save(value);
 }
 
 }  // namespace settings

@@ -56,14 +56,17 @@ std::optional<Settings> from_text(std::string_view content);
 
 // The record in the file at `path`, or the defaults on any failure. Never writes.
 Settings load_from(const std::string& path);
-// Replaces the file at `path` with the record; every error is ignored.
-void save_to(const std::string& path, const Settings& value);
+// Replaces the file at `path` with the record, or answers the user's sentence when the new
+// file could not be opened, written, flushed or renamed into place; the file then still holds
+// what it held before.
+std::expected<void, std::string> save_to(const std::string& path, const Settings& value);
 
 Settings load();
-void save(const Settings& value);
+std::expected<void, std::string> save(const Settings& value);
 
-// The command: stores all five fields of `value`. A protected folder whose name is not UTF-8
-// is refused, since the file is text and a replaced name would protect nothing on disk.
+// The command: stores all five fields of `value`, or answers why they could not be stored. A
+// protected folder whose name is not UTF-8 is refused, since the file is text and a replaced
+// name would protect nothing on disk.
 std::expected<void, std::string> set_settings(const Settings& value);
 
 }  // namespace settings

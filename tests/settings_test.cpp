@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "core/build_config.h"
+#include "safety/tiers.h"
+#include "support/child.h"
 #include "support/temp_home.h"
 
 namespace settings {
@@ -164,7 +166,7 @@ TEST(SettingsWriter, LoadReadsBackWhatSaveWrote) {
         record("something else", 1, {"/Users/bob/Keep"}, true, {}),
     };
     for (const auto& value : records) {
-        settings::save(value);
+        ASSERT_TRUE(settings::save(value).has_value());
         EXPECT_EQ(settings::load(), value);
     }
 }
@@ -178,14 +180,55 @@ TEST(SettingsWriter, ReplacesTheFileWholeAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(settings::load_from(path).clean_method, "trash");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"settings.json"});
 
-    // A file that cannot be replaced: nothing reported, nothing left behind.
+}
+
+// A save that cannot be made says so and leaves the file and the folder as they were.
+TEST(SettingsWriter, ASaveThatFailsSaysWhyAndChangesNothing) {
+    support::TempHome home;
     const std::string blocked = home / "blocked";
     mkdir(blocked.c_str(), 0755);
     mkdir((blocked + "/settings.json").c_str(), 0755);
-    settings::save_to(blocked + "/settings.json", Settings{});
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {blocked + "/settings.json", "Is a directory"},        // the rename cannot replace a folder
+        {home / "no/such/folder/settings.json", "No such file"},  // nothing to write into
+    };
+    for (const auto& c : cases) {
+        auto saved = settings::save_to(c.path, Settings{});
+        ASSERT_FALSE(saved.has_value()) << c.path;
+        EXPECT_TRUE(saved.error().starts_with("Quvel couldn't save your settings in ")) << saved.error();
+        EXPECT_NE(saved.error().find(c.reason), std::string::npos) << saved.error();
+        EXPECT_TRUE(saved.error().ends_with(". What was saved before still holds.")) << saved.error();
+    }
     EXPECT_EQ(names_in(blocked), std::vector<std::string>{"settings.json"});
-    settings::save_to(home / "no/such/folder/settings.json", Settings{});
     EXPECT_FALSE(exists(home / "no"));
+}
+
+// The commands answer the sentence when the data folder cannot be written (as another user:
+// root writes anywhere), and what was stored stays stored.
+TEST(SettingsWriter, TheCommandsAnswerAFailedSave) {
+    support::TempHome home;
+    const Settings stored = record("trash", 7, {home / "Keep"}, true, {"Documents"});
+    ASSERT_TRUE(settings::save(stored).has_value());
+    const std::string before = read(settings::settings_file());
+    support::open_path_to_others(settings::data_folder());
+    std::string answer = support::in_child(
+        [] {
+            auto set = settings::set_settings(Settings{});
+            auto protection = safety::tiers::set_protection("Desktop", false);
+            if (set || protection) return std::string("a save went through");
+            return set.error() + "\n" + protection.error();
+        },
+        true);
+    EXPECT_EQ(answer.find("child failed:"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("a save went through"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Quvel couldn't save your settings in "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Permission denied"), std::string::npos) << answer;
+    EXPECT_EQ(read(settings::settings_file()), before);
+    EXPECT_EQ(settings::load(), stored);
+    EXPECT_EQ(names_in(settings::data_folder()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(SettingsFile, LivesInTheDataFolderCreatedWithTheUmask) {

@@ -1,5 +1,7 @@
 #include "menubar/quick_clean.h"
 
+#include <algorithm>
+
 #include "clean/clean.h"
 #include "core/threads.h"
 #include "scan/app_datacaches.h"
@@ -30,13 +32,27 @@ std::span<const scan::Source> quick_clean_sources() {
     return sources;
 }
 
+bool rebuilds(const Tiers& tiers, const scan::ScanItem& item) {
+    // An app's cache group is its cache folders, found again as the clean will find them.
+    std::string_view path = item.path;
+    if (path.starts_with(scan::app_datacaches::SCHEME)) {
+        path.remove_prefix(scan::app_datacaches::SCHEME.size());
+        auto folders = scan::app_datacaches::cache_dirs_for(tiers, path);
+        return !folders.empty() && std::all_of(folders.begin(), folders.end(),
+                                               [&](const std::string& folder) { return tiers.rebuilds(folder); });
+    }
+    return tiers.rebuilds(item.path);
+}
+
 std::vector<clean::CleanRequest> green_requests(const Tiers& tiers, std::span<const scan::Source> sources) {
     std::vector<clean::CleanRequest> requests;
     for (const auto& source : sources) {
         scan::Found found = source.scan(tiers);
         if (!found) continue;
         for (auto& item : *found) {
-            if (item.tier != Tier::green) continue;
+            // Green installers are the user's own downloads: they never come back, so only a
+            // clean the user reviewed takes them.
+            if (item.tier != Tier::green || !rebuilds(tiers, item)) continue;
             requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size});
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The panel's one-click clean: eight sources in turn, their green items only, handed to
-// the ordinary clean without confirmation.
+// The panel's one-click clean: eight sources in turn, their green items that rebuild
+// themselves only, handed to the ordinary clean without confirmation.
 #include <functional>
 #include <span>
 #include <vector>
@@ -16,8 +16,9 @@ namespace menubar {
 // The eight sources, in the order they run.
 std::span<const scan::Source> quick_clean_sources();
 
-// Every green item of `sources`, in source order and each source's own order; a source
-// that cannot be read adds nothing.
+// Every green item of `sources` that rebuilds itself (`Tiers::rebuilds`; an app's cache
+// group when each of its cache folders does), in source order and each source's own order;
+// a source that cannot be read adds nothing. The user's own files, green or not, never go.
 std::vector<clean::CleanRequest> green_requests(const safety::tiers::Tiers& tiers,
                                                 std::span<const scan::Source> sources);
 

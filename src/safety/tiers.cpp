@@ -432,8 +432,7 @@ std::expected<void, std::string> set_protection(std::string_view key, bool on) {
     settings::Settings stored = settings::load();
     std::erase(stored.unprotected, key);
     if (!on) stored.unprotected.emplace_back(key);
-    settings::save(stored);
-    return {};
+    return settings::save(stored);
 }
 
 }  // namespace safety::tiers

@@ -243,7 +243,9 @@ async function main() {
     const dialog = '//*[@role="dialog"]';
     const asked = await session.waitFor(`${dialog}[.//h2[normalize-space(.)="Empty Trash too?"]]`, 10000);
     const [trashShown] = await session.run(SHOWN_BYTES, [[trashSize]]);
-    assert.ok((await session.text(asked)).includes(`This clean includes the Trash: ${trashShown} will be deleted permanently`));
+    const text = await session.text(asked);
+    const named = TRASH.name;
+    assert.ok(text.includes(`This clean includes the Trash: ${named} (${trashShown}) will be deleted permanently`), text);
     await session.click(`${dialog}//button[normalize-space(.)="Empty Trash"]`);
     const title = await session.waitFor(
       `//h1[starts-with(normalize-space(.), "All done, ") or starts-with(normalize-space(.), ${xpathText("Couldn't remove ")})]`, 120000);

@@ -255,7 +255,8 @@ async function main() {
       const facts = pngFacts(Buffer.from(src.slice(src.indexOf(',') + 1), 'base64'));
       assert.deepEqual(facts, { width: 480, height: Math.round((480 * shot.height) / shot.width), first: shot.colour });
     }
-    await session.waitFor('//p[starts-with(normalize-space(.), "3 screenshots in your Desktop. ")]');
+    // Named by both folders the screenshots are in.
+    await session.waitFor('//p[starts-with(normalize-space(.), "3 screenshots in your Desktop and Downloads. ")]');
     const card = (name) => `//*[@data-testid="shot-card"][.//button[@title=${JSON.stringify(name)}]]`;
     const downloads = path.basename(SHOTS[2].path);
     await session.one(`${card(downloads)}//*[normalize-space(.)="Downloads"]`);

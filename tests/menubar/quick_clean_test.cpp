@@ -37,16 +37,25 @@ struct Started {
     std::vector<bool> flags;
 };
 
-TEST(QuickClean, HandsEveryGreenItemInSourceOrderToTheCleanUnconfirmed) {
+// Only what rebuilds itself goes: a green installer or Trash item is the user's own file.
+TEST(QuickClean, HandsEveryGreenItemThatRebuildsInSourceOrderToTheCleanUnconfirmed) {
     std::vector<scan::Source> sources = {
         {"caches", [](const Tiers&) -> Found {
-             return std::vector{item("caches", "/c/b", 5, Tier::green), item("caches", "/c/amber", 9, Tier::amber),
-                                item("caches", "/c/a", 7, Tier::green)};
+             return std::vector{item("caches", "/Users/u/Library/Caches/b", 5, Tier::green),
+                                item("caches", "/Users/u/Library/Caches/amber", 9, Tier::amber),
+                                item("caches", "/Users/u/Library/Caches/a", 7, Tier::green)};
          }},
         {"logs", [](const Tiers&) -> Found { return std::unexpected(std::string("Couldn't read /l: no")); }},
         {"installers", [](const Tiers&) -> Found {
-             return std::vector{item("installers", "/d/Setup.DMG", 100, Tier::amber),
-                                item("installers", "/d/x.pkg", 3, Tier::green)};
+             return std::vector{item("installers", "/Users/u/Downloads/Setup.DMG", 100, Tier::amber),
+                                item("installers", "/Users/u/Downloads/GoogleChrome.pkg", 3, Tier::green),
+                                item("installers", "/Applications/Install macOS Sonoma.app", 4, Tier::green)};
+         }},
+        {"dev_caches", [](const Tiers&) -> Found {
+             // Green as a source may call it, but in the Trash or the user's own folder.
+             return std::vector{item("dev_caches", "/Users/u/.Trash/old.zip", 6, Tier::green),
+                                item("dev_caches", "/Users/u/Projects/site", 8, Tier::green),
+                                item("dev_caches", "/Users/u/.npm/_cacache", 2, Tier::green)};
          }},
         {"docker", [](const Tiers&) -> Found {
              return std::vector{ScanItem{"docker://build-cache", "docker", "Build cache", 11, Tier::green, "r"},
@@ -62,9 +71,9 @@ TEST(QuickClean, HandsEveryGreenItemInSourceOrderToTheCleanUnconfirmed) {
     ASSERT_EQ(started.lists.size(), 1u);
     EXPECT_EQ(started.flags, std::vector<bool>{false});
     EXPECT_EQ(started.lists[0], (std::vector<CleanRequest>{
-                                    {"/c/b", "b", "caches", 5},
-                                    {"/c/a", "a", "caches", 7},
-                                    {"/d/x.pkg", "x.pkg", "installers", 3},
+                                    {"/Users/u/Library/Caches/b", "b", "caches", 5},
+                                    {"/Users/u/Library/Caches/a", "a", "caches", 7},
+                                    {"/Users/u/.npm/_cacache", "_cacache", "dev_caches", 2},
                                     {"docker://build-cache", "Build cache", "docker", 11},
                                 }));
     EXPECT_TRUE(app.events().empty());
@@ -98,9 +107,8 @@ TEST(QuickClean, RunsTheEightSourcesInTheirOrder) {
 namespace {
 
 // The command on a fixture home, real sources and the real clean under the default
-// "immediate" method: green junk is freed outright, a green installer goes to the Trash (it
-// is the user's own download, not something an app rebuilds), and one named in capitals
-// (amber) stays.
+// "immediate" method: green junk is freed outright; a green installer (the user's own
+// download, not something an app rebuilds) and one named in capitals (amber) stay.
 TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     support::FixtureHome home;
     home.file("Library/Caches/com.example.app/blob", 30'000);
@@ -110,7 +118,6 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     support::redirect_to_missing("getconf");
     support::DockerCandidates no_docker({home / "no/docker"});
     const std::uint64_t cache_bytes = support::allocated_tree(home / "Library/Caches/com.example.app");
-    const std::uint64_t installer_bytes = support::allocated(home / "Downloads/tool.dmg");
 
     support::FakeApp app;
     commands::handle(commands::table(), app, "quick_clean", Json::object(), [](commands::Outcome o) {
@@ -120,23 +127,19 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
 
     namespace fs = std::filesystem;
     EXPECT_FALSE(fs::exists(home / "Library/Caches/com.example.app"));
-    EXPECT_FALSE(fs::exists(home / "Downloads/tool.dmg"));
-    EXPECT_EQ(fs::file_size(home / ".Trash/tool.dmg"), 20'000u);
-    EXPECT_EQ(support::names_in(home / ".Trash"), std::vector<std::string>{"tool.dmg"});
+    EXPECT_EQ(fs::file_size(home / "Downloads/tool.dmg"), 20'000u);
+    EXPECT_EQ(support::names_in(home / ".Trash"), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(home / "Library/Caches"));
     EXPECT_TRUE(fs::exists(home / "Downloads/Setup.DMG"));
     EXPECT_TRUE(fs::exists(home / "Documents/keep.txt"));
     auto events = app.events();
     for (const auto& event : events) {
         EXPECT_TRUE(event.event == "clean://progress" || event.event == "clean://done") << event.event;
-        if (event.event == "clean://progress") {
-            const bool installer = event.payload["name"] == "tool.dmg";
-            EXPECT_EQ(event.payload["verb"], installer ? "trashed" : "freed") << event.payload["path"];
-        }
+        if (event.event == "clean://progress") EXPECT_EQ(event.payload["verb"], "freed") << event.payload["path"];
     }
     const Json& summary = events.back().payload;
     EXPECT_EQ(summary["skipped"], Json::array());
-    EXPECT_EQ(summary["trashed_bytes"], installer_bytes);
+    EXPECT_EQ(summary["trashed_bytes"], 0u);
     EXPECT_EQ(summary["freed_bytes"], cache_bytes);
 }
 

@@ -3,7 +3,9 @@
 // summary and on to the Trash, History and AI models screens, then the
 // overview, System Data, the update notice, About and Tips. Fails on any
 // policy violation, console error, page error, alert or outside request,
-// and saves a full-page screenshot of each screen.
+// and saves a full-page screenshot of each screen. Every screen and the panel
+// also pass the axe-core rule suite in both appearances: any critical or
+// serious violation fails the run.
 //
 // Run with `npm run test:browser` (it builds the page and the fake first).
 // QUVEL_SCREENSHOT_DIR names the folder for the screenshots (default
@@ -17,6 +19,7 @@ import { serve } from './server.mjs';
 import { storageToolsFlow } from './storageTools.mjs';
 
 const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const AXE = readFileSync(join(UI, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
 const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
 const CHROMIUM = '/usr/bin/chromium';
 const WINDOW = { width: 1180, height: 780 };
@@ -191,6 +194,36 @@ const fake = (page, fn, arg) => page.evaluate(fn, arg);
 const navTo = (page, label) =>
   page.getByRole('navigation').getByRole('button', { name: new RegExp(`^${label}`) }).first().click();
 
+// The axe-core rules on the page as it stands, in the light and the dark
+// appearance (the root element's theme, as the appearance sets it), then the
+// page's own appearance again. Critical and serious findings are problems.
+// QUVEL_AXE_NODES: how many elements each finding names (4 unless set).
+async function checkAccessibility(page, name) {
+  // Evaluated through the browser's tools, which the page's policy does not govern.
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(`${AXE}\n;window.axe = axe;`);
+  const found = await page.evaluate(async (shown) => {
+    const root = document.documentElement;
+    const own = root.getAttribute('data-theme');
+    const out = [];
+    try {
+      for (const theme of ['light', 'dark']) {
+        root.setAttribute('data-theme', theme);
+        const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
+        for (const v of violations) {
+          if (v.impact !== 'critical' && v.impact !== 'serious') continue;
+          const nodes = v.nodes.slice(0, shown).map((n) => `${n.target.join(' ')}${n.any[0]?.message ? ` (${n.any[0].message})` : ''}`);
+          out.push(`${theme}: ${v.id} [${v.impact}] on ${v.nodes.length} element(s): ${nodes.join('; ')}`);
+        }
+      }
+    } finally {
+      if (own === null) root.removeAttribute('data-theme');
+      else root.setAttribute('data-theme', own);
+    }
+    return out;
+  }, Number(process.env.QUVEL_AXE_NODES) || 4);
+  for (const f of found) problems.push(`accessibility of ${name}, ${f}`);
+}
+
 // The whole screen, however far its pane scrolls: the window grows to fit.
 async function shot(page, name) {
   await page.waitForTimeout(450); // entrance animations
@@ -204,6 +237,7 @@ async function shot(page, name) {
   await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
   if (height > size.height) await page.setViewportSize(size);
   saved.push(file);
+  await checkAccessibility(page, name);
 }
 
 // One screen in the light appearance, then back to the dark one.
@@ -567,6 +601,7 @@ async function panelView(context, url, fakeSource) {
     const file = join(SHOTS, `${name}.png`);
     await page.screenshot({ path: file, animations: 'disabled' });
     saved.push(file);
+    await checkAccessibility(page, name);
   };
   await shotAs('32-panel');
   await press(page, 'Quick Clean');

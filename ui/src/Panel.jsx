@@ -48,7 +48,7 @@ function Letter({ name }) {
       style={{
         width: 24,
         height: 24,
-        background: 'var(--accent)',
+        background: 'var(--accent-fill)',
         color: '#fff',
         fontSize: 12,
         fontWeight: 700,
@@ -92,13 +92,13 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
 }
 
 export default function Panel() {
-  const { stats, disk, progress, message, closable, quickClean, freeMemory, quit } = usePanel();
+  const { stats, disk, progress, running, message, closable, quickClean, freeMemory, quit } = usePanel();
   const ignore = () => {};
   const level = pressureLevel(stats?.pressure);
   const apps = Array.isArray(stats?.top_apps) ? stats.top_apps : [];
 
   return (
-    <div
+    <main
       style={{
         height: '100%',
         display: 'flex',
@@ -113,7 +113,7 @@ export default function Panel() {
       <header style={{ ...section, display: 'flex', alignItems: 'center', gap: 10 }}>
         <BrandMark size={30} />
         <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ fontSize: 14, fontWeight: 700 }}>Quvel</div>
+          <h1 style={{ fontSize: 14, fontWeight: 700 }}>Quvel</h1>
           <div style={{ fontSize: 11.5, color: 'var(--text-3)' }}>Free space and memory</div>
         </div>
         <button type="button" title="Open Quvel" onClick={() => api.showMain().catch(ignore)} style={outlined}>
@@ -145,7 +145,8 @@ export default function Panel() {
             <button
               type="button"
               onClick={quickClean}
-              style={{ width: '100%', padding: '10px 0', borderRadius: 10, fontSize: 14, fontWeight: 600, ...filled(true) }}
+              disabled={running}
+              style={{ width: '100%', padding: '10px 0', borderRadius: 10, fontSize: 14, fontWeight: 600, ...filled(!running) }}
             >
               Quick Clean
             </button>
@@ -176,8 +177,15 @@ export default function Panel() {
         <span style={{ fontWeight: 700, color: level.text }}>{level.label}</span>
       </section>
 
-      <section style={{ ...section, flex: 1, minHeight: 0, overflowY: 'auto', paddingTop: 12 }}>
-        <SectionLabel style={{ marginBottom: 4 }}>Using the most memory</SectionLabel>
+      {/* Scrolls when the list is long: reachable by keyboard like every scrolling region. */}
+      <section
+        tabIndex={0}
+        aria-labelledby="panel-apps-heading"
+        style={{ ...section, flex: 1, minHeight: 0, overflowY: 'auto', paddingTop: 12 }}
+      >
+        <SectionLabel as="h2" id="panel-apps-heading" style={{ marginBottom: 4 }}>
+          Using the most memory
+        </SectionLabel>
         <PanelAppList apps={apps} onQuit={quit} answered={stats !== null} />
       </section>
 
@@ -206,6 +214,6 @@ export default function Panel() {
           Open Activity Monitor
         </button>
       </footer>
-    </div>
+    </main>
   );
 }

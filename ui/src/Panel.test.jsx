@@ -134,6 +134,31 @@ describe('the menu-bar panel', () => {
     expect(message()).toBe('Done: 0 B freed · 0 B to Trash');
   });
 
+  it('starts one quick clean per click: further presses while it runs start nothing, and its own figure shows', async () => {
+    await mountPanel();
+    await press('Quick Clean');
+    await press('Quick Clean');
+    expect(fake().count('quick_clean')).toBe(1);
+    expect(screen.getByRole('button', { name: 'Quick Clean' }).disabled).toBe(true);
+    await emit('clean://done', done(35_000_000, 0));
+    expect(message()).toBe('Done: 35 MB freed · 0 B to Trash');
+    expect(screen.getByRole('button', { name: 'Quick Clean' }).disabled).toBe(false);
+    await press('Quick Clean');
+    expect(fake().count('quick_clean')).toBe(2);
+  });
+
+  it('follows the appearance the main window stores, when it changes and when the panel opens', async () => {
+    await mountPanel();
+    const theme = () => document.documentElement.getAttribute('data-theme');
+    window.localStorage.setItem('quvel.theme2', 'light');
+    await act(async () => window.dispatchEvent(new StorageEvent('storage', { key: 'quvel.theme2', newValue: 'light' })));
+    expect(theme()).toBe('light');
+    window.localStorage.setItem('quvel.theme2', 'dark');
+    await emit('panel://opened', null);
+    expect(theme()).toBe('dark');
+    window.localStorage.clear();
+  });
+
   it("shows only its own quick clean: the main window's clean changes neither its view nor its line, only the figures", async () => {
     await mountPanel();
     const asked = fake().count('mem_stats');
@@ -282,6 +307,6 @@ describe('the menu-bar panel', () => {
     const slack = screen.getAllByTestId('panel-app')[1];
     const box = within(slack).getByTestId('app-icon-fallback');
     expect(box.textContent).toBe('S');
-    expect(box.firstChild.style.background).toBe('var(--accent)');
+    expect(box.firstChild.style.background).toBe('var(--accent-fill)');
   });
 });

@@ -1,10 +1,29 @@
 // Shared inline style records; screens spread them into their own.
 
+// Text in a tier's colour: the mark colours are too light on light grounds
+// (and the fills too dark for white), so text takes each one's text shade.
+const INKS = {
+  'var(--green)': 'var(--green-text)',
+  'var(--amber)': 'var(--amber-text)',
+  'var(--red)': 'var(--red-text)',
+  'var(--accent)': 'var(--accent-text)',
+};
+export const inkOf = (color) => INKS[color] ?? color;
+
+// The fill that carries white text in a mark colour's hue.
+const FILLS = {
+  'var(--green)': 'var(--green-fill)',
+  'var(--amber)': 'var(--amber-fill)',
+  'var(--red)': 'var(--red-fill)',
+  'var(--accent)': 'var(--accent-fill)',
+};
+export const fillOf = (color) => FILLS[color] ?? color;
+
 export const primaryButton = {
   padding: '13px 30px',
   borderRadius: 11,
   border: 'none',
-  background: 'var(--accent)',
+  background: 'var(--accent-fill)',
   color: '#fff',
   fontSize: 15,
   fontWeight: 600,
@@ -26,7 +45,7 @@ export const secondaryButton = {
 export const linkButton = {
   background: 'none',
   border: 'none',
-  color: 'var(--accent)',
+  color: 'var(--accent-text)',
   fontSize: 13,
   fontWeight: 500,
   cursor: 'pointer',
@@ -56,10 +75,11 @@ export const monoFont = {
   fontFamily: "'SF Mono', ui-monospace, Menlo, monospace",
 };
 
-// The colours of a filled button, greyed out while it can do nothing.
+// The colours of a filled button, greyed out while it can do nothing. Its
+// white text sits on the shade of `color` that carries it.
 export const filled = (on, color = 'var(--accent)') => ({
   border: 'none',
-  background: on ? color : 'var(--track)',
+  background: on ? fillOf(color) : 'var(--track)',
   color: on ? '#fff' : 'var(--text-3)',
   cursor: on ? 'pointer' : 'default',
 });
@@ -87,7 +107,7 @@ export const choiceButton = (on) => ({
   ...smallButton,
   padding: '6px 12px',
   border: on ? '1px solid var(--accent)' : '1px solid var(--sep)',
-  background: on ? 'var(--accent)' : 'var(--bg-card)',
+  background: on ? 'var(--accent-fill)' : 'var(--bg-card)',
   color: on ? '#fff' : 'var(--text-1)',
 });
 
@@ -153,3 +173,4 @@ export const popover = {
   borderRadius: 12,
   boxShadow: '0 12px 32px -8px rgba(0, 0, 0, 0.35)',
 };
+

@@ -4,6 +4,7 @@
 // its actions.
 import { useEffect, useRef, useState } from 'react';
 import { api, failureText, subscribeAll } from './api.js';
+import { applyAppearance } from './appearance.js';
 import { singleFlight } from './components/singleFlight.js';
 import { useLater } from './components/useMounted.js';
 import { formatBytes } from './format.js';
@@ -98,6 +99,14 @@ export function usePanel() {
   const [message, setMessage] = useState('');
   const [closable] = useState(closeButtonShown);
   const purging = useRef(false);
+  // One quick clean per click: from the press until its end, further presses do nothing, so
+  // the line under the button is always the figure of the clean the user started.
+  const cleaning = useRef(false);
+  const [running, setRunning] = useState(false);
+  const cleaningDone = () => {
+    cleaning.current = false;
+    setRunning(false);
+  };
   const refreshRef = useRef(refresh);
   refreshRef.current = refresh;
   // The records of the panel's own running cleans, by job, for how their items went.
@@ -111,6 +120,7 @@ export function usePanel() {
       const freed = Number(summary?.freed_bytes) || 0;
       const permanent = Math.min(freed, recordTotals(records.current.get(String(summary?.job)) ?? []).permanent);
       records.current.delete(String(summary?.job));
+      cleaningDone();
       setProgress(null);
       setMessage(describeRemoval({ rebuilds: freed - permanent, permanent, trashed: summary?.trashed_bytes }).panel);
     },
@@ -121,8 +131,15 @@ export function usePanel() {
   useEffect(() => {
     refreshRef.current(false);
     const timer = setInterval(() => refreshRef.current(false), REFRESH_MS);
+    // The appearance the main window chose: it stores it where this page reads it, and the
+    // page hears of the change (and looks again each time the panel opens).
+    const onStorage = () => applyAppearance();
+    window.addEventListener('storage', onStorage);
     const unsubscribe = subscribeAll([
-      api.onPanelOpened(() => refreshRef.current()),
+      api.onPanelOpened(() => {
+        applyAppearance();
+        refreshRef.current();
+      }),
       // Only the panel's own quick cleans show here; any clean's end changes the figures.
       api.onCleanProgress((p) => ownRef.current.progress(p)),
       api.onCleanDone((summary) => {
@@ -132,13 +149,18 @@ export function usePanel() {
     ]);
     return () => {
       clearInterval(timer);
+      window.removeEventListener('storage', onStorage);
       unsubscribe();
     };
   }, []);
 
   const quickClean = () => {
+    if (cleaning.current) return;
+    cleaning.current = true;
+    setRunning(true);
     setMessage('');
     own.start(() => api.quickClean()).catch((reason) => {
+      cleaningDone();
       if (alive.current) setMessage(failureText(reason));
     });
   };
@@ -171,5 +193,5 @@ export function usePanel() {
       () => {},
     );
 
-  return { stats, disk, progress, message, closable, quickClean, freeMemory, quit };
+  return { stats, disk, progress, running, message, closable, quickClean, freeMemory, quit };
 }

@@ -24,7 +24,7 @@ export default function AutoEmptyPicker({ value, onChange }) {
               fontSize: 13,
               fontWeight: 600,
               cursor: 'pointer',
-              background: on ? 'var(--accent)' : 'transparent',
+              background: on ? 'var(--accent-fill)' : 'transparent',
               color: on ? '#fff' : 'var(--text-1)',
               border: on ? '1px solid var(--accent)' : '1px solid var(--sep-strong)',
             }}

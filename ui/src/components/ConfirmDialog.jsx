@@ -138,7 +138,7 @@ export default function ConfirmDialog({ title, body, confirmLabel, danger, icon,
           <button
             ref={confirmRef}
             type="button"
-            style={{ ...button, border: 'none', background: tint, color: '#fff' }}
+            style={{ ...button, border: 'none', background: danger ? 'var(--red-fill)' : 'var(--accent-fill)', color: '#fff' }}
             onClick={onConfirm}
           >
             {confirmLabel}

@@ -15,7 +15,7 @@ export default function HealthStep({ marker, done, title, detail, action }) {
           justifyContent: 'center',
           fontSize: 11.5,
           fontWeight: 700,
-          background: done ? 'var(--green)' : 'var(--track)',
+          background: done ? 'var(--green-fill)' : 'var(--track)',
           color: done ? '#fff' : 'var(--text-2)',
         }}
       >

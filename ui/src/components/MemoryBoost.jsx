@@ -98,7 +98,7 @@ export default function MemoryBoost({ health, onChanged }) {
         <div style={{ flex: 1, minWidth: 0 }}>
           <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
             <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
-            <span data-testid="pressure-pill" style={{ ...badge, color: level.dot }}>
+            <span data-testid="pressure-pill" style={{ ...badge, color: level.text }}>
               {level.label}
             </span>
           </div>

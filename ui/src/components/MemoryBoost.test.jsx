@@ -38,7 +38,7 @@ describe('HealthStep', () => {
     expect(screen.getByRole('button', { name: 'Go' })).toBeTruthy();
     rerender(<HealthStep marker="2" done title="T" detail="D" />);
     expect(circle().textContent).toBe('✓');
-    expect(circle().style.background).toBe('var(--green)');
+    expect(circle().style.background).toBe('var(--green-fill)');
   });
 });
 
@@ -62,7 +62,7 @@ describe('MemoryBoost', () => {
     };
     render(<MemoryBoost health={health({ pressure: 'elevated', mem_leader: leader })} onChanged={onChanged} />);
     expect(screen.getByText('10.7 GB of RAM in use · 3.1 GB inactive')).toBeTruthy();
-    expect(screen.getByTestId('pressure-pill').style.color).toBe('var(--amber)');
+    expect(screen.getByTestId('pressure-pill').style.color).toBe('var(--amber-text)');
     expect(steps()[0].textContent).toContain('macOS is holding 2.4 GB of file data so re-opening is instant.');
 
     fireEvent.click(screen.getByRole('button', { name: 'Free cached files' }));

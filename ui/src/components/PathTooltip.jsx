@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { api } from '../api.js';
-import { popover } from '../styles.js';
+import { inkOf, popover } from '../styles.js';
 import { useLatestCall } from './useLatestCall.js';
 
 export const SAFETY_BADGES = Object.freeze({
@@ -72,7 +72,7 @@ function Tip({ explanation, position }) {
           display: 'flex',
           alignItems: 'center',
           gap: 6,
-          color: badge.color,
+          color: inkOf(badge.color),
           fontSize: 10.5,
           fontWeight: 700,
           letterSpacing: '0.05em',

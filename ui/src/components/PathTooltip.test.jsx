@@ -34,10 +34,10 @@ describe('where the tooltip goes', () => {
 
 describe('the path tooltip', () => {
   it.each([
-    ['safe', 'Safe to remove', 'var(--green)'],
-    ['locked', 'Protected, never removed', 'var(--red)'],
-    ['caution', 'Your own file, review first', 'var(--amber)'],
-    ['something else', 'Your own file, review first', 'var(--amber)'],
+    ['safe', 'Safe to remove', 'var(--green-text)'],
+    ['locked', 'Protected, never removed', 'var(--red-text)'],
+    ['caution', 'Your own file, review first', 'var(--amber-text)'],
+    ['something else', 'Your own file, review first', 'var(--amber-text)'],
   ])('a %s explanation has the badge "%s"', async (safety, label, color) => {
     fake().answer('explain_path', { what: 'What it is.', if_removed: 'What removing does.', safety });
     const hover = show('/Users/ann/x');
@@ -45,6 +45,7 @@ describe('the path tooltip', () => {
     const tip = screen.getByRole('tooltip');
     expect(tip.parentElement).toBe(document.body);
     expect(tip.textContent).toBe(`${label}What it is.What removing does.`);
+    // The label is text: the tier colour's text shade (the dot keeps the tier colour).
     expect(tip.firstChild.style.color).toBe(color);
   });
 

@@ -34,7 +34,7 @@ function UpdateLine({ state, info }) {
 function UpdateState({ info, state, install }) {
   const newer = info?.newer === true;
   const [text, color, background] = newer
-    ? [`Quvel ${String(info.latest ?? '')} is out`, 'var(--accent)', 'var(--accent-soft)']
+    ? [`Quvel ${String(info.latest ?? '')} is out`, 'var(--accent-text)', 'var(--accent-soft)']
     : [info ? 'Up to date' : 'Universal build', 'var(--green-text)', 'var(--green-soft)'];
   return (
     <div style={{ marginInlineStart: 'auto', display: 'flex', flexDirection: 'column', alignItems: 'flex-end', gap: 6 }}>

@@ -15,8 +15,8 @@ const ACTIVITY_LINES = 9;
 
 const VERBS = {
   skipped: { mark: '⚠', label: 'skipped', color: 'var(--amber-text)' },
-  trashed: { mark: '→', label: 'to Trash', color: 'var(--accent)' },
-  freed: { mark: '✓', label: 'freed', color: 'var(--green)' },
+  trashed: { mark: '→', label: 'to Trash', color: 'var(--accent-text)' },
+  freed: { mark: '✓', label: 'freed', color: 'var(--green-text)' },
 };
 
 // The figures of the progress view. The big figure counts bytes, so the
@@ -70,6 +70,7 @@ function Progress({ events, sent, waiting }) {
       </div>
       <div
         role="progressbar"
+        aria-label="Cleaning"
         aria-valuemin={0}
         aria-valuemax={100}
         aria-valuenow={percent}
@@ -111,7 +112,7 @@ function Progress({ events, sent, waiting }) {
         ))}
         {/* The prompt names the item being worked on: one large folder can take a while. */}
         <div style={{ display: 'flex', alignItems: 'center', gap: 8, lineHeight: '20px' }} data-testid="clean-current">
-          <span style={{ color: 'var(--green)' }}>$</span>
+          <span style={{ color: 'var(--green-text)' }}>$</span>
           {current && !waiting ? (
             <span style={{ ...ellipsis, color: 'var(--text-2)' }}>{shownPath(tildePath(String(current.path ?? '')))}</span>
           ) : null}

@@ -77,8 +77,12 @@ const docRow = (f) => ({ path: f.path, name: f.name, size: sizeOf(f), when: f.la
 // The rows of a tab, or null while its list has not arrived.
 export function tabRows(tab, dupes, downloads, apps) {
   switch (tab) {
-    case 'large':
-      return dupes ? list(dupes.large).map((f) => dupRow(f)) : null;
+    case 'large': {
+      if (!dupes) return null;
+      // A large file has a copy to be kept or not only when it is one of a group of duplicates.
+      const copies = new Map(list(dupes.groups).flatMap((g) => list(g?.files).map((f) => [f.path, dupRow(f, g?.shared === true)])));
+      return list(dupes.large).map((f) => ({ ...dupRow(f), note: copies.get(f.path)?.note ?? '' }));
+    }
     case 'dupes':
       return dupes ? list(dupes.groups).flatMap((g) => list(g?.files).map((f) => dupRow(f, g?.shared === true))) : null;
     case 'downloads':
@@ -161,7 +165,7 @@ function TabBar({ tab, onChoose }) {
               padding: '8px 12px',
               borderRadius: 10,
               border: 'none',
-              background: on ? 'var(--accent)' : 'transparent',
+              background: on ? 'var(--accent-fill)' : 'transparent',
               color: on ? '#fff' : 'var(--text-2)',
               fontSize: 13,
               fontWeight: 600,

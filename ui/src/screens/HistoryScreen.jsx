@@ -21,7 +21,7 @@ function CleanupCard({ cleanup }) {
     <div style={{ ...card, padding: '16px 18px' }} data-testid="cleanup">
       <div style={{ display: 'flex', alignItems: 'baseline', gap: 12 }}>
         <span style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{formatDateTime(cleanup.when)}</span>
-        <span style={{ color: 'var(--green)', fontWeight: 700, fontSize: 15 }}>{headline}</span>
+        <span style={{ color: 'var(--green-text)', fontWeight: 700, fontSize: 15 }}>{headline}</span>
       </div>
       <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6 }}>{detail}</div>
       <div style={{ display: 'flex', alignItems: 'center', gap: 7, marginTop: 8, fontSize: 12, color: 'var(--text-3)' }}>
@@ -58,8 +58,11 @@ export default function HistoryScreen() {
         {entries.length > 0 ? (
           <>
             <h2 style={{ fontSize: 15, fontWeight: 600, marginTop: 30, marginBottom: 10 }}>Audit log</h2>
+            {/* Scrolls sideways: the arrow keys reach the ends of long lines. */}
             <pre
               data-testid="audit-log"
+              tabIndex={0}
+              aria-label="Audit log"
               style={{
                 ...monoFont,
                 fontSize: 11.5,

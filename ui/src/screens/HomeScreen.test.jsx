@@ -183,14 +183,14 @@ describe('the health rows', () => {
     await mountApp();
     await click('Cancel');
     const cases = [
-      [{ cpu_pct: 30 }, 'cpu', 'Light', 'var(--green)', 'Nothing is working the fans hard.'],
-      [{ cpu_pct: 70 }, 'cpu', 'Moderate', 'var(--green)', 'Nothing is working the fans hard.'],
-      [{ cpu_pct: 71 }, 'cpu', 'Busy', 'var(--amber)', 'Something is working the processor hard.'],
-      [{ mem_used_pct: 80 }, 'mem', '80%', 'var(--green)', null],
-      [{ mem_used_pct: 80.6 }, 'mem', '81%', 'var(--amber)', null],
-      [{ pressure: 'elevated' }, 'pressure', 'Elevated', 'var(--amber)', 'Working harder than usual, but coping.'],
-      [{ pressure: 'high' }, 'pressure', 'High', 'var(--red)', 'Under strain. Quitting a heavy app helps most.'],
-      [{ pressure: 'odd' }, 'pressure', 'Normal', 'var(--green)', 'Plenty of headroom right now.'],
+      [{ cpu_pct: 30 }, 'cpu', 'Light', 'var(--green-text)', 'Nothing is working the fans hard.'],
+      [{ cpu_pct: 70 }, 'cpu', 'Moderate', 'var(--green-text)', 'Nothing is working the fans hard.'],
+      [{ cpu_pct: 71 }, 'cpu', 'Busy', 'var(--amber-text)', 'Something is working the processor hard.'],
+      [{ mem_used_pct: 80 }, 'mem', '80%', 'var(--green-text)', null],
+      [{ mem_used_pct: 80.6 }, 'mem', '81%', 'var(--amber-text)', null],
+      [{ pressure: 'elevated' }, 'pressure', 'Elevated', 'var(--amber-text)', 'Working harder than usual, but coping.'],
+      [{ pressure: 'high' }, 'pressure', 'High', 'var(--red-text)', 'Under strain. Quitting a heavy app helps most.'],
+      [{ pressure: 'odd' }, 'pressure', 'Normal', 'var(--green-text)', 'Plenty of headroom right now.'],
     ];
     for (const [h, key, text, color, sentence] of cases) {
       current = { ...systemHealth(), ...h };
@@ -200,13 +200,13 @@ describe('the health rows', () => {
     }
   });
 
-  it('before the first answer: normal, 0 %, "Idle", and the disk row from the store', async () => {
+  it('before the first answer: dashes, never a reading of 0, "Idle", and the disk row from the store', async () => {
     installFakeBridge({ hold: ['system_health'], rejects: { disk_stats: 'no' } });
     await mountApp();
     await click('Cancel');
-    expect(['pressure', 'cpu', 'mem', 'net', 'disk'].map((k) => value(k).textContent)).toEqual(['Normal', 'Light', '0%', 'Idle', '0 B']);
+    expect(['pressure', 'cpu', 'mem', 'net', 'disk'].map((k) => value(k).textContent)).toEqual(['—', '—', '—', 'Idle', '0 B']);
     // No disk figures yet: a free share of 0 is low.
-    expect(value('disk').style.color).toBe('var(--amber)');
+    expect(value('disk').style.color).toBe('var(--amber-text)');
     expect(note('disk')).toBe('Getting tight. Worth freeing some space.');
   });
 
@@ -226,7 +226,7 @@ describe('the health rows', () => {
     total = 12_000_003;
     await tick(3000);
     expect(note('net')).toBe('Something is transferring a lot right now.');
-    expect(value('net').style.color).toBe('var(--green)');
+    expect(value('net').style.color).toBe('var(--green-text)');
   });
 
   it('the disk row warns below 10 % free', () => {

@@ -53,7 +53,7 @@ export function MetricCard({ label, dot, badge, value, unit, graph, foot }) {
           {label}
         </span>
         {badge ? (
-          <span data-testid="metric-badge" style={{ ...badgeLook, marginInlineStart: 'auto', color: 'var(--text-3)', whiteSpace: 'nowrap' }}>
+          <span data-testid="metric-badge" style={{ ...badgeLook, marginInlineStart: 'auto', color: 'var(--text-2)', whiteSpace: 'nowrap' }}>
             {badge}
           </span>
         ) : null}

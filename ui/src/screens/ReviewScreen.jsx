@@ -51,10 +51,17 @@ export function moreLine(rest, selected) {
   return `+ ${rest.length} more, ${which} · ${formatBytes(totalSize(rest))}`;
 }
 
-function groupNote(category) {
+// What the group does with its items: installers are the user's own
+// downloads (they go to the Trash, nothing rebuilds them), and a group that
+// holds rows of another tier does not select all of them.
+export function groupNote(category, items = []) {
   if (category.id === 'trash') return 'Emptying always asks first.';
   if (category.tier === 'amber') return 'Safe, but worth a glance before removing.';
-  return 'Rebuild automatically. Auto-selected.';
+  const mixed = items.some((i) => i.tier !== 'green');
+  if (category.id === 'installers') {
+    return mixed ? 'Green ones selected, to the Trash. The rest are your call.' : 'Your downloads. Selected, and they go to the Trash.';
+  }
+  return mixed ? 'Green ones rebuild and are selected. The rest are your call.' : 'Rebuild automatically. Auto-selected.';
 }
 
 const rowStyle = (first) => ({
@@ -152,7 +159,7 @@ function Group({ group, store, focused, focusRef, expanded, onExpand }) {
         color={amber ? 'var(--amber)' : 'var(--green)'}
         halo={amber ? 'var(--amber-soft)' : 'var(--green-soft)'}
         title={category.name}
-        note={groupNote(category)}
+        note={groupNote(category, items)}
       />
       {shown.map((item, i) => (
         <ItemRow

@@ -9,6 +9,14 @@ import { plural, rowLabels, totalSize } from './common.js';
 import { EmptyState, PreviewPane, ShotCard, Toolbar } from './screenshotsParts.jsx';
 import { useScreenshots } from './useScreenshots.js';
 
+// Where the listed screenshots are: the folder they share, both of two, or how many.
+export function whereShotsAre(shots) {
+  const folders = [...new Set(shots.map((s) => s.folder).filter((f) => typeof f === 'string' && f !== ''))];
+  if (folders.length === 1) return `in your ${folders[0]}`;
+  if (folders.length === 2) return `in your ${folders[0]} and ${folders[1]}`;
+  return folders.length === 0 ? 'found' : `in ${folders.length} folders`;
+}
+
 export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const shots = useScreenshots(store);
   const { list, ticks, state, position, shown } = shots;
@@ -55,7 +63,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
               </span>
             </h1>
             <p style={screenSubtitle}>
-              {`${n} screenshot${plural(n)} in your ${list[0].folder}. Click one to preview, then clear the ones you no longer need. The Trash keeps them until you empty it; deleting permanently does not.`}
+              {`${n} screenshot${plural(n)} ${whereShotsAre(list)}. Click one to preview, then clear the ones you no longer need. The Trash keeps them until you empty it; deleting permanently does not.`}
             </p>
           </div>
         </div>

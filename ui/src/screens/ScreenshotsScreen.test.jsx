@@ -231,7 +231,8 @@ describe('the Screenshots screen', () => {
     });
     await mountApp();
     await open('Screenshots');
-    expect(screen.getByText(/^3 screenshots in your Desktop\. Click one to preview/)).toBeTruthy();
+    // Named by every folder they are in, not by the newest one's alone.
+    expect(screen.getByText(/^3 screenshots in your Desktop and Downloads\. Click one to preview/)).toBeTruthy();
     expect(screen.getByTestId('shots-total').textContent).toBe('· 4 MB');
     const [a, b, c] = cards();
     expect(within(b).getByText('Downloads')).toBeTruthy();

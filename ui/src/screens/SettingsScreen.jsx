@@ -126,13 +126,19 @@ function Protections({ entries, whitelist, refusal, onSwitch, onRemoveFolder, on
         <button type="button" onClick={onAddFolder} style={{ ...linkButton, padding: 0, fontWeight: 600 }}>
           + Add a folder to protect
         </button>
-        {refusal ? (
-          <p role="alert" data-testid="settings-refusal" style={{ fontSize: 13, fontWeight: 600, color: 'var(--amber-text)', marginTop: 10 }}>
-            {refusal}
-          </p>
-        ) : null}
+        <Refusal refusal={refusal} where="protections" />
       </div>
     </div>
+  );
+}
+
+// Why the last change of this section was not stored, while it is the last.
+function Refusal({ refusal, where }) {
+  if (!refusal || refusal.where !== where) return null;
+  return (
+    <p role="alert" data-testid="settings-refusal" style={{ fontSize: 13, fontWeight: 600, color: 'var(--amber-text)', margin: '10px 0' }}>
+      {refusal.text}
+    </p>
   );
 }
 
@@ -243,12 +249,14 @@ export default function SettingsScreen() {
               Off by default. When on, cleaned space becomes permanent automatically, and it cannot be undone afterward.
             </div>
             <AutoEmptyPicker value={days} onChange={(n) => settings.save({ auto_empty_days: n })} />
+            <Refusal refusal={settings.refusal} where="trash" />
           </div>
         </Section>
 
         <Section label="Cleaning method">
           <div style={{ paddingBottom: 14 }}>
             <CleanMethodPicker value={copy.clean_method} onChange={(m) => settings.save({ clean_method: m })} />
+            <Refusal refusal={settings.refusal} where="method" />
           </div>
         </Section>
 
@@ -264,6 +272,7 @@ export default function SettingsScreen() {
               />
             }
           />
+          <Refusal refusal={settings.refusal} where="updates" />
           <SettingRow
             title="Updates & upgrades"
             action={

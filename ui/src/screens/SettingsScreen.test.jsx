@@ -93,6 +93,24 @@ describe('the settings screen', () => {
     expect(fake().lastArgs('set_settings').settings.unprotected).toEqual(['Pictures']);
   });
 
+  it.each([
+    ['switching off the update check', 'set_settings', async () => press(toggle('Check for updates automatically')), 'Updates & display'],
+    ['switching off a protection', 'set_protection', async () => press(toggle('Documents')), 'Protected items · never scanned'],
+  ])('shows a save that could not be written (%s) and takes back what is stored', async (_, cmd, change, where) => {
+    const sentence =
+      "Quvel couldn't save your settings in /Users/ann/Library/Application Support/com.quvel.app: Permission denied (os error 13). What was saved before still holds.";
+    installFakeBridge({ rejects: { [cmd]: sentence } });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    await openSettings();
+    await change();
+    expect(within(section(where)).getByRole('alert').textContent).toBe(sentence);
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+    // The switch shows the stored state again, and nothing else claims the change held.
+    expect(switched(cmd === 'set_settings' ? 'Check for updates automatically' : 'Documents')).toBe('true');
+    expect(fake().settings.updates_auto).toBe(true);
+    expect(fake().settings.unprotected).toEqual([]);
+  });
+
   it('shows a refused folder\'s sentence, drops the folder and leaves it out of the next save', async () => {
     const sentence = "Quvel can't protect /Users/ann/caf%E9: its name isn't UTF-8 text, which the settings file can't hold. Rename the folder, then protect it again.";
     installFakeBridge({ settings: { whitelist: [`${HOME}/Projects`] }, rejects: { set_settings: sentence } });

@@ -207,7 +207,7 @@ export default function SummaryScreen({ store, summary }) {
           />
           <FigureCard
             color="var(--accent)"
-            textColor="var(--accent)"
+            textColor="var(--accent-text)"
             label="Moved to Trash"
             bytes={trashed}
             note={said.trashNote}

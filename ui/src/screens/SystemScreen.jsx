@@ -151,7 +151,7 @@ export default function SystemScreen({ store, onClean }) {
             label="Off limits"
             value={offLimits}
             line="mail, messages, app data. Quvel will not touch these"
-            color="#8e8bef"
+            color="var(--indigo-text)"
             dotColor="#5e5ce6"
           />
         </div>

@@ -46,7 +46,8 @@ describe('the System Data screen', () => {
     expect(note()).toMatch(/^Checked, nothing there APFS snapshots: Quvel looked/);
     const bar = segments();
     expect(bar.map((s) => s.title)).toEqual(rowNames());
-    expect(bar.map((s) => s.style.background)).toEqual(['var(--amber)', 'var(--amber)', 'var(--green)', 'var(--green)', 'rgb(94, 92, 230)']);
+    // Labels sit on each fill's shade that carries white text.
+    expect(bar.map((s) => s.style.background)).toEqual(['var(--amber-fill)', 'var(--amber-fill)', 'var(--green-fill)', 'var(--green-fill)', 'rgb(94, 92, 230)']);
     expect(parseFloat(bar[0].style.flexBasis)).toBeCloseTo((18.2 / 38.4189) * 100, 3);
     expect(bar[0].textContent).toBe('18.2 GBOld iOS backups');
 
@@ -84,6 +85,26 @@ describe('the System Data screen', () => {
     ]);
     expect(screen.getByTestId('could-not-check').textContent).toMatch(/^Couldn't check/);
     expect(rowNames()).not.toContain('APFS snapshots');
+  });
+
+  it('counts a folder inside another kind’s folder once, and draws a row in the tier of what it holds', async () => {
+    // ~/.cache/torch (a developer cache, amber since it holds a model folder) and the model
+    // folder inside it, listed by the AI-model source: 374 MB on disk in all.
+    const torch = scanItem(`${HOME}/.cache/torch`, 'dev_caches', 300_000_000, 'amber', 'Re-downloads packages on demand.');
+    const hub = scanItem(`${HOME}/.cache/torch/hub`, 'ai_models', 226_000_000, 'amber', 'PyTorch hub cache.');
+    const studio = scanItem(`${HOME}/.cache/lm-studio`, 'dev_caches', 74_000_000, 'amber', 'Re-downloads packages on demand.');
+    const studioModels = scanItem(`${HOME}/.cache/lm-studio/models`, 'ai_models', 73_000_000, 'amber', 'LM Studio models.');
+    const only = { dev_caches: [torch, studio], ai_models: [hub, studioModels] };
+    const results = sampleSourceResults(HOME).map((r) => ({ ...r, items: only[r.source] ?? [] }));
+    await systemScreen();
+    await runScan({ results });
+    expect(rowNames()).toEqual(['Unused AI models', 'Dev junk', 'Real data, keep']);
+    expect(sizes()).toEqual(['299 MB', '75 MB', '—']);
+    expect(figures()[0]).toBe('374 MB');
+    // All of Dev junk is amber and unticked: its segment, dot and box are amber.
+    expect(segments().map((s) => s.style.background)).toEqual(['var(--amber-fill)', 'var(--amber-fill)']);
+    const dev = screen.getAllByTestId('system-row')[1];
+    expect(dev.firstChild.style.background).toBe('var(--amber)');
   });
 
   it('a row’s Clean cleans the same three kinds', async () => {

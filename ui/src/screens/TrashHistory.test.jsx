@@ -62,7 +62,7 @@ describe('the Trash screen', () => {
     await press('Empty Trash');
     dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Delete 45 items permanently?');
-    expect(dialog.textContent).toContain('This permanently deletes 1.0 GB from your Trash and cannot be undone.');
+    expect(dialog.textContent).toContain('This permanently deletes file 1.zip, file 2.zip, file 3.zip and 42 more (1.0 GB) from your Trash and cannot be undone.');
     await click('Delete Permanently', dialog);
     const args = fake().lastArgs('start_clean');
     expect(args.trashConfirmed).toBe(true);
@@ -193,6 +193,18 @@ describe('the Trash screen', () => {
     expect(within(card).getByRole('button', { name: '7 days' }).getAttribute('aria-pressed')).toBe('true');
     await click('7 days', card);
     expect(fake().count('set_settings')).toBe(2);
+  });
+
+  it('a delay that could not be stored says why and shows the stored one', async () => {
+    const sentence = "Quvel couldn't save your settings in /x: Read-only file system (os error 30). What was saved before still holds.";
+    installFakeBridge({ settings: { auto_empty_days: 14 }, rejects: { set_settings: sentence } });
+    await mountApp();
+    await open('Trash');
+    const card = screen.getByTestId('auto-empty');
+    await click('7 days', card);
+    expect(within(card).getByRole('alert').textContent).toBe(sentence);
+    expect(within(card).getByRole('button', { name: '14 days' }).getAttribute('aria-pressed')).toBe('true');
+    expect(within(card).getByRole('button', { name: '7 days' }).getAttribute('aria-pressed')).toBe('false');
   });
 
   it('shows hostile names as text', async () => {

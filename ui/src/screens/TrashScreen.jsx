@@ -1,7 +1,7 @@
 // What is in the Trash now, with permanent deletion behind the window
 // shell's confirmation, and the automatic-emptying delay.
 import { useState } from 'react';
-import { api } from '../api.js';
+import { api, failureText } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
@@ -9,10 +9,11 @@ import IconTile from '../components/IconTile.jsx';
 import MoreRow from '../components/MoreRow.jsx';
 import { SelectedCount } from '../components/SelectionFooter.jsx';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
+import { useMounted } from '../components/useMounted.js';
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
 import { card, filled, screenSubtitle, screenTitle, toolButton } from '../styles.js';
-import { dot, ellipsis, ignore, pageFrame, plural, sizeOf, totalSize } from './common.js';
+import { dot, ellipsis, pageFrame, plural, sizeOf, totalSize } from './common.js';
 
 export const TRASH_ROWS = 40;
 
@@ -69,7 +70,7 @@ function SummaryRow({ items, measured, onEmpty }) {
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
             {measured
-              ? `${items.length} item${plural(items.length)}. One folder can hold many gigabytes; sizes listed below`
+              ? `${items.length} item${plural(items.length)}${items.length > 0 ? '. One folder can hold many gigabytes; sizes listed below' : ''}`
               : 'Quvel is measuring every item in the Trash'}
           </div>
         </div>
@@ -211,7 +212,7 @@ function TrashMore({ hidden, selected, onShow }) {
   );
 }
 
-function AutoEmptyCard({ settings, onChange }) {
+function AutoEmptyCard({ settings, refusal, onChange }) {
   return (
     <div style={{ ...card, marginTop: 22, padding: '18px 18px 20px' }} data-testid="auto-empty">
       <div style={{ fontSize: 15, fontWeight: 600 }}>Auto-empty Trash</div>
@@ -220,6 +221,11 @@ function AutoEmptyCard({ settings, onChange }) {
         cannot be undone afterward. Same setting as Settings → Trash &amp; Safety.
       </p>
       <AutoEmptyPicker value={settings.auto_empty_days} onChange={onChange} />
+      {refusal ? (
+        <p role="alert" style={{ fontSize: 13, fontWeight: 600, color: 'var(--amber-text)', marginTop: 10 }}>
+          {refusal}
+        </p>
+      ) : null}
     </div>
   );
 }
@@ -249,6 +255,8 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const asked = useLatestAnswer(() => api.getSettings());
   const history = useLatestAnswer(() => api.readHistory());
   const [chosenDelay, setChosenDelay] = useState(null);
+  const [refusal, setRefusal] = useState(null);
+  const alive = useMounted();
 
   const items = listing.value ?? [];
   const moved = movedNames(history.value ?? []);
@@ -260,7 +268,13 @@ export default function TrashScreen({ store, onDeleteItems }) {
     if (!settings) return;
     const next = { ...settings, auto_empty_days: days };
     setChosenDelay(next);
-    api.setSettings(next).catch(ignore);
+    setRefusal(null);
+    // A delay that could not be stored is not shown as chosen: say why, show what is stored.
+    api.setSettings(next).catch((reason) => {
+      if (!alive.current) return;
+      setRefusal(failureText(reason));
+      api.getSettings().then((stored) => alive.current && setChosenDelay(stored), () => alive.current && setChosenDelay(settings));
+    });
   };
 
   return (
@@ -275,7 +289,7 @@ export default function TrashScreen({ store, onDeleteItems }) {
           </p>
         ) : null}
         {items.length > 0 ? <ItemList items={items} selection={selection} moved={moved} onDeleteItems={onDeleteItems} /> : null}
-        {settings ? <AutoEmptyCard settings={settings} onChange={chooseDelay} /> : null}
+        {settings ? <AutoEmptyCard settings={settings} refusal={refusal} onChange={chooseDelay} /> : null}
       </div>
     </div>
   );

@@ -27,7 +27,9 @@ export function storageSegments(disk, breakdown) {
           { name: 'Documents & data', bytes: bytes(breakdown.documents), color: 'var(--accent)' },
           { name: 'System Data', bytes: bytes(breakdown.system_data), color: 'var(--amber)' },
           { name: 'Caches & logs', bytes: bytes(breakdown.caches_logs), color: '#30b0c7' },
-          { name: 'Free', bytes: bytes(breakdown.free), color: 'var(--green)' },
+          // One free-space figure on the screen: the disk's own, asked after every scan and
+          // clean, once there is one; the breakdown's was measured earlier.
+          { name: 'Free', bytes: total > 0 ? free : bytes(breakdown.free), color: 'var(--green)' },
         ];
   return segments.filter((s) => s.bytes > 0);
 }
@@ -55,18 +57,19 @@ export function healthRows({ health, netRate, disk }) {
     elevated: 'Working harder than usual, but coping.',
   }[level.id] ?? 'Plenty of headroom right now.';
   return [
-    { key: 'pressure', label: 'Memory pressure', value: level.label, note: pressureNote, color: pressureColor },
+    // Until the first answer there is no figure to show: a dash, never a reading of 0.
+    { key: 'pressure', label: 'Memory pressure', value: health ? level.label : '—', note: pressureNote, color: pressureColor },
     {
       key: 'cpu',
       label: 'CPU load',
-      value: cpu > 70 ? 'Busy' : cpu > 30 ? 'Moderate' : 'Light',
+      value: !health ? '—' : cpu > 70 ? 'Busy' : cpu > 30 ? 'Moderate' : 'Light',
       note: cpu > 70 ? 'Something is working the processor hard.' : 'Nothing is working the fans hard.',
       color: cpu > 70 ? 'var(--amber)' : 'var(--green)',
     },
     {
       key: 'mem',
       label: 'Memory used',
-      value: `${Math.round(mem)}%`,
+      value: health ? `${Math.round(mem)}%` : '—',
       note: 'macOS takes inactive memory back by itself whenever an app needs it.',
       color: mem > 80 ? 'var(--amber)' : 'var(--green)',
     },

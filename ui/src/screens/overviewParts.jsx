@@ -6,7 +6,7 @@ import MemoryBoost from '../components/MemoryBoost.jsx';
 import SectionLabel from '../components/SectionLabel.jsx';
 import Sparkline from '../components/Sparkline.jsx';
 import { formatBytes } from '../format.js';
-import { card } from '../styles.js';
+import { card, inkOf } from '../styles.js';
 import { dot, ellipsis } from './common.js';
 import { healthRows, storageSegments, storageWhole } from './overview.js';
 
@@ -99,7 +99,7 @@ function HealthRow({ row, values, first }) {
       <Sparkline values={values} color={row.color} />
       <div
         data-testid="health-value"
-        style={{ minWidth: 78, textAlign: 'end', fontSize: 14, fontWeight: 700, color: row.color, fontVariantNumeric: 'tabular-nums' }}
+        style={{ minWidth: 78, textAlign: 'end', fontSize: 14, fontWeight: 700, color: inkOf(row.color), fontVariantNumeric: 'tabular-nums' }}
       >
         {row.value}
       </div>
@@ -134,7 +134,7 @@ export function HealthColumn({ health, netRate, series, disk, refresh }) {
             fontSize: 13.5,
             fontWeight: 600,
             cursor: 'pointer',
-            background: boostOpen ? 'var(--hover)' : 'var(--accent)',
+            background: boostOpen ? 'var(--hover)' : 'var(--accent-fill)',
             color: boostOpen ? 'var(--text-1)' : '#fff',
           }}
         >

@@ -8,7 +8,7 @@ import { pressKeys } from '../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../format.js';
 import { card, filled, screenSubtitle, screenTitle, secondaryButton, toolButton } from '../styles.js';
 import { shownPath } from '../wirePath.js';
-import { ellipsis, sizeOf, totalSize } from './common.js';
+import { sizeOf, totalSize } from './common.js';
 
 export function formatShotDate(ms) {
   const v = Number(ms);
@@ -106,6 +106,7 @@ export function ShotCard({ shot, thumb, folderName, ticked, active, label, onPre
               display: 'flex',
               alignItems: 'center',
               justifyContent: 'space-between',
+              flexWrap: 'wrap',
               gap: 6,
               marginTop: 3,
               fontSize: 11.5,
@@ -121,7 +122,9 @@ export function ShotCard({ shot, thumb, folderName, ticked, active, label, onPre
                   background: 'var(--amber-soft)',
                   color: 'var(--amber-text)',
                   fontWeight: 600,
-                  ...ellipsis,
+                  // The folder is the chip's whole message: the row wraps before it is cut.
+                  whiteSpace: 'nowrap',
+                  flexShrink: 0,
                 }}
               >
                 {shot.folder}

@@ -322,7 +322,7 @@ export function NavRow({ history, crumbs, status, onBack, onForward, onCrumb }) 
                 <button
                   type="button"
                   onClick={() => onCrumb(c.path)}
-                  style={{ background: 'none', border: 'none', padding: 0, fontSize: 13.5, fontWeight: 600, color: 'var(--accent)', cursor: 'pointer' }}
+                  style={{ background: 'none', border: 'none', padding: 0, fontSize: 13.5, fontWeight: 600, color: 'var(--accent-text)', cursor: 'pointer' }}
                 >
                   {c.label}
                 </button>

@@ -3,12 +3,13 @@
 // each row's Review and Clean.
 import { formatBytes, plainReason } from '../format.js';
 import { card, smallButton } from '../styles.js';
+import { ancestorKeys, pathKey } from '../store/paths.js';
 import { dot, ellipsis, sizeOf, totalSize } from './common.js';
 
 export const SYSTEM_TIER_COLORS = Object.freeze({
-  green: Object.freeze({ dot: 'var(--green)', tint: 'var(--green-soft)', label: 'var(--green-text)' }),
-  amber: Object.freeze({ dot: 'var(--amber)', tint: 'var(--amber-soft)', label: 'var(--amber-text)' }),
-  red: Object.freeze({ dot: '#5e5ce6', tint: 'rgba(94,92,230,0.16)', label: '#8e8bef' }),
+  green: Object.freeze({ dot: 'var(--green)', tint: 'var(--green-soft)', label: 'var(--green-text)', fill: 'var(--green-fill)' }),
+  amber: Object.freeze({ dot: 'var(--amber)', tint: 'var(--amber-soft)', label: 'var(--amber-text)', fill: 'var(--amber-fill)' }),
+  red: Object.freeze({ dot: '#5e5ce6', tint: 'rgba(94,92,230,0.16)', label: 'var(--indigo-text)', fill: '#5e5ce6' }),
 });
 
 // The kinds this screen's clean takes: the green ones its rows count.
@@ -76,16 +77,55 @@ const ROWS = [
   },
 ];
 
+// What each item adds when every byte counts once: an item found twice
+// counts the first time, and a folder that holds items of its own (a model
+// folder inside ~/.cache/torch) counts without them, which count where they
+// are listed. Answers a map from item to its bytes.
+function bytesOnce(items) {
+  const byKey = new Map();
+  for (const item of items) if (!byKey.has(pathKey(item.path))) byKey.set(pathKey(item.path), item);
+  const own = new Map([...byKey.values()].map((item) => [item, sizeOf(item)]));
+  for (const item of own.keys()) {
+    const holder = ancestorKeys(item.path).find((k) => byKey.has(k));
+    if (holder !== undefined) {
+      const outer = byKey.get(holder);
+      own.set(outer, Math.max(0, own.get(outer) - sizeOf(item)));
+    }
+  }
+  return own;
+}
+
+// The tier a row is drawn in: the one that holds most of its bytes (amber on
+// a tie), so a row of amber items is not drawn as safe; the protected row and
+// a row without items keep their own.
+function drawnTier(row, counted) {
+  if (row.tier === 'red' || counted.length === 0) return row.tier;
+  const green = counted.filter(([i]) => i.tier === 'green').reduce((sum, [, b]) => sum + b, 0);
+  const other = counted.reduce((sum, [, b]) => sum + b, 0) - green;
+  if (green === 0 && other === 0) return counted.every(([i]) => i.tier === 'green') ? 'green' : 'amber';
+  return green > other ? 'green' : 'amber';
+}
+
 // The six rows from the store's scan results, whatever the items' tier or
 // selection; `skipped` holds the sentence of each of the row's sources that
-// could not look.
+// could not look. Every byte counts once (`bytesOnce`), so the rows add up to
+// what the folders hold. `tier` is the kind's own (it decides the row's
+// Clean), `shown` the tier its items give it (its colours).
 export function systemDataRows(store) {
   const sources = store?.s?.sources ?? new Map();
   const itemsOf = (name) => sources.get(name)?.items ?? [];
+  const once = bytesOnce(ROWS.flatMap((row) => row.sources.flatMap(itemsOf)));
   return ROWS.map(({ sources: names, counted, ...row }) => {
-    const items = names.flatMap(itemsOf);
+    const items = names.flatMap(itemsOf).filter((i) => once.has(i));
+    const weighed = items.map((i) => [i, once.get(i)]);
     const skipped = names.map((n) => sources.get(n)?.skipped).filter((text) => typeof text === 'string' && text !== '');
-    return { ...row, bytes: items.reduce((sum, i) => sum + sizeOf(i), 0), count: counted ? items.length : 0, skipped };
+    return {
+      ...row,
+      shown: drawnTier(row, weighed),
+      bytes: weighed.reduce((sum, [, b]) => sum + b, 0),
+      count: counted ? items.length : 0,
+      skipped,
+    };
   });
 }
 
@@ -118,7 +158,7 @@ function StackedBar({ rows, total }) {
               flexGrow: 0,
               flexShrink: 1,
               minWidth: 0,
-              background: SYSTEM_TIER_COLORS[r.tier].dot,
+              background: SYSTEM_TIER_COLORS[r.shown ?? r.tier].fill,
               color: '#fff',
               textShadow: '0 1px 2px rgba(0, 0, 0, 0.35)',
               padding: '12px 10px',
@@ -201,7 +241,7 @@ export function SystemDataList({ list, total, onReview, onCleanSafe }) {
       {total > 0 ? <StackedBar rows={list} total={total} /> : null}
       <div style={{ ...card, marginTop: 18, overflow: 'hidden' }}>
         {listed.map((row, i) => {
-          const colors = SYSTEM_TIER_COLORS[row.tier];
+          const colors = SYSTEM_TIER_COLORS[row.shown ?? row.tier];
           return (
             <div
               key={`${i}:${row.name}`}

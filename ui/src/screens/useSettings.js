@@ -57,8 +57,10 @@ function useSettingsCopy() {
     setCopy(latest.current);
     return latest.current;
   };
-  // A refused save changed nothing on disk: say why, and show what is stored,
-  // so the next change is not sent with the refused field again.
+  // A save that was refused or could not be written changed nothing on disk:
+  // say why beside what was changed, and show what is stored, so the screen
+  // never shows a state that does not hold and the next change is not sent
+  // with the failed field again.
   const [refusal, setRefusal] = useState(null);
   const alive = useMounted();
   const save = (fields) => {
@@ -67,7 +69,7 @@ function useSettingsCopy() {
     setRefusal(null);
     api.setSettings(next).catch((reason) => {
       if (!alive.current) return;
-      setRefusal(failureText(reason));
+      setRefusal({ text: failureText(reason), where: sectionOf(fields) });
       api.getSettings().then((stored) => {
         if (!alive.current) return;
         latest.current = settingsRecord(stored);
@@ -75,11 +77,15 @@ function useSettingsCopy() {
       }, ignore);
     });
   };
-  return { copy, latest, entries, setEntries, keep, save, refusal };
+  return { copy, latest, entries, setEntries, keep, save, refusal, setRefusal };
 }
 
+// The section of the screen that shows a field's failed save.
+const SECTIONS = { whitelist: 'protections', auto_empty_days: 'trash', clean_method: 'method', updates_auto: 'updates' };
+const sectionOf = (fields) => SECTIONS[Object.keys(fields)[0]] ?? 'protections';
+
 export function useSettings() {
-  const { copy, latest, entries, setEntries, keep, save, refusal } = useSettingsCopy();
+  const { copy, latest, entries, setEntries, keep, save, refusal, setRefusal } = useSettingsCopy();
   const device = useLatestAnswer(() => api.deviceInfo());
   const access = useLatestAnswer(() => api.hasFullDiskAccess());
   const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
@@ -101,9 +107,11 @@ export function useSettings() {
     setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on } : e)));
     const rest = before.filter((k) => k !== entry.key);
     keep({ unprotected: on ? rest : [...rest, entry.key] });
-    api.setProtection(entry.key, on).catch(() =>
-      // Show what is stored, and keep only that for the next save.
-      api.builtinProtected().then(
+    setRefusal(null);
+    api.setProtection(entry.key, on).catch((reason) => {
+      // Say why, show what is stored, and keep only that for the next save.
+      if (alive.current) setRefusal({ text: failureText(reason), where: 'protections' });
+      return api.builtinProtected().then(
         (stored) => {
           if (!alive.current) return;
           setEntries(stored);
@@ -114,8 +122,8 @@ export function useSettings() {
           setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on: entry.on } : e)));
           keep({ unprotected: before });
         },
-      ),
-    );
+      );
+    });
   };
 
   const addFolder = async () => {

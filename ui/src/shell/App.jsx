@@ -64,8 +64,9 @@ export default function App() {
       {onboarding ? null : <UpdateBanner enabled={updatesAuto} />}
       <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
         {onboarding ? null : <Sidebar store={store} />}
-        {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled. */}
-        <main key={s.screen} style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}>
+        {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled.
+            It takes the focus, so the page and arrow keys scroll any screen. */}
+        <main key={s.screen} tabIndex={0} style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}>
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
             <Screen {...screenProps(entry, store, ask, onClean)} />
           </ErrorBoundary>

@@ -215,7 +215,7 @@ describe('cleaning whole categories', () => {
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Empty Trash too?');
     expect(dialog.textContent).toContain(
-      "This clean includes the Trash: 318 MB will be deleted permanently and cannot be undone. Everything else is either freed instantly or moved to the Trash. Set Auto-empty to a delay in Settings if you'd rather the Trash age out on its own.",
+      "This clean includes the Trash: old-project.zip and Screen Recording.mov (318 MB) will be deleted permanently and cannot be undone. Everything else is either freed instantly or moved to the Trash. Set Auto-empty to a delay in Settings if you'd rather the Trash age out on its own.",
     );
     expect(activeFake().count('start_clean')).toBe(0);
     fireEvent.click(within(dialog).getByRole('button', { name: 'Empty Trash' }));
@@ -340,8 +340,13 @@ describe('confirmation texts', () => {
   const title = (p) => confirmationText(p).title;
 
   it.each([
-    [{ kind: 'deleteTrashItems', items: files(1) }, 'Delete 1 item permanently?', 'This permanently deletes 500 KB from your Trash and cannot be undone.'],
-    [{ kind: 'deleteTrashItems', items: files(2) }, 'Delete 2 items permanently?', 'This permanently deletes 1 MB from your Trash and cannot be undone.'],
+    [{ kind: 'deleteTrashItems', items: files(1) }, 'Delete 1 item permanently?', 'This permanently deletes f0.png (500 KB) from your Trash and cannot be undone.'],
+    [{ kind: 'deleteTrashItems', items: files(2) }, 'Delete 2 items permanently?', 'This permanently deletes f0.png and f1.png (1 MB) from your Trash and cannot be undone.'],
+    [
+      { kind: 'deleteTrashItems', items: files(8) },
+      'Delete 8 items permanently?',
+      'This permanently deletes f0.png, f1.png, f2.png and 5 more (4 MB) from your Trash and cannot be undone.',
+    ],
     [
       { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/Applications/Figma.app', '/x'], total: 1_500_000_000 },
       'Uninstall Figma?',
@@ -428,8 +433,11 @@ describe('what the confirmations promise', () => {
     const some = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(2), trashListed: 5 });
     expect([some.title, some.confirmLabel]).toEqual(['Delete 2 Trash items too?', 'Delete 2 items']);
     expect(some.body).toMatch(
-      /^This clean includes the 2 selected items of the Trash: 1 MB will be deleted permanently and cannot be undone\. The other 3 items stay in the Trash\. Everything else/,
+      /^This clean includes the 2 selected items of the Trash: f0\.png and f1\.png \(1 MB\) will be deleted permanently and cannot be undone\. The other 3 items stay in the Trash\. Everything else/,
     );
+    // However many there are, the first few are named and the rest counted.
+    const many = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(8), trashListed: 8 });
+    expect(many.body).toMatch(/^This clean includes the Trash: f0\.png, f1\.png, f2\.png and 5 more \(4 MB\) will be deleted permanently/);
     const one = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(1), trashListed: 2 });
     expect([one.title, one.confirmLabel]).toEqual(['Delete 1 Trash item too?', 'Delete 1 item']);
     expect(one.body).toContain('The other 1 item stays in the Trash.');

@@ -29,7 +29,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
         textAlign: 'start',
         fontSize: 13.5,
         fontWeight: 500,
-        background: active ? 'var(--accent)' : 'transparent',
+        background: active ? 'var(--accent-fill)' : 'transparent',
         color: active ? '#fff' : 'var(--text-1)',
       }}
     >
@@ -43,7 +43,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
             padding: '1px 7px',
             // On the accent fill of the active entry the grey would be unreadable.
             color: active ? '#fff' : 'var(--text-2)',
-            background: active ? 'rgba(255, 255, 255, 0.22)' : 'var(--hover)',
+            background: active ? 'rgba(0, 0, 0, 0.22)' : 'var(--hover)',
           }}
         >
           {badge}

@@ -14,6 +14,17 @@ const backFrom = (putBack) =>
 const backFromFinder = (putBack, them = 'them') =>
   putBack ? `you can put ${them} back from Finder` : `you can take ${them} back out of it`;
 
+// What goes for good, by name: the first few, then how many more, so that
+// nothing is deleted permanently without the user having seen what it is.
+export const NAMED_ITEMS = 3;
+export function namedItems(items) {
+  const names = items.map((i) => String(i?.name ?? ''));
+  if (names.length <= NAMED_ITEMS) {
+    return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
+  }
+  return `${names.slice(0, NAMED_ITEMS).join(', ')} and ${names.length - NAMED_ITEMS} more`;
+}
+
 // The files of which every copy goes: named when there is one.
 function everyCopy(pending, deleting) {
   const names = Array.isArray(pending.everyCopyOf) ? pending.everyCopyOf : [];
@@ -36,10 +47,11 @@ export function confirmationText(pending, context = {}) {
       const rest = Math.max(0, trashListed - n);
       const tail =
         " Everything else is either freed instantly or moved to the Trash. Set Auto-empty to a delay in Settings if you'd rather the Trash age out on its own.";
+      const named = `${namedItems(trashSelected)} (${size})`;
       if (rest === 0) {
         return {
           title: 'Empty Trash too?',
-          body: `This clean includes the Trash: ${size} will be deleted permanently and cannot be undone.${tail}`,
+          body: `This clean includes the Trash: ${named} will be deleted permanently and cannot be undone.${tail}`,
           confirmLabel: 'Empty Trash',
           danger: true,
           icon: 'trash',
@@ -47,7 +59,7 @@ export function confirmationText(pending, context = {}) {
       }
       return {
         title: `Delete ${n} Trash item${plural(n)} too?`,
-        body: `This clean includes the ${n} selected item${plural(n)} of the Trash: ${size} will be deleted permanently and cannot be undone. The other ${rest} item${plural(rest)} stay${rest === 1 ? 's' : ''} in the Trash.${tail}`,
+        body: `This clean includes the ${n} selected item${plural(n)} of the Trash: ${named} will be deleted permanently and cannot be undone. The other ${rest} item${plural(rest)} stay${rest === 1 ? 's' : ''} in the Trash.${tail}`,
         confirmLabel: `Delete ${n} item${plural(n)}`,
         danger: true,
         icon: 'trash',
@@ -57,7 +69,7 @@ export function confirmationText(pending, context = {}) {
       const n = pending.items.length;
       return {
         title: `Delete ${n} item${plural(n)} permanently?`,
-        body: `This permanently deletes ${formatBytes(total(pending.items))} from your Trash and cannot be undone.`,
+        body: `This permanently deletes ${namedItems(pending.items)} (${formatBytes(total(pending.items))}) from your Trash and cannot be undone.`,
         confirmLabel: 'Delete Permanently',
         danger: true,
         icon: 'trash',

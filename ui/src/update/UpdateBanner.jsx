@@ -19,7 +19,7 @@ const pill = {
   padding: '4px 12px',
   borderRadius: 20,
   border: 'none',
-  background: 'var(--accent)',
+  background: 'var(--accent-fill)',
   color: '#fff',
   fontSize: 12,
   fontWeight: 600,
