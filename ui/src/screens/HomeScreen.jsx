@@ -69,8 +69,13 @@ function useBreakdown() {
 function StatusCard({ store, amount, ids, onClean }) {
   const { s } = store;
   const scanned = s.scanDoneAt != null;
+  // `amount` is null until the settings say whether the Trash is part of the clean: a
+  // scan that found only Trash items must not read as tidy in the meantime.
+  const known = amount !== null;
   let sentence;
-  if (s.cleanedSinceScan) {
+  if (!known) {
+    sentence = '\u00a0';
+  } else if (s.cleanedSinceScan) {
     sentence = `You now have ${formatBytes(s.disk.free_bytes)} free. Scan again whenever you want to see what has built up since.`;
   } else if (amount === 0) {
     sentence = 'Nothing safe to clean right now. Your Mac is already tidy.';
@@ -79,7 +84,7 @@ function StatusCard({ store, amount, ids, onClean }) {
       hasPutBack() ? 'where Finder can put it back.' : 'where you can take it back out.'
     }`;
   }
-  const none = amount === 0;
+  const none = !known || amount === 0;
   return (
     <section
       data-testid="status-card"
@@ -207,13 +212,15 @@ export default function HomeScreen({ store, onClean }) {
   const { health, netRate, series, refresh } = useHealthPoll();
   // One answer each per visit; a failure leaves it absent.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
-  const settings = useLatestAnswer(() => api.getSettings()).value;
+  const asked = useLatestAnswer(() => api.getSettings());
+  const settings = asked.value;
+  const settingsKnown = asked.answered || asked.error !== null;
   const breakdown = useBreakdown();
   const swap = useLatestAnswer(() => api.swapInfo()).value;
 
   const autoEmptyDays = settings && Number.isInteger(settings.auto_empty_days) ? settings.auto_empty_days : undefined;
   const ids = oneClickCategories(autoEmptyDays);
-  const amount = totalSize(store.itemsFor(ids));
+  const amount = settingsKnown ? totalSize(store.itemsFor(ids)) : null;
 
   return (
     <div style={{ padding: '32px 44px 48px', animation: 'vl-fade 0.3s ease-out' }}>

@@ -48,6 +48,20 @@ describe('the overview’s status card', () => {
     expect(heading()).toEqual(['Review what gets removed']);
   });
 
+  it('claims neither an amount nor a tidy Mac until the settings say whether the Trash is in it', async () => {
+    installFakeBridge({ hold: ['get_settings'] });
+    await mountApp();
+    await runScan();
+    expect(pill()).toBe('Scan complete · just now');
+    expect(statusLine()).not.toMatch(/tidy|Frees space/);
+    expect(cleanButton().textContent).toBe('Clean now');
+    expect(cleanButton().disabled).toBe(true);
+    await act(() => fake().release('get_settings'));
+    await settle();
+    expect(statusLine()).toMatch(/^Frees space on your disk: caches and logs/);
+    expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
+  });
+
   it('with automatic emptying off, includes the Trash and asks first', async () => {
     await overview();
     await click(`Clean now · ${GREEN_WITH_TRASH} of disk`);
