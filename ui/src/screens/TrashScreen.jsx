@@ -1,6 +1,6 @@
 // What is in the Trash now, with permanent deletion behind the window
 // shell's confirmation, and the automatic-emptying delay.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api, failureText } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import CheckBox from '../components/CheckBox.jsx';
@@ -257,6 +257,12 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const [chosenDelay, setChosenDelay] = useState(null);
   const [refusal, setRefusal] = useState(null);
   const alive = useMounted();
+
+  // The sidebar's badge counts what this screen shows.
+  const { trashListed } = store;
+  useEffect(() => {
+    if (Array.isArray(listing.value)) trashListed(listing.value);
+  }, [listing.value, trashListed]);
 
   const items = listing.value ?? [];
   const moved = movedNames(history.value ?? []);

@@ -144,6 +144,22 @@ describe('the frame', () => {
     expect(badge().style.color).toBe('rgb(255, 255, 255)');
   });
 
+  it('the Trash badge takes what the user put in the Trash elsewhere: on coming back to the window, and as the Trash screen lists it', async () => {
+    await mountApp();
+    act(() => activeFake().runScan());
+    await settle();
+    const badge = () => within(navButton('Trash')).getByTestId('sidebar-badge');
+    activeFake().answer('list_trash', [scanItem(`${HOME}/.Trash/film.mov`, 'trash', 1_500_000_000, 'green', 'r')]);
+    act(() => window.dispatchEvent(new Event('focus')));
+    await settle();
+    expect(badge().textContent).toBe('1.5 GB');
+    activeFake().answer('list_trash', [scanItem(`${HOME}/.Trash/film.mov`, 'trash', 1_500_000_000, 'green', 'r'),
+      scanItem(`${HOME}/.Trash/more.mov`, 'trash', 1_000_000_000, 'green', 'r')]);
+    fireEvent.click(navButton('Trash'));
+    await settle();
+    expect(badge().textContent).toBe('2.5 GB');
+  });
+
   it('placeholder screens use the page frame of the built ones', async () => {
     await mountApp();
     fireEvent.click(navButton('Settings'));

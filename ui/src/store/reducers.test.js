@@ -299,7 +299,7 @@ describe('scans', () => {
   it("the Trash badge follows the listing after a clean until a scan's Trash result", () => {
     let state = scanSource(initialState(), sourceResult('trash', [scanItem(`${H}/.Trash/a`, 'trash', 5, 'green', 'r')]));
     expect(trashTotal(state)).toBe(5);
-    state = { ...state, trashAfterClean: 900 };
+    state = { ...state, trashListedBytes: 900 };
     expect(trashTotal(state)).toBe(900);
     state = scanSource(state, sourceResult('trash', []));
     expect(trashTotal(state)).toBe(0);

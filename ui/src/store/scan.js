@@ -35,7 +35,7 @@ export function scanSource(state, result) {
   const next = { ...state, sources: new Map(state.sources).set(result.source, result) };
   // A fresh look at the Trash replaces what was listed after the last clean.
   if (result.source === 'trash') {
-    next.trashAfterClean = null;
+    next.trashListedBytes = null;
     next.trashSourceSeen = state.trashSourceSeen + 1;
   }
   return next;

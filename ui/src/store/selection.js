@@ -117,7 +117,7 @@ export function scanTotal(sources) {
 // The sidebar's Trash badge: what the Trash held after the last clean, or what
 // the last scan found there.
 export function trashTotal(state) {
-  if (state.trashAfterClean !== null) return state.trashAfterClean;
+  if (state.trashListedBytes !== null) return state.trashListedBytes;
   const items = state.sources.get('trash')?.items ?? [];
   return items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
 }

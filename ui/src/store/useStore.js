@@ -40,8 +40,9 @@ export function initialState() {
     appsStale: false,
     dupes: null,
     ...initialCleanState(),
-    // The Trash's total as listed after the last clean, until a scan looks again.
-    trashAfterClean: null,
+    // The Trash's total as last listed (after a clean, on the Trash screen, when the window
+    // comes back to the front), until a scan looks again.
+    trashListedBytes: null,
     trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',
@@ -66,13 +67,15 @@ function makeActions(setState, mirror, appScanRunning) {
       }));
     }, ignore);
 
-  // After a clean the Trash may hold more (or less) than the scan saw.
+  // The Trash may hold more (or less) than the scan saw: after a clean, or what the user put
+  // there from elsewhere. A listing asked before the scan's own look is older than it.
+  const trashListed = (list, seen = mirror.current.trashSourceSeen) => {
+    const total = list.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+    setState((prev) => (prev.trashSourceSeen === seen ? { ...prev, trashListedBytes: total } : prev));
+  };
   const refreshTrash = () => {
     const seen = mirror.current.trashSourceSeen;
-    api.listTrash().then((list) => {
-      const total = list.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
-      setState((prev) => (prev.trashSourceSeen === seen ? { ...prev, trashAfterClean: total } : prev));
-    }, ignore);
+    api.listTrash().then((list) => trashListed(list, seen), ignore);
   };
 
   const startLimitedScan = async () => {
@@ -169,6 +172,7 @@ function makeActions(setState, mirror, appScanRunning) {
     patch,
     refreshDisk,
     refreshTrash,
+    trashListed,
     startScan,
     startLimitedScan,
     finishOnboarding,
@@ -220,6 +224,13 @@ function subscribe(setState, actions, appScanRunning) {
   ]);
 }
 
+// Back from another app, the Trash may hold what the user put there meanwhile.
+function followTrashOnFocus(actions) {
+  const onFocus = () => actions.refreshTrash();
+  window.addEventListener('focus', onFocus);
+  return () => window.removeEventListener('focus', onFocus);
+}
+
 export function useStore() {
   const [state, setState] = useState(initialState);
   // The actions are made once and read the state as last rendered.
@@ -231,6 +242,7 @@ export function useStore() {
 
   useEffect(() => {
     const cleanup = subscribe(setState, actions, appScanRunning);
+    const unfollow = followTrashOnFocus(actions);
     // Strict mode runs this effect twice; the page's first start runs once.
     if (!started.current) {
       started.current = true;
@@ -242,7 +254,10 @@ export function useStore() {
         else actions.patch({ screen: 'onboarding' });
       });
     }
-    return cleanup;
+    return () => {
+      unfollow();
+      cleanup();
+    };
   }, [actions]);
 
   return useMemo(() => ({ ...actions, s: state }), [actions, state]);

@@ -464,7 +464,7 @@ describe('one place once, one clean at a time', () => {
     act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
     await settle();
     expect(activeFake().count('list_trash')).toBe(1);
-    expect(s().trashAfterClean).toBe(900_000_000);
+    expect(s().trashListedBytes).toBe(900_000_000);
   });
 });
 
