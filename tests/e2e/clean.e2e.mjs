@@ -10,6 +10,7 @@
 // Run it on a display with its own session bus (tests/support/xvfb-session does both). The
 // tools are the machine's own: absent macOS tools take their "cannot be started" branches,
 // and the container client finds no daemon.
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -70,9 +71,9 @@ function buildHome() {
   fs.mkdirSync(at(LINKED.desktop), { recursive: true });
   fs.symlinkSync(LINKED.desktop, at('Desktop'));
   plant([[LINKED.file, 1_500_000]]);
-  // Large by its length, without taking the room.
+  // Large by the room it takes, allocated without being written.
   fs.writeFileSync(at(LINKED.film), '');
-  fs.truncateSync(at(LINKED.film), 100_000_000);
+  execFileSync('/usr/bin/fallocate', ['-l', '100000000', at(LINKED.film)]);
   for (const copy of COPIES) fs.writeFileSync(at(copy), Buffer.alloc(1_500_000, 'b'));
   // The copy in Downloads is the older one, so the one in Documents is kept.
   const older = new Date(Date.now() - 3 * DAYS);

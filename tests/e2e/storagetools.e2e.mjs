@@ -1,6 +1,6 @@
 // The Documents, Space map and Screenshots screens in the real program on a fixture home with
 // screenshots on the Desktop and in Downloads (real PNG files, so the sips stand-in makes real
-// thumbnails), two copies of one file, a large sparse file, a projects folder and names that
+// thumbnails), two copies of one file, a large file, a projects folder and names that
 // would be markup or break a selector if they were ever spliced into one. Each screen
 // is opened with the native side's own answers, one thing is removed from each through its
 // confirmation, and the disk is checked for what went and what stayed. No screen may fall into
@@ -10,6 +10,7 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -133,9 +134,9 @@ function buildHome() {
   // The copy in Downloads is the older one, so the one in Documents is kept.
   const older = new Date(Date.now() - 3 * 86_400_000);
   fs.utimesSync(at(COPIES[1]), older, older);
-  // Large by its length, without taking the room.
+  // Large by the room it takes, allocated without being written.
   fs.writeFileSync(at(LARGE), '');
-  fs.truncateSync(at(LARGE), 100_000_000);
+  execFileSync('/usr/bin/fallocate', ['-l', '100000000', at(LARGE)]);
   writeSettings();
 }
 

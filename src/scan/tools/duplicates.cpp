@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "core/threads.h"
 #include "fs/fs_quiet.h"
+#include "fs/fs_size.h"
 #include "fs/fs_walk.h"
 #include "platform/folder_reader.h"
 #include "safety/tiers.h"
@@ -66,44 +67,53 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
     return sum;
 }
 
-// The first collection of each entry larger than `above` bytes: a folder reached by two
-// ways shows its names twice.
-std::vector<std::size_t> distinct_entries(const std::vector<Collected>& files, std::uint64_t above) {
+// The first collection of each entry `wanted` takes: a folder reached by two ways shows its
+// names twice.
+template <typename Wanted>
+std::vector<std::size_t> distinct_entries(const std::vector<Collected>& files, Wanted wanted) {
     std::set<std::tuple<dev_t, ino_t, std::string_view>> seen;
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto& file = files[i];
-        if (file.size <= above) continue;
+        if (!wanted(file)) continue;
         std::string_view name = paths::file_name(file.path).value_or(file.path);
         if (seen.emplace(file.folder.dev, file.folder.ino, name).second) out.push_back(i);
     }
     return out;
 }
 
-std::size_t distinct_files(const std::vector<Collected>& files, const std::vector<std::size_t>& same) {
-    std::set<std::pair<dev_t, ino_t>> seen;
-    for (auto i : same) seen.emplace(files[i].file.dev, files[i].file.ino);
-    return seen.size();
+// What the copies other than the kept file take on disk, and how many files (not names)
+// the group holds: names of one file free nothing when removed.
+std::pair<std::uint64_t, std::size_t> waste_of(const std::vector<Collected>& files, const std::vector<std::size_t>& same,
+                                               std::size_t kept) {
+    std::set<std::pair<dev_t, ino_t>> seen{{files[kept].file.dev, files[kept].file.ino}};
+    std::uint64_t wasted = 0;
+    for (auto i : same) {
+        if (seen.emplace(files[i].file.dev, files[i].file.ino).second)
+            wasted = numbers::saturating_sum(wasted, files[i].on_disk);
+    }
+    return {wasted, seen.size()};
 }
 
 // The copy to keep is the first of the newest; it leads, the rest follow newest first.
-DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::size_t>& same, std::uint64_t size) {
+DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::size_t>& same) {
     std::uint64_t newest = 0;
     for (auto i : same) newest = std::max(newest, files[i].modified_ms);
     DupGroup group;
-    bool kept = false;
+    std::size_t kept = same.front();
+    bool found = false;
     for (auto i : same) {
-        bool keep = !kept && files[i].modified_ms == newest;
-        kept = kept || keep;
-        group.files.push_back(dup_file(files[i].path, size, files[i].modified_ms, keep));
+        bool keep = !found && files[i].modified_ms == newest;
+        if (keep) kept = i;
+        found = found || keep;
+        group.files.push_back(dup_file(files[i].path, files[i].on_disk, files[i].modified_ms, keep));
     }
     std::stable_sort(group.files.begin(), group.files.end(), [](const DupFile& a, const DupFile& b) {
         if (a.keep != b.keep) return a.keep;
         return a.modified_ms > b.modified_ms;
     });
-    // Names of one file free nothing when removed: only the other files are waste.
-    const std::size_t copies = distinct_files(files, same);
-    group.wasted = numbers::saturating_product(copies - 1, size);
+    const auto [wasted, copies] = waste_of(files, same, kept);
+    group.wasted = wasted;
     group.shared = copies == 1;
     return group;
 }
@@ -164,7 +174,7 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
-                            fs::open::identity_of(status), top.id});
+                            fs::open::identity_of(status), top.id, fs::size::allocated(status)});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;
@@ -186,11 +196,12 @@ std::optional<Digest> digest(const Collected& file) {
 
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
     std::map<std::uint64_t, std::vector<std::size_t>> buckets;
-    for (auto i : distinct_entries(files, COMPARED_ABOVE)) buckets[files[i].size].push_back(i);
+    const auto compared = [](const Collected& file) { return file.size > COMPARED_ABOVE; };
+    for (auto i : distinct_entries(files, compared)) buckets[files[i].size].push_back(i);
     std::vector<DupGroup> groups;
     // One buffer serves every file in turn: one file open and one buffer held at any time.
     std::vector<char> buffer;
-    for (const auto& [size, bucket] : buckets) {
+    for (const auto& [length, bucket] : buckets) {
         if (bucket.size() < 2) continue;
         if (buffer.empty()) buffer.resize(READ_BYTES);
         std::map<Digest, std::vector<std::size_t>> by_digest;
@@ -198,7 +209,7 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
             if (auto sum = digest_with(files[i].path, &files[i], buffer)) by_digest[*sum].push_back(i);
         }
         for (const auto& [sum, same] : by_digest) {
-            if (same.size() >= 2) groups.push_back(group_of(files, same, size));
+            if (same.size() >= 2) groups.push_back(group_of(files, same));
         }
     }
     std::stable_sort(groups.begin(), groups.end(),
@@ -209,10 +220,11 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
     std::set<std::pair<dev_t, ino_t>> listed;
-    for (auto i : distinct_entries(files, LARGE_BYTES - 1)) {
+    const auto is_large = [](const Collected& file) { return file.on_disk >= LARGE_BYTES; };
+    for (auto i : distinct_entries(files, is_large)) {
         const auto& file = files[i];
         if (!listed.emplace(file.file.dev, file.file.ino).second) continue;
-        large.push_back(dup_file(file.path, file.size, file.modified_ms, true));
+        large.push_back(dup_file(file.path, file.on_disk, file.modified_ms, true));
     }
     std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
     return large;

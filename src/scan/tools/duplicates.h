@@ -1,6 +1,6 @@
 #pragma once
 // The duplicate and large-file finder: one pass over seven folders of the home that lists
-// files of 100 MB or more and groups files whose whole content is the same. It only reads.
+// files taking 100 MB or more and groups files whose whole content is the same. It only reads.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -67,12 +67,15 @@ void to_json(Json& out, const DupReport& report);
 // One regular file met by the walk; the path keeps the bytes it was found under. `file` is
 // which file it is, `folder` which folder holds the name: a folder reached by two ways (a
 // search folder that is a link into another) shows the same entry twice.
+// `size` is the file's length, which tells copies apart; `on_disk` the space it takes, which
+// is what every screen shows and what removing it gives back.
 struct Collected {
     std::string path;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
     fs::open::Identity file;
     fs::open::Identity folder;
+    std::uint64_t on_disk = 0;
 };
 
 using Digest = sha256::Digest;
@@ -94,8 +97,8 @@ std::optional<Digest> digest(const Collected& file);
 // counts once; names of one file are grouped but waste nothing.
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files);
 
-// The files of LARGE_BYTES or more, one entry per file (the first name found), largest
-// first, equal sizes in collection order.
+// The files taking LARGE_BYTES or more on disk, one entry per file (the first name found),
+// largest first, equal sizes in collection order.
 std::vector<DupFile> large_files(const std::vector<Collected>& files);
 
 // The whole search over `roots`, in order.

@@ -14,6 +14,7 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/fs_size.h"
 #include "fs/fs_util.h"
 #include "fs/fs_walk.h"
 #include "platform/birth_time.h"
@@ -206,7 +207,8 @@ Shot shot_of(const std::string& path) {
     shot.folder = folder ? text::lossy(*folder) : std::string("Home");
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
-        shot.size = static_cast<std::uint64_t>(st.st_size);
+        // The space it takes, as every other screen shows a file.
+        shot.size = fs::size::allocated(st);
         shot.taken_ms = ms(platform::birth_time(path));
         if (shot.taken_ms == 0) shot.taken_ms = ms(st.st_mtim);
     }

@@ -29,15 +29,17 @@ std::chrono::system_clock::time_point at_seconds(int seconds) {
     return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
 }
 
-// A sparse file of `length` bytes whose first byte is `mark`: files of one length and mark
-// have the same content, and cost almost nothing on disk.
-std::string sparse(const support::FixtureHome& home, const std::string& relative, std::uint64_t length, char mark) {
-    std::string path = home.sparse(relative, length);
+// A file of `length` bytes, allocated on disk without being written, whose first byte is
+// `mark`: files of one length and mark have the same content.
+std::string marked(const support::FixtureHome& home, const std::string& relative, std::uint64_t length, char mark) {
+    std::string path = home.allocate(relative, length);
     int fd = open(path.c_str(), O_WRONLY);
     EXPECT_EQ(pwrite(fd, &mark, 1, 0), 1);
     close(fd);
     return path;
 }
+
+std::uint64_t on_disk(const std::string& path) { return scan::fs_util::file_on_disk(path); }
 
 DupReport search(const support::FixtureHome& home) {
     return scan::duplicates::scan_roots(scan::duplicates::search_roots(home.home()));
@@ -76,31 +78,41 @@ TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
     EXPECT_EQ(Json(report).dump(), R"({"groups":[],"large":[],"wasted_total":0})");
 }
 
-TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillion) {
+// Copies are told by their length; what every figure shows is the space a file takes, so a
+// sparse file is neither large nor much waste.
+TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionOnDisk) {
     support::FixtureHome home;
-    const auto a = sparse(home, "Downloads/million-a", 1'000'000, 'm');
-    const auto b = sparse(home, "Music/million-b", 1'000'000, 'm');
-    sparse(home, "Downloads/under-a", 999'999, 'u');
-    sparse(home, "Music/under-b", 999'999, 'u');
-    const auto large = sparse(home, "Movies/film.mov", 100'000'000, 'l');
-    sparse(home, "Movies/almost.mov", 99'999'999, 'l');
+    const auto a = marked(home, "Downloads/million-a", 1'000'000, 'm');
+    const auto b = marked(home, "Music/million-b", 1'000'000, 'm');
+    marked(home, "Downloads/under-a", 999'999, 'u');
+    marked(home, "Music/under-b", 999'999, 'u');
+    const auto large = marked(home, "Movies/film.mov", 100'000'000, 'l');
+    const auto almost = marked(home, "Movies/almost.mov", 99'900'000, 'l');
+    ASSERT_LT(on_disk(almost), scan::duplicates::LARGE_BYTES);
+    home.sparse("Movies/hollow.iso", 300'000'000);
+    const auto hollow = home.sparse("Movies/hollow.img", 5'000'000);
+    const auto hollow_copy = home.sparse("Music/hollow.img", 5'000'000);
 
     DupReport report = search(home);
-    ASSERT_EQ(report.groups.size(), 1u);
+    ASSERT_EQ(report.groups.size(), 2u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(a, b));
-    EXPECT_EQ(report.groups[0].wasted, 1'000'000u);
-    EXPECT_EQ(report.wasted_total, 1'000'000u);
+    EXPECT_EQ(report.groups[0].wasted, on_disk(b));
+    EXPECT_EQ(report.groups[0].files[0].size, on_disk(a));
+    EXPECT_THAT(paths_of(report.groups[1].files), testing::UnorderedElementsAre(hollow, hollow_copy));
+    EXPECT_EQ(report.groups[1].wasted, on_disk(hollow_copy));
+    EXPECT_LT(report.groups[1].wasted, 1'000'000u);
+    EXPECT_EQ(report.wasted_total, on_disk(b) + on_disk(hollow_copy));
     EXPECT_EQ(paths_of(report.large), std::vector<std::string>{large});
     EXPECT_TRUE(report.large[0].keep);
     EXPECT_EQ(report.large[0].name, "film.mov");
-    EXPECT_EQ(report.large[0].size, 100'000'000u);
+    EXPECT_EQ(report.large[0].size, on_disk(large));
 }
 
 TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
     support::FixtureHome home;
-    const auto first = sparse(home, "Downloads/a.iso", 150'000'000, 'a');
-    const auto copy = sparse(home, "Documents/a-copy.iso", 150'000'000, 'a');
-    const auto bigger = sparse(home, "Pictures/b.raw", 300'000'000, 'b');
+    const auto first = marked(home, "Downloads/a.iso", 150'000'000, 'a');
+    const auto copy = marked(home, "Documents/a-copy.iso", 150'000'000, 'a');
+    const auto bigger = marked(home, "Pictures/b.raw", 300'000'000, 'b');
     DupReport report = search(home);
     EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{bigger, first, copy}));
     ASSERT_EQ(report.groups.size(), 1u);
@@ -109,12 +121,12 @@ TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
 
 TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
     support::FixtureHome home;
-    const auto tie_a = sparse(home, "Downloads/tie", 2'000'000, 't');
-    const auto tie_b = sparse(home, "Desktop/tie", 2'000'000, 't');
-    const auto tie_c = sparse(home, "Documents/tie", 2'000'000, 't');
-    const auto five = sparse(home, "Downloads/timed", 2'000'000, 'd');
-    const auto nine = sparse(home, "Desktop/timed", 2'000'000, 'd');
-    const auto seven = sparse(home, "Documents/timed", 2'000'000, 'd');
+    const auto tie_a = marked(home, "Downloads/tie", 2'000'000, 't');
+    const auto tie_b = marked(home, "Desktop/tie", 2'000'000, 't');
+    const auto tie_c = marked(home, "Documents/tie", 2'000'000, 't');
+    const auto five = marked(home, "Downloads/timed", 2'000'000, 'd');
+    const auto nine = marked(home, "Desktop/timed", 2'000'000, 'd');
+    const auto seven = marked(home, "Documents/timed", 2'000'000, 'd');
     for (auto relative : {"Downloads/tie", "Desktop/tie", "Documents/tie"}) home.set_times(relative, at_seconds(1000));
     home.set_times("Downloads/timed", at_seconds(5));
     home.set_times("Desktop/timed", at_seconds(9));
@@ -122,7 +134,7 @@ TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
 
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 2u);
-    EXPECT_EQ(report.wasted_total, 8'000'000u);
+    EXPECT_EQ(report.wasted_total, 4 * on_disk(tie_a));
     // Equal waste: the two groups may come in either order.
     const DupGroup& tie = report.groups[0].files[0].name == "tie" ? report.groups[0] : report.groups[1];
     const DupGroup& timed = &tie == &report.groups[0] ? report.groups[1] : report.groups[0];
@@ -134,17 +146,17 @@ TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
     EXPECT_EQ(marks, (std::vector<std::pair<bool, std::uint64_t>>{{true, 9000}, {false, 7000}, {false, 5000}}));
     EXPECT_TRUE(tie.files[0].keep);
     EXPECT_FALSE(tie.files[1].keep || tie.files[2].keep);
-    EXPECT_EQ(tie.wasted, 4'000'000u);
-    EXPECT_EQ(Json(timed.files[0]).dump(),
-              R"({"path":")" + nine + R"(","name":"timed","size":2000000,"modified_ms":9000,"keep":true})");
+    EXPECT_EQ(tie.wasted, on_disk(tie_b) + on_disk(tie_c));
+    EXPECT_EQ(Json(timed.files[0]).dump(), R"({"path":")" + nine + R"(","name":"timed","size":)" +
+                                               std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true})");
 }
 
 TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {
     support::FixtureHome home;
-    const auto old = sparse(home, "Downloads/x", 1'200'000, 'x');
-    const auto late_first = sparse(home, "Movies/x", 1'200'000, 'x');
-    const auto middle = sparse(home, "Music/x", 1'200'000, 'x');
-    const auto late_second = sparse(home, "Desktop/x", 1'200'000, 'x');
+    const auto old = marked(home, "Downloads/x", 1'200'000, 'x');
+    const auto late_first = marked(home, "Movies/x", 1'200'000, 'x');
+    const auto middle = marked(home, "Music/x", 1'200'000, 'x');
+    const auto late_second = marked(home, "Desktop/x", 1'200'000, 'x');
     home.set_times("Downloads/x", at_seconds(3));
     home.set_times("Movies/x", at_seconds(8));
     home.set_times("Music/x", at_seconds(6));
@@ -152,7 +164,7 @@ TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_EQ(paths_of(report.groups[0].files), (std::vector<std::string>{late_first, late_second, middle, old}));
-    EXPECT_EQ(report.groups[0].wasted, 3'600'000u);
+    EXPECT_EQ(report.groups[0].wasted, on_disk(old) + on_disk(middle) + on_disk(late_second));
 }
 
 TEST(Duplicates, FindsFilesFiveLevelsBelowARootButNotSix) {
@@ -213,15 +225,15 @@ TEST(Duplicates, ListsDepthFirstInDirectoryOrder) {
 
 TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
     support::FixtureHome home;
-    const auto original = sparse(home, "Downloads/original", 1'500'000, 'o');
+    const auto original = marked(home, "Downloads/original", 1'500'000, 'o');
     const auto second = home.hard_link("Downloads/second-name", "Downloads/original");
     home.symlink("Desktop/link-to-original", original);
     home.symlink("Desktop/link-to-folder", home / "Downloads");
-    sparse(home, "Movies/alone", 1'600'000, 'a');
+    marked(home, "Movies/alone", 1'600'000, 'a');
     home.symlink("Music/link-to-alone", home / "Movies/alone");
     // A root that is itself a link is followed.
     home.folder("Elsewhere");
-    const auto beyond = sparse(home, "Elsewhere/copy", 1'500'000, 'o');
+    const auto beyond = marked(home, "Elsewhere/copy", 1'500'000, 'o');
     std::filesystem::remove_all(home / "Pictures");
     home.symlink("Pictures", home / "Elsewhere");
 
@@ -229,7 +241,7 @@ TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(original, second, home / "Pictures/copy"));
     // Three names, two files: the second name of the original frees nothing.
-    EXPECT_EQ(report.groups[0].wasted, 1'500'000u);
+    EXPECT_EQ(report.groups[0].wasted, on_disk(original));
     EXPECT_FALSE(report.groups[0].shared);
     EXPECT_TRUE(support::present(beyond));
 }
@@ -242,12 +254,12 @@ TEST(Duplicates, OneFileIsCountedOnce) {
     std::filesystem::remove_all(home / "Desktop");
     home.folder("Documents/Desktop");
     home.symlink("Desktop", home / "Documents/Desktop");
-    sparse(home, "Documents/Desktop/photo.raw", 1'200'000, 'p');
-    const auto copy = sparse(home, "Downloads/photo-copy.raw", 1'200'000, 'p');
-    sparse(home, "Documents/Desktop/film.mov", 150'000'000, 'f');
-    const auto song = sparse(home, "Music/song.flac", 1'500'000, 's');
+    marked(home, "Documents/Desktop/photo.raw", 1'200'000, 'p');
+    const auto copy = marked(home, "Downloads/photo-copy.raw", 1'200'000, 'p');
+    marked(home, "Documents/Desktop/film.mov", 150'000'000, 'f');
+    const auto song = marked(home, "Music/song.flac", 1'500'000, 's');
     const auto again = home.hard_link("Music/again/song.flac", "Music/song.flac");
-    const auto big = sparse(home, "Movies/big.iso", 200'000'000, 'b');
+    const auto big = marked(home, "Movies/big.iso", 200'000'000, 'b');
     const auto big_twin = home.hard_link("Music/big-twin.iso", "Movies/big.iso");
     // One search folder that is another: Pictures is Movies.
     std::filesystem::remove_all(home / "Pictures");
@@ -258,7 +270,7 @@ TEST(Duplicates, OneFileIsCountedOnce) {
     const DupGroup& copies = report.groups[0];
     // Found first through the Desktop link, and never again through Documents.
     EXPECT_EQ(as_sets({copies}), (std::set<std::set<std::string>>{{copy, home / "Desktop/photo.raw"}}));
-    EXPECT_EQ(copies.wasted, 1'200'000u);
+    EXPECT_EQ(copies.wasted, on_disk(copy));
     EXPECT_FALSE(copies.shared);
     std::set<std::set<std::string>> shared;
     for (const auto& group : {report.groups[1], report.groups[2]}) {
@@ -267,16 +279,16 @@ TEST(Duplicates, OneFileIsCountedOnce) {
         shared.insert(*as_sets({group}).begin());
     }
     EXPECT_EQ(shared, (std::set<std::set<std::string>>{{song, again}, {big, big_twin}}));
-    EXPECT_EQ(report.wasted_total, 1'200'000u);
+    EXPECT_EQ(report.wasted_total, on_disk(copy));
     EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{big, home / "Desktop/film.mov"}));
     EXPECT_THAT(Json(report.groups[1]).dump(), testing::EndsWith(R"(,"wasted":0,"shared":true})"));
 }
 
 TEST(Duplicates, SameSizeWithOtherContentIsNoGroup) {
     support::FixtureHome home;
-    sparse(home, "Downloads/one", 1'500'000, '1');
-    sparse(home, "Documents/two", 1'500'000, '2');
-    const auto three = sparse(home, "Desktop/three", 1'500'000, '2');
+    marked(home, "Downloads/one", 1'500'000, '1');
+    marked(home, "Documents/two", 1'500'000, '2');
+    const auto three = marked(home, "Desktop/three", 1'500'000, '2');
     const auto other = home.file("Music/other", 1'500'000, 'z');
     // Same first byte as "three", but a different last one.
     int fd = open(three.c_str(), O_WRONLY);
@@ -289,17 +301,17 @@ TEST(Duplicates, SameSizeWithOtherContentIsNoGroup) {
 
 TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
     support::FixtureHome home;
-    const auto a = sparse(home, "Downloads/a", 1'100'000, 'a');
-    const auto b = sparse(home, "Desktop/a", 1'100'000, 'a');
-    const auto c = sparse(home, "Documents/a", 1'100'000, 'a');
-    const auto p = sparse(home, "Downloads/pair", 1'300'000, 'p');
-    const auto q = sparse(home, "Desktop/pair", 1'300'000, 'p');
-    const auto r = sparse(home, "Downloads/link", 1'700'000, 'r');
-    const auto s = sparse(home, "Desktop/link", 1'700'000, 'r');
-    const auto grown_a = sparse(home, "Downloads/grown", 1'400'000, 'g');
-    const auto grown_b = sparse(home, "Desktop/grown", 1'400'000, 'g');
-    sparse(home, "Downloads/swapped", 1'800'000, 'w');
-    const auto swapped = sparse(home, "Desktop/swapped", 1'800'000, 'w');
+    const auto a = marked(home, "Downloads/a", 1'100'000, 'a');
+    const auto b = marked(home, "Desktop/a", 1'100'000, 'a');
+    const auto c = marked(home, "Documents/a", 1'100'000, 'a');
+    const auto p = marked(home, "Downloads/pair", 1'300'000, 'p');
+    const auto q = marked(home, "Desktop/pair", 1'300'000, 'p');
+    const auto r = marked(home, "Downloads/link", 1'700'000, 'r');
+    const auto s = marked(home, "Desktop/link", 1'700'000, 'r');
+    const auto grown_a = marked(home, "Downloads/grown", 1'400'000, 'g');
+    const auto grown_b = marked(home, "Desktop/grown", 1'400'000, 'g');
+    marked(home, "Downloads/swapped", 1'800'000, 'w');
+    const auto swapped = marked(home, "Desktop/swapped", 1'800'000, 'w');
     std::vector<Collected> list;
     for (const auto& root : scan::duplicates::search_roots(home.home())) scan::duplicates::collect(root, 0, list);
     ASSERT_EQ(list.size(), 11u);
@@ -319,7 +331,7 @@ TEST(Duplicates, FilesGoneOrSwappedBeforeTheirDigestDropOut) {
         ASSERT_EQ(write(fd, "+", 1), 1);
         close(fd);
     }
-    sparse(home, "Desktop/swapped.new", 1'800'000, 'w');
+    marked(home, "Desktop/swapped.new", 1'800'000, 'w');
     ASSERT_EQ(rename((swapped + ".new").c_str(), swapped.c_str()), 0);
     std::string answer = support::in_child([&] {
         alarm(60);  // a walk that waits on the pipe ends here instead of hanging the run
@@ -387,7 +399,7 @@ TEST(Duplicates, GroupsAgreeWithJdupesOnTheSameTree) {
         for (int copy = 0; copy < copies; ++copy) {
             std::string relative = std::string(roots[(group + copy) % 6]) + "/set" + std::to_string(group) + "/" +
                                    (copy % 2 ? "deeper/" : "") + "copy" + std::to_string(copy);
-            sparse(home, relative, size, static_cast<char>('A' + group));
+            marked(home, relative, size, static_cast<char>('A' + group));
             ++made;
         }
     }
@@ -428,8 +440,8 @@ TEST(Duplicates, GroupsAgreeWithJdupesOnTheSameTree) {
 
 TEST(Duplicates, TheCommandSearchesTheHomeAndReportsOnce) {
     support::FixtureHome home;
-    const auto a = sparse(home, "Library/Mobile Documents/com~apple~CloudDocs/a", 1'000'001, 'c');
-    const auto b = sparse(home, "Downloads/a", 1'000'001, 'c');
+    const auto a = marked(home, "Library/Mobile Documents/com~apple~CloudDocs/a", 1'000'001, 'c');
+    const auto b = marked(home, "Downloads/a", 1'000'001, 'c');
     support::FakeApp app;
     scan::duplicates::start_duplicates_scan(app);
     ASSERT_TRUE(app.wait_for(scan::duplicates::EVENT, 1));
@@ -439,7 +451,7 @@ TEST(Duplicates, TheCommandSearchesTheHomeAndReportsOnce) {
     ASSERT_EQ(events[0].payload.at("groups").size(), 1u);
     EXPECT_EQ(events[0].payload.at("groups")[0].at("files")[0].at("path"), b);
     EXPECT_EQ(events[0].payload.at("groups")[0].at("files")[1].at("path"), a);
-    EXPECT_EQ(events[0].payload.at("wasted_total"), 1'000'001);
+    EXPECT_EQ(events[0].payload.at("wasted_total"), on_disk(a));
     EXPECT_FALSE(app.wait_for(scan::duplicates::EVENT, 2, 200));
     EXPECT_TRUE(support::present(a) && support::present(b));
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/birth_time.h"
+#include "fs/fs_util.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "support/mount_namespace.h"
@@ -132,7 +133,9 @@ TEST(ScreenshotListing, NamesOrSpotlightFlagsDecideAndEachFileComesOnce) {
     ASSERT_NE(found, shots.end());
     EXPECT_EQ(found->name, "IMG_5678.jpg");
     EXPECT_EQ(found->folder, "Downloads");
-    EXPECT_EQ(found->size, 7u);  // its length, not its blocks
+    // The space it takes, as the space map and the Downloads list show the same file.
+    EXPECT_EQ(found->size, scan::fs_util::file_on_disk(flagged));
+    EXPECT_GT(found->size, 7u);
     EXPECT_GT(found->taken_ms, 0u);
 }
 
