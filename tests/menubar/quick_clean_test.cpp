@@ -135,7 +135,9 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     auto events = app.events();
     for (const auto& event : events) {
         EXPECT_TRUE(event.event == "clean://progress" || event.event == "clean://done") << event.event;
-        if (event.event == "clean://progress") EXPECT_EQ(event.payload["verb"], "freed") << event.payload["path"];
+        if (event.event == "clean://progress") {
+            EXPECT_EQ(event.payload["verb"], "freed") << event.payload["path"];
+        }
     }
     const Json& summary = events.back().payload;
     EXPECT_EQ(summary["skipped"], Json::array());
