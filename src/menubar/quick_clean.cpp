@@ -37,7 +37,7 @@ std::vector<clean::CleanRequest> green_requests(const Tiers& tiers, std::span<co
         if (!found) continue;
         for (auto& item : *found) {
             if (item.tier != Tier::green) continue;
-            requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size});
+            requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size, item.kind});
         }
     }
     return requests;

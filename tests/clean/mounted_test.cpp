@@ -65,7 +65,9 @@ std::vector<Route> routes() {
         {"the Trash-item deletion", ".Trash/old folder", "inner/disk",
          [](const std::string& item) { return CleanRequest{item, "old folder", "trash", 1}; }, true},
         {"the contents clean", "Library/Caches/com.example", "data/disk",
-         [](const std::string& item) { return CleanRequest{item + "/*", "com.example", "caches", 1}; }},
+         [](const std::string& item) {
+             return CleanRequest{item + "/*", "com.example", "sandbox_caches", 1, items::Kind::contents};
+         }},
         {"the app-cache group", "Library/Application Support/Example/Cache", "disk",
          [](const std::string&) { return CleanRequest{"appcache://Example", "Example", "app_datacaches", 1}; }},
     };

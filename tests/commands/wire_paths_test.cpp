@@ -99,7 +99,7 @@ TEST(WirePaths, NamesThatAreNotUtf8AreRemovedExactlyWhenAskedAndCounted) {
     EXPECT_EQ(summary.at("skipped"),
               (Json{{{"name", "never"},
                      {"path", wire::encode(never)},
-                     {"reason", "Nothing to remove: " + h + "/Library/Caches/never\uFFFD is not there"},
+                     {"reason", "Already gone. Something else removed it first."},
                      {"size", 5}},
                     {{"name", "Gone"},
                      {"path", "appcache://Gone%FF"},
