@@ -58,7 +58,8 @@ const toRequest = (i) => ({
   size: i.size,
   kind: i.kind === 'contents' ? 'contents' : 'entry',
 });
-const pickedRequest = (category) => (r) => ({ path: r.path, name: r.name, category, size: r.size, kind: 'entry' });
+// The file records are sent with all their fields; the command reads the request's five.
+const pickedRequest = (category) => (r) => ({ ...r, category, kind: 'entry' });
 
 function makeActions(setState, mirror, appScanRunning) {
   const patch = (fields) => setState((prev) => ({ ...prev, ...fields }));
