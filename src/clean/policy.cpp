@@ -289,6 +289,8 @@ Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {
     count();
     if (thumbnails) return decided(thumbnail_entry_refusal(ground, entry), std::move(entry));
     const Judged judged = guard::judge(ground, entry);
+    // Entries go for good: the user's own green files (an installer) never go this way.
+    if (judged.tier == Tier::green && !judged.rebuilds) return decided(refusal::not_green(entry.path), std::move(entry));
     return decided(green_junk_refusal(entry, judged), std::move(entry));
 }
 

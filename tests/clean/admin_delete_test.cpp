@@ -358,6 +358,42 @@ TEST(AdminDelete, AfterACancelledOrRefusedPromptTheHistoryHoldsNothing) {
     }
 }
 
+// Only what this job's commands found there and removed gets a history line, whatever the
+// outcome: an item another process removed while the prompt was up gets none, and neither does
+// anything after a failure that came before the removal.
+TEST(AdminDelete, TheHistoryHoldsOnlyWhatTheCommandsRemoved) {
+    struct Case {
+        std::string what, mode, err;
+        bool removed;  // the command's removal ran
+    };
+    const Case cases[] = {
+        {"success", "approve", "", true},
+        {"a failure after the removal", "approve", "0:9: execution error: rm: ./x: Operation not permitted (1)", true},
+        {"a Trash swapped before the removal", "swap-trash", "", false},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text(".Trash/kept/inside", "kept");
+        home.text(".Trash/vanishing/inside", "vanishing");
+        support::FixtureOsascript osascript(c.mode);
+        osascript.vanish_during_prompt(h + "/.Trash/vanishing");
+        if (!c.err.empty()) osascript.report_failure(c.err);
+
+        auto answer = delete_trash_items_as_admin({h + "/.Trash/kept", h + "/.Trash/vanishing"});
+        EXPECT_EQ(answer.has_value(), c.what == "success") << c.what;
+        EXPECT_FALSE(present(h + "/.Trash/vanishing")) << c.what;
+        if (c.removed) {
+            EXPECT_FALSE(present(h + "/.Trash/kept")) << c.what;
+            EXPECT_THAT(admin_lines(), ElementsAre(admin_line("kept", h + "/.Trash/kept"))) << c.what;
+        } else {
+            EXPECT_EQ(bytes_of(h + "/.Trash-moved/kept/inside"), "kept") << c.what;
+            EXPECT_TRUE(admin_lines().empty()) << c.what;
+        }
+        if (answer) EXPECT_EQ(*answer, 1u) << c.what;
+    }
+}
+
 TEST(AdminDelete, PartialRemovalIsStillLogged) {
     if (geteuid() != 0) GTEST_SKIP() << "giving files to root and another user needs root";
     support::FixtureHome home;

@@ -174,6 +174,7 @@ void give_to_nobody(const std::string& root) {
 }
 
 TEST(Remove, AnEntryThatCannotGoStopsWithThePermissionSentenceAndWhatWentStaysGone) {
+    if (geteuid() != 0) GTEST_SKIP() << "handing the tree to another user needs root";
     support::FixtureHome home;
     const std::string root = home.folder("Library/Caches/mixed");
     home.file("Library/Caches/mixed/a.txt", 10);
