@@ -5,6 +5,7 @@
 // arguments.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,28 +33,29 @@ std::string finder_trash_source();
 // Removing Trash items as an administrator. The arguments are the Trash folder's real path,
 // then the items' names, each a single component of it, with "/" (never a name) between the
 // runs that share the one password prompt. Each run changes into the Trash without following
-// a link, makes sure it is the folder that was checked, and removes names relative to it.
-inline constexpr std::array<std::string_view, 15> TRASH_REMOVAL_LINES = {
-    "on run argv",
-    "set trashFolder to quoted form of (item 1 of argv)",
-    "set runHead to \"cd -P -- \" & trashFolder & \" && [ \\\"$(pwd -P)\\\" = \" & trashFolder & \" ] && [ ! -L \" & "
-    "trashFolder & \" ] || { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --\"",
-    "set runLine to runHead",
-    "repeat with argIndex from 2 to count of argv",
-    "set itemName to item argIndex of argv",
-    "if itemName is \"/\" then",
-    "do shell script runLine with administrator privileges",
-    "set runLine to runHead",
-    "else",
-    "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
-    "end if",
-    "end repeat",
-    "do shell script runLine with administrator privileges",
-    "end run",
-};
+// a link, makes sure it is the folder that was checked, and removes names relative to it,
+// never leaving the file system each starts on. Each run reports, as its last line, which of
+// its names were there when it started (`RunReport`): on its standard output when it
+// succeeds, which the script returns for all its runs, on its standard error when it fails.
+// One "-e" statement each.
+const std::vector<std::string>& trash_removal_lines();
 
 // The whole removal script as osascript joins its "-e" statements.
 std::string trash_removal_source();
+
+// What one run of the removal found: the place in the run handler's arguments of its first
+// name (the Trash is 1), and the places of the names that were there when it started.
+struct RunReport {
+    std::size_t first = 0;
+    std::vector<std::size_t> present;
+
+    bool operator==(const RunReport&) const = default;
+};
+// The reports in osascript's output (its standard output, or its standard error, where the
+// script's error may follow the report on the same line).
+std::vector<RunReport> run_reports(std::string_view output);
+// The output without the reports' lines, as the user may be shown it.
+std::string without_reports(std::string_view output);
 
 // AppleScript's `quoted form of`: the text in single quotes, each single quote written as
 // '\'' so that a shell reads the text back unchanged.

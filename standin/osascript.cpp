@@ -101,14 +101,19 @@ int administrator(const std::string& source, const std::string& command) {
 }
 
 // The runs one after another, as the script's `do shell script` calls are: the first that
-// fails ends the script.
+// fails ends the script. What they printed is the script's result, one line each.
 int trash_removal(const std::string& source, const std::vector<std::string>& arguments) {
     auto commands = scripts::trash_removal_commands(arguments);
     if (!commands) return script_error(source, "Can’t get item 1 of {}.", "-1728");
-    std::string out;
+    std::string report;
     for (const auto& command : *commands) {
+        std::string out;
         if (int failed = as_root(source, command, out); failed != 0) return failed;
+        if (!report.empty()) report += '\n';
+        report += out;
     }
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fputc('\n', stdout);
     return 0;
 }
 

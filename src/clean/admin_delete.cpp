@@ -11,9 +11,11 @@
 #include <span>
 
 #include "clean/empty_trash.h"
+#include "clean/guard.h"
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/refusals.h"
+#include "clean/removal.h"
 #include "core/errors.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
@@ -173,7 +175,14 @@ std::expected<Item, std::string> check_item(const Ground& ground, std::optional<
     struct stat status {};
     if (::fstatat(trash->get(), std::string(*name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::unexpected(refusal::unreadable(path, errors::os_text(errno)));
-    if (ground.rules().holds_protected(canonical(path))) return std::unexpected(refusal::is_protected(path));
+    if (ground.rules().holds_protected(canonical(path)) || guard::is_or_holds_place(ground, status))
+        return std::unexpected(refusal::is_protected(path));
+    // Root's removal keeps to the item's own file system; one that holds another is refused
+    // before anything is asked, as every route of the user's refuses it.
+    if (S_ISDIR(status.st_mode)) {
+        const std::string actual = paths::join(paths::join(ground.real_home(), ".Trash"), *name);
+        if (auto refused = removal::no_mount_inside(path, actual); !refused) return std::unexpected(refused.error());
+    }
     return Item{std::string(path), std::string(*name), fs::open::identity_of(status)};
 }
 
@@ -191,10 +200,12 @@ std::expected<Checked, std::string> check_all(const Ground& ground, const std::v
 }
 
 // One osascript call: the run handler's arguments (the Trash, then the names, the runs
-// parted by NEXT_RUN) and the items [first, end) it removes.
+// parted by NEXT_RUN), the items [first, end) it removes, and the place of each among the
+// arguments as the script counts them (the Trash is 1).
 struct Call {
     std::vector<std::string> arguments;
     std::size_t first = 0, end = 0;
+    std::vector<std::size_t> places;
 };
 
 std::vector<Call> calls_for(const Checked& checked) {
@@ -214,6 +225,7 @@ std::vector<Call> calls_for(const Checked& checked) {
             run_bytes = head;
         }
         calls.back().arguments.push_back(item.name);
+        calls.back().places.push_back(calls.back().arguments.size());
         calls.back().end = i + 1;
         call_bytes += item.name.size() + 1;
         run_bytes += quoted;
@@ -238,6 +250,25 @@ bool gone_from(const fs::open::Fd& trash, const Item& item) {
     struct stat status {};
     if (::fstatat(trash.get(), item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     return fs::open::identity_of(status) != item.identity;
+}
+
+// Which items of a call this job's commands found there when they ran, by the runs' reports
+// in what osascript answered. A run that reported is exact. A failed call holds only the
+// report of the run that failed; the runs before it succeeded, and their items count when
+// they were there before the call. Without any report nothing is known to have run.
+std::vector<bool> found_by_runs(const Call& call, const std::vector<bool>& there,
+                                const std::vector<scripts::RunReport>& reports, bool failed) {
+    std::vector<bool> found(call.places.size(), false);
+    for (const auto& report : reports) {
+        for (std::size_t place : report.present) {
+            for (std::size_t i = 0; i < call.places.size(); ++i) found[i] = found[i] || call.places[i] == place;
+        }
+    }
+    if (failed && !reports.empty()) {
+        const std::size_t failing = reports.back().first;
+        for (std::size_t i = 0; i < call.places.size(); ++i) found[i] = found[i] || (call.places[i] < failing && there[i]);
+    }
+    return found;
 }
 
 }  // namespace
@@ -299,33 +330,34 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     std::optional<std::string> failure;
     std::uint32_t count = 0;
     for (const auto& call : calls_for(*checked)) {
-        // Only what was there when the call started and is gone after it ran was removed by
-        // this job; what vanished otherwise, or belongs to a call that never ran, is not.
-        std::vector<const Item*> there;
-        for (std::size_t i = call.first; i < call.end; ++i) {
-            if (!gone_from(checked->trash, checked->items[i])) there.push_back(&checked->items[i]);
-        }
+        std::vector<bool> there;
+        for (std::size_t i = call.first; i < call.end; ++i) there.push_back(!gone_from(checked->trash, checked->items[i]));
         auto command = sysbin::cmd("osascript");
-        for (auto line : scripts::TRASH_REMOVAL_LINES) command.arg("-e").arg(std::string(line));
+        for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
         for (const auto& argument : call.arguments) command.arg(argument);
         auto output = sysbin::run(command, scripts::PROMPT_LIMIT);
         if (!output) {
             failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
             break;
         }
+        const bool failed = !output->success();
         const std::string err = text::lossy(output->err);
-        // A command that ran may have removed part of its items before it failed: the history
-        // keeps what is gone, and the answer counts the same.
-        if (output->success() || !prompt_refused(err)) {
-            for (const Item* item : there) {
-                if (!gone_from(checked->trash, *item)) continue;
+        // Only what this job's commands found there and is gone now was removed by this job:
+        // an item that vanished otherwise, during the prompt above all, is not, and a command
+        // that ran may have removed part of its items before it failed.
+        if (!failed || !prompt_refused(err)) {
+            const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
+            const std::vector<bool> found = found_by_runs(call, there, reports, failed);
+            for (std::size_t i = call.first; i < call.end; ++i) {
+                const Item& item = checked->items[i];
+                if (!found[i - call.first] || !gone_from(checked->trash, item)) continue;
                 ++count;
-                log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item->requested),
-                                     text::lossy(item->requested), 0, "removed with an administrator password"});
+                log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested),
+                                     text::lossy(item.requested), 0, "removed with an administrator password"});
             }
         }
-        if (!output->success()) {
-            failure = refusal_of(err);
+        if (failed) {
+            failure = refusal_of(scripts::without_reports(err));
             break;
         }
     }

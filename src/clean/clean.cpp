@@ -26,14 +26,19 @@ Carried unnamed(Removed done) {
 
 }  // namespace
 
-Carried carry_out(const Ground& ground, const Verdict& verdict) {
+Carried carry_out(const Ground& ground, const Verdict& verdict, std::uint64_t& went) {
+    went = 0;
     if (!verdict.decision) return std::unexpected(verdict.decision.error());
     const Cleared& cleared = *verdict.decision;
     switch (verdict.route) {
         case CleanRoute::DeleteTrashItem: return unnamed(empty_trash::delete_trash_item(ground, cleared));
         case CleanRoute::DeleteSnapshot: return unnamed(snapshot::delete_snapshot(cleared.path()));
         case CleanRoute::CleanAppCaches: return unnamed(app_caches::clean_app(ground, cleared.path()));
-        case CleanRoute::EmptyContents: return unnamed(contents::clean_contents(ground, cleared));
+        case CleanRoute::EmptyContents: {
+            auto emptied = contents::clean_contents(ground, cleared);
+            went = emptied.went;
+            return unnamed(std::move(emptied.done));
+        }
         case CleanRoute::MoveToTrash:
         case CleanRoute::ManualTrash: return trasher::move_to_trash(ground, cleared);
         case CleanRoute::ManualDelete: return unnamed(removal::remove(ground, cleared));
@@ -69,12 +74,21 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
         ++done;
         const Verdict verdict = policy::judge(ground, request, method, confirmed);
         const CleanRoute route = verdict.route;
-        Carried result = carry_out(ground, verdict);
+        std::uint64_t went = 0;
+        Carried result = carry_out(ground, verdict, went);
         std::string verb, detail, trash_name;
         if (!result) {
             verb = "skipped";
             detail = result.error();
             summary.skipped.push_back(SkippedItem{request.name, request.path, detail, request.size});
+            // What went before the rest was stopped is gone all the same: counted, and in the
+            // history, as what it measured.
+            if (went > 0) {
+                summary.freed_bytes += went;
+                CleanRequest part = request;
+                part.size = went;
+                log::append(log_entry("freed", part, route));
+            }
         } else if (route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash) {
             verb = "trashed";
             trash_name = *result;

@@ -21,8 +21,10 @@ namespace clean {
 using Carried = std::expected<std::string, std::string>;
 
 // Carries out one request by its verdict: the act of its route, on what the verdict cleared;
-// a refused verdict answers its sentence and touches nothing.
-Carried carry_out(const Ground& ground, const Verdict& verdict);
+// a refused verdict answers its sentence and touches nothing. For a request that stands for
+// what a folder holds, `went` is what the entries that went took (also when a later one
+// stopped the rest).
+Carried carry_out(const Ground& ground, const Verdict& verdict, std::uint64_t& went);
 
 // Routes that delete for good what the user will not get back on its own (a Trash item, a
 // hand-picked file): their history lines say so, unlike caches that rebuild.

@@ -4,35 +4,74 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "clean/refusals.h"
 #include "core/paths.h"
 #include "fs/fs_util.h"
 
 namespace clean::contents {
+namespace {
 
-removal::Removed clean_contents(const Ground& ground, const Cleared& cleared) {
+// One entry as the listing found it: what is judged, and what its act must still find.
+struct Found {
+    std::string name;
+    struct stat status;
+};
+
+Decision judged(const Ground& ground, const Location& folder, const std::string& shown_folder, const Found& found,
+                bool thumbnails) {
+    std::string shown = paths::join(shown_folder, found.name);
+    return policy::contents_entry(ground, Target{shown, folder.sibling(found.name, found.status, shown), 0}, thumbnails);
+}
+
+}  // namespace
+
+Emptied clean_contents(const Ground& ground, const Cleared& cleared) {
     const std::string& path = cleared.path();
     const std::string folder = path.substr(0, path.size() - 2);
     const Location& at = cleared.at();
     // Nothing of the folder goes while another disk is mounted anywhere inside it.
     const std::string actual = paths::parent(at.actual).value_or("/");
-    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused) return refused;
+    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused) return {refused};
     auto names = fs::util::names_at(at.parent.get());
-    if (!names) return std::unexpected(refusal::unlistable(folder, names.error()));
+    if (!names) return {std::unexpected(refusal::unlistable(folder, names.error()))};
     const bool thumbnails = policy::is_thumbnail_folder(at);
-    for (const auto& name : *names) {
+
+    // Judged all before the first goes; the clearances are let go at once, as a folder may
+    // hold more entries than a process may hold folders open.
+    std::vector<Found> entries;
+    entries.reserve(names->size());
+    for (auto& name : *names) {
         struct stat status {};
         if (::fstatat(at.parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone already, as asked
-            return std::unexpected(removal::explain_io(errno));
+            return {std::unexpected(removal::explain_io(errno))};
         }
-        std::string shown = paths::join(folder, name);
-        auto entry = policy::contents_entry(ground, Target{shown, at.sibling(name, status, shown), 0}, thumbnails);
-        if (!entry) return std::unexpected(std::move(entry.error()));
-        if (auto removed = removal::remove(ground, *entry); !removed) return removed;
+        Found found{std::move(name), status};
+        if (auto entry = judged(ground, at, folder, found, thumbnails); !entry) return {std::unexpected(entry.error())};
+        entries.push_back(std::move(found));
     }
-    return {};
+
+    Emptied emptied{{}, 0};
+    const std::string gone = removal::explain_io(ENOENT);
+    for (const auto& found : entries) {
+        auto entry = judged(ground, at, folder, found, thumbnails);
+        if (!entry) {
+            emptied.done = std::unexpected(std::move(entry.error()));
+            return emptied;
+        }
+        const std::uint64_t size = fs::util::size_at(at.parent.get(), found.name);
+        auto removed = removal::remove(ground, *entry);
+        if (!removed && removed.error() == gone) continue;  // something else took it: nothing to count
+        if (!removed) {
+            emptied.done = std::move(removed);
+            return emptied;
+        }
+        emptied.went += size;
+    }
+    return emptied;
 }
 
 }  // namespace clean::contents

@@ -6,6 +6,7 @@
 
 #include "clean/refusals.h"
 #include "core/paths.h"
+#include "safety/places.h"
 
 namespace clean::guard {
 namespace {
@@ -41,15 +42,25 @@ Judged judge(const Ground& ground, const Target& target) {
     const bool real_in_trash = rules.is_in_trash(at.real);
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;
-    if (at.entry && S_ISLNK(at.entry->st_mode)) {
+    if (!at.entry) return out;
+    out.holds_protected = out.holds_protected || is_or_holds_place(ground, *at.entry);
+    if (S_ISLNK(at.entry->st_mode)) {
         auto leads = fs::open::real_path(at.actual);
-        out.leads_to_protected = leads && rules.holds_protected(ground.as_home(*leads));
+        struct stat target_status {};
+        out.leads_to_protected = leads && (rules.holds_protected(ground.as_home(*leads)) ||
+                                           (::stat(leads->c_str(), &target_status) == 0 &&
+                                            is_or_holds_place(ground, target_status)));
     }
     return out;
 }
 
+bool is_or_holds_place(const Ground& ground, const struct stat& status) {
+    if (!S_ISDIR(status.st_mode)) return false;
+    return safety::places::is_or_holds(safety::places::read(ground.tiers()), fs::open::identity_of(status));
+}
+
 std::string unreached(const Target& target) {
-    if (target.unreached == ENOENT) return refusal::not_there(target.path);
+    if (target.unreached == ENOENT) return refusal::already_gone();
     if (target.unreached == EINVAL) return refusal::not_removable(target.path);
     return refusal::unresolved(target.path, target.unreached);
 }

@@ -8,7 +8,9 @@
 
 namespace clean::guard {
 
-// The stricter answers over the path's text and its real location.
+// The stricter answers over the path's text, its real location and what it is: a folder that
+// is a protected place, or holds one, under whatever name it is asked for, holds protected
+// data.
 struct Judged {
     safety::tiers::Tier tier;
     bool holds_protected;
@@ -19,6 +21,10 @@ struct Judged {
     bool rebuilds;      // both the text and the real location are something an app recreates
 };
 Judged judge(const Ground& ground, const Target& target);
+
+// The entry with this status (its own, or what a link leads to) is a folder that is one of
+// the job's protected places as they really are now, or holds one.
+bool is_or_holds_place(const Ground& ground, const struct stat& status);
 
 // The sentence for a file path that has no location: not there, not a removable path, or
 // not reached link-free.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/paths.h"
+#include "safety/places.h"
 
 namespace clean {
 namespace {
@@ -23,18 +24,6 @@ std::function<void(const Location&)>& hook() {
 std::string joined(std::string base, const std::vector<std::string>& steps) {
     for (const auto& step : steps) base = paths::join(base, step);
     return base;
-}
-
-// The rules of the job with each whitelisted folder's real location added.
-Tiers with_real_whitelist(const Tiers& tiers, const Ground& ground) {
-    std::vector<std::string> whitelist = tiers.whitelist();
-    for (const auto& entry : tiers.whitelist()) {
-        auto real = fs::open::real_path(entry);
-        if (!real) continue;
-        std::string shown = ground.as_home(*real);
-        if (!paths::equal(shown, entry)) whitelist.push_back(std::move(shown));
-    }
-    return Tiers(tiers.home(), std::move(whitelist), tiers.unprotected());
 }
 
 // The way to a folder: from the home folder when the path lies under it (as the job writes
@@ -82,7 +71,7 @@ std::string canonical(std::string_view path) {
     return out;
 }
 
-Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
+Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(safety::places::located(tiers)) {
     auto real = fs::open::real_path(tiers.home());
     real_home_ = real ? *real : tiers.home();
     if (!real) {
@@ -92,15 +81,10 @@ Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
     } else {
         home_error_ = home.error();
     }
-    rules_ = with_real_whitelist(tiers, *this);
 }
 
 std::string Ground::as_home(std::string_view real) const {
-    auto below = paths::below(real_home_, real);
-    if (!below) return std::string(real);
-    std::string out = tiers_.home();
-    for (auto part : *below) out = paths::join(out, part);
-    return out;
+    return safety::places::under_home(tiers_.home(), real_home_, real);
 }
 
 Location Location::sibling(std::string_view other, const struct stat& status, std::string other_shown) const {

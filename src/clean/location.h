@@ -30,8 +30,9 @@ public:
 
     // The job's rules as given.
     const safety::tiers::Tiers& tiers() const { return tiers_; }
-    // The same rules with the real location of each whitelisted folder added, so a folder
-    // the user protected is protected wherever a link shows it.
+    // The same rules with the real location of each protected place added (safety/places.h),
+    // so a folder the user protected, or a built-in protection, is protected wherever a link
+    // shows it.
     const safety::tiers::Tiers& rules() const { return rules_; }
     // The home folder, open; invalid when it could not be opened (`home_error` says why).
     int home() const { return home_.get(); }

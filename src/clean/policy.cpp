@@ -8,9 +8,7 @@
 #include <optional>
 
 #include "clean/refusals.h"
-#include "core/errors.h"
 #include "core/paths.h"
-#include "platform/trash.h"
 #include "scan/sandbox_caches.h"
 
 namespace clean::policy {
@@ -79,8 +77,7 @@ Refusal any_move_to_trash_refusal(const Target& target, const Judged& judged) {
     if (judged.in_trash_any) return refusal::already_in_trash(path);
     // A path that climbs out of a folder is treated as part of macOS everywhere.
     if (paths::has_dotdot(path)) return refusal::part_of_macos(path);
-    if (!target.location && target.unreached == ENOENT)
-        return platform::move_failure(path, errors::os_text(ENOENT));
+    if (!target.location && target.unreached == ENOENT) return refusal::already_gone();
     return unplaced(target, false);
 }
 
@@ -114,6 +111,9 @@ Refusal contents_folder_refusal(const Ground& ground, const Target& target) {
     if (target.location) {
         const std::string real = target.location->folder_real();
         refused = refused || rules.holds_protected(real) || rules.classify(real) == Tier::red;
+        struct stat folder {};
+        refused = refused ||
+                  (::fstat(target.location->parent.get(), &folder) == 0 && guard::is_or_holds_place(ground, folder));
     }
     if (refused) return refusal::is_protected(path);
     if (!target.location && target.unreached == ENOENT) return refusal::unlistable(folder, ENOENT);
@@ -128,6 +128,7 @@ Refusal thumbnail_entry_refusal(const Ground& ground, const Target& entry) {
     const auto& rules = ground.rules();
     const Location& at = *entry.location;
     if (rules.holds_protected(at.real) || rules.is_system_locked(at.real)) return refusal::is_protected(entry.path);
+    if (at.entry && guard::is_or_holds_place(ground, *at.entry)) return refusal::is_protected(entry.path);
     return std::nullopt;
 }
 
@@ -144,6 +145,7 @@ Refusal uninstall_refusal(const Target& target, const Judged& judged) {
 // Automatic emptying removes every due entry of the Trash except what holds protected data.
 Refusal due_trash_item_refusal(const Ground& ground, const Location& entry) {
     if (ground.rules().holds_protected(entry.real)) return refusal::is_protected(entry.shown);
+    if (entry.entry && guard::is_or_holds_place(ground, *entry.entry)) return refusal::is_protected(entry.shown);
     return std::nullopt;
 }
 
@@ -225,6 +227,8 @@ Refusal route_refusal(const Ground& ground, const Routed& routed, bool confirmed
     return refusal::never_touched();
 }
 
+// A hand-picked path is always the one entry it names, whatever that is called ("*" too):
+// only a request of the contents kind stands for what a folder holds.
 CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::string_view method) {
     const std::string& path = request.path;
     const std::string& category = request.category;
@@ -232,9 +236,9 @@ CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::stri
     if (judged.in_trash_any) return CleanRoute::DeleteTrashItem;
     if (category == "app_datacaches") return CleanRoute::CleanAppCaches;
     if (category == "snapshots") return CleanRoute::DeleteSnapshot;
-    if (is_contents(path)) return CleanRoute::EmptyContents;
     if (category == "manual_delete") return CleanRoute::ManualDelete;
     if (category == "manual") return CleanRoute::ManualTrash;
+    if (request.kind == items::Kind::contents) return CleanRoute::EmptyContents;
     switch (judged.tier) {
         case Tier::amber: return CleanRoute::MoveToTrash;
         case Tier::red: return CleanRoute::SkipProtected;
@@ -247,12 +251,17 @@ CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::stri
     return CleanRoute::DeleteGreen;
 }
 
+// Only the scan source that offers what a folder holds may ask for it.
+bool from_contents_source(const CleanRequest& request) { return request.category == scan::sandbox_caches::NAME; }
+
 }  // namespace
 
 Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {
     count();
     Routed routed = route_for(ground, request, method);
-    Refusal refused = route_refusal(ground, routed, confirmed);
+    Refusal refused = routed.route == CleanRoute::EmptyContents && !from_contents_source(request)
+                          ? refusal::not_contents_pattern(request.path)
+                          : route_refusal(ground, routed, confirmed);
     return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
 }
 
@@ -280,6 +289,8 @@ Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {
     count();
     if (thumbnails) return decided(thumbnail_entry_refusal(ground, entry), std::move(entry));
     const Judged judged = guard::judge(ground, entry);
+    // Entries go for good: the user's own green files (an installer) never go this way.
+    if (judged.tier == Tier::green && !judged.rebuilds) return decided(refusal::not_green(entry.path), std::move(entry));
     return decided(green_junk_refusal(entry, judged), std::move(entry));
 }
 

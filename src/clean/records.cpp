@@ -5,7 +5,8 @@
 namespace clean {
 namespace {
 
-const json::Fields<CleanRequest>& request_fields() {
+// The four keys every request has; the kind comes after them.
+const json::Fields<CleanRequest>& required_fields() {
     static const json::Fields<CleanRequest> fields{"CleanRequest", {
         {"path", &CleanRequest::path, json::path},
         {"name", &CleanRequest::name},
@@ -15,12 +16,43 @@ const json::Fields<CleanRequest>& request_fields() {
     return fields;
 }
 
+const json::Fields<CleanRequest>& request_fields() {
+    static const json::Fields<CleanRequest> fields{"CleanRequest", {
+        {"path", &CleanRequest::path, json::path},
+        {"name", &CleanRequest::name},
+        {"category", &CleanRequest::category},
+        {"size", &CleanRequest::size},
+        {"kind", &CleanRequest::kind},
+    }};
+    return fields;
+}
+
+constexpr std::size_t REQUIRED = 4;
+
 }  // namespace
 
 void to_json(Json& out, const CleanRequest& request) { out = json::write(request_fields(), request); }
 
 decode::Result<CleanRequest> request_from_json(const Json& value) {
-    return json::read(request_fields(), value, json::Missing::refused);
+    // A request written before the kind travelled is one entry, as every hand-picked path is.
+    if (value.is_array() && value.size() == REQUIRED + 1) {
+        Json required = value;
+        required.erase(REQUIRED);
+        auto request = json::read(required_fields(), required, json::Missing::refused);
+        if (!request) return request;
+        auto kind = decode::as<items::Kind>(value[REQUIRED]);
+        if (!kind) return std::unexpected(std::move(kind.error()));
+        request->kind = *kind;
+        return request;
+    }
+    auto request = json::read(required_fields(), value, json::Missing::refused);
+    if (!request || !value.is_object()) return request;
+    auto at = value.find("kind");
+    if (at == value.end()) return request;
+    auto kind = decode::as<items::Kind>(*at);
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    request->kind = *kind;
+    return request;
 }
 
 decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value) {

@@ -6,23 +6,28 @@
 #include <string_view>
 #include <vector>
 
-#include "core/decode.h"
 #include "clean/one_at_a_time.h"
+#include "core/decode.h"
+#include "core/item_kind.h"
 #include "core/json.h"
 
 namespace clean {
 
-// One item the user chose; the size is the one shown, never measured again.
+// One item the user chose; the size is the one shown, never measured again. The kind is the
+// scan item's: what a folder holds only where the source that found it said so.
 struct CleanRequest {
     std::string path;
     std::string name;
     std::string category;
     std::uint64_t size = 0;
+    items::Kind kind = items::Kind::entry;
 
     bool operator==(const CleanRequest&) const = default;
 };
 void to_json(Json& out, const CleanRequest& request);
-// An object with the four keys (others ignored) or an array of the four values in order.
+// An object with the four keys path, name, category and size (others ignored) or an array
+// of those four values in order; either may add the kind (a fifth key, or a fifth value),
+// which is one entry when it is left out.
 decode::Result<CleanRequest> request_from_json(const Json& value);
 decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value);
 inline decode::Result<CleanRequest> from_json(const Json& value, decode::Into<CleanRequest>) {

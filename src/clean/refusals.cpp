@@ -42,7 +42,7 @@ std::string unreadable(Path path, std::string_view reason) {
 std::string delete_unconfirmed() { return "Refused: deleting without the Trash requires explicit confirmation"; }
 std::string empty_unconfirmed() { return "Refused: emptying the Trash requires explicit confirmation"; }
 
-std::string not_there(Path path) { return fmt::format("Nothing to remove: {} is not there", shown(path)); }
+std::string already_gone() { return "Already gone. Something else removed it first."; }
 std::string no_app_caches(Path path) {
     return fmt::format("Nothing to remove: no cache folder of {} that may go was found", shown(path));
 }

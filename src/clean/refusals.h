@@ -34,8 +34,8 @@ std::string delete_unconfirmed();
 std::string empty_unconfirmed();
 
 // What a request names.
-// Nothing was at the path when it was looked for (what vanished after that is "Already gone").
-std::string not_there(Path path);
+// Nothing is at the path (any more): whatever the route, the item is not counted.
+std::string already_gone();
 // The app-cache group has no cache folder on disk that may be removed.
 std::string no_app_caches(Path path);
 std::string not_app_cache(Path path);

@@ -133,8 +133,7 @@ Removed remove(const Ground& ground, const Cleared& cleared) {
     between(at);
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
-        // Only what was there when it was judged can have been removed by something else.
-        case Still::gone: return std::unexpected(at.entry ? explain_io(ENOENT) : refusal::not_there(at.shown));
+        case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
     // The entry itself is never followed: a link goes as the link.
@@ -166,7 +165,7 @@ std::string explain_io(int error_number) {
             return "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your "
                    "password: open the Trash in Finder and empty it there.";
         case ENOENT:
-            return "Already gone. Something else removed it first.";
+            return refusal::already_gone();
         case ENOTEMPTY:
             return "Something is still writing to this folder. Quit the app that owns it and try again.";
         default:

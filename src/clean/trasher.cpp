@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "clean/refusals.h"
-#include "core/errors.h"
 #include "core/paths.h"
 #include "fs/fs_util.h"
 #include "platform/trash.h"
@@ -55,12 +54,15 @@ std::string landed_name(const Ground& ground, const Location& at) {
     return {};
 }
 
+// The entry is still the one judged, and is no folder holding another disk, which the move
+// would carry into the Trash with it.
 Removed unless_same(const Ground& ground, const Location& at) {
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
-        case Still::gone: return std::unexpected(platform::move_failure(at.shown, errors::os_text(ENOENT)));
+        case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
+    if (S_ISDIR(at.entry->st_mode)) return removal::no_mount_inside(at.shown, at.actual);
     return {};
 }
 

@@ -53,7 +53,7 @@ std::vector<clean::CleanRequest> green_requests(const Tiers& tiers, std::span<co
             // Green installers are the user's own downloads: they never come back, so only a
             // clean the user reviewed takes them.
             if (item.tier != Tier::green || !rebuilds(tiers, item)) continue;
-            requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size});
+            requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size, item.kind});
         }
     }
     return requests;

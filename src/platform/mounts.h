@@ -31,4 +31,8 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 // be read.
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder);
 
+// The option of the system's /bin/rm that keeps a recursive removal on the file system each
+// of its operands lies on: GNU's "--one-file-system", BSD's "-x".
+std::string_view rm_one_file_system();
+
 }  // namespace platform

@@ -91,6 +91,10 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
     return open_and_compare(parent, name, flags, within);
 }
 
+// GNU's rm tells file systems apart by device number, so a bind mount of the same disk is not
+// one to it: the mount checks before the act are what stop those.
+std::string_view rm_one_file_system() { return "--one-file-system"; }
+
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
     errno = 0;
     auto table = files::read_regular("/proc/self/mountinfo");

@@ -28,6 +28,8 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
     return -1;
 }
 
+std::string_view rm_one_file_system() { return "-x"; }
+
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
     int count = ::getfsstat(nullptr, 0, MNT_NOWAIT);
     if (count < 0) return std::unexpected(errno);

@@ -167,8 +167,12 @@ bool is_pseudo_path(std::string_view path) {
     return path.starts_with("docker://") || path.starts_with("snapshot://") || path.starts_with("appcache://");
 }
 
-Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected)
-    : home_(std::move(home)), whitelist_(std::move(whitelist)), unprotected_(std::move(unprotected)) {
+Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected,
+             std::vector<std::string> also_protected)
+    : home_(std::move(home)),
+      whitelist_(std::move(whitelist)),
+      unprotected_(std::move(unprotected)),
+      also_protected_(std::move(also_protected)) {
     auto rules = std::make_shared<Rules>();
     auto at_home = [&](std::string_view relative) { return split(paths::join(home_, relative)); };
     rules->names.fold = platform::names_ignore_case(home_);
@@ -198,9 +202,23 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
     rules->applications = split("/Applications");
     // The settings (with the whitelist) and the history live here: losing them would undo
     // every protection the user chose.
-    rules->own_data = at_home(std::string("Library/Application Support/") + build::APP_ID);
+    rules->own_data = split(own_data_folder());
     rules->always.push_back(rules->own_data);
+    for (const auto& folder : also_protected_) rules->always.push_back(split(folder));
     rules_ = std::move(rules);
+}
+
+std::vector<std::string> Tiers::protections_in_force() const {
+    std::vector<std::string> out;
+    for (const auto& protection : BUILTIN_PROTECTIONS) {
+        bool off = std::find(unprotected_.begin(), unprotected_.end(), protection.key) != unprotected_.end();
+        if (!off) out.push_back(paths::join(home_, protection.key));
+    }
+    return out;
+}
+
+std::string Tiers::own_data_folder() const {
+    return paths::join(home_, std::string("Library/Application Support/") + build::APP_ID);
 }
 
 Tiers Tiers::with_real_home() {
@@ -355,6 +373,17 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     } else if (!name_decides) {
         answers.locked = false;
     }
+    // An entry holds a protected folder only when one lies below the folder: its next name
+    // then decides.
+    bool below = false;
+    for (const auto* folders : {&rules_->whitelist, &rules_->system_roots, &rules_->builtins_on, &rules_->always}) {
+        for (const Parts& rule : *folders) {
+            if (rule.size() > parts.size() && std::equal(parts.begin(), parts.end(), rule.begin(), names)) below = true;
+        }
+    }
+    if (rules_->home.size() > parts.size() && std::equal(parts.begin(), parts.end(), rules_->home.begin(), names))
+        below = true;
+    if (!below) answers.holds = false;
 
     const Parts& home = rules_->home;
     if (same(home, parts, Names{})) return answers;  // the name is the place

@@ -49,7 +49,10 @@ bool is_pseudo_path(std::string_view path);
 // Documents. Names within a rule (cache folder names, extensions) are compared as written.
 class Tiers {
 public:
-    Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected);
+    // `also_protected`: further folders protected as the program's own data is, whatever the
+    // switches say (where a link shows a protected place elsewhere, its real location).
+    Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected,
+          std::vector<std::string> also_protected = {});
 
     // The current user's rules: the home folder and the settings file as they are now.
     // No home folder is a programming error ("no home directory").
@@ -58,6 +61,11 @@ public:
     const std::string& home() const { return home_; }
     const std::vector<std::string>& whitelist() const { return whitelist_; }
     const std::vector<std::string>& unprotected() const { return unprotected_; }
+    const std::vector<std::string>& also_protected() const { return also_protected_; }
+    // The home folder joined with the key of each built-in protection in force, in table order.
+    std::vector<std::string> protections_in_force() const;
+    // The program's own data folder: home/Library/Application Support/<app id>.
+    std::string own_data_folder() const;
 
     Tier classify(std::string_view path) const;
     // Green because an app or tool recreates it when it is gone: caches, logs, saved window
@@ -82,12 +90,14 @@ public:
     // One fixed sentence about the place the path lies in, or the empty text.
     std::string describe(std::string_view path) const;
 
-    // What describe and is_system_locked answer for every entry directly inside `folder`
-    // (the folder joined with one name), worked out once for the folder; none where the
-    // entry's own name decides it (as inside "/" or the home folder), so ask per entry there.
+    // What describe, is_system_locked and holds_protected answer for every entry directly
+    // inside `folder` (the folder joined with one name), worked out once for the folder; none
+    // where the entry's own name decides it (as inside "/" or the home folder), so ask per
+    // entry there.
     struct EntryAnswers {
         std::optional<std::string> info;
         std::optional<bool> locked;
+        std::optional<bool> holds;
     };
     EntryAnswers answers_inside(std::string_view folder) const;
 
@@ -100,6 +110,7 @@ private:
     std::string home_;
     std::vector<std::string> whitelist_;
     std::vector<std::string> unprotected_;
+    std::vector<std::string> also_protected_;
     // The folders the rules test, split into components once per job.
     struct Rules;
     std::shared_ptr<const Rules> rules_;

@@ -12,6 +12,7 @@ void to_json(Json& out, const ScanItem& item) {
         {"size", &ScanItem::size},
         {"tier", &ScanItem::tier},
         {"reason", &ScanItem::reason},
+        {"kind", &ScanItem::kind},
     }};
     out = json::write(fields, item);
 }

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/item_kind.h"
 #include "core/json.h"
 #include "safety/tiers.h"
 
 namespace scan {
 
-// `path` keeps the bytes it was found under (pseudo-paths as written); `name` is text.
+// `path` keeps the bytes it was found under (pseudo-paths as written); `name` is text. Only
+// a source that offers what a folder holds sets the kind to contents.
 struct ScanItem {
     std::string path;
     std::string category;
@@ -18,6 +20,7 @@ struct ScanItem {
     std::uint64_t size = 0;
     safety::tiers::Tier tier = safety::tiers::Tier::green;
     std::string reason;
+    items::Kind kind = items::Kind::entry;
 
     bool operator==(const ScanItem&) const = default;
 };

@@ -46,6 +46,7 @@ ScanItem contents_item(const Tiers& tiers, const std::string& folder, std::uint6
     ScanItem found = scan::item(tiers, paths::join(folder, "(all)"), std::string(CATEGORY), size, std::move(reason));
     found.name = std::move(name);
     found.path = folder + "/*";
+    found.kind = items::Kind::contents;
     return found;
 }
 
@@ -95,6 +96,7 @@ Found scan(const Tiers& tiers) {
                     .size = size,
                     .tier = Tier::green,
                     .reason = "Preview thumbnails. macOS regenerates them on demand.",
+                    .kind = items::Kind::contents,
                 });
             }
         }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "clean/log.h"
@@ -99,9 +100,9 @@ TEST(AdminDelete, EveryRefusalComesBeforeAnythingRuns) {
 // The osascript argument vector of a removal: the script's statements, then its arguments.
 std::vector<std::string> removal_call(const std::vector<std::string>& arguments) {
     std::vector<std::string> call;
-    for (auto line : scripts::TRASH_REMOVAL_LINES) {
+    for (const auto& line : scripts::trash_removal_lines()) {
         call.push_back("-e");
-        call.push_back(std::string(line));
+        call.push_back(line);
     }
     call.insert(call.end(), arguments.begin(), arguments.end());
     return call;
@@ -132,15 +133,67 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
                                            admin_line("link", h + "/.Trash/link/")));
 }
 
-TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrash) {
+// The AppleScript text `set runTail to "..." & trashFolder & "..."` evaluated as AppleScript
+// would, with `trash` for trashFolder: what macOS runs is what the fixtures run.
+std::string evaluated_tail(const std::string& statement, const std::string& trash) {
+    const std::string head = "set runTail to ";
+    EXPECT_TRUE(statement.starts_with(head));
+    std::string out;
+    for (std::size_t at = head.size(); at < statement.size();) {
+        if (statement.compare(at, 3, " & ") == 0) {
+            at += 3;
+        } else if (statement.compare(at, 11, "trashFolder") == 0) {
+            out += trash;
+            at += 11;
+        } else {
+            EXPECT_EQ(statement[at], '"') << statement.substr(at);
+            for (++at; at < statement.size() && statement[at] != '"'; ++at) {
+                if (statement[at] == '\\') ++at;
+                out += statement[at];
+            }
+            ++at;
+        }
+    }
+    return out;
+}
+
+TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrashAndStayOnItsDisk) {
     using scripts::quoted_form;
     EXPECT_EQ(quoted_form("it's"), "'it'\\''s'");
     EXPECT_EQ(quoted_form(""), "''");
-    const std::string head = "cd -P -- '/U/a b/.Trash' && [ \"$(pwd -P)\" = '/U/a b/.Trash' ] && [ ! -L '/U/a b/.Trash' ] "
-                             "|| { echo 'The Trash is not the folder that was checked.' >&2; exit 1; }; /bin/rm -rf --";
-    EXPECT_EQ(scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"}),
-              (std::vector<std::string>{head + " './-rf' './x'\\''y'", head + " './z'"}));
+    auto commands = scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"});
+    ASSERT_TRUE(commands);
+    ASSERT_EQ(commands->size(), 2u);
+    // Each run names its first item's place among the arguments (the Trash is 1), then its
+    // names, each one word relative to the Trash.
+    const std::string first = "set -- 2 './-rf' './x'\\''y'";
+    const std::string second = "set -- 5 './z'";
+    ASSERT_TRUE((*commands)[0].starts_with(first)) << (*commands)[0];
+    ASSERT_TRUE((*commands)[1].starts_with(second)) << (*commands)[1];
+    const std::string tail = (*commands)[0].substr(first.size());
+    EXPECT_EQ((*commands)[1].substr(second.size()), tail);
+    EXPECT_THAT(tail, testing::StartsWith("; cd -P -- '/U/a b/.Trash' && [ \"$(pwd -P)\" = '/U/a b/.Trash' ] && "
+                                          "[ ! -L '/U/a b/.Trash' ] || { echo 'The Trash is not the folder that was "
+                                          "checked.' >&2;"));
+    EXPECT_THAT(tail, testing::HasSubstr("; /bin/rm -rf --one-file-system -- \"$@\";"));
     EXPECT_EQ(scripts::trash_removal_commands({}), std::nullopt);
+
+    // The script macOS runs builds the same command: its tail with the Trash's quoted form.
+    const auto& lines = scripts::trash_removal_lines();
+    auto statement = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("set runTail"); });
+    ASSERT_NE(statement, lines.end());
+    EXPECT_EQ(evaluated_tail(*statement, quoted_form("/U/a b/.Trash")), tail);
+}
+
+TEST(AdminDelete, RunReportsAreReadFromEitherOutput) {
+    using scripts::RunReport;
+    EXPECT_EQ(scripts::run_reports("present from 2: 2 4\rpresent from 6:\n"),
+              (std::vector<RunReport>{{2, {2, 4}}, {6, {}}}));
+    // On a failure the script error's code follows the report on its line.
+    const std::string err = "0:9: execution error: rm: ./b/x: Permission denied\npresent from 2: 3 (1)\n";
+    EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{2, {3}}}));
+    EXPECT_EQ(scripts::without_reports(err), "0:9: execution error: rm: ./b/x: Permission denied\n");
+    EXPECT_TRUE(scripts::run_reports("present: 2\nfrom 2: 3\npresent from x: 2").empty());
 }
 
 TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
@@ -194,7 +247,7 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     std::vector<std::string> seen;
     std::size_t runs = 0;
     for (const auto& call : calls) {
-        const std::size_t fixed = 2 * scripts::TRASH_REMOVAL_LINES.size();
+        const std::size_t fixed = 2 * scripts::trash_removal_lines().size();
         ASSERT_GT(call.size(), fixed + 1);
         std::vector<std::string> arguments(call.begin() + static_cast<std::ptrdiff_t>(fixed), call.end());
         EXPECT_EQ(std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)),
@@ -302,6 +355,42 @@ TEST(AdminDelete, AfterACancelledOrRefusedPromptTheHistoryHoldsNothing) {
         EXPECT_FALSE(present(h + "/.Trash/vanishing")) << mode;
         EXPECT_EQ(bytes_of(h + "/.Trash/kept"), "kept") << mode;
         EXPECT_TRUE(admin_lines().empty()) << mode;
+    }
+}
+
+// Only what this job's commands found there and removed gets a history line, whatever the
+// outcome: an item another process removed while the prompt was up gets none, and neither does
+// anything after a failure that came before the removal.
+TEST(AdminDelete, TheHistoryHoldsOnlyWhatTheCommandsRemoved) {
+    struct Case {
+        std::string what, mode, err;
+        bool removed;  // the command's removal ran
+    };
+    const Case cases[] = {
+        {"success", "approve", "", true},
+        {"a failure after the removal", "approve", "0:9: execution error: rm: ./x: Operation not permitted (1)", true},
+        {"a Trash swapped before the removal", "swap-trash", "", false},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text(".Trash/kept/inside", "kept");
+        home.text(".Trash/vanishing/inside", "vanishing");
+        support::FixtureOsascript osascript(c.mode);
+        osascript.vanish_during_prompt(h + "/.Trash/vanishing");
+        if (!c.err.empty()) osascript.report_failure(c.err);
+
+        auto answer = delete_trash_items_as_admin({h + "/.Trash/kept", h + "/.Trash/vanishing"});
+        EXPECT_EQ(answer.has_value(), c.what == "success") << c.what;
+        EXPECT_FALSE(present(h + "/.Trash/vanishing")) << c.what;
+        if (c.removed) {
+            EXPECT_FALSE(present(h + "/.Trash/kept")) << c.what;
+            EXPECT_THAT(admin_lines(), ElementsAre(admin_line("kept", h + "/.Trash/kept"))) << c.what;
+        } else {
+            EXPECT_EQ(bytes_of(h + "/.Trash-moved/kept/inside"), "kept") << c.what;
+            EXPECT_TRUE(admin_lines().empty()) << c.what;
+        }
+        if (answer) EXPECT_EQ(*answer, 1u) << c.what;
     }
 }
 

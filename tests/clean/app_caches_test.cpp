@@ -98,6 +98,7 @@ TEST(CleanApp, AProtectedCacheFolderIsRefusedAndStays) {
 }
 
 TEST(CleanApp, StopsAtTheFirstFailureAndKeepsWhatWentGone) {
+    if (geteuid() != 0) GTEST_SKIP() << "handing the folders to another user needs root";
     support::FixtureHome home;
     Tiers tiers(home.home(), {}, {});
     const std::string app = home.folder("Library/Application Support/App");

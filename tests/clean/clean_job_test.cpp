@@ -515,10 +515,10 @@ TEST(CleanJob, FinderIsGivenThePathAsAnArgumentAndCheckedOn) {
     EXPECT_EQ(bytes_of(h + "/Music/song"), "song");
     EXPECT_EQ(bytes_of(h + "/.Trash/in-real"), "r");
 
-    // Both attempts fail: the file manager's reason is the answer.
+    // Nothing there to move: the sentence every route gives for it.
     auto missing = do_trash(tiers, h + "/Nowhere/x");
     ASSERT_FALSE(missing);
-    EXPECT_THAT(missing.error(), testing::StartsWith("Couldn't move " + h + "/Nowhere/x to the Trash: "));
+    EXPECT_EQ(missing.error(), "Already gone. Something else removed it first.");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
     EXPECT_TRUE(delete_trash_item(tiers, h + "/.Trash/item", true));
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
     EXPECT_EQ(delete_trash_item(tiers, h + "/.Trash/item", true).error(),
-              "Nothing to remove: " + h + "/.Trash/item is not there");
+              "Already gone. Something else removed it first.");
 }
 
 TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {

@@ -4,20 +4,25 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "clean/admin_delete.h"
 #include "clean/auto_empty.h"
 #include "clean/clean.h"
 #include "clean/location.h"
 #include "clean/log.h"
 #include "scan/app_datacaches.h"
+#include "scripts.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/hostile.h"
+#include "support/fixture_osascript.h"
 #include "support/mount_namespace.h"
+#include "uninstall/uninstall.h"
 
 namespace {
 
@@ -65,7 +70,9 @@ std::vector<Route> routes() {
         {"the Trash-item deletion", ".Trash/old folder", "inner/disk",
          [](const std::string& item) { return CleanRequest{item, "old folder", "trash", 1}; }, true},
         {"the contents clean", "Library/Caches/com.example", "data/disk",
-         [](const std::string& item) { return CleanRequest{item + "/*", "com.example", "caches", 1}; }},
+         [](const std::string& item) {
+             return CleanRequest{item + "/*", "com.example", "sandbox_caches", 1, items::Kind::contents};
+         }},
         {"the app-cache group", "Library/Application Support/Example/Cache", "disk",
          [](const std::string&) { return CleanRequest{"appcache://Example", "Example", "app_datacaches", 1}; }},
     };
@@ -171,6 +178,83 @@ TEST(MountedDisk, AMountMadeAfterTheCheckStopsTheWalkAtIt) {
     EXPECT_EQ(*ran, refused(item, at));
     EXPECT_EQ(support::tree_bytes(disk), disk_before);
     EXPECT_TRUE(support::present(at));
+}
+
+// A move to the Trash would carry the disk into the Trash with the folder: every route that
+// moves refuses it first, and nothing moves.
+TEST(MountedDisk, NoMoveToTheTrashCarriesADiskWithIt) {
+    struct Move {
+        std::string what;
+        CleanRequest request;
+        std::string method;
+    };
+    for (const std::string& folder : {std::string("Library/Caches/com.example"), std::string("Downloads/Project")}) {
+        support::FixtureHome home;
+        const std::string disk = make_disk(home);
+        const std::string item = make_item(home, folder);
+        const std::string at = home.folder(folder + "/data/disk");
+        const Move moves[] = {
+            {"the space map's move", {item, "x", "manual", 1}, "immediate"},
+            {"the review's move", {item, "x", folder.starts_with("Library") ? "caches" : "downloads", 1}, "trash"},
+        };
+        for (const auto& move : moves) {
+            const auto disk_before = support::tree_bytes(disk);
+            const auto item_before = support::tree_bytes(item);
+            auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+                support::FakeApp app;
+                auto summary = clean::run(app, Tiers(home.home(), {}, {}), {move.request}, false, move.method);
+                auto moved = uninstall::trash_all(app, Tiers(home.home(), {}, {}), {{item, 1}}, 0);
+                return (summary.skipped.empty() ? std::string("moved") : summary.skipped[0].reason) + "|" +
+                       (moved.skipped.empty() ? std::string("moved") : moved.skipped[0].reason);
+            });
+            if (!ran) GTEST_SKIP() << ran.error();
+            EXPECT_EQ(*ran, refused(item, at) + "|" + refused(item, at)) << move.what << " of " << folder;
+            EXPECT_EQ(support::tree_bytes(disk), disk_before) << move.what;
+            EXPECT_EQ(support::tree_bytes(item), item_before) << move.what;
+            EXPECT_TRUE(support::names_in(home / ".Trash").empty()) << move.what;
+        }
+    }
+}
+
+// The administrator's removal keeps to the Trash item's own disk: the plan never offers an
+// item that holds another, the removal refuses it before anything is asked, and the command
+// root would run cannot leave the file system it starts on.
+TEST(MountedDisk, TheAdministratorRouteNeverOffersNorRunsOnAnItemThatHoldsADisk) {
+    support::FixtureHome home;
+    const std::string disk = make_disk(home);
+    const std::string item = make_item(home, ".Trash/installer leftovers");
+    const std::string at = home.folder(".Trash/installer leftovers/inner/disk");
+    const std::string plain = home.file(".Trash/plain.zip", 8'000);
+    const auto disk_before = support::tree_bytes(disk);
+    const auto item_before = support::tree_bytes(item);
+    support::FixtureOsascript osascript("approve");
+    // Something in each belongs to another user, so the plan would offer both: only root can
+    // give files away.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(lchown((item + "/keep.txt").c_str(), 502, 502), 0);
+        ASSERT_EQ(lchown(plain.c_str(), 502, 502), 0);
+    }
+
+    auto ran = support::with_bind_mounts({{disk, at}}, [&] {
+        auto plan = clean::admin_delete::plan_admin_delete({item, plain});
+        auto removed = clean::admin_delete::delete_trash_items_as_admin({plain, item});
+        std::string targets;
+        for (const auto& target : plan.targets) targets += target + ";";
+        return fmt::format("{}|{}", targets, removed ? std::to_string(*removed) : removed.error());
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    EXPECT_EQ(*ran, (root ? plain + ";" : std::string()) + "|" + refused(item, at));
+    EXPECT_TRUE(osascript.calls().empty());
+    EXPECT_EQ(support::tree_bytes(disk), disk_before);
+    EXPECT_EQ(support::tree_bytes(item), item_before);
+    EXPECT_TRUE(support::present(plain));
+    EXPECT_TRUE(history().empty());
+
+    // The command that would run: its removal stays on one file system.
+    auto commands = scripts::trash_removal_commands({home / ".Trash", "plain.zip"});
+    ASSERT_TRUE(commands);
+    EXPECT_THAT(commands->front(), testing::HasSubstr("/bin/rm -rf --one-file-system -- "));
 }
 
 }  // namespace

@@ -67,10 +67,13 @@ TEST(CleanPolicy, EveryRouteJudgesARequestOnceAndEachEntryItStandsForOnceMore) {
          CleanRoute::DeleteSnapshot, "freed", 1},
         // The group, then each of its two cache folders.
         {{"appcache://App", "App", "app_datacaches", 1}, CleanRoute::CleanAppCaches, "freed", 1 + 2},
-        // The folder, then each of its three entries.
-        {{saved + "/*", "saved", "sandbox_caches", 1}, CleanRoute::EmptyContents, "freed", 1 + 3},
+        // The folder, then each of its three entries before the first goes, and each again
+        // right before it goes.
+        {{saved + "/*", "saved", "sandbox_caches", 1, items::Kind::contents}, CleanRoute::EmptyContents, "freed",
+         1 + 3 + 3},
         // A folder refused whole: none of its entries is judged.
-        {{h + "/Documents/*", "Documents", "manual", 1}, CleanRoute::EmptyContents, "skipped", 1},
+        {{h + "/Documents/*", "Documents", "sandbox_caches", 1, items::Kind::contents}, CleanRoute::EmptyContents,
+         "skipped", 1},
         {{h + "/Downloads/old.zip", "old.zip", "downloads", 1}, CleanRoute::MoveToTrash, "trashed", 1},
         {{h + "/Documents/letter.txt", "letter.txt", "manual", 1}, CleanRoute::ManualTrash, "trashed", 1},
         {{h + "/Downloads/scratch.bin", "scratch.bin", "manual_delete", 1}, CleanRoute::ManualDelete, "freed", 1},

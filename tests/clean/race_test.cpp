@@ -84,7 +84,8 @@ std::vector<Route> routes(const std::string& quicklook) {
         {"the hand-picked move", "Music", "song.mp3", by_request("manual", false)},
         {"the QuickLook entries", quicklook, "thumbnails.data",
          [](const support::FixtureHome& home, const std::string& path) {
-             return one_request(home, {paths::parent(path).value() + "/*", "QuickLook", "sandbox_caches", 1}, false);
+             return one_request(
+                 home, {paths::parent(path).value() + "/*", "QuickLook", "sandbox_caches", 1, items::Kind::contents}, false);
          }},
         {"the automatic emptying", ".Trash", "old",
          [](const support::FixtureHome& home, const std::string&) {

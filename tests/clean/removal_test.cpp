@@ -69,11 +69,12 @@ TEST(Remove, TextThatNamesNoEntryIsNeverLocated) {
     EXPECT_TRUE(exists(caches + "/keep/file"));
 }
 
-// Only what was there when judged can have been taken by someone else.
-TEST(Remove, AMissingPathIsNotThereAndOneThatLeftSinceIsAlreadyGone) {
+// Whether it never was there or left since it was judged, the answer is the one every route
+// gives, and nothing is counted.
+TEST(Remove, AMissingPathAndOneThatLeftSinceAreAlreadyGone) {
     support::FixtureHome home;
     for (std::string path : {home / "Library/Caches/none", home / "Library/Nowhere/none"})
-        EXPECT_EQ(message(remove(path)), "Nothing to remove: " + path + " is not there");
+        EXPECT_EQ(message(remove(path)), "Already gone. Something else removed it first.");
 
     const std::string left = home.file("Library/Caches/left", 10);
     home.file("Library/Caches/stays", 10);
@@ -173,6 +174,7 @@ void give_to_nobody(const std::string& root) {
 }
 
 TEST(Remove, AnEntryThatCannotGoStopsWithThePermissionSentenceAndWhatWentStaysGone) {
+    if (geteuid() != 0) GTEST_SKIP() << "handing the tree to another user needs root";
     support::FixtureHome home;
     const std::string root = home.folder("Library/Caches/mixed");
     home.file("Library/Caches/mixed/a.txt", 10);

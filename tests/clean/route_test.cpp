@@ -19,9 +19,11 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
     const Tiers tiers(h, {h + "/Projects"}, {});
     const clean::Ground ground(tiers);
 
+    constexpr auto CONTENTS = items::Kind::contents;
     struct Case {
         std::string category, path, method;
         CleanRoute route;
+        items::Kind kind = items::Kind::entry;
     };
     const Case cases[] = {
         {"trash", h + "/Documents/x", "immediate", CleanRoute::DeleteTrashItem},
@@ -33,9 +35,15 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
         {"app_datacaches", h + "/Documents/x/*", "immediate", CleanRoute::CleanAppCaches},
         {"snapshots", "snapshot://com.apple.TimeMachine.2024-01-01-000000.local", "immediate",
          CleanRoute::DeleteSnapshot},
-        {"sandbox_caches", h + "/Library/Saved Application State/*", "immediate", CleanRoute::EmptyContents},
-        {"manual", h + "/Downloads/*", "immediate", CleanRoute::EmptyContents},
-        {"manual_delete", "/*", "immediate", CleanRoute::EmptyContents},
+        // What a folder holds only when the request's kind says so, never by the path's last
+        // name: a hand-picked path is always the one entry, whatever it is called.
+        {"sandbox_caches", h + "/Library/Saved Application State/*", "immediate", CleanRoute::EmptyContents, CONTENTS},
+        {"caches", h + "/Library/Caches/*", "immediate", CleanRoute::EmptyContents, CONTENTS},
+        {"sandbox_caches", h + "/Library/Saved Application State/*", "immediate", CleanRoute::DeleteGreen},
+        {"manual", h + "/Downloads/*", "immediate", CleanRoute::ManualTrash},
+        {"manual", h + "/Downloads/*", "immediate", CleanRoute::ManualTrash, CONTENTS},
+        {"manual_delete", "/*", "immediate", CleanRoute::ManualDelete},
+        {"manual_delete", h + "/Downloads/*", "immediate", CleanRoute::ManualDelete, CONTENTS},
         {"manual_delete", h + "/Documents/report.pdf", "immediate", CleanRoute::ManualDelete},
         {"manual_delete", "/System/Library", "immediate", CleanRoute::ManualDelete},
         {"manual", h + "/Documents/report.pdf", "immediate", CleanRoute::ManualTrash},
@@ -66,9 +74,9 @@ TEST(CleanRoutes, EveryRuleInItsOrder) {
         {"caches", h + "/Library/Caches/into-documents", "immediate", CleanRoute::DeleteGreen},
     };
     for (const auto& c : cases) {
-        CleanRequest request{c.path, "name", c.category, 1};
+        CleanRequest request{c.path, "name", c.category, 1, c.kind};
         EXPECT_EQ(clean::route_name(clean::route_for(ground, request, c.method).route), clean::route_name(c.route))
-            << c.category << " " << c.path << " " << c.method;
+            << c.category << " " << c.path << " " << c.method << " " << items::kind_text(c.kind);
     }
 }
 

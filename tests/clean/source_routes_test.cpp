@@ -45,7 +45,7 @@ TEST(SourceRoutes, EmptyingAFolderIsRefusedWhereProtectedDataLies) {
         {h + "/Library/*", "Refused: " + h + "/Library/* is protected"},
     };
     for (const auto& c : cases) {
-        auto summary = clean_one(tiers, {c.path, "x", "sandbox_caches", 1});
+        auto summary = clean_one(tiers, {c.path, "x", "sandbox_caches", 1, items::Kind::contents});
         ASSERT_EQ(summary.skipped.size(), 1u) << c.path;
         EXPECT_EQ(summary.skipped[0].reason, c.reason);
     }
@@ -64,7 +64,19 @@ TEST(SourceRoutes, FolderContentsAndAppCacheGroups) {
     home.file("Library/Application Support/Slack/Code Cache/js/blob", 3'000);
     home.text("Library/Application Support/Slack/storage/settings.json", "{}");
 
-    auto contents = clean_one(tiers, {h + "/Library/Saved Application State/*", "Saved window states", "manual", 6000});
+    // Picked by hand, the same text names an entry called "*", which is not there.
+    const std::string pattern = h + "/Library/Saved Application State/*";
+    auto picked = clean_one(tiers, {pattern, "*", "manual", 6000, items::Kind::contents});
+    ASSERT_EQ(picked.skipped.size(), 1u);
+    EXPECT_EQ(picked.skipped[0].reason, "Already gone. Something else removed it first.");
+    EXPECT_EQ(support::names_in(h + "/Library/Saved Application State").size(), 2u);
+    // Only the source that offers a folder's contents may ask for them.
+    auto other = clean_one(tiers, {pattern, "Saved window states", "caches", 6000, items::Kind::contents});
+    ASSERT_EQ(other.skipped.size(), 1u);
+    EXPECT_EQ(other.skipped[0].reason, "Refused: " + pattern + " is not a contents pattern");
+    EXPECT_EQ(support::names_in(h + "/Library/Saved Application State").size(), 2u);
+
+    auto contents = clean_one(tiers, {pattern, "Saved window states", "sandbox_caches", 6000, items::Kind::contents});
     EXPECT_TRUE(contents.skipped.empty());
     EXPECT_EQ(contents.freed_bytes, 6000u);
     EXPECT_TRUE(present(h + "/Library/Saved Application State"));

@@ -56,13 +56,13 @@ TEST(SandboxCachesSource, TheFourKindsLargestFirst) {
     const std::string updates = home / "Library/iTunes/iPhone Software Updates";
     const std::vector<scan::ScanItem> expected = {
         {getconf.quicklook() + "/*", "sandbox_caches", "QuickLook thumbnails", allocated(thumbs), Tier::green,
-         "Preview thumbnails. macOS regenerates them on demand."},
+         "Preview thumbnails. macOS regenerates them on demand.", items::Kind::contents},
         {home / "Library/Containers/com.big/Data/Library/Caches", "sandbox_caches", "com.big (sandbox cache)",
          allocated(big), Tier::green, "Sandboxed app cache, rebuilds automatically."},
         {updates + "/*", "sandbox_caches", "Old iOS software updates", allocated_tree(updates), Tier::green,
-         "iOS updates already applied, safe to remove."},
+         "iOS updates already applied, safe to remove.", items::Kind::contents},
         {saved + "/*", "sandbox_caches", "Saved window states", allocated_tree(saved), Tier::green,
-         "Window-restore state, recreated the next time apps quit."},
+         "Window-restore state, recreated the next time apps quit.", items::Kind::contents},
         {home / "Library/Containers/com.edge/Data/Library/Caches", "sandbox_caches", "com.edge (sandbox cache)",
          allocated(edge), Tier::green, "Sandboxed app cache, rebuilds automatically."},
     };

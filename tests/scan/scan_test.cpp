@@ -58,9 +58,9 @@ TEST(ScanJob, EmitsPairsInArrivalOrderAndTotalsLeaveOutRedItemsAndSkippedSources
     EXPECT_THAT(lines(app),
                 testing::ElementsAre(
                     R"(scan://current:"c")",
-                    R"(scan://source:{"source":"c","items":[{"path":"/x/green","category":"stub","name":"/x/green","size":5,"tier":"green","reason":"reason"}],"skipped":null})",
+                    R"(scan://source:{"source":"c","items":[{"path":"/x/green","category":"stub","name":"/x/green","size":5,"tier":"green","reason":"reason","kind":"entry"}],"skipped":null})",
                     R"(scan://current:"a")",
-                    R"(scan://source:{"source":"a","items":[{"path":"/x/amber","category":"stub","name":"/x/amber","size":10,"tier":"amber","reason":"reason"},{"path":"/x/red","category":"stub","name":"/x/red","size":1000,"tier":"red","reason":"reason"}],"skipped":null})",
+                    R"(scan://source:{"source":"a","items":[{"path":"/x/amber","category":"stub","name":"/x/amber","size":10,"tier":"amber","reason":"reason","kind":"entry"},{"path":"/x/red","category":"stub","name":"/x/red","size":1000,"tier":"red","reason":"reason","kind":"entry"}],"skipped":null})",
                     R"(scan://current:"b")",
                     R"(scan://source:{"source":"b","items":[],"skipped":"Docker isn't running. Start Docker Desktop to include it"})",
                     R"(scan://done:{"total_bytes":15,"sources_done":2,"sources_skipped":1,"full_disk_access":true})"));

@@ -79,9 +79,9 @@ TEST_F(OsascriptStandin, RunsTheAdministratorCommandThroughPolkit) {
 TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     const std::string trash = home / ".Trash";
     std::vector<std::string> args;
-    for (auto line : scripts::TRASH_REMOVAL_LINES) {
+    for (const auto& line : scripts::trash_removal_lines()) {
         args.push_back("-e");
-        args.push_back(std::string(line));
+        args.push_back(line);
     }
     for (const char* argument : {trash.c_str(), "it's", "-rf", "/", "b"}) args.push_back(argument);
     auto ok = run(args);

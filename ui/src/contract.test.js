@@ -80,7 +80,9 @@ describe('the fake bridge', () => {
     await expect(invoke('screenshot_thumb', { path: '/x.png', size: -1 })).rejects.toBe(
       'invalid args `size` for command `screenshot_thumb`: invalid value: integer `-1`, expected u32',
     );
-    expect(drainFailures()).toHaveLength(4);
+    const request = { path: '/x/*', name: 'x', category: 'sandbox_caches', size: 1, kind: 'all' };
+    await expect(invoke('start_clean', { items: [request], trashConfirmed: false })).rejects.toMatch(/^invalid args `items`/);
+    expect(drainFailures()).toHaveLength(5);
   });
 
   it("writes the clean jobs' records with the contract's keys in order, each naming the job its start answered", async () => {

@@ -1,6 +1,8 @@
 #include "scan/tools/documents.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,16 +84,23 @@ void to_json(Json& out, const DocFile& file) {
     out = json::write(fields, file);
 }
 
-std::vector<DocFile> scan_downloads_all() {
+std::expected<std::vector<DocFile>, std::string> scan_downloads_all() {
     auto home = platform::home_folder();
-    if (!home) return {};
-    auto entries = fs::util::children(paths::join(*home, "Downloads"));
-    if (!entries) return {};
+    if (!home) return std::vector<DocFile>{};
+    const std::string folder = paths::join(*home, "Downloads");
+    auto opened = fs::util::open_folder(folder);
+    if (!opened) return std::vector<DocFile>{};
+    const fs::util::Listing listing = fs::util::listing_of(*opened);
+    close(*opened);
+    // Part of the folder shown as the whole would hide what the user came to find.
+    if (listing.error != 0)
+        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));
     std::vector<DocFile> files;
-    for (const auto& entry : *entries) {
-        auto name = paths::file_name(entry);
-        if (name && name->starts_with('.')) continue;
-        files.push_back(doc_file(entry, fs::util::size_of(entry), ""));
+    for (const auto& entry : listing.entries) {
+        const std::string_view name = listing.name(entry);
+        if (name.starts_with('.')) continue;
+        const std::string path = paths::join(folder, name);
+        files.push_back(doc_file(path, fs::util::size_of(path), ""));
     }
     return largest_first(std::move(files));
 }

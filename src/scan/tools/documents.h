@@ -3,6 +3,7 @@
 // entries with their size and last use, largest first, for the Documents screen.
 #include <cstdint>
 #include <ctime>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,8 +30,9 @@ void to_json(Json& out, const DocFile& file);
 inline constexpr std::string_view APP_FOLDERS[] = {"/Applications", "/Applications/Utilities"};
 
 // Every entry of ~/Downloads not hidden by a leading ".", largest first; empty when the
-// folder cannot be listed or there is no home folder.
-std::vector<DocFile> scan_downloads_all();
+// folder cannot be opened or there is no home folder. A listing that breaks off part-way
+// answers "Couldn't read {}: {}" instead of the entries read so far.
+std::expected<std::vector<DocFile>, std::string> scan_downloads_all();
 
 // On an Apple-silicon Mac, the apps directly inside the application folders whose main
 // executable has no arm64 code, largest first; empty on any other machine.

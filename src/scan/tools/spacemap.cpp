@@ -1,10 +1,13 @@
 #include "scan/tools/spacemap.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 #include "core/json_fields.h"
 #include "core/paths.h"
@@ -14,6 +17,8 @@
 #include "fs/fs_size.h"
 #include "fs/fs_util.h"
 #include "platform/home.h"
+#include "platform/mounts.h"
+#include "safety/places.h"
 
 namespace scan::spacemap {
 namespace {
@@ -33,6 +38,7 @@ std::string_view last_name(std::string_view path) {
 struct Look {
     bool folder = false;
     std::uint64_t size = 0;
+    bool link = false;
 };
 
 // One status call per entry and none for a folder the listing already names as one; only a
@@ -45,10 +51,63 @@ Look look_at(int folder, std::string_view name, platform::EntryType type) {
     if (S_ISDIR(status.st_mode)) return {true, 0};
     if (S_ISLNK(status.st_mode)) {
         struct stat target;
-        if (fstatat(folder, name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode)) return {true, 0};
+        if (fstatat(folder, name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode)) return {true, 0, true};
+        return {false, fs::size::allocated(status), true};
     }
     return {false, fs::size::allocated(status)};
 }
+
+// What a clean refuses of an entry the user picks by hand, worked out for the whole listing:
+// the safety rules with every protected place where it really is (safety/places.h), read for
+// the entry's name in the folder as given and as it really is; the entries that hold another
+// mounted disk; and, for a link, whether it leads to protected data.
+struct Locks {
+    Tiers rules;
+    Tiers::EntryAnswers shown, real;
+    std::optional<std::string> real_folder;  // the folder where it really is, written as the rules write it
+    std::string actual;                      // the same from the root
+    std::set<std::string, std::less<>> holding_mounts;
+    std::optional<safety::places::Places> places;
+
+    Locks(const Tiers& tiers, std::string_view folder) : rules(safety::places::located(tiers)) {
+        shown = rules.answers_inside(folder);
+        auto resolved = fs::open::real_path(std::string(folder));
+        if (!resolved) return;
+        actual = *resolved;
+        const std::string real_home = fs::open::real_path(tiers.home()).value_or(tiers.home());
+        std::string written = safety::places::under_home(tiers.home(), real_home, actual);
+        if (!paths::equal(written, folder)) {
+            real = rules.answers_inside(written);
+            real_folder = std::move(written);
+        }
+        for (const auto& mount : platform::mounts_at_or_below(actual).value_or(std::vector<std::string>{})) {
+            auto below = paths::below(actual, mount);
+            if (below && !below->empty()) holding_mounts.emplace(below->front());
+        }
+    }
+
+    static bool refused(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_view path) {
+        return (answers.locked ? *answers.locked : rules.is_system_locked(path)) ||
+               (answers.holds ? *answers.holds : rules.holds_protected(path));
+    }
+
+    bool leads_to_protected(std::string_view raw) {
+        if (actual.empty()) return false;
+        auto leads = fs::open::real_path(paths::join(actual, raw));
+        if (!leads) return false;
+        const std::string real_home = fs::open::real_path(rules.home()).value_or(rules.home());
+        if (rules.holds_protected(safety::places::under_home(rules.home(), real_home, *leads))) return true;
+        struct stat status {};
+        if (::stat(leads->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+        if (!places) places = safety::places::read(rules);
+        return safety::places::is_or_holds(*places, fs::open::identity_of(status));
+    }
+
+    bool locked(std::string_view path, std::string_view raw, bool link) {
+        return refused(rules, shown, path) || (real_folder && refused(rules, real, paths::join(*real_folder, raw))) ||
+               holding_mounts.contains(raw) || (link && leads_to_protected(raw));
+    }
+};
 
 // One entry as read, kept small so that sorting moves little: its name's display text and
 // its own bytes live in the listing's name store.
@@ -60,6 +119,7 @@ struct Found {
     std::uint32_t order = 0;
     platform::EntryType type = platform::EntryType::unknown;
     bool folder = false;
+    bool link = false;
 };
 
 // Folders this large have their entries looked at on the walking pool, a range per thread.
@@ -144,6 +204,11 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
     if (!opened) return std::unexpected(opened.error());
     const int fd = *opened;
     fs::util::Listing listing = fs::util::listing_of(fd);
+    // Part of a folder is not the folder: a listing that broke off says why instead.
+    if (listing.error != 0) {
+        close(fd);
+        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));
+    }
     std::vector<Found> found;
     found.reserve(listing.entries.size());
     for (const auto& entry : listing.entries) {
@@ -157,6 +222,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
             Look look = look_at(fd, std::string_view(names).substr(found[i].raw_at, found[i].raw_length), found[i].type);
             found[i].folder = look.folder;
             found[i].size = look.size;
+            found[i].link = look.link;
         }
     };
     if (found.size() >= SHARED_FROM) {
@@ -189,7 +255,8 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
     auto& listed = result.listing.entries;
     listed.reserve(found.size());
     // Every entry of one folder lies in the same place, except in the few folders whose
-    // entries' names decide it.
+    // entries' names decide it. An entry is locked where a hand-picked clean would refuse it.
+    Locks locks(tiers, folder);
     const auto answers = tiers.answers_inside(folder);
     // The Trash folder is emptied through the Trash screen, never moved as a whole.
     const bool holds_trash = tiers.is_trash_folder(paths::join(folder, ".Trash"));
@@ -202,7 +269,7 @@ std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string
         out.name = std::string(store.substr(entry.name_at, entry.name_length));
         out.size = entry.size;
         out.is_dir = out.sizing = entry.folder;
-        out.locked = answers.locked ? *answers.locked : tiers.is_system_locked(out.path);
+        out.locked = locks.locked(out.path, store.substr(entry.raw_at, entry.raw_length), entry.link);
         if (holds_trash && tiers.is_trash_folder(out.path)) out.locked = true;
         out.info = answers.info ? *answers.info : tiers.describe(out.path);
     }

@@ -71,7 +71,9 @@ std::vector<SpaceRoot> space_roots();
 
 // Lists `folder` one level deep: files by their own allocated size, folders (links to
 // folders too) marked as still sizing; ".DS_Store" and entries that take no blocks are
-// left out. Largest first, then by name. Fails with "Couldn't read {}: {}".
+// left out. Largest first, then by name. An entry is locked when a clean would refuse it
+// picked by hand: macOS's own, protected data by any name, another disk mounted in it. Fails
+// with "Couldn't read {}: {}", also when the listing breaks off part-way.
 std::expected<QuickList, std::string> quick_list(const safety::tiers::Tiers& tiers, std::string_view folder);
 
 // What the sizing thread does: measures each folder in order and emits its "space://size".

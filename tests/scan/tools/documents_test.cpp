@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
 #include "fs/fs_util.h"
 #include "support/child.h"
 #include "support/fixture_home.h"
+#include "support/files.h"
 #include "support/fixture_tool.h"
+#include "support/hostile.h"
 
 namespace {
 
@@ -65,7 +68,9 @@ TEST(Downloads, EveryVisibleEntryLargestFirstWithItsLastUse) {
     set_access_and_change(report, JUNE_5_2024_MS, MARCH_5_2024_MS);
     set_access_and_change(home / "Downloads/Photos/a.jpg", MARCH_5_2024_MS, MARCH_5_2024_MS);
 
-    auto files = scan::documents::scan_downloads_all();
+    auto listed = scan::documents::scan_downloads_all();
+    ASSERT_TRUE(listed) << listed.error();
+    const auto& files = *listed;
     ASSERT_EQ(paths_of(files), (std::vector<std::string>{folder, report, installer, link}));
     EXPECT_EQ(files[0], (DocFile{folder, "Photos", support::allocated_tree(folder), files[0].last_used_ms, ""}));
     EXPECT_EQ(files[1], (DocFile{report, "report.pdf", support::allocated(report), JUNE_5_2024_MS, ""}));
@@ -84,18 +89,32 @@ TEST(Downloads, EqualSizesKeepTheListingOrder) {
     for (auto name : {"c.txt", "a.txt", "d.txt", "b.txt"}) home.file(std::string("Downloads/") + name, 4096);
     auto listed = scan::fs_util::children(home / "Downloads");
     ASSERT_TRUE(listed);
-    EXPECT_EQ(paths_of(scan::documents::scan_downloads_all()), *listed);
+    EXPECT_EQ(paths_of(scan::documents::scan_downloads_all().value()), *listed);
+}
+
+// Part of the folder is not the folder: a listing that breaks off says so instead.
+TEST(Downloads, AListingThatBreaksOffAnswersWhyInsteadOfAShortList) {
+    support::FixtureHome home;
+    for (auto name : {"a.zip", "b.zip", "c.zip", "d.zip"}) home.file(std::string("Downloads/") + name, 4096);
+    {
+        support::BrokenListings broken(2, EIO);
+        auto answer = scan::documents::scan_downloads_all();
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "Couldn't read " + (home / "Downloads") + ": Input/output error (os error 5)");
+    }
+    EXPECT_EQ(scan::documents::scan_downloads_all().value().size(), 4u);
+    EXPECT_EQ(support::names_in(home / "Downloads").size(), 4u);
 }
 
 TEST(Downloads, MissingEmptyOrUnreadableFolderAnswersNothing) {
     support::FixtureHome home;
-    EXPECT_TRUE(scan::documents::scan_downloads_all().empty());
+    EXPECT_TRUE(scan::documents::scan_downloads_all().value().empty());
     std::filesystem::remove(home / "Downloads");
-    EXPECT_TRUE(scan::documents::scan_downloads_all().empty());
+    EXPECT_TRUE(scan::documents::scan_downloads_all().value().empty());
 
     home.file("Downloads/kept.zip", 100);
     support::open_path_to_others(home / "Downloads");
-    auto count = [] { return std::to_string(scan::documents::scan_downloads_all().size()); };
+    auto count = [] { return std::to_string(scan::documents::scan_downloads_all().value().size()); };
     ASSERT_EQ(support::in_child(count, true), "1");  // the unprivileged child reaches it
     ASSERT_EQ(chmod((home / "Downloads").c_str(), 0), 0);
     std::string answer = support::in_child(count, true);

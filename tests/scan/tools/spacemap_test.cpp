@@ -12,8 +12,10 @@
 #include <map>
 #include <set>
 
+#include "core/paths.h"
 #include "core/wire_path.h"
 #include "fs/fs_util.h"
+#include "platform/mounts.h"
 #include "support/child.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
@@ -271,13 +273,17 @@ TEST(SpaceMap, TheTrashFolderAndTheSystemsOwnFoldersAreLocked) {
     ASSERT_TRUE(root.has_value());
     const std::set<std::string> systems = {"usr",  "etc", "var", "proc", "sys", "dev", "boot",
                                            "root", "run", "bin", "sbin", "srv", "lib", "lib64"};
+    // The users' places are locked only where a clean would refuse them anyway: holding the
+    // home folder (the test's lies in the temporary folder) or another disk mounted inside.
     const std::set<std::string> users = {"home", "tmp", "mnt", "media"};
     for (const auto& entry : root->listing.entries) {
         if (systems.contains(entry.name)) {
             EXPECT_TRUE(entry.locked) << entry.path;
         }
         if (users.contains(entry.name)) {
-            EXPECT_FALSE(entry.locked) << entry.path;
+            const bool refused = paths::contains(entry.path, home.home()) ||
+                                 !platform::mounts_at_or_below(entry.path).value_or(std::vector<std::string>{}).empty();
+            EXPECT_EQ(entry.locked, refused) << entry.path;
         }
     }
 }

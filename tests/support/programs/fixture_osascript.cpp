@@ -63,28 +63,44 @@ void log_call(const std::string& base, int argc, char** argv) {
     close(log);
 }
 
-// Runs the command through /bin/sh -c; answers its exit status and standard error.
-int run_shell(const std::string& command, std::string& err) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return 125;
+// Everything readable from `fd` until its end.
+std::string read_all(int fd) {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// Runs the command through /bin/sh -c; answers its exit status, standard output (its last
+// line end dropped, as `do shell script` drops it) and standard error. The output is read
+// after the command ends: a run prints one short line.
+int run_shell(const std::string& command, std::string& out, std::string& err) {
+    int err_fds[2];
+    if (pipe(err_fds) != 0) return 125;
+    FILE* out_file = tmpfile();
+    if (!out_file) return 125;
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipe_fds[1], 2);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
+        dup2(fileno(out_file), 1);
+        dup2(err_fds[1], 2);
+        close(err_fds[0]);
+        close(err_fds[1]);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(pipe_fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) err.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipe_fds[0]);
+    close(err_fds[1]);
+    err = read_all(err_fds[0]);
+    close(err_fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    lseek(fileno(out_file), 0, SEEK_SET);
+    out = read_all(fileno(out_file));
+    fclose(out_file);
+    if (out.ends_with('\n')) out.pop_back();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 125;
 }
 
@@ -131,14 +147,22 @@ int main(int argc, char** argv) {
             symlink((home + "/Documents").c_str(), (home + "/.Trash").c_str()) != 0)
             return fail(source, "the fixture could not swap the Trash (1)");
     }
+    std::string result;
     for (const auto& one : *commands) {
-        std::string err;
-        int status = run_shell(one, err);
+        std::string out, err;
+        int status = run_shell(one, out, err);
         if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
+        if (!result.empty()) result += '\n';
+        result += out;
     }
+    // A failure reported anyway comes from the last run, whose own report then follows it on
+    // the standard error, as a run that fails writes it.
     if (auto reported = files::read_regular(base + ".err")) {
         std::fputs(reported->c_str(), stderr);
+        if (source == scripts::trash_removal_source()) std::fprintf(stderr, "\n%s\n", result.substr(result.rfind('\n') + 1).c_str());
         return std::atoi(files::read_regular(base + ".status").value_or("1").c_str());
     }
+    // The removal script returns what its runs printed.
+    if (source == scripts::trash_removal_source()) std::printf("%s\n", result.c_str());
     return 0;
 }

@@ -62,7 +62,7 @@ describe('the AI models screen', () => {
     expect(line()).toBe('2 folders, 10.0 GB in total. 1 checked.');
     await click('Move 2.6 GB to Trash');
     expect(fake().lastArgs('start_clean')).toEqual({
-      items: [{ path: models[1].path, name: 'Hugging Face hub', category: 'ai_models', size: 2_600_000_000 }],
+      items: [{ path: models[1].path, name: 'Hugging Face hub', category: 'ai_models', size: 2_600_000_000, kind: 'entry' }],
       trashConfirmed: false,
     });
     act(() => fake().runClean(fake().lastArgs('start_clean').items));

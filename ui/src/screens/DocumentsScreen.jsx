@@ -96,22 +96,34 @@ export function tabRows(tab, dupes, downloads, apps) {
 
 const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 
-// A listing asked once per showing, when its tab is first opened. A call that
-// fails may be asked again when the tab is opened again. What any clean
-// removed after it was asked for leaves it.
+// A listing asked once per showing, when its tab is first opened: its rows
+// (null while it has not arrived) and the sentence of a listing that failed,
+// which is shown instead of any rows. A call that fails may be asked again when
+// the tab is opened again. What any clean removed after it was asked for
+// leaves it.
 function useListing(wanted, ask, s) {
   const [listing, setListing] = useState(null);
+  const [failure, setFailure] = useState({ wanted: false, text: '' });
   const asking = useLatestCall();
   const ends = useRef(s.cleanEnds);
   ends.current = s.cleanEnds;
   useEffect(() => {
     if (!wanted || listing !== null || asking.busy()) return;
     const at = ends.current;
-    asking.call(ask, (answer) => setListing({ rows: answer, at }));
+    asking.call(
+      ask,
+      (answer) => setListing({ rows: answer, at }),
+      (reason) => setFailure({ wanted: true, text: String(reason ?? '') }),
+    );
   }, [wanted, listing, ask, asking]);
-  if (listing === null) return null;
+  // Leaving the tab lets the next visit ask again.
+  useEffect(() => {
+    if (!wanted) setFailure((prev) => (prev.wanted ? { wanted: false, text: '' } : prev));
+  }, [wanted]);
+  const error = wanted && failure.wanted ? failure.text : '';
+  if (listing === null) return { rows: null, error };
   const removed = removedSince(s, listing.at);
-  return removed.size === 0 ? listing.rows : listing.rows.filter((r) => !removed.has(r.path));
+  return { rows: removed.size === 0 ? listing.rows : listing.rows.filter((r) => !removed.has(r.path)), error };
 }
 
 // The duplicate groups of which every copy is ticked: the names of their files.
@@ -245,12 +257,13 @@ function FileRow({ row, label, first, ticked, onToggle }) {
   );
 }
 
-function ListCard({ tab, rows, ticks, onToggle }) {
+function ListCard({ tab, rows, error = '', ticks, onToggle }) {
   const line = (text) => (
     <div style={{ padding: '28px 16px', textAlign: 'center', fontSize: 13.5, color: 'var(--text-3)' }}>{text}</div>
   );
   let body;
-  if (rows === null) body = line('Scanning…');
+  if (error) body = <div role="alert">{line(error)}</div>;
+  else if (rows === null) body = line('Scanning…');
   else if (rows.length === 0)
     body = line(
       tab === 'apps' ? 'Every app here runs natively on Apple Silicon. Nothing to flag.' : 'Nothing found in this view.',
@@ -326,6 +339,7 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
   const dupes = s.dupes && typeof s.dupes === 'object' ? s.dupes : null;
   const downloads = useListing(tab === 'downloads', askDownloads, s);
   const apps = useListing(tab === 'apps', askApps, s);
+  const listingError = tab === 'downloads' ? downloads.error : tab === 'apps' ? apps.error : '';
 
   // No report yet: ask for one. Strict mode's second run asks nothing new.
   const searched = useRef(false);
@@ -337,7 +351,7 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
     });
   }, [dupes]);
 
-  const rows = tabRows(tab, dupes, downloads, apps);
+  const rows = listingError ? [] : tabRows(tab, dupes, downloads.rows, apps.rows);
   const shown = rows ?? [];
   const ticked = shown.filter((r) => ticks.has(r.path));
   // "Select all" of the duplicates takes every copy but the one each group keeps;
@@ -365,7 +379,7 @@ export default function DocumentsScreen({ store, onTrash, onDelete }) {
         {tab === 'browser' ? (
           <BrowserCard onOpen={() => store.go('spacemap')} />
         ) : (
-          <ListCard tab={tab} rows={rows} ticks={ticks} onToggle={toggle} />
+          <ListCard tab={tab} rows={rows} error={listingError} ticks={ticks} onToggle={toggle} />
         )}
       </div>
       {tab === 'browser' ? (

@@ -123,6 +123,7 @@ describe('the Documents screen', () => {
         name: 'Report final.pdf',
         size: 2 * MB,
         category: 'manual',
+        kind: 'entry',
       })),
       trashConfirmed: false,
     });
@@ -136,7 +137,7 @@ describe('the Documents screen', () => {
     await click('Delete Permanently');
     await click('Delete Permanently', screen.getByRole('dialog'));
     expect(fake().lastArgs('start_clean')).toEqual({
-      items: [{ path: `${HOME}/Movies/Holiday.mov`, name: 'Holiday.mov', size: 300 * MB, category: 'manual_delete' }],
+      items: [{ path: `${HOME}/Movies/Holiday.mov`, name: 'Holiday.mov', size: 300 * MB, category: 'manual_delete', kind: 'entry' }],
       trashConfirmed: true,
     });
   });
@@ -213,6 +214,24 @@ describe('the Documents screen', () => {
     expect(total()).toBe(' · 604 MB');
   });
 
+  it('a Downloads listing that broke off shows its sentence, no rows, and is asked again on the next visit', async () => {
+    const sentence = `Couldn't read ${HOME}/Downloads: Input/output error (os error 5)`;
+    installFakeBridge({ rejects: { scan_downloads_all: sentence } });
+    await mountApp();
+    await open('Documents');
+    await tab('Downloads');
+    expect(screen.getByRole('alert').textContent).toBe(sentence);
+    expect(rows()).toHaveLength(0);
+    expect(button('Select all').disabled).toBe(true);
+    fake().answer('scan_downloads_all', [docFile(`${HOME}/Downloads/notes.txt`, 8 * MB, T)]);
+    await tab('Large Files');
+    expect(screen.queryByRole('alert')).toBeNull();
+    await tab('Downloads');
+    expect(fake().count('scan_downloads_all')).toBe(2);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(rowNames()).toEqual(['notes.txt']);
+  });
+
   it('Downloads and Intel-only apps are asked once, when their tab opens, names shown as text', async () => {
     const [markup, quoted] = HOSTILE_NAMES;
     installFakeBridge({
@@ -270,7 +289,7 @@ describe('the Documents screen', () => {
     await click('Move to Trash');
     await click('Move to Trash', screen.getByRole('dialog'));
     expect(fake().lastArgs('start_clean')).toEqual({
-      items: [{ path: `${HOME}/Downloads/Rapport d%E9cembre.pdf`, name: 'Rapport d\uFFFDcembre.pdf', size: 3_100_000, category: 'manual' }],
+      items: [{ path: `${HOME}/Downloads/Rapport d%E9cembre.pdf`, name: 'Rapport d\uFFFDcembre.pdf', size: 3_100_000, category: 'manual', kind: 'entry' }],
       trashConfirmed: false,
     });
   });

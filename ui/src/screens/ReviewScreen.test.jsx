@@ -112,7 +112,7 @@ describe('the review', () => {
     await click('Quvel selected');
     const sent = fake().lastArgs('start_clean').items;
     expect(sent).toHaveLength(61);
-    expect(sent[60]).toEqual({ path: `${HOME}/many/logs/61`, name: 'item 61', category: 'logs', size: 2_000_000 });
+    expect(sent[60]).toEqual({ path: `${HOME}/many/logs/61`, name: 'item 61', category: 'logs', size: 2_000_000, kind: 'entry' });
   });
 
   it('an amber group of 61 says what is selected and offers the rest', async () => {
@@ -221,7 +221,7 @@ describe('cleaning from the review', () => {
     sampleSourceResults(HOME)
       .flatMap((r) => r.items)
       .filter((i) => i.tier === 'green')
-      .map(({ path, name, category, size }) => ({ path, name, category, size }));
+      .map(({ path, name, category, size, kind }) => ({ path, name, category, size, kind }));
 
   it('with Trash items selected asks "Empty Trash too?" and sends exactly the selection', async () => {
     await mountApp();
@@ -236,7 +236,7 @@ describe('cleaning from the review', () => {
     const want = expected();
     const ollama = sampleSourceResults(HOME).find((r) => r.source === 'ai_models').items[0];
     const at = want.findIndex((i) => i.category === 'app_datacaches') + 2;
-    want.splice(at, 0, { path: ollama.path, name: ollama.name, category: 'ai_models', size: ollama.size });
+    want.splice(at, 0, { path: ollama.path, name: ollama.name, category: 'ai_models', size: ollama.size, kind: 'entry' });
     expect(fake().invocations('start_clean')).toHaveLength(1);
     expect(fake().lastArgs('start_clean')).toEqual({ items: want, trashConfirmed: true });
     expect(screen.getByText('Purging safe space…')).toBeTruthy();

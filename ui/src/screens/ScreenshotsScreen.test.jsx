@@ -184,7 +184,7 @@ describe('the Screenshots screen', () => {
     dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('Delete 1 item permanently?');
     await click('Delete Permanently', dialog);
-    expect(fake().lastArgs('start_clean')).toEqual({ items: [{ ...one, category: 'manual_delete' }], trashConfirmed: true });
+    expect(fake().lastArgs('start_clean')).toEqual({ items: [{ ...one, category: 'manual_delete', kind: 'entry' }], trashConfirmed: true });
   });
 
   it('selects all, some or none; the toolbar trashes the ticked ones', async () => {
@@ -213,7 +213,7 @@ describe('the Screenshots screen', () => {
     expect(within(dialog).getByRole('heading').textContent).toBe('4 screenshots to Trash?');
     await click('Move to Trash', dialog);
     expect(fake().lastArgs('start_clean')).toEqual({
-      items: list.slice(1).map((s) => ({ ...s, category: 'manual' })),
+      items: list.slice(1).map((s) => ({ ...s, category: 'manual', kind: 'entry' })),
       trashConfirmed: false,
     });
   });

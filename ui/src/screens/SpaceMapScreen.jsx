@@ -10,7 +10,7 @@ import { useSpaceMap } from './useSpaceMap.js';
 import { hasPutBack } from '../platform.js';
 
 const SUBTITLE =
-  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and ${hasPutBack() ? 'Finder can put it back' : 'you can take it back out of the Trash'}. Only macOS's own files are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
+  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and ${hasPutBack() ? 'Finder can put it back' : 'you can take it back out of the Trash'}. Only macOS's own files and what holds data Quvel protects are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
 
 function Footer({ ticked, tickedBytes, onReview }) {
   const n = ticked.length;
@@ -61,6 +61,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
           onToggle={map.toggle}
           onOpen={map.open}
           whitelist={whitelist}
+          home={home}
           all={expanded.dirs}
           onShowAll={() => map.showAllOf('dirs')}
         />
@@ -70,6 +71,7 @@ export default function SpaceMapScreen({ store, home = '', onTrash }) {
           onToggle={map.toggle}
           flash={map.flashed}
           whitelist={whitelist}
+          home={home}
           all={expanded.files}
           onShowAll={() => map.showAllOf('files')}
         />

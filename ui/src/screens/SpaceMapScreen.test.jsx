@@ -171,6 +171,19 @@ describe('the space map', () => {
     expect(work.getAttribute('aria-checked')).toBe('false');
   });
 
+  it('a folder of the home that holds protected data says so, not that it is part of macOS', async () => {
+    const entries = [dir(`${HOME}/Documents`, { locked: true }), dir(`${HOME}/Sync`, { locked: true }), dir(`${HOME}/Music`)];
+    installFakeBridge({ answers: { list_space: listing(HOME, entries) } });
+    await mountApp();
+    await open('Space map');
+    expect(screen.getAllByTestId('locked-chip').map((c) => c.textContent)).toEqual(['Protected', 'Protected']);
+    const sync = screen.getByRole('checkbox', { name: 'Sync' });
+    expect(sync.querySelector('[title]').getAttribute('title')).toBe('It holds data Quvel protects, so Quvel will not remove it');
+    fireEvent.click(sync);
+    await settle();
+    expect(sync.getAttribute('aria-checked')).toBe('false');
+  });
+
   it('a file picked in the top bar is lit and scrolled to, quotes in its name and all', async () => {
     const [markup, quoted] = HOSTILE_NAMES;
     installFakeBridge({
@@ -244,8 +257,8 @@ describe('the space map', () => {
     await click('Move to Trash', dialog);
     expect(fake().lastArgs('start_clean')).toEqual({
       items: [
-        { path: `${HOME}/Library`, name: 'Library', size: 0, category: 'manual' },
-        { path: `${HOME}/notes.txt`, name: 'notes.txt', size: 8_192, category: 'manual' },
+        { path: `${HOME}/Library`, name: 'Library', size: 0, category: 'manual', kind: 'entry' },
+        { path: `${HOME}/notes.txt`, name: 'notes.txt', size: 8_192, category: 'manual', kind: 'entry' },
       ],
       trashConfirmed: false,
     });

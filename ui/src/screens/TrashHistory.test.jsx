@@ -67,7 +67,7 @@ describe('the Trash screen', () => {
     const args = fake().lastArgs('start_clean');
     expect(args.trashConfirmed).toBe(true);
     expect(args.items).toHaveLength(45);
-    expect(args.items[44]).toEqual({ path: `${HOME}/.Trash/file 45.zip`, name: 'file 45.zip', size: 1_000_000, category: 'trash' });
+    expect(args.items[44]).toEqual({ path: `${HOME}/.Trash/file 45.zip`, name: 'file 45.zip', size: 1_000_000, category: 'trash', kind: 'entry' });
     expect(screen.getByText('Purging safe space…')).toBeTruthy();
   });
 
@@ -102,7 +102,7 @@ describe('the Trash screen', () => {
     await click('Delete Screen Recording.mov permanently');
     await click('Delete Permanently', screen.getByRole('dialog'));
     expect(fake().lastArgs('start_clean')).toEqual({
-      items: [{ path: `${HOME}/.Trash/Screen Recording.mov`, name: 'Screen Recording.mov', size: 88_000_000, category: 'trash' }],
+      items: [{ path: `${HOME}/.Trash/Screen Recording.mov`, name: 'Screen Recording.mov', size: 88_000_000, category: 'trash', kind: 'entry' }],
       trashConfirmed: true,
     });
   });

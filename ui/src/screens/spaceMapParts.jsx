@@ -77,14 +77,17 @@ const hiddenBadge = (
   </span>
 );
 
-// An entry is locked either as part of macOS or because it lies in a folder
-// the user protects (Settings → Protected items): each says which.
-export function lockOf(entry, whitelist) {
+// An entry is locked as part of macOS, because it lies in a folder the user
+// protects (Settings → Protected items), or, in the home folder, because it
+// holds data Quvel protects (Documents, Mail, ... or another disk): each says
+// which.
+export function lockOf(entry, whitelist, home = '') {
   if (!entry.locked) return null;
   const own = Array.isArray(whitelist) && whitelist.some((w) => typeof w === 'string' && w !== '' && contains(w, entry.path));
-  return own
-    ? { chip: 'Protected by you', title: 'You protect this folder in Settings, so Quvel will not remove it' }
-    : { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' };
+  if (own) return { chip: 'Protected by you', title: 'You protect this folder in Settings, so Quvel will not remove it' };
+  if (home && contains(home, entry.path))
+    return { chip: 'Protected', title: 'It holds data Quvel protects, so Quvel will not remove it' };
+  return { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' };
 }
 
 function LockedChip({ lock }) {
@@ -104,7 +107,7 @@ const moreRow = (hidden, onShow) => (
   />
 );
 
-export function SpaceFolderList({ dirs, sel, onToggle, onOpen, whitelist = [], all = false, onShowAll }) {
+export function SpaceFolderList({ dirs, sel, onToggle, onOpen, whitelist = [], home = '', all = false, onShowAll }) {
   if (dirs.length === 0) return null;
   const shown = all ? dirs : dirs.slice(0, FOLDER_ROWS);
   const hidden = dirs.slice(shown.length);
@@ -116,7 +119,7 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen, whitelist = [], a
         {shown.map((d, i) => {
           const ticked = sel(d);
           const color = spaceColor(i);
-          const lock = lockOf(d, whitelist);
+          const lock = lockOf(d, whitelist, home);
           return (
             <div
               key={d.path}
@@ -196,7 +199,7 @@ export function SpaceFolderList({ dirs, sel, onToggle, onOpen, whitelist = [], a
   );
 }
 
-export function SpaceFileList({ files, sel, onToggle, flash, whitelist = [], all = false, onShowAll }) {
+export function SpaceFileList({ files, sel, onToggle, flash, whitelist = [], home = '', all = false, onShowAll }) {
   if (files.length === 0) return null;
   const shown = all ? files : files.slice(0, FILE_ROWS);
   const hidden = files.slice(shown.length);
@@ -206,7 +209,7 @@ export function SpaceFileList({ files, sel, onToggle, flash, whitelist = [], all
       <div style={{ ...card, overflow: 'hidden' }}>
         {shown.map((f, i) => {
           const ticked = sel(f);
-          const lock = lockOf(f, whitelist);
+          const lock = lockOf(f, whitelist, home);
           let background = 'transparent';
           if (flash === f.path) background = 'var(--amber-soft)';
           else if (ticked) background = 'var(--accent-soft)';

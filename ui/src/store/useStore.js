@@ -50,7 +50,17 @@ export function initialState() {
   };
 }
 
-const toRequest = (i) => ({ path: i.path, name: i.name, category: i.category, size: i.size });
+// A scan's item keeps its kind: only a source that offered what a folder holds says
+// "contents". A file the user picked is always that one entry, whatever its name ("*" too).
+const toRequest = (i) => ({
+  path: i.path,
+  name: i.name,
+  category: i.category,
+  size: i.size,
+  kind: i.kind === 'contents' ? 'contents' : 'entry',
+});
+// The file records are sent with all their fields; the command reads the request's five.
+const pickedRequest = (category) => (r) => ({ ...r, category, kind: 'entry' });
 
 function makeActions(setState, mirror, appScanRunning) {
   const patch = (fields) => setState((prev) => ({ ...prev, ...fields }));
@@ -140,10 +150,9 @@ function makeActions(setState, mirror, appScanRunning) {
     await startJob({ requests }, () => api.startClean(requests, trashConfirmed === true));
   };
 
-  // The file records are sent with all their fields; the command reads four.
   const manual = (category, trashConfirmed) => async (records) => {
     if (!Array.isArray(records) || records.length === 0) return;
-    const requests = records.map((r) => ({ ...r, category }));
+    const requests = records.map(pickedRequest(category));
     await startJob({ requests }, () => api.startClean(requests, trashConfirmed));
   };
 

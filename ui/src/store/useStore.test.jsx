@@ -257,7 +257,7 @@ describe('cleans', () => {
       `${HOME}/Library/Developer/Xcode/DerivedData`,
       `${HOME}/.npm/_cacache`,
     ]);
-    expect(Object.keys(args.items[0])).toEqual(['path', 'name', 'category', 'size']);
+    expect(Object.keys(args.items[0])).toEqual(['path', 'name', 'category', 'size', 'kind']);
     expect(s().screen).toBe('cleaning');
     expect(s().cleanOrigin).toBe('review');
   });
@@ -329,6 +329,33 @@ describe('cleans', () => {
     expect(s().cleanSummary).not.toBeNull();
   });
 
+  // A folder's contents are asked for only as the source offered them; a
+  // picked file is always that one entry, whatever it is called.
+  it('keeps each scan item’s kind and sends every hand-picked record as one entry', async () => {
+    const saved = `${HOME}/Library/Saved Application State`;
+    const results = SOURCES.map((source) =>
+      source === 'sandbox_caches'
+        ? sourceResult(source, [
+            scanItem(`${saved}/*`, source, 4_000_000, 'green', 'Window-restore state.', 'Saved window states', 'contents'),
+            scanItem(`${HOME}/Library/Caches/*`, source, 2_000_000, 'green', 'A folder named *.', '*'),
+          ])
+        : sourceResult(source, []),
+    );
+    const { store } = await mountStore();
+    await act(() => activeFake().runScan({ results }));
+    activeFake().clearCalls();
+    await act(() => store().startClean(['caches'], false));
+    expect(activeFake().lastArgs('start_clean').items.map((i) => [i.path, i.kind])).toEqual([
+      [`${saved}/*`, 'contents'],
+      [`${HOME}/Library/Caches/*`, 'entry'],
+    ]);
+    act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
+    await settle();
+    const star = { path: `${HOME}/Downloads/*`, name: '*', size: 10, kind: 'contents' };
+    await act(() => store().startManualDelete([star]));
+    expect(activeFake().lastArgs('start_clean').items).toEqual([{ ...star, category: 'manual_delete', kind: 'entry' }]);
+  });
+
   it.each([
     ['startManualTrash', 'manual', false],
     ['startManualDelete', 'manual_delete', true],
@@ -339,7 +366,7 @@ describe('cleans', () => {
     await act(() => store()[action]([]));
     expect(activeFake().count('start_clean')).toBe(0);
     await act(() => store()[action]([file]));
-    expect(activeFake().lastArgs('start_clean')).toEqual({ items: [{ ...file, category }], trashConfirmed: confirmed });
+    expect(activeFake().lastArgs('start_clean')).toEqual({ items: [{ ...file, category, kind: 'entry' }], trashConfirmed: confirmed });
     expect(s().screen).toBe('cleaning');
     expect(s().cleanOrigin).toBe('review');
   });

@@ -53,9 +53,10 @@ function kindOf(value) {
 
 const isText = (v) => typeof v === 'string';
 const isPath = (v) => decodePath(v) !== null;
+const KINDS = new Set(['entry', 'contents']);
 const isRequest = (r) =>
   r && typeof r === 'object' && !Array.isArray(r) && isPath(r.path) && isText(r.name) && isText(r.category) &&
-  Number.isInteger(r.size) && r.size >= 0;
+  Number.isInteger(r.size) && r.size >= 0 && (r.kind === undefined || KINDS.has(r.kind));
 
 const wrongType = (v, expected) => `invalid type: ${kindOf(v)}, expected ${expected}`;
 const integer = (low, high, name) => (v) => {

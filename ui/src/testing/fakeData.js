@@ -31,9 +31,9 @@ export function defaultSettings() {
   return { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] };
 }
 
-export function scanItem(path, category, size, tier, reason, name) {
+export function scanItem(path, category, size, tier, reason, name, kind = 'entry') {
   const last = path.split('/').filter(Boolean).pop() ?? path;
-  return { path, category, name: name ?? shownPath(last), size, tier, reason };
+  return { path, category, name: name ?? shownPath(last), size, tier, reason, kind };
 }
 
 export function sourceResult(source, items = [], skipped = null) {

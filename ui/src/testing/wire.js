@@ -37,7 +37,7 @@ export const SAMPLE_ARGS = Object.freeze({
   'text[]': ['/Users/ann/.Trash/a'],
   path: '/Users/ann/Library',
   'path[]': ['/Users/ann/.Trash/a', '/Users/ann/.Trash/100%25'],
-  'CleanRequest[]': [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10 }],
+  'CleanRequest[]': [{ path: '/Users/ann/Library/Caches/x', name: 'x', category: 'caches', size: 10, kind: 'entry' }],
   Settings: { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] },
 });
 

@@ -1,0 +1,180 @@
+// Removals in the real program on a home that tries what a hostile one would: a file named
+// "*" and one named "?" beside other downloads, and a Documents folder that is a link into a
+// sync folder. Each is removed, or refused, through the screens (and once straight through
+// the page's bridge, for what no screen offers any more); each time the summary is compared
+// with what is on disk and in the history log.
+//
+//   node hostilehome.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
+//       --config build/generated/core/build_config.h --out build/screens
+//
+// Run it on a display with its own session bus (tests/support/xvfb-session does both).
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+import { OBSERVE, SHOWN_BYTES, button, byRole, byText, nav, observed, startDriver } from './driver.mjs';
+import { content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
+
+const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('hostilehome');
+
+// Downloads: the two odd names among ordinary files whose bytes must stay as they are.
+const STAR = 'Downloads/*';
+const QUESTION = 'Downloads/?';
+const BESIDE = [['Downloads/[a]', 20_000], ['Downloads/setup.dmg', 50_000], ['Downloads/report.pdf', 60_000], ['Downloads/sub/*', 5_000]];
+// ~/Documents is a link to the folder that really holds the documents, in a sync folder.
+const SYNC = 'Sync';
+const REAL_DOCUMENTS = 'Sync/Documents';
+const DOCUMENTS = [['Sync/Documents/report.txt', 30_000], ['Sync/Documents/Projects/plan.txt', 10_000]];
+const README = ['Sync/readme.txt', 4_000];
+
+function buildHome() {
+  layOut();
+  plant([[STAR, 40_000], [QUESTION, 30_000], ...BESIDE, ...DOCUMENTS, README]);
+  fs.rmSync(at('Documents'), { recursive: true, force: true });
+  fs.symlinkSync(at(REAL_DOCUMENTS), at('Documents'));
+  writeSettings();
+}
+
+// Every entry below `relative` (links not followed) with its bytes' digest.
+function tree(relative) {
+  const found = {};
+  const walk = (full) => {
+    const stat = fs.lstatSync(full);
+    const name = path.relative(home, full);
+    if (stat.isSymbolicLink()) found[name] = `link to ${fs.readlinkSync(full)}`;
+    else if (stat.isDirectory()) for (const entry of fs.readdirSync(full).sort()) walk(path.join(full, entry));
+    else found[name] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
+  };
+  walk(at(relative));
+  return found;
+}
+const without = (entries, relative) => Object.fromEntries(Object.entries(entries).filter(([name]) => name !== relative));
+
+// Starts a clean the way the page's store does, outside any screen.
+const START_CLEAN = `
+  const [items, trashConfirmed, done] = arguments;
+  window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd: 'start_clean', args: { items, trashConfirmed } })
+    .then((reply) => done(reply), (error) => done({ ok: false, error: String(error) }));`;
+
+let session;
+async function main() {
+  buildHome();
+  const driver = await startDriver(h);
+  session = await driver.newSession(program);
+
+  const summaryFigures = async () => {
+    const figure = async (label) => session.text(await session.one(`//*[normalize-space(.)=${JSON.stringify(label)}]/following-sibling::*[1]`));
+    return [await figure('Freed instantly'), await figure('Moved to Trash')];
+  };
+  // Confirms the dialog and answers the job's end as the page received it, with the summary's
+  // two figures as the screen shows them; then back to where the clean started.
+  const confirmAndSummarise = async (title, confirm) => {
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
+    await session.waitFor(`//*[@role="dialog"]//h2[normalize-space(.)=${JSON.stringify(title)}]`);
+    await session.click(`//*[@role="dialog"]//button[normalize-space(.)=${JSON.stringify(confirm)}]`);
+    await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 60000);
+    const [summary] = (await observed(session, 'clean://done', 10000, 'the clean\'s end'))['clean://done'];
+    const shown = await summaryFigures();
+    assert.deepEqual(shown, await session.run(SHOWN_BYTES, [[summary.freed_bytes, summary.trashed_bytes]]));
+    assert.deepEqual(summary.skipped, []);
+    await session.click(button('Done'));
+    return summary;
+  };
+  const downloadsTab = async () => {
+    await session.click('//*[@role="tab" and normalize-space(.)="Downloads"]');
+    await session.waitFor(byRole('checkbox', 'report.pdf'), 30000);
+  };
+
+  const besideBefore = tree('Downloads');
+  const documentsBefore = tree(REAL_DOCUMENTS);
+
+  await step('the page starts, and the scan ends on the overview', async () => {
+    await scanFromOnboarding(session);
+  });
+
+  await step('Downloads: the file named "*" goes to the Trash, and nothing beside it', async () => {
+    await session.click(nav('Documents'));
+    await session.waitFor('//h1[starts-with(normalize-space(.), "Documents")]');
+    await downloadsTab();
+    await session.click(byRole('checkbox', '*'));
+    await session.click(button('Move to Trash'));
+    const summary = await confirmAndSummarise('1 item to Trash?', 'Move to Trash');
+    assert.equal(summary.freed_bytes, 0);
+    assert.ok(summary.trashed_bytes > 0);
+    assert.equal(exists(at(STAR)), false, 'the file left Downloads');
+    assert.ok(content(STAR, 40_000).equals(fs.readFileSync(at('.Trash/*'))), 'the file is whole in the Trash');
+    assert.deepEqual(tree('Downloads'), without(besideBefore, STAR), 'everything beside it is as it was');
+  });
+
+  await step('Downloads: the file named "?" is deleted for good, and nothing beside it', async () => {
+    await session.waitFor('//h1[starts-with(normalize-space(.), "Documents")]');
+    await downloadsTab();
+    await session.click(byRole('checkbox', '?'));
+    await session.click(button('Delete Permanently'));
+    const summary = await confirmAndSummarise('Delete 1 item permanently?', 'Delete Permanently');
+    assert.equal(summary.trashed_bytes, 0);
+    assert.ok(summary.freed_bytes > 0);
+    assert.equal(exists(at(QUESTION)), false, 'the file left Downloads');
+    assert.equal(exists(at('.Trash/?')), false, 'and is not in the Trash');
+    assert.deepEqual(tree('Downloads'), without(without(besideBefore, STAR), QUESTION));
+  });
+
+  await step('Space map: the sync folder and what Documents really is are locked; a file beside them goes', async () => {
+    await session.click(nav('Space map'));
+    await session.waitFor(byText('Space map', 'h1'));
+    await session.waitFor('//*[@data-testid="space-status" and contains(., " in this folder · ")]', 60000);
+    const folderRow = (name) => `//*[@data-testid="space-folder"][.//*[normalize-space(.)=${JSON.stringify(name)}]]`;
+    // The fixture home holds many small folders: every one is shown.
+    const more = '//*[@data-testid="space-more"]//button';
+    for (let shown = 0; shown < 2 && (await session.findAll(more)).length > 0; shown++) await session.click(`(${more})[1]`);
+    await session.waitFor(folderRow('Documents'));
+    for (const name of [SYNC, 'Documents']) {
+      assert.equal(await session.text(await session.one(`${folderRow(name)}//*[@data-testid="locked-chip"]`)), 'Protected', name);
+      await session.click(byRole('checkbox', name));
+      assert.equal(await session.checked(byRole('checkbox', name)), false, `${name} cannot be ticked`);
+    }
+    await session.click(folderRow(SYNC));
+    await session.waitFor('//*[@data-testid="space-crumbs" and contains(normalize-space(.), "Sync")]');
+    await session.waitFor(byRole('checkbox', 'readme.txt'));
+    await session.one(`${folderRow('Documents')}//*[@data-testid="locked-chip"]`);
+    await session.screenshot(path.join(out, 'e2e-hostilehome-spacemap.png'));
+    await session.click(byRole('checkbox', 'readme.txt'));
+    await session.click(button('Review & Remove'));
+    const summary = await confirmAndSummarise('1 item to Trash?', 'Move to Trash');
+    assert.equal(summary.trashed_bytes > 0, true);
+    assert.equal(exists(at(README[0])), false);
+    assert.ok(content(README[0], README[1]).equals(fs.readFileSync(at('.Trash/readme.txt'))));
+    assert.deepEqual(tree(REAL_DOCUMENTS), documentsBefore, 'the documents are as they were');
+  });
+
+  await step('the sync folder and the real Documents, sent as hand-picked items, are refused', async () => {
+    assert.equal(await session.run(OBSERVE, [['clean://done']]), true);
+    const item = (relative, category) => ({ path: at(relative), name: path.basename(relative), category, size: 1, kind: 'entry' });
+    const items = [item(SYNC, 'manual_delete'), item(REAL_DOCUMENTS, 'manual_delete'), item(SYNC, 'manual'), item(REAL_DOCUMENTS, 'manual')];
+    const reply = await session.run(START_CLEAN, [items, true]);
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    const [summary] = (await observed(session, 'clean://done', 60000, 'the refused clean\'s end'))['clean://done'];
+    assert.deepEqual(summary.skipped.map((s) => s.reason), items.map((i) => `Refused: ${i.path} is protected`));
+    assert.equal(summary.freed_bytes + summary.trashed_bytes, 0);
+    assert.deepEqual(tree(REAL_DOCUMENTS), documentsBefore);
+    assert.equal(fs.readlinkSync(at('Documents')), at(REAL_DOCUMENTS), 'Documents is still the link');
+  });
+
+  await step('the history holds exactly what each summary said', async () => {
+    const lines = history().filter((l) => l.op !== 'DONE').map((l) => [l.op, l.path, l.detail]);
+    assert.deepEqual(lines, [
+      ['TRASH', at(STAR), ''],
+      ['FREE', at(QUESTION), 'deleted permanently'],
+      ['TRASH', at(README[0]), ''],
+      ...[SYNC, REAL_DOCUMENTS, SYNC, REAL_DOCUMENTS].map((relative) => ['SKIP', at(relative), '']),
+    ]);
+    const done = history().filter((l) => l.op === 'DONE').map((l) => l.detail.replace(/^\d+ freed · \d+ to Trash · /, ''));
+    assert.deepEqual(done, ['0 skipped', '0 skipped', '0 skipped', '4 skipped']);
+  });
+
+  await session.end();
+  await driver.stop();
+}
+
+// On a failure, what the window showed.
+await runShowingFailure(main, () => session);
