@@ -216,7 +216,7 @@ std::vector<Call> calls_for(const Checked& checked) {
         const Item& item = checked.items[i];
         const std::size_t quoted = scripts::quoted_form("./" + item.name).size() + 1;
         if (calls.empty() || call_bytes + item.name.size() + 2 > CALL_BYTES) {
-            calls.push_back(Call{{checked.trash_path}, i, i});
+            calls.push_back(Call{{checked.trash_path}, i, i, {}});
             call_bytes = checked.trash_path.size() + 1;
             run_bytes = head;
         } else if (run_bytes + quoted > RUN_BYTES) {
@@ -353,7 +353,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
                 if (!found[i - call.first] || !gone_from(checked->trash, item)) continue;
                 ++count;
                 log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested),
-                                     text::lossy(item.requested), 0, "removed with an administrator password"});
+                                     text::lossy(item.requested), 0, "removed with an administrator password", {}});
             }
         }
         if (failed) {

@@ -390,7 +390,9 @@ TEST(AdminDelete, TheHistoryHoldsOnlyWhatTheCommandsRemoved) {
             EXPECT_EQ(bytes_of(h + "/.Trash-moved/kept/inside"), "kept") << c.what;
             EXPECT_TRUE(admin_lines().empty()) << c.what;
         }
-        if (answer) EXPECT_EQ(*answer, 1u) << c.what;
+        if (answer) {
+            EXPECT_EQ(*answer, 1u) << c.what;
+        }
     }
 }
 

@@ -336,8 +336,12 @@ TEST(Tiers, AnswersInsideAFolderAreTheEntriesOwn) {
         EXPECT_EQ(answers.locked.has_value(), c.locked_once) << c.folder;
         for (const auto& name : names) {
             const std::string child = c.folder.ends_with('/') ? c.folder + name : c.folder + "/" + name;
-            if (answers.info) EXPECT_EQ(*answers.info, tiers.describe(child)) << child;
-            if (answers.locked) EXPECT_EQ(*answers.locked, tiers.is_system_locked(child)) << child;
+            if (answers.info) {
+                EXPECT_EQ(*answers.info, tiers.describe(child)) << child;
+            }
+            if (answers.locked) {
+                EXPECT_EQ(*answers.locked, tiers.is_system_locked(child)) << child;
+            }
         }
     }
 }
