@@ -22,6 +22,7 @@
 #include "support/fixture_tool.h"
 #include "support/processes.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 #include "sysbin.h"
 
 extern char** environ;
@@ -114,7 +115,7 @@ TEST(VmStatStandin, MemoryAProgramHoldsCountsAsInUse) {
         pid_t pid = 0;
         char* args[] = {program.data(), const_cast<char*>("hold"), const_cast<char*>("512"), nullptr};
         ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
-        bool resident = support::resident_within(pid, held, 20s);
+        bool resident = support::resident_within(pid, held, support::SYSTEM_WAIT);
         auto during = menubar::mem::mem_used_bytes();
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -377,7 +378,9 @@ TEST(PurgeStandin, WritesBackThenDropsTheCache) {
     EXPECT_EQ(purge.run({"-a"}).err, "usage: purge\n");
 }
 
-TEST(PurgeStandin, DropsThisMachinesCacheAsRoot) {
+// It writes back every dirty page and drops the whole machine's page cache, which stalls
+// everything else for a while: a MachineWide suite runs alone (tests/CMakeLists.txt).
+TEST(MachineWidePurgeStandin, DropsThisMachinesCacheAsRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may drop the kernel's caches";
     auto output = sysbin::run(sysbin::cmd("purge"), 60s);
     ASSERT_TRUE(output.has_value());

@@ -24,6 +24,7 @@
 #include "support/fake_app.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 #include "sysbin.h"
 
 extern char** environ;
@@ -323,7 +324,7 @@ TEST(MonitorStandins, APathCannotForgeARowOfTheListing) {
     char* args[] = {program.data(), const_cast<char*>("30"), nullptr};
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
     // Wait until the kernel shows the new program.
-    for (int i = 0; i < 200; ++i) {
+    for (auto until = std::chrono::steady_clock::now() + support::SYSTEM_WAIT; std::chrono::steady_clock::now() < until;) {
         char target[4096];
         ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == program) break;
