@@ -8,8 +8,8 @@
 // not inspect: its program's name, without the instance Linux adds after a slash
 // ("kworker" for "kworker/7:1H-kblockd"), as a short name on macOS holds none and a slash
 // would read as a path. Control characters in it are written as octal escapes, so a name
-// can never start a row of its own. Any other option, column or selection fails as macOS's ps fails
-// for an option it does not know.
+// can never start a row of its own. Any other option, column or selection fails as macOS's
+// ps fails for an option it does not know.
 //
 // %CPU is the share of one processor over a recent window, as macOS's ps shows it (a process
 // that has just started spinning reads close to 100, not its lifetime average). Each listing
