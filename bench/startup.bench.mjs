@@ -5,7 +5,8 @@
 // then the idle proportional set size summed over each one's processes when a user starts
 // it, in alternating runs too: a page shared with another program's processes running at
 // that moment (another WebKit program's libraries) counts for less, so one run alone can
-// move by half. Each figure beside its goal. Run through scripts/bench.
+// move by half. Each of the program's processes is shown beside the floor's process of the
+// same role, and each figure beside its goal. Run through scripts/bench.
 //
 //   node bench/startup.bench.mjs --program build/quvel --floor build/bench/startup_floor
 import fs from 'node:fs';
@@ -19,7 +20,7 @@ const MEMORY_RUNS = 3;
 const IDLE_MS = 10000;
 // Both are held to the floor measured in the same run.
 const MOST_PAINT = 1.3;
-const MOST_MEMORY = 1.3;
+const MOST_MEMORY = 1.15;
 
 const h = harness('quvel-bench-');
 
@@ -46,7 +47,9 @@ function pss(pid) {
   try {
     const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-    return { pid, name, kb: Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) };
+    const field = (label) => Number(new RegExp(`^${label}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+    // The process's own pages, which no sharing with other programs makes smaller.
+    return { pid, name, kb: field('Pss'), own: field('Private_Dirty') + field('Private_Clean') };
   } catch {
     return null;
   }
@@ -98,14 +101,43 @@ async function idleMemory(binary, title) {
 
 const megabytes = (processes) => processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
 
-// The runs' totals, and the processes of the median one; answers that median.
+// Which of the stack's processes it is: the program's own, WebKit's network process or its web
+// process; anything else is a tool the program ran at that moment.
+const role = (p, index) =>
+  index === 0 ? 'program' : p.name.startsWith('WebKitNetwork') ? 'network' : p.name.startsWith('WebKitWeb') ? 'web' : 'tools';
+
+// Each role's proportional set size (or, with `own`, its private memory) in the run, in MB.
+function byRole(run, own = false) {
+  const sums = {};
+  run.forEach((p, index) => {
+    const key = role(p, index);
+    sums[key] = (sums[key] ?? 0) + (own ? p.own : p.kb) / 1024;
+  });
+  return sums;
+}
+
+// The runs' totals, and the processes of the median one; answers that median run.
 function report(label, runs) {
   const sorted = [...runs].sort((a, b) => megabytes(a) - megabytes(b));
   const middle = sorted[Math.floor(sorted.length / 2)];
   const totals = runs.map((r) => megabytes(r).toFixed(0)).join(', ');
   console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB; the median run:`);
   for (const p of middle) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
-  return megabytes(middle);
+  return middle;
+}
+
+// Each process of the program beside the floor's process of the same role, medians of the
+// runs: its proportional set size, and its private memory.
+function shares(quvelRuns, floorRuns) {
+  const medianOf = (runs, key, own) => median(runs.map((r) => byRole(r, own)[key] ?? 0));
+  const column = (key, own) => {
+    const mine = medianOf(quvelRuns, key, own);
+    const theirs = medianOf(floorRuns, key, own);
+    const share = theirs > 0 ? `${(mine / theirs).toFixed(2)}x` : '-';
+    return `${mine.toFixed(0).padStart(5)} / ${theirs.toFixed(0).padStart(4)} MB ${share.padStart(6)}`;
+  };
+  console.log('each process against the floor\'s (medians of the runs):  proportional       private');
+  for (const key of ['program', 'network', 'web', 'tools']) console.log(`  ${key.padEnd(10)} ${column(key, false)}   ${column(key, true)}`);
 }
 
 const ms = (seconds) => seconds.map((s) => `${(s * 1000).toFixed(0)}`).join(', ') + ' ms';
@@ -145,8 +177,9 @@ async function main() {
     idle.floor.push(await idleMemory(floor, 'startup floor'));
     idle.quvel.push(await idleMemory(program, 'Quvel'));
   }
-  const floorMb = report('floor', idle.floor);
-  const quvelMb = report('quvel', idle.quvel);
+  const floorMb = megabytes(report('floor', idle.floor));
+  const quvelMb = megabytes(report('quvel', idle.quvel));
+  shares(idle.quvel, idle.floor);
 
   const quvelPaint = median(paints.quvel.map((r) => r.total));
   const floorPaint = median(paints.floor.map((r) => r.total));

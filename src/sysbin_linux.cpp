@@ -42,9 +42,14 @@ struct Entry {
 //   xattr -w name value path   a stand-in that sets the attribute in the user namespace
 //   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
 //   sips -s format png --resampleHeightWidthMax N file --out file
-//                       a stand-in that scales PNG and JPEG images; anything else fails
+//                       a stand-in that scales PNG and JPEG images and the PNG images of an
+//                       icon file; anything else fails
+//   defaults read domain [key]
+//                       a stand-in that prints property lists (a path without ".plist", or
+//                       a domain of ~/Library/Preferences) as macOS's defaults does; Debian
+//                       has no program of that name
 constexpr Entry TABLE[] = {
-    {"defaults", Kind::absent, {}},
+    {"defaults", Kind::standin, {}},
     {"df", Kind::system, "/usr/bin/df"},
     {"du", Kind::system, "/usr/bin/du"},
     {"getconf", Kind::system, "/usr/bin/getconf"},

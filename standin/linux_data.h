@@ -39,6 +39,16 @@ inline std::string proc_file(std::string_view relative) {
 #endif
 }
 
+// The same for the kernel's files below /sys ("devices/system/memory"), in a folder "sys"
+// beside the program for such a build.
+inline std::string sys_file(std::string_view relative) {
+#ifdef QUVEL_STANDIN_PROC_BESIDE_SELF
+    return own_folder() + "/sys/" + std::string(relative);
+#else
+    return "/sys/" + std::string(relative);
+#endif
+}
+
 inline std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {

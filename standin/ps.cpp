@@ -5,9 +5,11 @@
 // these columns never show), m sorts by resident memory and r by processor share; the
 // columns pid, pcpu, rss and comm are known. comm is the executable's full path where the
 // kernel tells it, else the process's short name, as macOS's ps shows for processes it may
-// not inspect; control characters in it are written as octal escapes, so a name can never
-// start a row of its own. Any other option, column or selection fails as macOS's ps fails
-// for an option it does not know.
+// not inspect: its program's name, without the instance Linux adds after a slash
+// ("kworker" for "kworker/7:1H-kblockd"), as a short name on macOS holds none and a slash
+// would read as a path. Control characters in it are written as octal escapes, so a name
+// can never start a row of its own. Any other option, column or selection fails as macOS's
+// ps fails for an option it does not know.
 //
 // %CPU is the share of one processor over a recent window, as macOS's ps shows it (a process
 // that has just started spinning reads close to 100, not its lifetime average). Each listing
@@ -148,7 +150,11 @@ std::string executable(long pid, std::string_view short_name) {
     char buffer[PATH_MAX];
     std::string link = standin::proc_file(fmt::format("{}/exe", pid));
     ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer)) return std::string(short_name);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer)) {
+        // "/" alone, or a name that begins with one, keeps what it has.
+        std::size_t slash = short_name.find('/');
+        return std::string(slash == 0 ? short_name : short_name.substr(0, slash));
+    }
     std::string path(buffer, static_cast<std::size_t>(n));
     // A program replaced on disk while it runs.
     constexpr std::string_view GONE = " (deleted)";

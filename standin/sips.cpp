@@ -2,8 +2,10 @@
 //     sips -s format png --resampleHeightWidthMax SIZE INPUT --out OUTPUT
 // A PNG or JPEG input is scaled so that its longest side is SIZE pixels (its proportions
 // kept) and written to OUTPUT as a PNG; on success the input and output paths are printed as
-// sips prints them. Any other argument set, and any other kind of image, fails with an error
-// on standard error and a non-zero status, as sips does with a file it cannot convert.
+// sips prints them. An icon file (.icns) gives one of the PNG images it holds: the smallest
+// whose longest side reaches SIZE, else the largest. Any other argument set, and any other
+// kind of image (an icon file without a PNG image too), fails with an error on standard
+// error and a non-zero status, as sips does with a file it cannot convert.
 //
 // The input may be anything a home holds, so its cost is bounded before it is decoded: a
 // file above 100 MB is refused unread, its dimensions are read from its header and an image
@@ -80,15 +82,18 @@ std::expected<fs::quiet::QuietFile, std::string> open_input(const std::string& p
     return std::move(*input);
 }
 
-// Sequential reads of the input, never past LARGEST_FILE bytes.
+// Sequential reads of the image in the input: the whole file, or the part of an icon file
+// that holds the image. Never past `limit` bytes of it.
 struct Reader {
     int fd;
+    off_t base = 0;  // where the image starts in the file
+    std::uint64_t limit = LARGEST_FILE;
     std::uint64_t taken = 0;
 
     // Up to `size` bytes into `into`; 0 at the end or on an error.
     std::size_t read(void* into, std::size_t size) {
-        if (taken >= static_cast<std::uint64_t>(LARGEST_FILE)) return 0;
-        size = std::min<std::uint64_t>(size, LARGEST_FILE - taken);
+        if (taken >= limit) return 0;
+        size = std::min<std::uint64_t>(size, limit - taken);
         for (;;) {
             ssize_t got = ::read(fd, into, size);
             if (got < 0 && errno == EINTR) continue;
@@ -112,6 +117,13 @@ struct Reader {
     bool skip(std::uint64_t size) {
         if (::lseek(fd, static_cast<off_t>(size), SEEK_CUR) < 0) return false;
         taken += size;
+        return true;
+    }
+
+    // Back to `at` bytes into the image.
+    bool rewind(std::uint64_t at) {
+        if (::lseek(fd, base + static_cast<off_t>(at), SEEK_SET) < 0) return false;
+        taken = at;
         return true;
     }
 };
@@ -201,14 +213,71 @@ std::optional<Header> read_header(Reader& reader) {
     unsigned char magic[8];
     if (!reader.read_exactly(magic, 3)) return std::nullopt;
     if (magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-        if (::lseek(reader.fd, 2, SEEK_SET) < 0) return std::nullopt;
-        reader.taken = 2;
+        if (!reader.rewind(2)) return std::nullopt;
         return jpeg_header(reader);
     }
     if (!reader.read_exactly(magic + 3, 5) || std::string_view(reinterpret_cast<char*>(magic), 8) != PNG_MAGIC) {
         return std::nullopt;
     }
     return png_header(reader);
+}
+
+// Exactly `size` bytes at `at` of the file, without moving the reader.
+bool read_at(int fd, off_t at, unsigned char* into, std::size_t size) {
+    while (size > 0) {
+        ssize_t got = ::pread(fd, into, size, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        into += got;
+        at += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// An icon file: "icns" and its length, then entries of a four-letter type and a length (both
+// counting their 8-byte heading). PNG entries are told by their content, since other
+// encodings share their types; an entry that would reach past the file ends the list.
+constexpr std::string_view ICNS_MAGIC = "icns";
+constexpr int MOST_ICON_ENTRIES = 256;
+constexpr std::uint32_t PNG_HEADING = 8 + 25;  // the magic and the IHDR chunk
+
+struct Candidate {
+    off_t at;
+    std::uint32_t length;
+    std::uint32_t side;  // the longer one
+};
+
+// Points the reader at the icon's PNG image that suits `target` best; false when it holds none.
+bool choose_icon_image(Reader& reader, off_t file_size, unsigned target) {
+    unsigned char heading[8];
+    if (!read_at(reader.fd, 0, heading, sizeof heading)) return false;
+    off_t end = std::min<off_t>(file_size, big_endian(heading + 4, 4));
+    std::optional<Candidate> best;
+    off_t at = 8;
+    for (int entry = 0; entry < MOST_ICON_ENTRIES && at + 8 <= end; ++entry) {
+        if (!read_at(reader.fd, at, heading, sizeof heading)) break;
+        std::uint32_t length = big_endian(heading + 4, 4);
+        if (length < 8 || at + static_cast<off_t>(length) > end) break;
+        unsigned char png[PNG_HEADING];
+        if (length >= 8 + PNG_HEADING && read_at(reader.fd, at + 8, png, sizeof png) &&
+            std::string_view(reinterpret_cast<char*>(png), 8) == PNG_MAGIC) {
+            Candidate found{at + 8, length - 8, std::max(big_endian(png + 16, 4), big_endian(png + 20, 4))};
+            bool better = !best || (best->side < target ? found.side > best->side
+                                                       : found.side >= target && found.side < best->side);
+            if (better) best = found;
+        }
+        at += length;
+    }
+    if (!best) return false;
+    reader.base = best->at;
+    reader.limit = best->length;
+    return reader.rewind(0);
+}
+
+bool is_icon_file(int fd) {
+    unsigned char magic[4];
+    return read_at(fd, 0, magic, sizeof magic) && std::string_view(reinterpret_cast<char*>(magic), 4) == ICNS_MAGIC;
 }
 
 // Why the image is not decoded, when it is not.
@@ -361,8 +430,7 @@ bool stream_rows(png_structp png, png_infop info, const Header& header, png_byte
 
 // Large PNGs: decoded a row at a time into the scaled image, never held whole.
 GdkPixbuf* stream_png(Reader& reader, const Header& header, Size size) {
-    if (::lseek(reader.fd, 0, SEEK_SET) < 0) return nullptr;
-    reader.taken = 0;
+    if (!reader.rewind(0)) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_leave, png_quiet);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -387,8 +455,7 @@ GdkPixbuf* decode(Reader& reader, const Header& header, unsigned target) {
     if (header.kind == Kind::png && std::uint64_t{header.width} * header.height > WHOLE_DECODE_PIXELS) {
         return stream_png(reader, header, size);
     }
-    if (::lseek(reader.fd, 0, SEEK_SET) < 0) return nullptr;
-    reader.taken = 0;
+    if (!reader.rewind(0)) return nullptr;
     return decode_scaled(reader, header, size);
 }
 
@@ -428,7 +495,8 @@ int main(int argc, char** argv) {
             return fail("no file was specified");
         }
         Reader reader{input->get()};
-        auto header = read_header(reader);
+        bool found = !is_icon_file(reader.fd) || choose_icon_image(reader, input->status().st_size, *target);
+        auto header = found ? read_header(reader) : std::nullopt;
         if (!header) {
             std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", input_path.c_str());
             return fail("no file was specified");

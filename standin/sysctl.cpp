@@ -1,6 +1,10 @@
 // `sysctl` on Linux, for the variables the program reads, each answered in macOS's format
 // from Linux's own figures:
-//   hw.memsize                            bytes of memory the kernel manages (MemTotal)
+//   hw.memsize                            bytes of installed memory: the online memory
+//                                         blocks, else the firmware's table of memory
+//                                         devices where it is readable, else the memory the
+//                                         kernel manages (MemTotal, which leaves out what
+//                                         the firmware and the kernel reserve)
 //   hw.ncpu                               processors online
 //   hw.model                              the firmware's product name (DMI, else device tree)
 //   machdep.cpu.brand_string              the processor's model name (/proc/cpuinfo)
@@ -10,8 +14,10 @@
 //                                         memory stall figures, else from available memory
 // Any other name, or one of these with no data here, is an unknown oid; setting a value is
 // refused as for a read-only variable; "-n" is the only option.
+#include <dirent.h>
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "linux_data.h"
@@ -24,7 +30,63 @@ constexpr std::string_view USAGE =
 
 using Reader = std::function<std::optional<std::string>()>;
 
+// The kernel's memory blocks: each one "online" is installed memory in use.
+std::optional<std::uint64_t> online_blocks() {
+    const std::string folder = standin::sys_file("devices/system/memory");
+    std::uint64_t block = 0;
+    std::string size_text(text::trim(standin::read_text(folder + "/block_size_bytes")));
+    auto [end, error] = std::from_chars(size_text.data(), size_text.data() + size_text.size(), block, 16);
+    if (size_text.empty() || error != std::errc() || end != size_text.data() + size_text.size() || block == 0) {
+        return std::nullopt;
+    }
+    std::uint64_t online = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (!name.starts_with("memory") || !standin::number(name.substr(6))) continue;
+            if (text::trim(standin::read_text(folder + "/" + std::string(name) + "/online")) == "1") ++online;
+        }
+        closedir(dir);
+    }
+    if (online == 0 || online > UINT64_MAX / block) return std::nullopt;
+    return online * block;
+}
+
+std::uint64_t little_endian(std::string_view bytes, std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The firmware's SMBIOS table (readable by root only): the sizes of its memory devices
+// (type 17), in MiB, or in KiB when the top bit says so, or in the extended field.
+std::optional<std::uint64_t> firmware_memory() {
+    const std::string table = standin::read_text(standin::sys_file("firmware/dmi/tables/DMI"));
+    std::uint64_t total = 0;
+    std::size_t at = 0;
+    while (at + 4 <= table.size()) {
+        auto type = static_cast<unsigned char>(table[at]);
+        std::size_t length = static_cast<unsigned char>(table[at + 1]);
+        if (type == 127 || length < 4 || at + length > table.size()) break;
+        if (type == 17 && length >= 0x0e) {
+            std::uint64_t size = little_endian(table, at + 0x0c, 2);
+            if (size == 0x7fff && length >= 0x20) {
+                total += (little_endian(table, at + 0x1c, 4) & 0x7fffffff) << 20;
+            } else if (size != 0 && size != 0xffff) {
+                total += size & 0x8000 ? (size & 0x7fff) << 10 : size << 20;
+            }
+        }
+        // The structure's strings follow it, ended by two NUL bytes.
+        std::size_t strings = table.find(std::string_view("\0\0", 2), at + length);
+        if (strings == std::string::npos) break;
+        at = strings + 2;
+    }
+    if (total == 0) return std::nullopt;
+    return total;
+}
+
 std::optional<std::string> memsize() {
+    if (auto installed = online_blocks().or_else(firmware_memory)) return std::to_string(*installed);
     auto total = standin::figure(standin::meminfo(), "MemTotal");
     if (total == 0) return std::nullopt;
     return std::to_string(total * 1024);

@@ -14,6 +14,7 @@
 #include "core/fail.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 
 namespace {
 
@@ -83,12 +84,12 @@ TEST(Sysbin, AMebibyteOnBothStreamsDoesNotHang) {
     err.back() = '!';
     tool.set_stdout(out).set_stderr(err);
     auto start = std::chrono::steady_clock::now();
-    auto output = sysbin::run(sysbin::cmd("du"), 20s);
+    auto output = sysbin::run(sysbin::cmd("du"), 120s);
     ASSERT_TRUE(output.has_value());
-    EXPECT_FALSE(output->timed_out);
+    EXPECT_FALSE(output->timed_out);  // two full pipes read one after the other would hang
     EXPECT_EQ(output->out, out);
     EXPECT_EQ(output->err, err);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
 TEST(Sysbin, TimeLimitKillsAndReapsAStuckProgram) {
@@ -104,7 +105,7 @@ TEST(Sysbin, TimeLimitKillsAndReapsAStuckProgram) {
     EXPECT_FALSE(output->success());
     EXPECT_EQ(output->out, "");
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 30s);  // the program itself would take 60 s
     ASSERT_EQ(tool.call_count(), 1u);
     EXPECT_TRUE(gone_within(tool.pids()[0], 0ms)) << "left behind in state " << state_of(tool.pids()[0]);
 }
@@ -120,14 +121,19 @@ TEST(Sysbin, AProgramEndedByASignalHasStatusMinusOne) {
     EXPECT_EQ(output->out, "partial");
 }
 
+// The descendant outlives the bound by far, so a caller held by it cannot pass on a busy machine
+// either; it names itself so that it can be ended afterwards.
 TEST(Sysbin, ADescendantHoldingTheOutputDoesNotHoldTheCaller) {
     sysbin::testing::redirect("uname", "/bin/sh");
     auto start = std::chrono::steady_clock::now();
-    auto output = sysbin::run(sysbin::cmd("uname").arg("-c").arg("sleep 3 & echo started"), 20s);
+    auto output = sysbin::run(sysbin::cmd("uname").arg("-c").arg("sleep 600 & echo $!"), 900s);
+    auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(output->out, "started\n");
+    pid_t descendant = std::atoi(output->out.c_str());
+    if (descendant > 0) kill(descendant, SIGKILL);
+    EXPECT_GT(descendant, 0) << output->out;
     EXPECT_TRUE(output->success());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(took, 60s);
 }
 
 TEST(Sysbin, StandardInputIsEmptyAndNoOtherDescriptorIsInherited) {
@@ -154,7 +160,7 @@ TEST(Sysbin, AStartedProgramIsReapedInTheBackground) {
     ASSERT_TRUE(sysbin::start(sysbin::cmd("open").arg("https://quvel.example.com/support")).has_value());
     ASSERT_TRUE(tool.wait_for_calls(1));
     pid_t pid = tool.pids()[0];
-    EXPECT_TRUE(gone_within(pid, 5s)) << "left behind in state " << state_of(pid);
+    EXPECT_TRUE(gone_within(pid, support::SYSTEM_WAIT)) << "left behind in state " << state_of(pid);
     EXPECT_THAT(tool.calls(), ElementsAre(ElementsAre("https://quvel.example.com/support")));
 }
 

@@ -104,7 +104,7 @@ void to_json(Json& out, const AppInfo& info) {
 
 std::optional<std::string> bundle_id(std::string_view app) {
     if (auto id = spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::must_succeed)) return id;
-    return spotlight::defaults_read(paths::join(app, "Contents/Info"), "CFBundleIdentifier");
+    return spotlight::info_bundle_id(app);
 }
 
 std::optional<std::uint64_t> parse_spotlight_date(std::string_view text) {

@@ -46,6 +46,10 @@ std::optional<std::string> defaults_read(std::string_view domain, std::string_vi
     return run_for_value(command, Status::must_succeed);
 }
 
+std::optional<std::string> info_bundle_id(std::string_view app) {
+    return defaults_read(paths::join(app, "Contents/Info"), "CFBundleIdentifier");
+}
+
 std::string app_name(std::string_view path) {
     auto name = paths::file_name(path);
     if (!name) return {};

@@ -24,6 +24,10 @@ std::optional<std::string> mdls_value(std::string_view path, std::string_view at
 // `defaults read <domain> <key>`, which must end with 0.
 std::optional<std::string> defaults_read(std::string_view domain, std::string_view key);
 
+// The identifier the bundle's Info property list names (`defaults read <app>/Contents/Info
+// CFBundleIdentifier`).
+std::optional<std::string> info_bundle_id(std::string_view app);
+
 // The last component without the text from its last dot on (a leading dot alone is not an
 // extension), replaced where not UTF-8; the empty text when there is no last component.
 std::string app_name(std::string_view path);

@@ -61,7 +61,9 @@ std::optional<std::string> mdls_bundle_id(std::string_view app) {
 
 std::vector<Leftover> app_leftovers(const Tiers& tiers, std::string_view app_path) {
     if (!spotlight::usable_operand(app_path)) return {};
-    return leftovers::find(tiers, mdls_bundle_id(app_path).value_or(""), spotlight::app_name(app_path));
+    // The identifier the app scan counted the leftovers by, so what is removed is what it showed.
+    auto id = mdls_bundle_id(app_path).or_else([&] { return spotlight::info_bundle_id(app_path); });
+    return leftovers::find(tiers, id.value_or(""), spotlight::app_name(app_path));
 }
 
 std::vector<Leftover> app_leftovers(std::string_view app_path) {

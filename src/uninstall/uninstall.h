@@ -19,8 +19,8 @@ namespace uninstall {
 // is not absolute.
 std::optional<std::string> mdls_bundle_id(std::string_view app);
 
-// The leftovers of one app, found by its name and Spotlight's identifier; nothing for a
-// path that is not absolute.
+// The leftovers of one app, found by its name and identifier (Spotlight's, else the one its
+// Info property list names); nothing for a path that is not absolute.
 std::vector<Leftover> app_leftovers(const safety::tiers::Tiers& tiers, std::string_view app_path);
 // The command, with the current user's home folder.
 std::vector<Leftover> app_leftovers(std::string_view app_path);

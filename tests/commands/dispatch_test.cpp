@@ -13,6 +13,7 @@
 #include "core/wire_path.h"
 #include "settings.h"
 #include "support/fake_app.h"
+#include "support/waits.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(DispatchTest, AsyncAnswersCanOvertakeSlowerOnesAndThrowingTasksStillAnswe
     EXPECT_TRUE(commands::dispatch(TEST_ROWS, app, "fast_async", {{"value", "fast"}}, record));
     EXPECT_TRUE(commands::dispatch(TEST_ROWS, app, "throwing_async", Json::object(), record));
     // The fast and the throwing task answer while the slow one still waits.
-    for (int i = 0; i < 500; ++i) {
+    for (auto until = std::chrono::steady_clock::now() + support::SYSTEM_WAIT; std::chrono::steady_clock::now() < until;) {
         {
             std::lock_guard lock(mutex);
             if (order.size() == 2) break;

@@ -1,5 +1,6 @@
 // The uninstaller, the settings screen, the health monitor and the menu-bar panel in the real
-// program on a fixture home: an app uninstalled with one leftover unticked, a protection
+// program on a fixture home: an app known by its Info list's identifier, shown with its icon
+// and uninstalled with its leftovers (one found by that identifier, one unticked), a protection
 // switched off behind its confirmation and a delay chosen, a busy app of the fixture quit from
 // the process table, and the panel opened by a real click on the menu-bar icon, where a quick
 // clean runs. Each screen must show without its error boundary and without a refused command;
@@ -32,9 +33,16 @@ import { exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
 const { program, out, h, home, step, at, layOut, put, writeSettings, runShowingFailure } = fixtureRun('apps');
 
-// The app to uninstall, its leftovers (the last one stays unticked), and what must stay.
+// The app to uninstall, its leftovers (the Logs one stays unticked; the Preferences one is
+// found by the identifier its Info list names), and what must stay.
 const NOTELY = 'Applications/Notely.app';
-const LEFTOVERS = ['Library/Application Support/Notely', 'Library/Caches/Notely', 'Library/Logs/Notely'];
+const NOTELY_ID = 'com.example.notely';
+const LEFTOVERS = [
+  'Library/Application Support/Notely',
+  'Library/Caches/Notely',
+  'Library/Logs/Notely',
+  `Library/Preferences/${NOTELY_ID}.plist`,
+];
 const KEEPER = 'Applications/Keeper.app';
 // Green for the quick clean; everything under Documents is the user's.
 const CACHE = 'Library/Caches/com.example.reader';
@@ -46,21 +54,38 @@ const IDLE = 'Applications/Idle.app/Contents/MacOS/Idle';
 
 const write = (relative, bytes) => put(relative, Buffer.alloc(bytes, relative.length % 251));
 
-function appBundle(relative, bytes) {
+// An app bundle whose Info list names its executable and the settings given.
+function appBundle(relative, bytes, settings = {}) {
   const stem = path.basename(relative, '.app');
   fs.mkdirSync(at(`${relative}/Contents/MacOS`), { recursive: true });
+  const entries = { CFBundleExecutable: stem, ...settings };
+  const keys = Object.entries(entries).map(([key, value]) => `\t<key>${key}</key>\n\t<string>${value}</string>\n`);
   fs.writeFileSync(
     at(`${relative}/Contents/Info.plist`),
-    `<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n\t<key>CFBundleExecutable</key>\n\t<string>${stem}</string>\n</dict>\n</plist>\n`,
+    `<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n${keys.join('')}</dict>\n</plist>\n`,
   );
   write(`${relative}/Contents/MacOS/${stem}`, bytes);
 }
 
+// An icon file as macOS writes it, holding one 128-pixel PNG drawn by ImageMagick.
+function iconFile(relative) {
+  const png = execFileSync('/usr/bin/convert', ['-size', '128x128', 'xc:#ff9500', 'png:-']);
+  const entry = Buffer.alloc(8);
+  entry.write('ic07', 0, 'latin1');
+  entry.writeUInt32BE(png.length + 8, 4);
+  const heading = Buffer.alloc(8);
+  heading.write('icns', 0, 'latin1');
+  heading.writeUInt32BE(png.length + 16, 4);
+  put(relative, Buffer.concat([heading, entry, png]));
+}
+
 function buildHome() {
   layOut();
-  appBundle(NOTELY, 300_000);
+  appBundle(NOTELY, 300_000, { CFBundleIdentifier: NOTELY_ID, CFBundleIconFile: 'AppIcon' });
+  iconFile(`${NOTELY}/Contents/Resources/AppIcon.icns`);
   appBundle(KEEPER, 120_000);
   write('Library/Application Support/Notely/notes.db', 400_000);
+  write(LEFTOVERS[3], 2_000);
   write('Library/Caches/Notely/cache.bin', 200_000);
   write('Library/Logs/Notely/run.log', 30_000);
   write(`${CACHE}/blob`, 500_000);
@@ -101,16 +126,18 @@ async function main() {
   });
 
   const notely = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Notely"]]`;
-  await step('the uninstaller moves the app and the two leftovers left ticked to the Trash', async () => {
+  await step('the uninstaller shows the app with its icon and moves it with the three leftovers left ticked', async () => {
     await session.click(nav('Uninstall apps'));
     await screenIsSound('Select apps to remove');
     await session.waitFor(byRole('checkbox', 'Keeper'), 30000);
+    const icon = await session.waitFor(`${notely}//img[starts-with(@src, "data:image/png;base64,")]`, 10000);
+    assert.ok(icon, "Notely's icon is drawn");
     await session.click(`${notely}//*[@role="checkbox" and @aria-label="Notely"]`);
     await session.click(`${notely}//button[normalize-space(.)="▾ Details"]`);
     const lines = await waitFor(async () => {
       const found = await session.findAll(`${notely}//*[@data-testid="leftover-row"]`);
-      return found.length === 3 ? found : null;
-    }, 10000, "Notely's three leftovers");
+      return found.length === 4 ? found : null;
+    }, 10000, "Notely's four leftovers");
     const logs = `${notely}//*[@data-testid="leftover-row"]//*[@role="checkbox" and @aria-label="~/Library/Logs/Notely"]`;
     assert.ok((await session.text(lines[2])).startsWith('Logs'));
     await session.click(logs);
@@ -119,18 +146,18 @@ async function main() {
     assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
     await session.click(`${notely}//button[normalize-space(.)="Uninstall"]`);
     const dialog = await session.waitFor('//*[@role="dialog"]');
-    assert.ok((await session.text(dialog)).includes('Notely and 2 checked leftovers'));
+    assert.ok((await session.text(dialog)).includes('Notely and 3 checked leftovers'));
     await session.click('//*[@role="dialog"]//button[normalize-space(.)="Uninstall"]');
     const done = await observed(session, 'clean://done', 60000, "the uninstall's end");
     assert.deepEqual(done['clean://done'][0].skipped, []);
     assert.deepEqual(
       done['clean://progress'].map((p) => path.relative(home, p.path)),
-      [NOTELY, LEFTOVERS[0], LEFTOVERS[1]],
+      [NOTELY, LEFTOVERS[0], LEFTOVERS[1], LEFTOVERS[3]],
     );
-    for (const gone of [NOTELY, LEFTOVERS[0], LEFTOVERS[1]]) assert.equal(exists(at(gone)), false, `${gone} left its place`);
+    for (const gone of [NOTELY, LEFTOVERS[0], LEFTOVERS[1], LEFTOVERS[3]]) assert.equal(exists(at(gone)), false, `${gone} left its place`);
     const trashed = fs.readdirSync(at('.Trash'));
-    assert.equal(trashed.length, 3, `the Trash holds ${trashed.join(', ')}`);
-    assert.ok(trashed.includes('Notely.app'));
+    assert.equal(trashed.length, 4, `the Trash holds ${trashed.join(', ')}`);
+    assert.ok(trashed.includes('Notely.app') && trashed.includes(`${NOTELY_ID}.plist`));
     for (const kept of UNTOUCHED) assert.ok(exists(at(kept)), `${kept} stays`);
     await session.click(button('Done'));
     await screenIsSound('Select apps to remove');
@@ -198,7 +225,7 @@ async function main() {
     }
     assert.ok(summary.freed_bytes > 0);
     for (const kept of ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`]) assert.ok(exists(at(kept)), `${kept} stays`);
-    assert.equal(fs.readdirSync(at('.Trash')).length, 3, 'what the uninstall moved stays in the Trash');
+    assert.equal(fs.readdirSync(at('.Trash')).length, 4, 'what the uninstall moved stays in the Trash');
     await sleep(1000);
     shoot('e2e-apps-panel-done.png');
 

@@ -18,9 +18,10 @@ export function argument(name) {
   return process.argv[at + 1];
 }
 
-// The limits are an idle machine's; CI runs these beside the whole suite on two cores, so each
-// is stretched. A wait that is met ends at once, so only a failure pays for the margin.
-const PATIENCE = 3;
+// The limits are an idle machine's; these run beside the whole suite, on CI on two cores and
+// beside other builds, so each is stretched for a machine four times busier than its cores. A
+// wait that is met ends at once, so only a failure pays for the margin.
+const PATIENCE = 4;
 
 export async function waitFor(condition, ms, what) {
   const end = Date.now() + ms * PATIENCE;

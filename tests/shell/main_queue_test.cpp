@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shell/pool.h"
+#include "support/waits.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ TEST(Pool, AJobThatThrowsDoesNotStopTheNext) {
     static std::atomic<bool> ran{false};
     pool->post([] { throw std::runtime_error("boom"); });
     pool->post([] { ran = true; });
-    for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto until = std::chrono::steady_clock::now() + support::SYSTEM_WAIT;
+    while (!ran && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(ran);
 }
 

@@ -15,11 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
+#include "stats/device.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"
 #include "support/processes.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 #include "sysbin.h"
 
 extern char** environ;
@@ -39,10 +42,9 @@ public:
     }
     const std::string& program() const { return program_; }
     std::string at(const std::string& relative) const { return folder_ + "/proc/" + relative; }
-    void write(const std::string& relative, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(at(relative)).parent_path());
-        std::ofstream(at(relative), std::ios::trunc) << text;
-    }
+    void write(const std::string& relative, const std::string& text) const { put(at(relative), text); }
+    // A file of the folder "sys" beside the program.
+    void write_sys(const std::string& relative, const std::string& text) const { put(folder_ + "/sys/" + relative, text); }
     sysbin::Output run(std::vector<std::string> args = {}) const {
         auto output = sysbin::run(sysbin::Command{program_, std::move(args)}, 20s);
         EXPECT_TRUE(output.has_value());
@@ -50,6 +52,10 @@ public:
     }
 
 private:
+    static void put(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
+    }
     std::string folder_, program_;
 };
 
@@ -109,7 +115,7 @@ TEST(VmStatStandin, MemoryAProgramHoldsCountsAsInUse) {
         pid_t pid = 0;
         char* args[] = {program.data(), const_cast<char*>("hold"), const_cast<char*>("512"), nullptr};
         ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
-        bool resident = support::resident_within(pid, held, 20s);
+        bool resident = support::resident_within(pid, held, support::SYSTEM_WAIT);
         auto during = menubar::mem::mem_used_bytes();
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -211,6 +217,98 @@ TEST_F(PsStandin, ASampleFolderOthersCouldChangeIsNotUsed) {
     }
 }
 
+// A kernel thread has no executable: it is listed by its program's name, without the
+// instance Linux adds after a slash, so its workers read as one program and group as one row.
+TEST_F(PsStandin, KernelWorkersAreListedAndGroupedByTheirProgramsName) {
+    clock(100.0);
+    process(4242, "bash", HZ, 1, 50.0);
+    for (auto [pid, name] : {std::pair(10L, "kworker/7:1H-kblockd"), std::pair(11L, "kworker/u32:0-events_unbound"),
+                             std::pair(12L, "ksoftirqd/0"), std::pair(13L, "rcu_preempt")}) {
+        ps.write(std::to_string(pid) + "/stat", stat_line(pid, name, 0, 0, 1, 100));
+    }
+    auto output = ps.run({"-Aeo", "pid,pcpu,rss,comm", "-r"});
+    ASSERT_EQ(output.status, 0) << output.err;
+    std::map<long, std::string> comm;
+    std::istringstream rows(output.out);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+        std::istringstream fields(row);
+        long pid = 0;
+        std::string share, rss, name;
+        fields >> pid >> share >> rss >> name;
+        comm[pid] = name;
+    }
+    EXPECT_EQ(comm, (std::map<long, std::string>{
+                        {10, "kworker"}, {11, "kworker"}, {12, "ksoftirqd"}, {13, "rcu_preempt"}, {4242, "/usr/bin/bash"}}));
+
+    std::map<std::string, std::uint32_t> groups;
+    for (const auto& group : menubar::mem::process_groups_from(output.out)) groups[group.name] = group.count;
+    EXPECT_EQ(groups, (std::map<std::string, std::uint32_t>{{"bash", 1}, {"kworker", 2}, {"ksoftirqd", 1}, {"rcu_preempt", 1}}));
+}
+
+// Installed memory, as macOS's hw.memsize gives it: the kernel's online memory blocks, else
+// the firmware's table of memory devices, else the memory the kernel manages after what the
+// firmware and the kernel keep for themselves.
+TEST(SysctlStandin, MemorySizeIsTheInstalledMemory) {
+    const std::uint64_t MiB = 1 << 20, GiB = 1 << 30;
+    // One SMBIOS structure: its type, length and handle, its fields, then its strings.
+    auto structure = [](std::uint8_t type, std::vector<std::pair<std::size_t, std::uint32_t>> fields, std::size_t length) {
+        std::string out(length, '\0');
+        out[0] = static_cast<char>(type);
+        out[1] = static_cast<char>(length);
+        for (auto [at, value] : fields) {
+            for (std::size_t i = 0; i < (at == 0x1c ? 4u : 2u); ++i) out[at + i] = static_cast<char>(value >> (8 * i) & 0xff);
+        }
+        return out + std::string("DIMM\0\0", 6);
+    };
+    const std::string firmware = structure(0, {}, 0x18) +                    // the BIOS: no memory device
+                                 structure(17, {{0x0c, 8192}}, 0x28) +        // 8 GiB in MiB
+                                 structure(17, {{0x0c, 0x7fff}, {0x1c, 16384}}, 0x28) +  // 16 GiB, extended
+                                 structure(17, {{0x0c, 0x8000 | 1024}}, 0x28) +          // 1 MiB in KiB
+                                 structure(17, {{0x0c, 0}}, 0x28) +                      // an empty slot
+                                 structure(17, {{0x0c, 0xffff}}, 0x28) +                 // unknown
+                                 structure(127, {}, 4) + structure(17, {{0x0c, 4096}}, 0x28);  // after the end
+
+    struct Case {
+        std::string name;
+        std::map<std::string, std::string> sys;
+        std::uint64_t memsize;
+    };
+    const std::map<std::string, std::string> blocks = {
+        {"devices/system/memory/block_size_bytes", "8000000\n"},
+        {"devices/system/memory/memory0/online", "1\n"},
+        {"devices/system/memory/memory1/online", "1\n"},
+        {"devices/system/memory/memory32/online", "1\n"},
+        {"devices/system/memory/memory33/online", "0\n"},  // taken offline
+        {"devices/system/memory/power/online", "1\n"},     // no block
+    };
+    auto with = [](std::map<std::string, std::string> a, const std::map<std::string, std::string>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"online blocks", blocks, 3 * 128 * MiB},
+        {"blocks before the firmware", with(blocks, {{"firmware/dmi/tables/DMI", firmware}}), 3 * 128 * MiB},
+        {"the firmware's table", {{"firmware/dmi/tables/DMI", firmware}}, 24 * GiB + MiB},
+        {"an unreadable block size", with({{"firmware/dmi/tables/DMI", firmware}}, {{"devices/system/memory/block_size_bytes", "zz\n"}}),
+         24 * GiB + MiB},
+        {"a table cut short", {{"firmware/dmi/tables/DMI", firmware.substr(0, 0x18 + 6 + 0x20)}}, 23 * GiB + 512 * MiB},
+        {"nothing but the kernel's figure", {}, 23 * GiB + 512 * MiB},
+    };
+    for (const auto& c : cases) {
+        support::TempHome home;
+        ProcCase sysctl(home, QUVEL_SYSCTL_UNDER_TEST);
+        sysctl.write("meminfo", "MemTotal:       " + kib(23 * GiB + 512 * MiB));
+        for (const auto& [file, text] : c.sys) sysctl.write_sys(file, text);
+        auto output = sysctl.run({"-n", "hw.memsize"});
+        EXPECT_EQ(output.out, std::to_string(c.memsize) + "\n") << c.name;
+        sysbin::testing::redirect("sysctl", sysctl.program());
+        EXPECT_EQ(stats::device_info().memory, std::to_string(c.memsize >> 30) + " GB") << c.name;
+        sysbin::testing::reset();
+    }
+}
+
 // On this machine: a process that spins shows a larger share than one that waits, both when
 // the listing samples by itself and when it measures from the listing before.
 TEST(PsStandinLive, ASpinningProcessOutranksAnIdleOne) {
@@ -280,7 +378,9 @@ TEST(PurgeStandin, WritesBackThenDropsTheCache) {
     EXPECT_EQ(purge.run({"-a"}).err, "usage: purge\n");
 }
 
-TEST(PurgeStandin, DropsThisMachinesCacheAsRoot) {
+// It writes back every dirty page and drops the whole machine's page cache, which stalls
+// everything else for a while: a MachineWide suite runs alone (tests/CMakeLists.txt).
+TEST(MachineWidePurgeStandin, DropsThisMachinesCacheAsRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may drop the kernel's caches";
     auto output = sysbin::run(sysbin::cmd("purge"), 60s);
     ASSERT_TRUE(output.has_value());

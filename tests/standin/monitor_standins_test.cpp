@@ -24,6 +24,7 @@
 #include "support/fake_app.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 #include "sysbin.h"
 
 extern char** environ;
@@ -55,6 +56,36 @@ std::uint64_t meminfo_kib(const std::string& name) {
         if (key == name + ":") return value;
     }
     return 0;
+}
+
+// Installed memory as the kernel's memory blocks tell it: the block size times the blocks
+// online. Where this machine shows no blocks, the stand-in may have read the firmware's
+// table (as root) or fallen back on MemTotal; nothing is answered then.
+std::optional<std::uint64_t> online_block_bytes() {
+    const std::string folder = "/sys/devices/system/memory";
+    auto size_text = files::read_regular(folder + "/block_size_bytes");
+    if (!size_text) return std::nullopt;
+    std::uint64_t block = std::stoull(*size_text, nullptr, 16), online = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename();
+        if (name.starts_with("memory") && name.size() > 6 && std::isdigit(static_cast<unsigned char>(name[6])) &&
+            proc(entry.path().string() + "/online") == "1\n") {
+            ++online;
+        }
+    }
+    if (online == 0) return std::nullopt;
+    return block * online;
+}
+
+// hw.memsize is the installed memory: the online blocks where there are any, and never less
+// than the memory the kernel manages.
+void expect_installed_memory(std::uint64_t memsize) {
+    if (auto blocks = online_block_bytes()) {
+        EXPECT_EQ(memsize, *blocks);
+    } else {
+        EXPECT_GE(memsize, meminfo_kib("MemTotal") * 1024);
+    }
 }
 
 std::string os_version() {
@@ -129,7 +160,7 @@ TEST(MonitorStandins, TheHealthScreenShowsThisMachinesFigures) {
         if (health["mem_used"].get<std::uint64_t>() > 0 && share_agrees(health)) break;
     }
 
-    EXPECT_EQ(health["mem_total"], meminfo_kib("MemTotal") * 1024);
+    expect_installed_memory(health["mem_total"].get<std::uint64_t>());
     EXPECT_EQ(health["cpu_cores"], sysconf(_SC_NPROCESSORS_ONLN));
     double load = health["load_avg"].get<double>();
     EXPECT_GE(load, std::min(load_before, load_after) - 0.01);
@@ -169,7 +200,10 @@ TEST(MonitorStandins, TheDeviceFiguresAreThisMachines) {
     support::TempHome home;
     auto device = stats::device_info();
     EXPECT_EQ(device.macos, os_version());
-    EXPECT_EQ(device.memory, std::to_string((meminfo_kib("MemTotal") * 1024) >> 30) + " GB");
+    auto memsize = menubar::mem::sysctl_num("hw.memsize");
+    ASSERT_TRUE(memsize);
+    expect_installed_memory(*memsize);
+    EXPECT_EQ(device.memory, std::to_string(*memsize >> 30) + " GB");  // "24 GB" on a 24 GiB machine
     std::istringstream cpus(proc("/proc/cpuinfo"));
     std::string line, brand;
     while (std::getline(cpus, line) && brand.empty()) {
@@ -188,7 +222,8 @@ TEST(MonitorStandins, ThePanelShowsMemoryAndCpu) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         panel = call("mem_stats");
         auto used = menubar::mem::mem_used_bytes();
-        expected_pct = used ? static_cast<int>(*used * 100 / (meminfo_kib("MemTotal") * 1024)) : -10;
+        auto total = menubar::mem::sysctl_num("hw.memsize");
+        expected_pct = used && total ? static_cast<int>(*used * 100 / *total) : -10;
         if (std::abs(panel["mem_used_pct"].get<int>() - expected_pct) <= 2) break;
     }
     EXPECT_NEAR(panel["mem_used_pct"].get<int>(), expected_pct, 2);
@@ -205,8 +240,7 @@ TEST(MonitorStandins, EachPrintsMacOSLayout) {
                 MatchesRegex(R"(vm\.swapusage: total = [0-9]+\.[0-9][0-9]M  used = [0-9]+\.[0-9][0-9]M  free = [0-9]+\.[0-9][0-9]M  
 )"));
     auto several = run("sysctl", {"-n", "hw.memsize", "hw.ncpu"});
-    EXPECT_EQ(several.out, std::to_string(meminfo_kib("MemTotal") * 1024) + "\n" +
-                               std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + "\n");
+    EXPECT_THAT(several.out, MatchesRegex("[0-9]+\n" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + "\n"));
     EXPECT_THAT(run("sysctl", {"-n", "kern.memorystatus_vm_pressure_level"}).out, MatchesRegex("[124]\n"));
 
     auto vm = run("vm_stat", {});
@@ -290,7 +324,7 @@ TEST(MonitorStandins, APathCannotForgeARowOfTheListing) {
     char* args[] = {program.data(), const_cast<char*>("30"), nullptr};
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
     // Wait until the kernel shows the new program.
-    for (int i = 0; i < 200; ++i) {
+    for (auto until = std::chrono::steady_clock::now() + support::SYSTEM_WAIT; std::chrono::steady_clock::now() < until;) {
         char target[4096];
         ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == program) break;

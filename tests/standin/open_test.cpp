@@ -29,7 +29,7 @@ protected:
     sysbin::Output open(std::vector<std::string> args) {
         auto command = sysbin::cmd("open");
         command.args = std::move(args);
-        auto output = sysbin::run(command, 10s);
+        auto output = sysbin::run(command, 60s);
         EXPECT_TRUE(output.has_value());
         return output.value_or(sysbin::Output{});
     }
@@ -126,11 +126,12 @@ TEST_F(OpenStandin, ShowsADiskImageInItsFolderInsteadOfOpeningIt) {
 }
 
 TEST_F(OpenStandin, ReportsAFailingOpenerAndDoesNotWaitForOneThatStays) {
-    opener->set_status(4, 1).set_delay(3s, 2);
+    // The opener that stays would hold a waiting caller far past the bound, busy machine or not.
+    opener->set_status(4, 1).set_delay(120s, 2);
     EXPECT_EQ(open({"https://quvel.example.com/feedback"}).status, 1);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(open({"https://quvel.example.com/feedback"}).status, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     EXPECT_EQ(opener->call_count(), 2u);
 }
 

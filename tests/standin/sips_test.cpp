@@ -87,6 +87,51 @@ TEST(SipsStandin, ScalesPngAndJpegToTheLongestSideAndWritesPng) {
     EXPECT_EQ(support::png_size(support::bytes_of(wide).value()), std::pair(1000, 500));
 }
 
+// An icon file holds one image per size; the one scaled is the smallest that reaches the size
+// asked for, else the largest, told apart from other encodings by its content. A container
+// whose entries lie about their lengths, or whose PNG would be too large, gives nothing.
+TEST(SipsStandin, AnIconFileGivesItsPngImageThatSuitsTheSizeBest) {
+    support::FixtureHome home;
+    constexpr std::uint32_t RED = 0xff0000ff, GREEN = 0x00ff00ff, BLUE = 0x0000ffff;
+    auto png = [](int side, std::uint32_t colour) { return support::png_bytes(side, side, colour); };
+    const std::string jpeg2000 = std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) + std::string(64, 'x');
+    const std::string good = support::icon_file({{"ic07", png(128, GREEN)}, {"ic08", png(256, BLUE)}});
+    std::string lying = good;
+    lying[8 + 4] = '\x7f';  // the first entry claims more than the file holds
+    struct Case {
+        std::string name, icon, size;
+        std::optional<std::pair<std::pair<int, int>, std::uint32_t>> expected;  // size and colour
+    };
+    const Case cases[] = {
+        {"a larger one scaled down", support::icon_file({{"icp4", png(16, RED)}, {"ic09", jpeg2000}, {"ic07", png(128, GREEN)}, {"ic08", png(256, BLUE)}}),
+         "64", {{{64, 64}, GREEN}}},
+        {"the exact size", support::icon_file({{"ic08", png(256, BLUE)}, {"icp6", png(64, RED)}}), "64", {{{64, 64}, RED}}},
+        {"the largest when none reaches", support::icon_file({{"icp4", png(16, RED)}, {"icp5", png(32, BLUE)}}), "64",
+         {{{64, 64}, BLUE}}},
+        {"a wide image", support::icon_file({{"ic07", support::png_bytes(200, 100, GREEN)}}), "64", {{{64, 32}, GREEN}}},
+        {"no PNG inside", support::icon_file({{"ic09", jpeg2000}, {"it32", std::string(100, '\0')}}), "64", std::nullopt},
+        {"lengths that lie", lying, "64", std::nullopt},
+        {"a PNG too large to render", support::icon_file({{"ic10", support::png_declaring(20000, 20000)}}), "64", std::nullopt},
+        {"a container cut short", good.substr(0, 60), "64", std::nullopt},
+        {"nothing but the heading", std::string("icns\0\0\0\x08", 8), "64", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string in = home.text("icon.icns", c.icon), out = home / "out.png";
+        std::filesystem::remove(out);
+        auto output = sips(convert(c.size, in, out));
+        auto bytes = support::bytes_of(out);
+        if (!c.expected) {
+            EXPECT_NE(output.status, 0) << c.name;
+            EXPECT_FALSE(bytes) << c.name;
+            continue;
+        }
+        EXPECT_EQ(output.status, 0) << c.name << ": " << output.err;
+        ASSERT_TRUE(bytes) << c.name;
+        EXPECT_EQ(support::png_size(*bytes), c.expected->first) << c.name;
+        EXPECT_EQ(support::png_pixel(*bytes, 0, 0), c.expected->second) << c.name;
+    }
+}
+
 TEST(SipsStandin, FailsOnOtherImagesAndArgumentsAndWritesNothing) {
     support::FixtureHome home;
     const std::string png = support::write_image(home / "shot.png", 100, 100);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "support/waits.h"
+
 namespace support {
 
 commands::Outcome call_row(shell::App& app, std::string_view name, const Json& args) {
@@ -14,7 +16,7 @@ commands::Outcome call_row(shell::App& app, std::string_view name, const Json& a
     auto reply = promise->get_future();
     commands::handle(commands::table(), app, name, args,
                      [promise](commands::Outcome outcome) { promise->set_value(std::move(outcome)); });
-    if (reply.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    if (reply.wait_for(SYSTEM_WAIT) != std::future_status::ready) {
         ADD_FAILURE() << name << " was not answered";
         return std::unexpected(std::string("no answer"));
     }

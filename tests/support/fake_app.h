@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "support/waits.h"
 
 namespace support {
 
@@ -48,7 +49,8 @@ public:
     // A copy of every event so far, in emission order.
     std::vector<EmittedEvent> events() const;
     // Waits until an event named `event` has been emitted `count` times; false on timeout.
-    bool wait_for(std::string_view event, std::size_t count = 1, int timeout_ms = 10000) const;
+    bool wait_for(std::string_view event, std::size_t count = 1,
+                  int timeout_ms = static_cast<int>(SYSTEM_WAIT.count())) const;
     // Runs the jobs queued with run_on_main, in order.
     void drain_main();
     // Waits until every task and blocking job has ended.

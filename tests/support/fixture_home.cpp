@@ -1,6 +1,7 @@
 #include "support/fixture_home.h"
 
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,45 @@ std::string allocate_at(const std::string& path, std::uint64_t bytes) {
 }
 
 std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+std::string xml_escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// An Info list as apps ship it: XML with Apple's document type.
+std::string xml_plist(const Settings& settings) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : settings) {
+        out += "\t<key>" + xml_escaped(key) + "</key>\n\t<string>" + xml_escaped(value) + "</string>\n";
+    }
+    return out + "</dict>\n</plist>\n";
+}
+
+// The same as a binary property list, written by libplist.
+std::string binary_plist(const Settings& settings) {
+    plist_t dict = plist_new_dict();
+    for (const auto& [key, value] : settings) plist_dict_set_item(dict, key.c_str(), plist_new_string(value.c_str()));
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(dict, &bytes, &length);
+    plist_free(dict);
+    if (!bytes) throw std::runtime_error("cannot write a binary property list");
+    std::string out(bytes, length);
+    plist_to_bin_free(bytes);
+    return out;
+}
 
 }  // namespace
 
@@ -177,13 +217,20 @@ std::string FixtureHome::hard_link(std::string_view relative, std::string_view e
 }
 
 std::string FixtureHome::app_bundle(std::string_view relative, std::uint64_t executable_bytes) const {
+    return app_bundle(relative, BundleInfo{}, executable_bytes);
+}
+
+std::string FixtureHome::app_bundle(std::string_view relative, const BundleInfo& info,
+                                    std::uint64_t executable_bytes) const {
     std::string bundle = folder(relative);
     std::string rel(relative);
     std::string stem = rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1);
     if (stem.size() > 4 && stem.ends_with(".app")) stem.resize(stem.size() - 4);
-    text(rel + "/Contents/Info.plist",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>CFBundleExecutable</key>\n\t<string>" + stem + "</string>\n</dict>\n</plist>\n");
+    std::vector<std::pair<std::string, std::string>> settings = {{"CFBundleExecutable", stem}};
+    if (!info.identifier.empty()) settings.emplace_back("CFBundleIdentifier", info.identifier);
+    if (!info.icon_file.empty()) settings.emplace_back("CFBundleIconFile", info.icon_file);
+    text(rel + "/Contents/Info.plist", info.format == BundleInfo::Format::binary ? binary_plist(settings)
+                                                                                 : xml_plist(settings));
     file(rel + "/Contents/MacOS/" + stem, executable_bytes);
     return bundle;
 }

@@ -26,6 +26,14 @@ std::span<const std::string_view> macos_home_layout();
 // Creates the layout below `home` (created too when missing). Throws std::runtime_error.
 void lay_out_macos_home(const std::string& home);
 
+// What an app bundle's Info property list names, and how the list is written: as the XML
+// text apps ship, or as a binary property list (bplist00), as Xcode can build it.
+struct BundleInfo {
+    std::string identifier;  // CFBundleIdentifier; left out when empty
+    std::string icon_file;   // CFBundleIconFile; left out when empty
+    enum class Format { xml, binary } format = Format::xml;
+};
+
 // A TempHome with the macOS layout. Every helper takes a path relative to the home folder
 // (no ".." component, never absolute), creates missing parent folders, answers the full
 // path, and throws std::runtime_error when the file system refuses.
@@ -55,6 +63,8 @@ public:
     // executable Contents/MacOS/<name without ".app"> of `executable_bytes` bytes.
     // Answers the bundle's path.
     std::string app_bundle(std::string_view relative, std::uint64_t executable_bytes = 8192) const;
+    // The same with an Info property list that names `info`'s settings.
+    std::string app_bundle(std::string_view relative, const BundleInfo& info, std::uint64_t executable_bytes = 8192) const;
     // A named pipe.
     std::string fifo(std::string_view relative) const;
     // Sets access and modification times of the entry itself (a link is not followed).

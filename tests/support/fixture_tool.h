@@ -31,6 +31,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/waits.h"
+
 namespace support {
 
 class FixtureTool {
@@ -71,7 +73,7 @@ public:
     std::size_t call_count() const { return pids().size(); }
     // Waits until at least `count` calls are logged (for programs started and not waited
     // for); false when the time ran out.
-    bool wait_for_calls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool wait_for_calls(std::size_t count, std::chrono::milliseconds timeout = SYSTEM_WAIT) const;
 
 private:
     void install(std::string_view name, Registry registry);

@@ -25,6 +25,20 @@ std::string write_image(const std::string& path, int width, int height, const ch
     return path;
 }
 
+std::string png_bytes(int width, int height, std::uint32_t colour) {
+    GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!image) throw std::runtime_error("cannot make an image");
+    gdk_pixbuf_fill(image, colour);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    bool saved = gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", nullptr, nullptr);
+    g_object_unref(image);
+    if (!saved) throw std::runtime_error("cannot encode an image");
+    std::string bytes(buffer, size);
+    g_free(buffer);
+    return bytes;
+}
+
 namespace {
 
 void put_big_endian(std::string& out, std::uint32_t value) {
@@ -42,6 +56,18 @@ void put_chunk(std::string& out, std::string_view type, std::string_view data) {
 void leave_on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 }  // namespace
+
+std::string icon_file(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string body;
+    for (const auto& [type, data] : entries) {
+        body += type;
+        put_big_endian(body, static_cast<std::uint32_t>(data.size() + 8));
+        body += data;
+    }
+    std::string out = "icns";
+    put_big_endian(out, static_cast<std::uint32_t>(body.size() + 8));
+    return out + body;
+}
 
 std::string write_large_png(const std::string& path, std::uint32_t width, std::uint32_t height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace support {
 
@@ -19,6 +20,13 @@ std::string write_large_png(const std::string& path, std::uint32_t width, std::u
 // The first bytes of a PNG that declares `width` by `height` pixels: the signature, its
 // header and the start of its data (a few rows), as a small file claiming a huge image is.
 std::string png_declaring(std::uint32_t width, std::uint32_t height);
+
+// A `width` by `height` PNG of one colour (0xRRGGBBAA), as bytes. Throws when it cannot.
+std::string png_bytes(int width, int height, std::uint32_t colour = 0x3366ccff);
+
+// An icon file (.icns) as macOS writes it: "icns", its length, then each entry as its
+// four-letter type, its length and its data.
+std::string icon_file(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Width and height of the bytes when they decode as a PNG (and only as one).
 std::optional<std::pair<int, int>> png_size(std::string_view bytes);

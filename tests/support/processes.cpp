@@ -20,6 +20,7 @@ extern "C" {
 
 #include "support/child.h"
 #include "support/files.h"
+#include "support/waits.h"
 
 namespace support {
 namespace {
@@ -104,7 +105,7 @@ LoneProcess::LoneProcess(const std::string& program, const std::vector<std::stri
 LoneProcess::~LoneProcess() {
     if (pidfd_ < 0) return;
     pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0);
-    ends_within(std::chrono::seconds(5));
+    ends_within(SYSTEM_WAIT);
     close(pidfd_);
 }
 

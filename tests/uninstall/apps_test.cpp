@@ -235,6 +235,54 @@ TEST(AppScan, ListsBothRootsInOrderAndSkipsTheProgramAndInstallers) {
     EXPECT_EQ(defaults.calls(), defaults_calls);
 }
 
+// Without Spotlight (as on Linux), identifiers come from the bundles' own Info lists through
+// this platform's defaults, in either form a list is written; the leftovers named after them
+// count, and a list that names no usable identifier gives only the name's.
+TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
+    support::FixtureHome home;
+    support::redirect_to_missing("mdls");
+    using Format = support::BundleInfo::Format;
+    home.app_bundle("Applications/Zoom.app", {"us.zoom.xos", "", Format::binary});
+    home.app_bundle("Applications/Figma.app", {"com.figma.Desktop", "", Format::xml});
+    home.app_bundle("Applications/Bare.app");
+    home.app_bundle("Applications/Odd.app", {"../Documents", "", Format::binary});
+    home.app_bundle("Applications/Broken.app");
+    home.text("Applications/Broken.app/Contents/Info.plist", "bplist00 cut short");
+    home.file("Library/Preferences/us.zoom.xos.plist", 3000);
+    home.file("Library/Saved Application State/us.zoom.xos.savedState/windows.plist", 5000);
+    home.file("Library/Caches/com.figma.Desktop/blob", 7000);
+    home.file("Library/Application Support/Figma/db", 9000);
+    home.file("Library/Caches/Bare/blob", 1000);
+    home.file("Library/Preferences/Broken.plist", 1000);  // named after neither
+    home.file("Documents/notes.txt", 2000);
+
+    auto sizes = [&](std::initializer_list<std::string_view> rels) {
+        std::uint64_t sum = 0;
+        for (auto rel : rels) sum += support::allocated_tree(home / rel);
+        return sum;
+    };
+    struct Case {
+        std::string app, bundle_id;
+        std::uint64_t leftover_bytes;
+    };
+    const Case cases[] = {
+        {"Zoom", "us.zoom.xos",
+         sizes({"Library/Preferences/us.zoom.xos.plist", "Library/Saved Application State/us.zoom.xos.savedState"})},
+        {"Figma", "com.figma.Desktop", sizes({"Library/Caches/com.figma.Desktop", "Library/Application Support/Figma"})},
+        {"Bare", "", sizes({"Library/Caches/Bare"})},
+        {"Odd", "../Documents", 0},
+        {"Broken", "", 0},
+    };
+    const Tiers tiers(home.home(), {}, {});
+    for (const auto& c : cases) {
+        auto info = uninstall::apps::describe(tiers, home / ("Applications/" + c.app + ".app"));
+        ASSERT_TRUE(info) << c.app;
+        EXPECT_EQ(info->bundle_id, c.bundle_id) << c.app;
+        EXPECT_EQ(info->leftover_bytes, c.leftover_bytes) << c.app;
+    }
+    ASSERT_GT(cases[0].leftover_bytes, 0u);
+}
+
 TEST(AppScan, MissingRootsGiveOnlyTheDoneEvent) {
     support::FixtureHome home;
     support::FakeApp app;

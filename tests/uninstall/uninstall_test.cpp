@@ -10,6 +10,7 @@
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "uninstall/apps.h"
 
 namespace {
 
@@ -175,6 +176,40 @@ TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
     EXPECT_EQ(history[0].path, ok);
     EXPECT_EQ(history[1].detail, fmt::format("1 app uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
                                              cases.size()));
+}
+
+// Without Spotlight (as on Linux) the uninstaller takes the identifier the app scan counted
+// by, from the bundle's Info list: what it lists and moves are the leftovers the scan measured,
+// and what merely resembles them stays.
+TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMove) {
+    support::redirect_to_missing("mdls");
+    const std::string zoom =
+        home.app_bundle("Applications/zoom.us.app", {"us.zoom.xos", "", support::BundleInfo::Format::binary}, 20'000);
+    const std::string prefs = home.file("Library/Preferences/us.zoom.xos.plist", 3000);
+    const std::string state = home.folder("Library/Saved Application State/us.zoom.xos.savedState");
+    home.file("Library/Saved Application State/us.zoom.xos.savedState/windows.plist", 5000);
+    const std::string agent = home.file("Library/LaunchAgents/us.zoom.xos.updater.plist", 500);
+    const std::vector<std::string> kept = {
+        home.file("Library/Preferences/us.zoom.other.plist", 100), home.file("Library/Preferences/com.other.plist", 100),
+        home.file("Library/LaunchAgents/com.other.us.zoom.xos.plist", 100), home.file("Documents/zoom notes.txt", 100)};
+    Tiers tiers(home.home(), {}, {});
+
+    const std::vector<uninstall::Leftover> found = {
+        {agent, support::allocated(agent)}, {prefs, support::allocated(prefs)}, {state, support::allocated_tree(state)}};
+    EXPECT_EQ(uninstall::app_leftovers(tiers, zoom), found);
+    std::uint64_t leftover_bytes = 0;
+    for (const auto& leftover : found) leftover_bytes += leftover.size;
+    EXPECT_EQ(uninstall::apps::describe(tiers, zoom)->leftover_bytes, leftover_bytes);
+
+    auto summary = uninstall::run(app, tiers, {zoom});
+    EXPECT_TRUE(summary.skipped.empty());
+    EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash/zoom.us.app") + leftover_bytes);
+    for (const std::string& gone : {zoom, prefs, state, agent}) EXPECT_FALSE(exists(gone)) << gone;
+    for (const std::string& name : {"zoom.us.app", "us.zoom.xos.plist", "us.zoom.xos.savedState", "us.zoom.xos.updater.plist"}) {
+        EXPECT_TRUE(exists(home / (".Trash/" + name))) << name;
+    }
+    EXPECT_TRUE(exists(home / ".Trash/us.zoom.xos.savedState/windows.plist"));
+    for (const auto& path : kept) EXPECT_TRUE(exists(path)) << path;
 }
 
 TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {

@@ -20,6 +20,7 @@
 #include "support/child.h"
 #include "support/processes.h"
 #include "support/temp_home.h"
+#include "support/waits.h"
 
 extern char** environ;
 
@@ -90,8 +91,8 @@ TEST_F(QuitListed, AnAppsRowQuitsItsMainProcessNotItsLargerHelper) {
     support::install_fixture_process(main);
     support::install_fixture_process(helper);
     LoneProcess app(main, {"hold", "4"}), helper_process(helper, {"hold", "48"});
-    ASSERT_TRUE(app.resident_within(4 << 20, 10s));
-    ASSERT_TRUE(helper_process.resident_within(48 << 20, 10s));
+    ASSERT_TRUE(app.resident_within(4 << 20, support::SYSTEM_WAIT));
+    ASSERT_TRUE(helper_process.resident_within(48 << 20, support::SYSTEM_WAIT));
 
     auto apps = menubar::mem::top_apps();
     auto row = std::find_if(apps.begin(), apps.end(), [](const auto& a) { return a.name == "Fixture"; });
@@ -112,7 +113,7 @@ TEST_F(QuitListed, AnAppsRowQuitsItsMainProcessNotItsLargerHelper) {
     ASSERT_EQ(groups[0].members.size(), 2u);
 
     ASSERT_EQ(menubar::mem::quit_app({row->pid, row->start_time, row->executable}), (std::expected<void, std::string>{}));
-    EXPECT_TRUE(app.ends_within(5s));
+    EXPECT_TRUE(app.ends_within(support::SYSTEM_WAIT));
     EXPECT_TRUE(helper_process.running());
 }
 
@@ -123,7 +124,7 @@ TEST_F(QuitListed, TwoProgramsOfOneNameAreQuitOneByOne) {
     support::install_fixture_process(first);
     support::install_fixture_process(second);
     LoneProcess a(first, {"idle"}), b(second, {"idle"});
-    ASSERT_TRUE(runs_within(a.pid(), first, 5s) && runs_within(b.pid(), second, 5s));
+    ASSERT_TRUE(runs_within(a.pid(), first, support::SYSTEM_WAIT) && runs_within(b.pid(), second, support::SYSTEM_WAIT));
 
     auto groups = groups_named("twin");
     ASSERT_EQ(groups.size(), 1u);
@@ -143,7 +144,7 @@ TEST_F(QuitListed, TwoProgramsOfOneNameAreQuitOneByOne) {
     auto picked = std::find_if(group.members.begin(), group.members.end(), [&](const auto& m) { return m.pid == a.pid(); });
     ASSERT_NE(picked, group.members.end());
     EXPECT_TRUE(menubar::mem::quit_app(identity_of(*picked)).has_value());
-    EXPECT_TRUE(a.ends_within(5s));
+    EXPECT_TRUE(a.ends_within(support::SYSTEM_WAIT));
     EXPECT_TRUE(b.running());
 }
 
@@ -153,7 +154,7 @@ TEST_F(QuitListed, ListedOnceItIsNotQuitOnceItEnded) {
     std::optional<ProcessIdentity> listed;
     {
         LoneProcess app(program, {"idle"});
-        ASSERT_TRUE(runs_within(app.pid(), program, 5s));
+        ASSERT_TRUE(runs_within(app.pid(), program, support::SYSTEM_WAIT));
         listed = read_identity(app.pid());
     }
     EXPECT_EQ(menubar::mem::quit_app(*listed), std::unexpected(std::string("That app has already quit.")));
@@ -182,7 +183,7 @@ TEST(QuitReusedId, ANewProcessUnderTheListedIdIsNotSignalled) {
                 report(std::string("skip: mount: ") + std::strerror(errno));
             }
             pid_t listed_pid = spawn_child(FIXTURE);
-            if (listed_pid <= 0 || !runs_within(listed_pid, FIXTURE, 5s)) report("child failed: first process");
+            if (listed_pid <= 0 || !runs_within(listed_pid, FIXTURE, support::SYSTEM_WAIT)) report("child failed: first process");
             ProcessIdentity listed = read_identity(listed_pid);
             end_child(listed_pid);
             // Another clock tick, so the start times differ.
@@ -194,7 +195,7 @@ TEST(QuitReusedId, ANewProcessUnderTheListedIdIsNotSignalled) {
             }
             close(counter);
             pid_t newcomer = spawn_child(FIXTURE);
-            if (newcomer != listed_pid || !runs_within(newcomer, FIXTURE, 5s)) {
+            if (newcomer != listed_pid || !runs_within(newcomer, FIXTURE, support::SYSTEM_WAIT)) {
                 report("child failed: the id went to " + std::to_string(newcomer));
             }
             auto quit = menubar::mem::quit_app(listed);
@@ -227,7 +228,7 @@ TEST(QuitRefused, AnotherUsersProcessQuvelAndItsChildren) {
     // One of its own child processes, as its web processes are.
     pid_t child = spawn_child(FIXTURE);
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(runs_within(child, FIXTURE, 5s));
+    ASSERT_TRUE(runs_within(child, FIXTURE, support::SYSTEM_WAIT));
     EXPECT_FALSE(menubar::mem::listed_process(child, FIXTURE, asker).quittable);
     EXPECT_EQ(menubar::mem::quit_app(read_identity(child)),
               std::unexpected(std::string("Quvel will not quit itself from here.")));
@@ -241,7 +242,7 @@ TEST(QuitRefused, AnotherUsersProcessQuvelAndItsChildren) {
     const std::string program = home / "Applications/Theirs.app/Contents/MacOS/Theirs";
     support::install_fixture_process(program);
     LoneProcess theirs(program, {"idle"}, LoneProcess::User::nobody);
-    ASSERT_TRUE(runs_within(theirs.pid(), program, 5s));
+    ASSERT_TRUE(runs_within(theirs.pid(), program, support::SYSTEM_WAIT));
     EXPECT_FALSE(menubar::mem::listed_process(theirs.pid(), program, asker).quittable);
     EXPECT_EQ(menubar::mem::quit_app(read_identity(theirs.pid())),
               std::unexpected(std::string("Quvel only quits your own apps.")));

@@ -149,6 +149,41 @@ TEST(AppIcon, EveryAnswerIsKeptAndNoToolRunsTwiceForOneText) {
     EXPECT_EQ(appicon::app_icon(real), icon);
 }
 
+// On this platform, through the defaults and sips stand-ins: the Info list (XML or binary)
+// names the icon file, and the icon file's PNG image that suits 64 pixels best is the icon.
+TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
+    support::FixtureHome home;
+    using Format = support::BundleInfo::Format;
+    constexpr std::uint32_t RED = 0xff0000ff, GREEN = 0x00ff00ff, BLUE = 0x0000ffff;
+    const std::string rle = std::string(4, '\0') + "run-length data, not a PNG";
+    struct Case {
+        std::string app;
+        support::BundleInfo info;
+        std::string icon;  // below Contents/Resources
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::optional<std::uint32_t> colour;  // none: no icon
+    };
+    const Case cases[] = {
+        {"Zoom", {"us.zoom.xos", "AppIcon", Format::xml}, "AppIcon.icns",
+         {{"icp4", support::png_bytes(16, 16, RED)}, {"it32", rle}, {"ic07", support::png_bytes(128, 128, GREEN)},
+          {"ic08", support::png_bytes(256, 256, BLUE)}},
+         GREEN},
+        {"Figma", {"com.figma.Desktop", "Figma.icns", Format::binary}, "Figma.icns",
+         {{"icp5", support::png_bytes(32, 32, RED)}, {"icp6", support::png_bytes(48, 48, BLUE)}}, BLUE},
+        {"Old", {"com.example.old", "Old", Format::binary}, "Old.icns", {{"it32", rle}, {"t8mk", rle}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string bundle = home.app_bundle("Applications/" + c.app + ".app", c.info);
+        home.text("Applications/" + c.app + ".app/Contents/Resources/" + c.icon, support::icon_file(c.entries));
+        auto png = support::png_of_data_url(appicon::app_icon(bundle));
+        ASSERT_EQ(png.has_value(), c.colour.has_value()) << c.app;
+        if (!png) continue;
+        EXPECT_EQ(support::png_size(*png), std::pair(64, 64)) << c.app;
+        EXPECT_EQ(support::png_pixel(*png, 32, 32), c.colour) << c.app;
+    }
+    EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+}
+
 TEST(AppIcon, AFailedConversionIsKeptAndLeavesNoFile) {
     support::FixtureHome home;
     const std::string bundle = home.app_bundle("Applications/Broken.app");
