@@ -205,8 +205,8 @@ TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMov
     EXPECT_TRUE(summary.skipped.empty());
     EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash/zoom.us.app") + leftover_bytes);
     for (const std::string& gone : {zoom, prefs, state, agent}) EXPECT_FALSE(exists(gone)) << gone;
-    for (const std::string& name : {"zoom.us.app", "us.zoom.xos.plist", "us.zoom.xos.savedState", "us.zoom.xos.updater.plist"}) {
-        EXPECT_TRUE(exists(home / (".Trash/" + name))) << name;
+    for (std::string_view name : {"zoom.us.app", "us.zoom.xos.plist", "us.zoom.xos.savedState", "us.zoom.xos.updater.plist"}) {
+        EXPECT_TRUE(exists(home / (".Trash/" + std::string(name)))) << name;
     }
     EXPECT_TRUE(exists(home / ".Trash/us.zoom.xos.savedState/windows.plist"));
     for (const auto& path : kept) EXPECT_TRUE(exists(path)) << path;

@@ -286,7 +286,7 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
                            R"("bundle":"/Applications/Notes.app","start_time":0,)"
                            R"("executable":"/Applications/Notes.app/Contents/MacOS/Notes","quittable":false}]})");
     // The page asks for the app's icon with its bundle: a path in its wire form.
-    EXPECT_EQ(Json(menubar::mem::MemApp{1, "A", 0, "/Applications/100% A.app"}).at("bundle"),
+    EXPECT_EQ(Json(menubar::mem::MemApp{1, "A", 0, "/Applications/100% A.app", 0, {}, false}).at("bundle"),
               "/Applications/100%25 A.app");
     EXPECT_LE(stats.cpu_pct, 100u);
     EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "kern.memorystatus_vm_pressure_level"}, {"-n", "hw.memsize"}}));
