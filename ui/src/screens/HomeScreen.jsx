@@ -10,6 +10,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { formatBytes, timeAgo } from '../format.js';
 import { describeRemoval } from '../removals.js';
 import { oneClickCategories } from '../store/categories.js';
+import { useStoredSettings } from '../store/useStore.js';
 import { card, filled, smallButton } from '../styles.js';
 import { dot, ellipsis, ignore, totalSize } from './common.js';
 import { RECENT_CLEAN_MS } from './overview.js';
@@ -212,9 +213,7 @@ export default function HomeScreen({ store, onClean }) {
   const { health, netRate, series, refresh } = useHealthPoll();
   // One answer each per visit; a failure leaves it absent.
   const device = useLatestAnswer(() => api.deviceInfo()).value;
-  const asked = useLatestAnswer(() => api.getSettings());
-  const settings = asked.value;
-  const settingsKnown = asked.answered || asked.error !== null;
+  const { settings, known: settingsKnown } = useStoredSettings(store);
   const breakdown = useBreakdown();
   const swap = useLatestAnswer(() => api.swapInfo()).value;
 

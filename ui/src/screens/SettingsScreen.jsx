@@ -201,8 +201,8 @@ function CheckLine({ result, updater, onInstall }) {
   );
 }
 
-export default function SettingsScreen() {
-  const settings = useSettings();
+export default function SettingsScreen({ store }) {
+  const settings = useSettings(store);
   const { copy, info, check } = settings;
   if (copy === null) return null;
   const days = copy.auto_empty_days;

@@ -1,7 +1,7 @@
 // What is in the Trash now, with permanent deletion behind the window
 // shell's confirmation, and the automatic-emptying delay.
 import { useEffect, useState } from 'react';
-import { api, failureText } from '../api.js';
+import { api } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
 import CheckBox from '../components/CheckBox.jsx';
 import Icon from '../components/Icon.jsx';
@@ -12,6 +12,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useMounted } from '../components/useMounted.js';
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
+import { useStoredSettings } from '../store/useStore.js';
 import { card, filled, screenSubtitle, screenTitle, toolButton } from '../styles.js';
 import { dot, ellipsis, pageFrame, plural, sizeOf, totalSize } from './common.js';
 
@@ -252,9 +253,8 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const { s } = store;
   // Listed at first display and again whenever a clean or uninstall ends.
   const listing = useLatestAnswer(() => api.listTrash(), s.cleanEnds);
-  const asked = useLatestAnswer(() => api.getSettings());
+  const { settings } = useStoredSettings(store);
   const history = useLatestAnswer(() => api.readHistory());
-  const [chosenDelay, setChosenDelay] = useState(null);
   const [refusal, setRefusal] = useState(null);
   const alive = useMounted();
 
@@ -267,19 +267,14 @@ export default function TrashScreen({ store, onDeleteItems }) {
   const items = listing.value ?? [];
   const moved = movedNames(history.value ?? []);
   const selection = useSelection(items);
-  const settings = chosenDelay ?? asked.value ?? null;
   const skippedReason = s.sources.get('trash')?.skipped;
 
+  // A delay that could not be stored is not shown as chosen: say why; the store shows what is stored.
   const chooseDelay = (days) => {
     if (!settings) return;
-    const next = { ...settings, auto_empty_days: days };
-    setChosenDelay(next);
     setRefusal(null);
-    // A delay that could not be stored is not shown as chosen: say why, show what is stored.
-    api.setSettings(next).catch((reason) => {
-      if (!alive.current) return;
-      setRefusal(failureText(reason));
-      api.getSettings().then((stored) => alive.current && setChosenDelay(stored), () => alive.current && setChosenDelay(settings));
+    store.saveSettings({ auto_empty_days: days }).then((sentence) => {
+      if (sentence !== null && alive.current) setRefusal(sentence);
     });
   };
 

@@ -2,90 +2,45 @@
 // on every change, kept in step with the protection switches, the protection
 // list as shown, the device facts, the access answer, the sounds preference
 // and the update check the user asked for.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api, failureText } from '../api.js';
 import { pickFolder } from '../bridge.js';
 import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useLatestCall } from '../components/useLatestCall.js';
 import { useMounted } from '../components/useMounted.js';
 import { readPref, writePref } from '../prefs.js';
+import { useStoredSettings } from '../store/useStore.js';
 import { useUpdater } from '../update/useUpdater.js';
 import { ignore } from './common.js';
 
 export const CHECKING = 'checking';
 const FOLDER_TITLE = 'Choose a folder to protect';
 
-const list = (v) => (Array.isArray(v) ? v.filter((x) => typeof x === 'string') : []);
-
-// The five fields the settings file keeps, whatever else an answer carried.
-function settingsRecord(s) {
-  return {
-    clean_method: typeof s?.clean_method === 'string' ? s.clean_method : 'immediate',
-    auto_empty_days: Number.isInteger(s?.auto_empty_days) && s.auto_empty_days >= 0 ? s.auto_empty_days : 0,
-    whitelist: list(s?.whitelist),
-    updates_auto: s?.updates_auto !== false,
-    unprotected: list(s?.unprotected),
-  };
-}
-
 // The switched-off keys as a protection list shows them.
 const unprotectedOf = (entries) => entries.filter((e) => e.removable && !e.on).map((e) => e.key);
-
-// The settings record as last chosen, kept in step with the protection
-// switches, and the protection list as shown.
-function useSettingsCopy() {
-  const answer = useLatestAnswer(() => api.getSettings());
-  const [copy, setCopy] = useState(null);
-  const latest = useRef(null);
-  const [entries, setEntries] = useState([]);
-  const protections = useLatestAnswer(() => api.builtinProtected());
-
-  useEffect(() => {
-    if (latest.current === null && answer.answered) {
-      latest.current = settingsRecord(answer.value);
-      setCopy(latest.current);
-    }
-  }, [answer]);
-
-  useEffect(() => {
-    if (protections.answered) setEntries(protections.value);
-  }, [protections]);
-
-  const keep = (fields) => {
-    if (latest.current === null) return null;
-    latest.current = { ...latest.current, ...fields };
-    setCopy(latest.current);
-    return latest.current;
-  };
-  // A save that was refused or could not be written changed nothing on disk:
-  // say why beside what was changed, and show what is stored, so the screen
-  // never shows a state that does not hold and the next change is not sent
-  // with the failed field again.
-  const [refusal, setRefusal] = useState(null);
-  const alive = useMounted();
-  const save = (fields) => {
-    const next = keep(fields);
-    if (!next) return;
-    setRefusal(null);
-    api.setSettings(next).catch((reason) => {
-      if (!alive.current) return;
-      setRefusal({ text: failureText(reason), where: sectionOf(fields) });
-      api.getSettings().then((stored) => {
-        if (!alive.current) return;
-        latest.current = settingsRecord(stored);
-        setCopy(latest.current);
-      }, ignore);
-    });
-  };
-  return { copy, latest, entries, setEntries, keep, save, refusal, setRefusal };
-}
 
 // The section of the screen that shows a field's failed save.
 const SECTIONS = { whitelist: 'protections', auto_empty_days: 'trash', clean_method: 'method', updates_auto: 'updates' };
 const sectionOf = (fields) => SECTIONS[Object.keys(fields)[0]] ?? 'protections';
 
-export function useSettings() {
-  const { copy, latest, entries, setEntries, keep, save, refusal, setRefusal } = useSettingsCopy();
+// The protection list as shown, and why the last change was not stored.
+function useProtections() {
+  const [entries, setEntries] = useState([]);
+  const protections = useLatestAnswer(() => api.builtinProtected());
+  useEffect(() => {
+    if (protections.answered) setEntries(protections.value);
+  }, [protections]);
+  return { entries, setEntries };
+}
+
+export function useSettings(store) {
+  const { settings: copy } = useStoredSettings(store);
+  const { keepSettings: keep, currentSettings: latest } = store;
+  const { entries, setEntries } = useProtections();
+  // A save that was refused or could not be written changed nothing on disk: say why beside
+  // what was changed; the store shows what is stored, so the screen never shows a state that
+  // does not hold and the next change is not sent with the failed field again.
+  const [refusal, setRefusal] = useState(null);
   const device = useLatestAnswer(() => api.deviceInfo());
   const access = useLatestAnswer(() => api.hasFullDiskAccess());
   const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
@@ -93,6 +48,12 @@ export function useSettings() {
   const checking = useLatestCall();
   const updater = useUpdater();
   const alive = useMounted();
+  const save = (fields) => {
+    setRefusal(null);
+    store.saveSettings(fields).then((sentence) => {
+      if (sentence !== null && alive.current) setRefusal({ text: sentence, where: sectionOf(fields) });
+    });
+  };
 
   const switchProtection = (entry) => {
     if (!entry.removable) return;
@@ -103,7 +64,7 @@ export function useSettings() {
       );
       if (!ok) return;
     }
-    const before = latest.current.unprotected;
+    const before = latest().unprotected;
     setEntries((prev) => prev.map((e) => (e.key === entry.key ? { ...e, on } : e)));
     const rest = before.filter((k) => k !== entry.key);
     keep({ unprotected: on ? rest : [...rest, entry.key] });
@@ -134,8 +95,9 @@ export function useSettings() {
       return;
     }
     if (!alive.current || typeof path !== 'string' || path === '') return;
-    if (latest.current.whitelist.includes(path)) return;
-    save({ whitelist: [...latest.current.whitelist, path] });
+    const { whitelist } = latest();
+    if (whitelist.includes(path)) return;
+    save({ whitelist: [...whitelist, path] });
   };
 
   const checkNow = () => {
@@ -160,7 +122,7 @@ export function useSettings() {
     save,
     switchProtection,
     addFolder,
-    removeFolder: (path) => save({ whitelist: latest.current.whitelist.filter((p) => p !== path) }),
-    toggleUpdatesAuto: () => save({ updates_auto: !latest.current.updates_auto }),
+    removeFolder: (path) => save({ whitelist: latest().whitelist.filter((p) => p !== path) }),
+    toggleUpdatesAuto: () => save({ updates_auto: !latest().updates_auto }),
   };
 }

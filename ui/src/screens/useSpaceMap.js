@@ -8,6 +8,7 @@ import { useLatestAnswer } from '../components/useLatestAnswer.js';
 import { useLatestCall } from '../components/useLatestCall.js';
 import { commandKey } from '../platform.js';
 import { removedSince } from '../store/selection.js';
+import { useStoredSettings } from '../store/useStore.js';
 import { toggledIn } from './common.js';
 import {
   applyListing,
@@ -78,7 +79,7 @@ export function useSpaceMap(store, home) {
   const [ticks, setTicks] = useState(() => new Set());
   const { flashed, flash } = useFlash();
   const roots = placesOf(useLatestAnswer(() => api.spaceRoots()).value);
-  const whitelist = useLatestAnswer(() => api.getSettings()).value?.whitelist;
+  const whitelist = useStoredSettings(store).settings?.whitelist;
   // Lists shown past their caps, for the folder on screen only.
   const [showAll, setShowAll] = useState(CAPPED);
   // The count of clean ends when the listing on screen was asked for.
