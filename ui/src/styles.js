@@ -84,6 +84,32 @@ export const filled = (on, color = 'var(--accent)') => ({
   cursor: on ? 'pointer' : 'default',
 });
 
+// A control that can do nothing now: faded (to `faded`), without the pointer.
+export const disabledLook = (off, faded = 0.5) => ({ opacity: off ? faded : 1, cursor: off ? 'default' : 'pointer' });
+
+// Parts side by side on one centre line, `gap` apart.
+export const row = (gap) => ({ display: 'flex', alignItems: 'center', gap });
+
+// One line of a list or card: a row with its `padding`, under a separator unless it is the
+// first.
+export const listRow = (first, padding, gap = 12) => ({
+  ...row(gap),
+  padding,
+  borderTop: first ? 'none' : '1px solid var(--sep)',
+});
+
+// What a box holds, in its middle (an icon in its tile, an arrow in its button).
+export const centred = { display: 'flex', alignItems: 'center', justifyContent: 'center' };
+
+// A short paragraph on a tint of `tone` (green, amber, red, accent) under a list or a title.
+export const tintedNote = (tone) => ({
+  padding: '12px 16px',
+  borderRadius: 12,
+  background: `var(--${tone}-soft)`,
+  fontSize: 13,
+  lineHeight: 1.5,
+});
+
 // The small button of rows, toolbars and cards: outlined.
 export const smallButton = {
   padding: '6px 13px',

@@ -3,7 +3,7 @@
 // Access pages, the Trash card's "history"). `style` adds to the tile's own.
 import Icon from './Icon.jsx';
 
-export default function IconTile({ name, size, color, background, radius = Math.round(size * 0.27), iconSize, style }) {
+export default function IconTile({ name, size, color, background, radius = Math.round(size * 0.27), iconSize, stroke, style }) {
   return (
     <div
       aria-hidden="true"
@@ -20,7 +20,7 @@ export default function IconTile({ name, size, color, background, radius = Math.
         ...style,
       }}
     >
-      <Icon name={name} size={iconSize ?? Math.round(size * 0.46)} />
+      <Icon name={name} size={iconSize ?? Math.round(size * 0.46)} stroke={stroke} />
     </div>
   );
 }

@@ -4,7 +4,7 @@
 // removed here.
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
-import CheckBox from '../components/CheckBox.jsx';
+import { CheckBox } from '../components/Tick.jsx';
 import IconTile from '../components/IconTile.jsx';
 import PathTooltip from '../components/PathTooltip.jsx';
 import SelectionFooter, { SelectedCount } from '../components/SelectionFooter.jsx';

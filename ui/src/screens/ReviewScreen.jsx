@@ -1,7 +1,7 @@
 // Everything the last scan found, by category, with the boxes that choose
 // what the clean removes. Nothing reaches the native side until "Quvel selected".
 import { useEffect, useRef, useState } from 'react';
-import CheckBox from '../components/CheckBox.jsx';
+import { CheckBox } from '../components/Tick.jsx';
 import Icon from '../components/Icon.jsx';
 import MoreRow from '../components/MoreRow.jsx';
 import ToggleRow from '../components/ToggleRow.jsx';

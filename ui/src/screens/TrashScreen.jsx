@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { api } from '../api.js';
 import AutoEmptyPicker from '../components/AutoEmptyPicker.jsx';
-import CheckBox from '../components/CheckBox.jsx';
+import { CheckBox } from '../components/Tick.jsx';
 import Icon from '../components/Icon.jsx';
 import IconTile from '../components/IconTile.jsx';
 import MoreRow from '../components/MoreRow.jsx';

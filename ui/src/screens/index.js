@@ -8,11 +8,11 @@
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
-import AboutScreen from './AboutScreen.jsx';
-import AiModelsScreen from './AiModelsScreen.jsx';
+import AboutScreen from './about/Screen.jsx';
+import AiModelsScreen from './aimodels/Screen.jsx';
 import CleaningScreen from './CleaningScreen.jsx';
 import DocumentsScreen from './DocumentsScreen.jsx';
-import HistoryScreen from './HistoryScreen.jsx';
+import HistoryScreen from './history/Screen.jsx';
 import HomeScreen from './HomeScreen.jsx';
 import MenuBarScreen from './MenuBarScreen.jsx';
 import ReviewScreen from './ReviewScreen.jsx';
@@ -21,7 +21,7 @@ import ScreenshotsScreen from './ScreenshotsScreen.jsx';
 import SettingsScreen from './SettingsScreen.jsx';
 import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './SystemScreen.jsx';
-import TipsScreen from './TipsScreen.jsx';
+import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './TrashScreen.jsx';
 import UninstallScreen from './UninstallScreen.jsx';
 

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { api } from '../api.js';
 import AppIcon from '../components/AppIcon.jsx';
-import CheckBox from '../components/CheckBox.jsx';
+import { CheckBox } from '../components/Tick.jsx';
 import { pressKeys } from '../components/ToggleRow.jsx';
 import { useLatestCall } from '../components/useLatestCall.js';
 import { formatBytes, tildePath } from '../format.js';

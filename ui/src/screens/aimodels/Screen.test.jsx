@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
-import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../testing/fakeBridge.js';
+import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../../testing/fakeBridge.js';
 
 const models = [
   scanItem(`${HOME}/.ollama/models`, 'ai_models', 7_400_000_000, 'amber', 'Ollama models.', 'Ollama models'),

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { click, emit, fake, heading, mountApp, nav, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge } from '../testing/fakeBridge.js';
+import { click, emit, fake, heading, mountApp, nav, settle } from '../../testing/appHarness.jsx';
+import { installFakeBridge } from '../../testing/fakeBridge.js';
 
 const NEWER = { current: '1.0.7', latest: '1.0.8', newer: true, url: 'https://quvel.example.com/download', notes: '', can_install: true };
 const pill = () => screen.getByTestId('update-pill').textContent;
@@ -98,25 +98,5 @@ describe('the About screen', () => {
     await settle();
     expect(line()).toBe('Quit Quvel, then drag it onto Applications.');
     expect(screen.queryByRole('button', { name: /Quit/ })).toBeNull();
-  });
-});
-
-describe('the Tips screen', () => {
-  it('lists the three sections, and its links lead to the overview', async () => {
-    await window_();
-    await click('Tips & Info');
-    expect(heading()).toEqual(['Tips & Info']);
-    expect([...document.querySelectorAll('h2')].map((h) => h.textContent)).toEqual([
-      'What macOS already does for you', 'Keep your battery healthy', 'Keep your Mac in good shape',
-    ]);
-    const tips = screen.getAllByTestId('tip').map((t) => t.textContent);
-    expect(tips).toHaveLength(11);
-    expect(tips[0]).toMatch(/^Memory · macOS manages RAM automatically/);
-    expect(tips[3]).toBe('Enable Optimized Battery Charging; avoid constant 100% or full drains.');
-    await click('Open Smart Scan →');
-    expect(heading()).toEqual(['Overview']);
-    await click('Tips & Info');
-    await click('Run a Smart Scan →');
-    expect(heading()).toEqual(['Overview']);
   });
 });

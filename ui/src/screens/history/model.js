@@ -1,8 +1,8 @@
 // The history log as cleanups and as audit lines.
-import { formatBytes, tildePath } from '../format.js';
-import { getHome } from '../home.js';
-import { shownPath } from '../wirePath.js';
-import { addLine, noRemoval } from '../removals.js';
+import { formatBytes, tildePath } from '../../format.js';
+import { getHome } from '../../home.js';
+import { shownPath } from '../../wirePath.js';
+import { addLine, describeRemoval, noRemoval } from '../../removals.js';
 
 export const AUDIT_LINES = 200;
 
@@ -61,3 +61,12 @@ export function formatLogLine(entry) {
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
   return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
 }
+
+// A cleanup's three lines, worded by how its items went.
+export function cleanupLines(cleanup) {
+  const { headline, detail, historyNote } = describeRemoval(cleanup, { skipped: cleanup.skipped });
+  return { headline, detail, note: historyNote };
+}
+
+// The audit log's text: the last lines, oldest first.
+export const auditText = (entries) => entries.slice(-AUDIT_LINES).map(formatLogLine).join('\n');

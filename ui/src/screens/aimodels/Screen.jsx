@@ -1,46 +1,13 @@
 // The downloaded AI models the last scan found. The items are amber, so none
 // is ticked for the user, and the clean moves the ticked ones to the Trash.
-import CheckBox from '../components/CheckBox.jsx';
-import NoticeCard from '../components/NoticeCard.jsx';
-import ToggleRow from '../components/ToggleRow.jsx';
-import { formatBytes, tildePath } from '../format.js';
-import { isCleanRunning } from '../store/clean.js';
-import { card, primaryButton, screenSubtitle, screenTitle } from '../styles.js';
-import { shownPath } from '../wirePath.js';
-import { ellipsis, plural, sizeOf, totalSize } from './common.js';
-
-export const AI_TOOL_NAMES = Object.freeze(['Ollama', 'Hugging Face', 'LM Studio', 'GPT4All', 'PyTorch', 'Whisper']);
-
-const toolList = `${AI_TOOL_NAMES.slice(0, -1).join(', ')} or ${AI_TOOL_NAMES[AI_TOOL_NAMES.length - 1]}`;
-
-function ModelRow({ item, first, ticked, onToggle }) {
-  return (
-    <ToggleRow
-      checked={ticked}
-      label={item.name}
-      onToggle={onToggle}
-      data-testid="model-row"
-      style={{
-        display: 'flex',
-        alignItems: 'center',
-        gap: 14,
-        padding: '14px 18px',
-        borderTop: first ? 'none' : '1px solid var(--sep)',
-        cursor: 'pointer',
-      }}
-    >
-      <CheckBox checked={ticked} size={16} radius={4} />
-      <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 14, fontWeight: 600, ...ellipsis }}>{item.name}</div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', lineHeight: 1.4, marginTop: 2 }}>{item.reason}</div>
-        <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>{shownPath(tildePath(item.path))}</div>
-      </div>
-      <div style={{ fontSize: 14.5, fontWeight: 700, textAlign: 'end', minWidth: 78, flexShrink: 0 }}>
-        {formatBytes(sizeOf(item))}
-      </div>
-    </ToggleRow>
-  );
-}
+import NoticeCard from '../../components/NoticeCard.jsx';
+import ScreenFrame from '../../components/ScreenFrame.jsx';
+import { formatBytes } from '../../format.js';
+import { isCleanRunning } from '../../store/clean.js';
+import { card, primaryButton, screenSubtitle, screenTitle, tintedNote } from '../../styles.js';
+import { plural, totalSize } from '../common.js';
+import { toolList } from './model.js';
+import ModelRow from './ModelRow.jsx';
 
 export default function AiModelsScreen({ store, onClean }) {
   const { s, go } = store;
@@ -87,17 +54,7 @@ export default function AiModelsScreen({ store, onClean }) {
             />
           ))}
         </div>
-        <div
-          style={{
-            maxWidth: 860,
-            marginTop: 14,
-            padding: '12px 16px',
-            borderRadius: 12,
-            background: 'var(--amber-soft)',
-            fontSize: 13,
-            lineHeight: 1.5,
-          }}
-        >
+        <div style={{ ...tintedNote('amber'), maxWidth: 860, marginTop: 14 }}>
           These go to the Trash. After you empty it, getting one back means downloading it again, so nothing is checked for
           you.
         </div>
@@ -125,12 +82,12 @@ export default function AiModelsScreen({ store, onClean }) {
   }
 
   return (
-    <div style={{ padding: '36px 44px 120px', animation: 'vl-fade 0.3s ease-out' }}>
+    <ScreenFrame padding="36px 44px 120px">
       <div style={{ maxWidth: 720 }}>
         <h1 style={screenTitle}>Unused AI models</h1>
         <p style={screenSubtitle}>Model files from Ollama, LM Studio and similar tools. Often the biggest thing on a Mac.</p>
       </div>
       {body}
-    </div>
+    </ScreenFrame>
   );
 }
