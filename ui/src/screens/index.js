@@ -22,7 +22,7 @@ import SettingsScreen from './SettingsScreen.jsx';
 import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './SystemScreen.jsx';
 import TipsScreen from './tips/Screen.jsx';
-import TrashScreen from './TrashScreen.jsx';
+import TrashScreen from './trash/Screen.jsx';
 import UninstallScreen from './UninstallScreen.jsx';
 
 const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
