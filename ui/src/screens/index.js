@@ -15,7 +15,7 @@ import DocumentsScreen from './DocumentsScreen.jsx';
 import HistoryScreen from './history/Screen.jsx';
 import HomeScreen from './HomeScreen.jsx';
 import MenuBarScreen from './MenuBarScreen.jsx';
-import ReviewScreen from './ReviewScreen.jsx';
+import ReviewScreen from './review/Screen.jsx';
 import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
 import ScreenshotsScreen from './ScreenshotsScreen.jsx';
 import SettingsScreen from './SettingsScreen.jsx';

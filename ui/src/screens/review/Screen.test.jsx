@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CATEGORIES } from '../store/categories.js';
-import { HOME, click, fake, mountApp, mountWithStore, open, runScan, settle } from '../testing/appHarness.jsx';
-import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../testing/fakeBridge.js';
-import ReviewScreen from './ReviewScreen.jsx';
+import { CATEGORIES } from '../../store/categories.js';
+import { HOME, click, fake, mountApp, mountWithStore, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../../testing/fakeBridge.js';
+import ReviewScreen from './Screen.jsx';
 
 const bar = () => screen.getByTestId('selected-total').textContent;
 const cleanButton = () => screen.getByRole('button', { name: 'Quvel selected' });
