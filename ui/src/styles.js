@@ -125,6 +125,9 @@ export const smallButton = {
 // The same filled with the accent colour, greyed out while `off`.
 export const smallFilledButton = (off = false) => ({ ...smallButton, padding: '7px 14px', ...filled(!off) });
 
+// A text button without the accent colour ("Back", "Continue with limited scan").
+export const quietButton = { ...linkButton, color: 'var(--text-2)', padding: '4px 6px' };
+
 // A small text button in the accent colour, inline with its text.
 export const smallLinkButton = { ...linkButton, padding: 0, fontSize: 12.5, fontWeight: 600 };
 

@@ -1,6 +1,6 @@
 import { screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, fake, heading, mountApp, open } from '../../testing/appHarness.jsx';
+import { HOME, HOSTILE_NAMES, fake, mountApp, open } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
 import { setHome } from '../../home.js';
 import { cleanupLines, formatLogLine, groupCleanups } from './model.js';
