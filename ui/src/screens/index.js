@@ -10,7 +10,7 @@
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
 import AboutScreen from './about/Screen.jsx';
 import AiModelsScreen from './aimodels/Screen.jsx';
-import CleaningScreen from './CleaningScreen.jsx';
+import CleaningScreen from './cleaning/Screen.jsx';
 import DocumentsScreen from './DocumentsScreen.jsx';
 import HistoryScreen from './history/Screen.jsx';
 import HomeScreen from './HomeScreen.jsx';

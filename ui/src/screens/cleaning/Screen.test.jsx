@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { playBlip, playChime } from '../sounds.js';
+import { playBlip, playChime } from '../../sounds.js';
 import {
   HOME,
   HOSTILE_NAMES,
@@ -14,13 +14,13 @@ import {
   progress,
   runScan,
   settle,
-} from '../testing/appHarness.jsx';
-import { CATEGORY_IDS } from '../store/categories.js';
-import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../testing/fakeBridge.js';
-import CleaningScreen, { progressFigures } from './CleaningScreen.jsx';
-import { adminDeleteBody } from './SummaryScreen.jsx';
+} from '../../testing/appHarness.jsx';
+import { CATEGORY_IDS } from '../../store/categories.js';
+import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
+import CleaningScreen from './Screen.jsx';
+import { adminDeleteBody, progressFigures } from './model.js';
 
-vi.mock('../sounds.js', () => ({ playBlip: vi.fn(), playChime: vi.fn(), soundContext: vi.fn() }));
+vi.mock('../../sounds.js', () => ({ playBlip: vi.fn(), playChime: vi.fn(), soundContext: vi.fn() }));
 
 beforeEach(() => {
   playBlip.mockClear();
