@@ -110,6 +110,10 @@ export const tintedNote = (tone) => ({
   lineHeight: 1.5,
 });
 
+// A rounded label with a dot before its text ("Scan complete · just now", "Up to date");
+// the caller gives its padding, size and colours.
+export const pill = { display: 'inline-flex', alignItems: 'center', gap: 7, borderRadius: 20, fontWeight: 600 };
+
 // The small button of rows, toolbars and cards: outlined.
 export const smallButton = {
   padding: '6px 13px',

@@ -13,7 +13,7 @@ import AiModelsScreen from './aimodels/Screen.jsx';
 import CleaningScreen from './cleaning/Screen.jsx';
 import DocumentsScreen from './DocumentsScreen.jsx';
 import HistoryScreen from './history/Screen.jsx';
-import HomeScreen from './HomeScreen.jsx';
+import HomeScreen from './home/Screen.jsx';
 import MenuBarScreen from './MenuBarScreen.jsx';
 import ReviewScreen from './review/Screen.jsx';
 import AllCleanScreen from './allclean/Screen.jsx';

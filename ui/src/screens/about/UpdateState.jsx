@@ -1,6 +1,6 @@
 // The About screen's update pill, the line under it and the way to the newer
 // version when there is one.
-import { linkButton } from '../../styles.js';
+import { linkButton, pill } from '../../styles.js';
 import { dot } from '../common.js';
 import { updateLine, updatePill } from './model.js';
 
@@ -13,7 +13,7 @@ export default function UpdateState({ info, state, install, openDownload }) {
     <div style={{ marginInlineStart: 'auto', display: 'flex', flexDirection: 'column', alignItems: 'flex-end', gap: 6 }}>
       <span
         data-testid="update-pill"
-        style={{ display: 'inline-flex', alignItems: 'center', gap: 7, padding: '5px 12px', borderRadius: 20, background, color, fontSize: 12.5, fontWeight: 600 }}
+        style={{ ...pill, padding: '5px 12px', background, color, fontSize: 12.5 }}
       >
         <span style={dot(7, newer ? 'var(--accent)' : 'var(--green)')} />
         {text}

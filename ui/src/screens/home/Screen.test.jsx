@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
-import { HOME } from '../testing/appHarness.jsx';
-import { installFakeBridge, sampleDupReport, systemHealth } from '../testing/fakeBridge.js';
-import { healthRows } from './overview.js';
+import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { HOME } from '../../testing/appHarness.jsx';
+import { installFakeBridge, sampleDupReport, systemHealth } from '../../testing/fakeBridge.js';
+import { healthRows } from './model.js';
 
 const GREEN_WITH_TRASH = '9.2 GB';
 const GREEN_WITHOUT_TRASH = '8.8 GB';
@@ -85,6 +85,16 @@ describe('the overview’s status card', () => {
     expect(new Set(sent.items.map((i) => i.category))).toEqual(
       new Set(['caches', 'logs', 'installers', 'xcode', 'dev_caches', 'app_datacaches', 'sandbox_caches']),
     );
+  });
+
+  it('follows a delay chosen on the Trash screen without asking for the settings again', async () => {
+    await overview();
+    expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
+    await open('Trash');
+    await click('7 days', screen.getByTestId('auto-empty'));
+    await open('Overview');
+    expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITHOUT_TRASH} of disk`);
+    expect(fake().count('get_settings')).toBe(1);
   });
 
   it('after a clean offers to scan again and tells what was freed, for five minutes', async () => {
