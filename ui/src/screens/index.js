@@ -23,7 +23,7 @@ import ScanningScreen from './scanning/Screen.jsx';
 import ScreenshotsScreen from './ScreenshotsScreen.jsx';
 import SettingsScreen from './SettingsScreen.jsx';
 import SpaceMapScreen from './SpaceMapScreen.jsx';
-import SystemScreen from './SystemScreen.jsx';
+import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './trash/Screen.jsx';
 import UninstallScreen from './UninstallScreen.jsx';

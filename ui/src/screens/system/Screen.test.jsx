@@ -1,7 +1,7 @@
 import { act, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge, sampleSourceResults, scanItem } from '../testing/fakeBridge.js';
+import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { installFakeBridge, sampleSourceResults, scanItem } from '../../testing/fakeBridge.js';
 
 const figures = () => screen.getAllByTestId('figure-value').map((f) => f.textContent);
 const rowNames = () => screen.getAllByTestId('system-row').map((r) => r.firstChild.nextSibling.firstChild.textContent);
