@@ -144,6 +144,17 @@ export const choiceButton = (on) => ({
   color: on ? '#fff' : 'var(--text-1)',
 });
 
+// One of a row of choices that fills with the accent while chosen (a tab, a delay); the
+// caller gives its size.
+export const segment = (on) => ({
+  fontSize: 13,
+  fontWeight: 600,
+  cursor: 'pointer',
+  background: on ? 'var(--accent-fill)' : 'transparent',
+  color: on ? '#fff' : 'var(--text-1)',
+  border: on ? '1px solid var(--accent)' : '1px solid var(--sep-strong)',
+});
+
 // The button of a list's toolbar or foot; the caller gives its colours.
 export const toolButton = {
   padding: '8px 14px',

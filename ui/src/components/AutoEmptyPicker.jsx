@@ -1,4 +1,6 @@
 // The four delays for emptying the Trash automatically (0 = never).
+import { segment } from '../styles.js';
+
 export const AUTO_EMPTY_CHOICES = Object.freeze([
   { value: 0, label: 'Never' },
   { value: 7, label: '7 days' },
@@ -17,17 +19,7 @@ export default function AutoEmptyPicker({ value, onChange }) {
             type="button"
             aria-pressed={on}
             onClick={() => onChange(choice.value)}
-            style={{
-              flex: 1,
-              padding: '9px 0',
-              borderRadius: 9,
-              fontSize: 13,
-              fontWeight: 600,
-              cursor: 'pointer',
-              background: on ? 'var(--accent-fill)' : 'transparent',
-              color: on ? '#fff' : 'var(--text-1)',
-              border: on ? '1px solid var(--accent)' : '1px solid var(--sep-strong)',
-            }}
+            style={{ ...segment(on), flex: 1, padding: '9px 0', borderRadius: 9 }}
           >
             {choice.label}
           </button>

@@ -1,8 +1,8 @@
 import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { docFile, dupFile, installFakeBridge } from '../testing/fakeBridge.js';
-import { fileKind } from './DocumentsScreen.jsx';
+import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { docFile, dupFile, installFakeBridge } from '../../testing/fakeBridge.js';
+import { fileKind } from './model.js';
 
 const T = 1_700_000_000_000;
 const MB = 1_000_000;
