@@ -20,7 +20,7 @@ import AllCleanScreen from './allclean/Screen.jsx';
 import OnboardingScreen from './onboarding/Screen.jsx';
 import PermissionScreen from './permission/Screen.jsx';
 import ScanningScreen from './scanning/Screen.jsx';
-import ScreenshotsScreen from './ScreenshotsScreen.jsx';
+import ScreenshotsScreen from './screenshots/Screen.jsx';
 import SettingsScreen from './SettingsScreen.jsx';
 import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './system/Screen.jsx';

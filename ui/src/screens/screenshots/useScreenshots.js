@@ -1,27 +1,19 @@
 // The screenshots screen's data: the listing (asked when shown, after every
 // clean and on every return to the window; only the latest answer counts),
-// the thumbnails through the page's one queue, the ticks, and the preview's
-// place in the list with its keys.
+// the folder macOS saves them to, the thumbnails through the page's one
+// queue, the ticks, the preview's place in the list with its keys, and
+// Finder's reveal and folder.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
-import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { useLatestCall } from '../components/useLatestCall.js';
-import { useMounted } from '../components/useMounted.js';
-import { removedSince } from '../store/selection.js';
-import { shownPath } from '../wirePath.js';
-import { toggledIn } from './common.js';
+import { api } from '../../api.js';
+import { useLatestAnswer } from '../../components/useLatestAnswer.js';
+import { useLatestCall } from '../../components/useLatestCall.js';
+import { useMounted } from '../../components/useMounted.js';
+import { removedSince } from '../../store/selection.js';
+import { ignore, toggledIn } from '../common.js';
+import { tickState } from './model.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 
-// "off", "on" or "some": how many of `shots` are ticked.
-export function tickState(shots, ticks) {
-  const n = shots.filter((s) => ticks.has(s.path)).length;
-  if (n === 0) return 'off';
-  return n === shots.length ? 'on' : 'some';
-}
-
-const shotsOf = (answer) => answer.filter((s) => typeof s?.path === 'string');
-
-const folderOf = (answer) => (typeof answer?.path === 'string' ? { path: answer.path, exists: answer.exists === true } : null);
+const thumbOf = (path, size) => () => api.screenshotThumb(path, size);
 
 // The grid's thumbnails, each asked once while the screen is shown.
 function useGridThumbs(shots, mounted) {
@@ -33,7 +25,7 @@ function useGridThumbs(shots, mounted) {
       const { path } = shot;
       if (requested.current.has(path)) continue;
       requested.current.add(path);
-      requestThumb(path, GRID_THUMB_SIZE, (p) => requested.current.delete(p)).then((thumb) => {
+      requestThumb(thumbOf(path, GRID_THUMB_SIZE), () => requested.current.delete(path)).then((thumb) => {
         if (thumb && mounted.current) setGrid((prev) => new Map(prev).set(path, thumb));
       });
     }
@@ -48,7 +40,7 @@ function usePreviewThumb(previewPath, mounted) {
   useEffect(() => {
     if (previewPath === null || previews.has(previewPath) || previewAsked.current.has(previewPath)) return;
     previewAsked.current.add(previewPath);
-    requestThumb(previewPath, PREVIEW_THUMB_SIZE, (p) => previewAsked.current.delete(p)).then((thumb) => {
+    requestThumb(thumbOf(previewPath, PREVIEW_THUMB_SIZE), () => previewAsked.current.delete(previewPath)).then((thumb) => {
       previewAsked.current.delete(previewPath);
       if (thumb && mounted.current) setPreviews((prev) => new Map(prev).set(previewPath, thumb));
     });
@@ -56,21 +48,19 @@ function usePreviewThumb(previewPath, mounted) {
   return previews;
 }
 
-export function useScreenshots(store) {
-  // Every clean's end counts, whichever window started it.
-  const cleanEnds = store?.s?.cleanEnds ?? 0;
+// The listing: asked as the screen opens, after every clean's end (whichever window started
+// it) and on every return to the window; only the latest answer counts, and `onListed` sees
+// it. Until the listing after a clean answers, what that clean removed is not shown.
+function useShotListing(store, onListed) {
+  const { cleanEnds } = store.s;
   const [shots, setShots] = useState(null);
   const [loading, setLoading] = useState(false);
   const [reload, setReload] = useState(0);
-  const [ticks, setTicks] = useState(() => new Set());
-  const [position, setPosition] = useState(null);
-  const folder = folderOf(useLatestAnswer(() => api.screenshotFolder()).value);
-
-  const mounted = useMounted();
   const foundBefore = useRef(false);
   const listing = useRef({ key: null, at: cleanEnds });
   const asking = useLatestCall();
-  const count = useRef(0);
+  const listed = useRef(onListed);
+  listed.current = onListed;
 
   useEffect(() => {
     const onFocus = () => setReload((r) => r + 1);
@@ -89,27 +79,36 @@ export function useScreenshots(store) {
     const at = cleanEnds;
     setLoading(true);
     asking.call(
-      () => api.listScreenshots().then(shotsOf, () => []),
+      () => api.listScreenshots().catch(() => []),
       (answer) => {
         if (answer.length > 0) foundBefore.current = true;
-        const listed = new Set(answer.map((s) => s.path));
         listing.current.at = at;
         setLoading(false);
         setShots(answer);
-        setTicks((prev) => new Set([...prev].filter((p) => listed.has(p))));
-        setPosition(null);
+        listed.current(answer);
       },
     );
   }, [cleanEnds, reload, asking]);
 
-  const grid = useGridThumbs(shots, mounted);
+  const removed = removedSince(store.s, listing.current.at);
+  return {
+    shots,
+    list: (shots ?? []).filter((shot) => !removed.has(shot.path)),
+    loading,
+    foundBefore: foundBefore.current,
+    rescan: () => setReload((r) => r + 1),
+  };
+}
 
-  // Until the listing after a clean answers, what that clean removed is not shown.
-  const removed = removedSince(store?.s ?? {}, listing.current.at);
-  const list = (shots ?? []).filter((shot) => !removed.has(shot.path));
+// The previewed screenshot: its place in the list, stepped by the arrows and the arrow keys
+// and closed by Escape, its larger image, and its card kept in sight as the grid narrows
+// beside the preview and as it steps.
+function usePreview(list, position, setPosition, mounted) {
+  const count = useRef(0);
   count.current = list.length;
   const shown = position !== null && position < list.length ? list[position] : null;
-  const previews = usePreviewThumb(shown?.path ?? null, mounted);
+  const shownPath = shown?.path ?? null;
+  const previews = usePreviewThumb(shownPath, mounted);
 
   const step = (d) =>
     setPosition((p) => {
@@ -117,9 +116,9 @@ export function useScreenshots(store) {
       return p === null || n === 0 ? p : (p + d + n) % n;
     });
 
-  const previewOpen = shown !== null;
+  const open = shown !== null;
   useEffect(() => {
-    if (!previewOpen) return undefined;
+    if (!open) return undefined;
     const onKey = (e) => {
       // A dialog over the screen keeps its keys.
       if (e.target instanceof Element && e.target.closest('[role="dialog"]')) return;
@@ -131,11 +130,10 @@ export function useScreenshots(store) {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [previewOpen]);
+  }, [open]);
 
-  // The previewed card stays in sight as the grid narrows beside the preview, and as it steps.
   useEffect(() => {
-    if (shownPath === null) return;
+    if (shownPath === null) return undefined;
     const frame = requestAnimationFrame(() => {
       const card = [...document.querySelectorAll('[data-testid="shot-card"]')].find((c) => c.dataset.path === shownPath);
       card?.scrollIntoView?.({ block: 'nearest', behavior: 'smooth' });
@@ -143,23 +141,36 @@ export function useScreenshots(store) {
     return () => cancelAnimationFrame(frame);
   }, [shownPath]);
 
+  return { position, shown, previews, preview: setPosition, step };
+}
+
+export function useScreenshots(store) {
+  const folder = useLatestAnswer(() => api.screenshotFolder()).value ?? null;
+  const mounted = useMounted();
+  const [ticks, setTicks] = useState(() => new Set());
+  const [position, setPosition] = useState(null);
+  // A new listing keeps the ticks of what it still lists, and closes the preview.
+  const listing = useShotListing(store, (answer) => {
+    const listed = new Set(answer.map((s) => s.path));
+    setTicks((prev) => new Set([...prev].filter((p) => listed.has(p))));
+    setPosition(null);
+  });
+  const grid = useGridThumbs(listing.shots, mounted);
+  const { list } = listing;
+  const preview = usePreview(list, position, setPosition, mounted);
+
   return {
-    listed: shots !== null,
-    loading,
+    ...listing,
+    ...preview,
+    listed: listing.shots !== null,
     folder,
-    foundBefore: foundBefore.current,
-    rescan: () => setReload((r) => r + 1),
-    list,
     grid,
-    previews,
     ticks,
     ticked: list.filter((s) => ticks.has(s.path)),
     state: tickState(list, ticks),
     setTicks,
     toggle: (path) => setTicks((prev) => toggledIn(prev, path)),
-    position,
-    shown,
-    preview: setPosition,
-    step,
+    openFolder: () => api.openScreenshotFolder().catch(ignore),
+    reveal: (path) => api.revealScreenshot(path).catch(ignore),
   };
 }

@@ -1,7 +1,7 @@
 // One queue of screenshot thumbnail requests for the whole page: rendering is
 // slow and runs on the native main thread, so at most four are outstanding
-// and the rest wait their turn, first in first out.
-import { api } from '../api.js';
+// and the rest wait their turn, first in first out. Each request is the call
+// that asks for its thumbnail.
 
 export const THUMB_CONCURRENCY = 4;
 export const GRID_THUMB_SIZE = 480;
@@ -22,7 +22,7 @@ export function pumpThumbQueue() {
     running++;
     let answer;
     try {
-      answer = Promise.resolve(api.screenshotThumb(request.path, request.size));
+      answer = Promise.resolve(request.ask());
     } catch {
       answer = Promise.resolve('');
     }
@@ -37,18 +37,18 @@ export function pumpThumbQueue() {
   }
 }
 
-// A promise of the thumbnail ("" when it failed). `onDrop` runs instead of an
-// answer when the request is dropped before it was sent.
-export function requestThumb(path, size, onDrop = () => {}) {
+// A promise of the thumbnail `ask` answers ("" when it failed). `onDrop` runs
+// instead of an answer when the request is dropped before it was sent.
+export function requestThumb(ask, onDrop = () => {}) {
   return new Promise((resolve) => {
-    pending.push({ path, size, resolve, onDrop });
+    pending.push({ ask, resolve, onDrop });
     pumpThumbQueue();
   });
 }
 
 // Drops every request not sent yet; those already sent finish normally.
 export function clearThumbQueue() {
-  for (const request of pending.splice(0)) request.onDrop(request.path);
+  for (const request of pending.splice(0)) request.onDrop();
 }
 
 export const thumbsRunning = () => running;

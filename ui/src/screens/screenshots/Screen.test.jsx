@@ -1,7 +1,7 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { TINY_PNG, installFakeBridge, shotRecord } from '../testing/fakeBridge.js';
+import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { TINY_PNG, installFakeBridge, shotRecord } from '../../testing/fakeBridge.js';
 import { THUMB_CONCURRENCY, resetThumbQueue } from './thumbQueue.js';
 
 const T = Date.UTC(2026, 2, 14, 10, 30);
@@ -115,6 +115,29 @@ describe('the Screenshots screen', () => {
     await settle();
     expect(screen.queryByTestId('preview-position')).toBeNull();
     expect(fireEvent.keyDown(window, { key: 'ArrowRight' })).toBe(true);
+  });
+
+  it('keeps the previewed card in sight as the preview opens and steps', async () => {
+    // jsdom scrolls nothing: the page's own call is recorded instead.
+    const seen = [];
+    Element.prototype.scrollIntoView = function scrolled(options) {
+      seen.push([this.dataset.path, options]);
+    };
+    installFakeBridge({ answers: { list_screenshots: shots(3) } });
+    await mountApp();
+    await open('Screenshots');
+    const nextFrame = () => act(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    fireEvent.click(screen.getByRole('button', { name: 'Screenshot 02.png' }));
+    await settle();
+    await nextFrame();
+    fireEvent.keyDown(window, { key: 'ArrowRight' });
+    await settle();
+    await nextFrame();
+    expect(seen).toEqual([
+      [`${HOME}/Desktop/Screenshot 02.png`, { block: 'nearest', behavior: 'smooth' }],
+      [`${HOME}/Desktop/Screenshot 00.png`, { block: 'nearest', behavior: 'smooth' }],
+    ]);
+    delete Element.prototype.scrollIntoView;
   });
 
   it('a dialog over the preview keeps Escape: it closes, the preview stays', async () => {
