@@ -26,7 +26,7 @@ import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './trash/Screen.jsx';
-import UninstallScreen from './UninstallScreen.jsx';
+import UninstallScreen from './uninstall/Screen.jsx';
 
 const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
 

@@ -33,11 +33,10 @@ export const OTHER_LEFTOVER = Object.freeze({
 });
 
 export function leftoverKind(path) {
-  const p = String(path ?? '');
-  const row = LEFTOVER_KINDS.find((k) => p.includes(k.part));
+  const row = LEFTOVER_KINDS.find((k) => path.includes(k.part));
   if (row) return row;
-  if (p.endsWith('.app')) return APPLICATION;
-  if (p.endsWith('.plist')) return PREFERENCES_FILE;
+  if (path.endsWith('.app')) return APPLICATION;
+  if (path.endsWith('.plist')) return PREFERENCES_FILE;
   return OTHER_LEFTOVER;
 }
 
@@ -45,7 +44,7 @@ export const AVATAR_COLOURS = Object.freeze(['#147efb', '#f7b500', '#2496ed', '#
 
 export function avatarColour(name) {
   let value = 0;
-  for (const ch of String(name ?? '')) value = (value * 31 + ch.charCodeAt(0)) % 997;
+  for (const ch of name) value = (value * 31 + ch.charCodeAt(0)) % 997;
   return AVATAR_COLOURS[value % 8];
 }
 
@@ -53,9 +52,8 @@ const DAY_MS = 86_400_000;
 
 // How long ago an app was last used, and the whole months that makes.
 export function lastUsedAge(lastUsedMs, now = Date.now()) {
-  const t = Number(lastUsedMs);
-  if (lastUsedMs == null || !Number.isFinite(t) || t === 0) return { label: 'No record', months: 999 };
-  const days = Math.trunc((now - t) / DAY_MS);
+  if (!lastUsedMs) return { label: 'No record', months: 999 };
+  const days = Math.trunc((now - lastUsedMs) / DAY_MS);
   if (days <= 0) return { label: 'Today', months: 0 };
   if (days < 30) return { label: `${days}d ago`, months: 0 };
   const months = Math.trunc(days / 30);
@@ -69,22 +67,21 @@ export const SORTS = Object.freeze([
   { id: 'name', label: 'Name' },
 ]);
 
-const num = (v) => Number(v) || 0;
-export const appTotal = (app) => num(app.size) + num(app.leftover_bytes);
+export const appTotal = (app) => app.size + app.leftover_bytes;
 
 const BY = {
   size: (a, b) => appTotal(b) - appTotal(a),
-  name: (a, b) => String(a.name ?? '').localeCompare(String(b.name ?? '')),
+  name: (a, b) => a.name.localeCompare(b.name),
   date: (a, b, now) =>
     lastUsedAge(b.last_used_ms, now).months - lastUsedAge(a.last_used_ms, now).months ||
-    num(a.last_used_ms) - num(b.last_used_ms),
+    (a.last_used_ms ?? 0) - (b.last_used_ms ?? 0),
 };
 
 // The apps the search keeps, in the chosen order; the sort is stable, so apps
 // that compare equal keep the order they arrived in.
 export function shownApps(apps, search, sortId, now = Date.now()) {
-  const needle = String(search ?? '').trim().toLowerCase();
-  const kept = needle ? apps.filter((a) => String(a.name ?? '').toLowerCase().includes(needle)) : apps.slice();
+  const needle = search.trim().toLowerCase();
+  const kept = needle ? apps.filter((a) => a.name.toLowerCase().includes(needle)) : apps.slice();
   const compare = BY[sortId] ?? BY.date;
   return kept.sort((a, b) => compare(a, b, now));
 }

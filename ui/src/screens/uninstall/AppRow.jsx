@@ -1,16 +1,14 @@
 // One app of the uninstaller's list: its figures, its Details with the
 // leftovers the user may untick, and its own Uninstall.
-import { useState } from 'react';
-import { api } from '../api.js';
-import AppIcon from '../components/AppIcon.jsx';
-import { CheckBox } from '../components/Tick.jsx';
-import { pressKeys } from '../components/ToggleRow.jsx';
-import { useLatestCall } from '../components/useLatestCall.js';
-import { formatBytes, tildePath } from '../format.js';
-import { chip, smallButton } from '../styles.js';
-import { shownPath } from '../wirePath.js';
-import { ellipsis, sizeOf } from './common.js';
-import { avatarColour, lastUsedAge, leftoverKind } from './uninstall.js';
+import AppIcon from '../../components/AppIcon.jsx';
+import { CheckBox } from '../../components/Tick.jsx';
+import { pressKeys } from '../../components/ToggleRow.jsx';
+import { formatBytes, tildePath } from '../../format.js';
+import { centred, chip, row, smallButton } from '../../styles.js';
+import { shownPath } from '../../wirePath.js';
+import { ellipsis } from '../common.js';
+import { avatarColour, lastUsedAge, leftoverKind } from './model.js';
+import { useLeftovers } from './useUninstall.js';
 
 const rowButton = { ...smallButton, padding: '6px 11px', background: 'var(--bg-card)', flexShrink: 0 };
 
@@ -28,22 +26,9 @@ const badge = {
 const detailNote = { fontSize: 12.5, color: 'var(--text-3)', padding: '8px 0', borderTop: '1px solid var(--sep)' };
 
 function Avatar({ name }) {
-  const first = String(name ?? '').trim().charAt(0).toUpperCase();
+  const first = name.trim().charAt(0).toUpperCase();
   return (
-    <div
-      style={{
-        width: 36,
-        height: 36,
-        borderRadius: 9,
-        background: avatarColour(name),
-        color: '#fff',
-        fontSize: 16,
-        fontWeight: 700,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
-    >
+    <div style={{ ...centred, width: 36, height: 36, borderRadius: 9, background: avatarColour(name), color: '#fff', fontSize: 16, fontWeight: 700 }}>
       {first}
     </div>
   );
@@ -64,7 +49,7 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
       }
       style={{ padding: '8px 0', cursor: fixed ? 'default' : 'pointer', borderTop: '1px solid var(--sep)' }}
     >
-      <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
+      <div style={row(10)}>
         <span
           role="checkbox"
           aria-checked={ticked}
@@ -97,7 +82,7 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
         <span style={{ flex: 1 }}>What gets removed · everything goes to the Trash</span>
         <span data-testid="detail-total">{`${formatBytes(total)} total`}</span>
       </div>
-      <DetailLine fixed ticked label="Application" path={app.path} size={sizeOf(app)} note="The app itself." />
+      <DetailLine fixed ticked label="Application" path={app.path} size={app.size} note="The app itself." />
       {leftovers === null ? (
         <div style={detailNote}>Finding leftovers…</div>
       ) : leftovers.length === 0 ? (
@@ -113,7 +98,7 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
               label={kind.label}
               checkFirst={kind.checkFirst}
               path={l.path}
-              size={sizeOf(l)}
+              size={l.size}
               note={kind.note}
             />
           );
@@ -121,47 +106,6 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
       )}
     </div>
   );
-}
-
-// The row's details, its leftovers once they arrived, and their ticks live
-// as long as the row is drawn.
-function useLeftovers(app) {
-  const [open, setOpen] = useState(false);
-  const [leftovers, setLeftovers] = useState(null);
-  const [ticks, setTicks] = useState(() => new Map());
-  const asking = useLatestCall();
-
-  const toggleOpen = () => {
-    setOpen((o) => !o);
-    if (leftovers !== null || asking.busy()) return;
-    // No answer: the details keep waiting and Uninstall takes the whole app.
-    asking.call(
-      () => api.appLeftovers(app.path),
-      (list) => {
-        const found = list.filter((l) => typeof l?.path === 'string');
-        setLeftovers(found);
-        setTicks(new Map(found.map((l) => [l.path, true])));
-      },
-    );
-  };
-
-  const toggle = (path) =>
-    setTicks((prev) => {
-      const next = new Map(prev);
-      next.set(path, prev.get(path) !== true);
-      return next;
-    });
-
-  const chosen = leftovers === null ? [] : leftovers.filter((l) => ticks.get(l.path) === true);
-  return {
-    open,
-    leftovers,
-    ticks,
-    toggleOpen,
-    toggle,
-    paths: [app.path, ...chosen.map((l) => l.path)],
-    total: sizeOf(app) + chosen.reduce((sum, l) => sum + sizeOf(l), 0),
-  };
 }
 
 export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, onUninstallDetailed }) {
@@ -178,9 +122,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
         className={`un-row${ticked || details.open ? ' is-on' : ''}`}
         onClick={onToggle}
         style={{
-          display: 'flex',
-          alignItems: 'center',
-          gap: 14,
+          ...row(14),
           padding: '12px 18px',
           cursor: 'pointer',
           background: ticked ? 'var(--accent-soft)' : 'transparent',
@@ -198,7 +140,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
         </span>
         <AppIcon bundle={app.path} size={36} radius={9} fallback={<Avatar name={app.name} />} />
         <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ display: 'flex', alignItems: 'center', gap: 8, minWidth: 0 }}>
+          <div style={{ ...row(8), minWidth: 0 }}>
             <span style={{ ...ellipsis, fontSize: 14.5, fontWeight: 600 }}>{app.name}</span>
             {age.months >= 6 ? <span style={chip('amber')}>Not used in 6m+</span> : null}
           </div>

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { appIconCache } from '../components/AppIcon.jsx';
-import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { TINY_PNG, installFakeBridge } from '../testing/fakeBridge.js';
-import { avatarColour, lastUsedAge, leftoverKind, shownApps } from './uninstall.js';
+import { appIconCache } from '../../components/AppIcon.jsx';
+import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { TINY_PNG, installFakeBridge } from '../../testing/fakeBridge.js';
+import { avatarColour, lastUsedAge, leftoverKind, shownApps } from './model.js';
 
 const DAY = 86_400_000;
 const app = (name, size, leftover, daysAgo, path = `/Applications/${name}.app`) => ({
