@@ -14,7 +14,7 @@ import CleaningScreen from './cleaning/Screen.jsx';
 import DocumentsScreen from './documents/Screen.jsx';
 import HistoryScreen from './history/Screen.jsx';
 import HomeScreen from './home/Screen.jsx';
-import MenuBarScreen from './MenuBarScreen.jsx';
+import MenuBarScreen from './menubar/Screen.jsx';
 import ReviewScreen from './review/Screen.jsx';
 import AllCleanScreen from './allclean/Screen.jsx';
 import OnboardingScreen from './onboarding/Screen.jsx';

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { appIconCache } from '../components/AppIcon.jsx';
-import { click, emit, fake, heading, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge, systemHealth } from '../testing/fakeBridge.js';
-import { POLL_MS, QUIT_REFRESH_MS, smoothCpu } from './MenuBarScreen.jsx';
+import { appIconCache } from '../../components/AppIcon.jsx';
+import { click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { installFakeBridge, systemHealth } from '../../testing/fakeBridge.js';
+import { POLL_MS, QUIT_REFRESH_MS, smoothCpu } from './model.js';
 
 const proc = (pid, name, cpu, extra = {}) => ({
   pid, name, cpu_pct: cpu, mem_bytes: 100_000_000, command: name, bundle: '', count: 1,

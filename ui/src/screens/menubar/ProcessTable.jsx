@@ -2,38 +2,12 @@
 // smoothed between answers, rows that hold still under the pointer, a
 // group's own processes on demand, and Quit where the process can be asked.
 import { useRef, useState } from 'react';
-import { api } from '../api.js';
-import AppIcon from '../components/AppIcon.jsx';
-import SectionLabel from '../components/SectionLabel.jsx';
-import { useLater } from '../components/useMounted.js';
-import { formatBytes, formatNumber } from '../format.js';
-import { card, linkButton, monoFont, sectionLabel, smallButton } from '../styles.js';
-import { ellipsis } from './common.js';
-
-export const QUIT_REFRESH_MS = 900;
-const SMOOTHING = 0.35;
-
-const num = (v) => {
-  const n = Number(v);
-  return Number.isFinite(n) ? n : 0;
-};
-const whole = (v) => formatNumber(num(v), 0);
-
-// One smoothing step over a new list of processes: a pid seen before moves
-// part of the way towards its new share, a new one starts at its share, and
-// pids that left are forgotten. Pure, so strict mode's double render agrees.
-export function smoothCpu(map, procs) {
-  const next = new Map();
-  const rows = procs.map((p) => {
-    const measured = num(p.cpu_pct);
-    const prev = map.get(p.pid);
-    const smoothed = prev === undefined ? measured : prev + SMOOTHING * (measured - prev);
-    next.set(p.pid, smoothed);
-    return { ...p, cpu_pct: smoothed };
-  });
-  rows.sort((a, b) => b.cpu_pct - a.cpu_pct);
-  return { map: next, rows };
-}
+import AppIcon from '../../components/AppIcon.jsx';
+import SectionLabel from '../../components/SectionLabel.jsx';
+import { formatBytes, formatNumber } from '../../format.js';
+import { card, linkButton, monoFont, row, sectionLabel, smallButton } from '../../styles.js';
+import { ellipsis } from '../common.js';
+import { groupKey, smoothCpu, whole } from './model.js';
 
 // The rows to show for the latest list; an empty list keeps the last rows.
 export function useSmoothedCpu(procs) {
@@ -51,9 +25,6 @@ export function useSmoothedCpu(procs) {
 const COLUMNS = '22px minmax(0, 1fr) 54px 66px 52px 84px 56px';
 const tableLine = { display: 'grid', gridTemplateColumns: COLUMNS, alignItems: 'center', columnGap: 10, padding: '0 16px' };
 const quitButton = { ...smallButton, padding: '4px 10px', borderRadius: 7, fontSize: 12 };
-
-// A group is the same group from one answer to the next by its app or its name.
-const groupKey = (p) => (p.bundle ? `app ${p.bundle}` : `name ${p.name}`);
 
 // While `steady`, the rows keep the order they were shown in and only their figures are
 // fresh (a row whose process left keeps its place and its last figures), so a pointer aimed
@@ -95,11 +66,11 @@ function Figures({ proc }) {
       <div style={{ height: 5, borderRadius: 3, background: 'var(--track)', overflow: 'hidden' }}>
         <div
           data-testid="cpu-fill"
-          style={{ width: `${Math.min(100, Math.max(0, num(proc.cpu_pct)))}%`, height: '100%', background: 'var(--accent)' }}
+          style={{ width: `${Math.min(100, Math.max(0, proc.cpu_pct))}%`, height: '100%', background: 'var(--accent)' }}
         />
       </div>
       <span style={{ textAlign: 'end', fontWeight: 600, fontSize: 12.5 }} data-testid="cpu-figure">
-        {formatNumber(num(proc.cpu_pct), 1)}
+        {formatNumber(proc.cpu_pct, 1)}
       </span>
       <span style={{ textAlign: 'end', color: 'var(--text-2)', fontSize: 12.5 }}>{formatBytes(proc.mem_bytes)}</span>
     </>
@@ -108,7 +79,7 @@ function Figures({ proc }) {
 
 // One process of a group, picked out so that it can be quit by itself.
 function MemberRow({ proc, group, onQuit, onFocusChange }) {
-  const command = typeof proc.command === 'string' && proc.command ? proc.command : group.name;
+  const command = proc.command || group.name;
   return (
     <div data-testid="process-member" style={{ ...tableLine, height: 36, borderTop: '1px solid var(--sep)', background: 'var(--hover)' }}>
       <span />
@@ -122,9 +93,9 @@ function MemberRow({ proc, group, onQuit, onFocusChange }) {
 }
 
 function ProcessRow({ proc, open, onToggle, onQuit, onFocusChange }) {
-  const count = num(proc.count);
-  const command = typeof proc.command === 'string' ? proc.command : '';
-  const members = Array.isArray(proc.members) ? proc.members : [];
+  const count = proc.count;
+  const command = proc.command;
+  const members = proc.members;
   let aside = null;
   if (count > 1 && members.length > 0) {
     // A group of several: its processes can be shown, each with its own Quit.
@@ -163,21 +134,12 @@ function ProcessRow({ proc, open, onToggle, onQuit, onFocusChange }) {
   );
 }
 
-export function ProcessTable({ procs, onQuit }) {
+export default function ProcessTable({ procs, onQuit }) {
   const smoothed = useSmoothedCpu(procs);
   const [pointerOver, setPointerOver] = useState(false);
   const [quitFocused, setQuitFocused] = useState(false);
   const [opened, setOpened] = useState(() => new Set());
   const rows = useSteadyOrder(smoothed, pointerOver || quitFocused);
-  const { later } = useLater();
-  const quitDone = useRef(onQuit);
-  quitDone.current = onQuit;
-
-  const quit = (p) =>
-    api.quitApp(p.pid, p.start_time, p.executable).then(
-      () => later(() => quitDone.current?.(), QUIT_REFRESH_MS),
-      () => {},
-    );
   const toggle = (key) =>
     setOpened((prev) => {
       const next = new Set(prev);
@@ -211,7 +173,7 @@ export function ProcessTable({ procs, onQuit }) {
             proc={p}
             open={opened.has(groupKey(p))}
             onToggle={() => toggle(groupKey(p))}
-            onQuit={quit}
+            onQuit={onQuit}
             onFocusChange={setQuitFocused}
           />
         ))}
