@@ -21,7 +21,7 @@ import OnboardingScreen from './onboarding/Screen.jsx';
 import PermissionScreen from './permission/Screen.jsx';
 import ScanningScreen from './scanning/Screen.jsx';
 import ScreenshotsScreen from './screenshots/Screen.jsx';
-import SettingsScreen from './SettingsScreen.jsx';
+import SettingsScreen from './settings/Screen.jsx';
 import SpaceMapScreen from './SpaceMapScreen.jsx';
 import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { mailer } from '../mail.js';
-import { HOME, click, emit, fake, heading, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge } from '../testing/fakeBridge.js';
-import { supportMailUrl } from './SettingsScreen.jsx';
+import { mailer } from '../../mail.js';
+import { HOME, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { installFakeBridge } from '../../testing/fakeBridge.js';
+import { supportMailUrl } from './model.js';
 
 const section = (name) => screen.getByRole('region', { name });
 const toggle = (name) => screen.getByRole('switch', { name });

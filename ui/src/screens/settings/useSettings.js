@@ -1,29 +1,25 @@
-// The settings screen's data: the copy of the settings record it sends whole
-// on every change, kept in step with the protection switches, the protection
-// list as shown, the device facts, the access answer, the sounds preference
-// and the update check the user asked for.
+// The settings screen's data: the store's settings record, sent whole on every
+// change and kept in step with the protection switches, the protection list
+// as shown, the device facts, the access answer, the sounds preference, the
+// update check the user asked for, and the pages and prompts it opens.
 import { useEffect, useState } from 'react';
-import { api, failureText } from '../api.js';
-import { pickFolder } from '../bridge.js';
-import { useLatestAnswer } from '../components/useLatestAnswer.js';
-import { useLatestCall } from '../components/useLatestCall.js';
-import { useMounted } from '../components/useMounted.js';
-import { readPref, writePref } from '../prefs.js';
-import { useStoredSettings } from '../store/useStore.js';
-import { useUpdater } from '../update/useUpdater.js';
-import { ignore } from './common.js';
+import { api, failureText } from '../../api.js';
+import { pickFolder } from '../../bridge.js';
+import { useLatestAnswer } from '../../components/useLatestAnswer.js';
+import { useLatestCall } from '../../components/useLatestCall.js';
+import { useMounted } from '../../components/useMounted.js';
+import { readPref, writePref } from '../../prefs.js';
+import { useStoredSettings } from '../../store/useStore.js';
+import { useUpdater } from '../../update/useUpdater.js';
+import { ignore } from '../common.js';
+import { CHECKING, sectionOf } from './model.js';
 
-export const CHECKING = 'checking';
 const FOLDER_TITLE = 'Choose a folder to protect';
 
 // The switched-off keys as a protection list shows them.
 const unprotectedOf = (entries) => entries.filter((e) => e.removable && !e.on).map((e) => e.key);
 
-// The section of the screen that shows a field's failed save.
-const SECTIONS = { whitelist: 'protections', auto_empty_days: 'trash', clean_method: 'method', updates_auto: 'updates' };
-const sectionOf = (fields) => SECTIONS[Object.keys(fields)[0]] ?? 'protections';
-
-// The protection list as shown, and why the last change was not stored.
+// The protection list as shown.
 function useProtections() {
   const [entries, setEntries] = useState([]);
   const protections = useLatestAnswer(() => api.builtinProtected());
@@ -124,5 +120,8 @@ export function useSettings(store) {
     addFolder,
     removeFolder: (path) => save({ whitelist: latest().whitelist.filter((p) => p !== path) }),
     toggleUpdatesAuto: () => save({ updates_auto: !latest().updates_auto }),
+    openAccessSettings: () => api.openFdaSettings().catch(ignore),
+    openDownload: () => api.openPage('download').catch(ignore),
+    quitForUpdate: () => api.quitForUpdate().catch(ignore),
   };
 }
