@@ -22,7 +22,7 @@ import PermissionScreen from './permission/Screen.jsx';
 import ScanningScreen from './scanning/Screen.jsx';
 import ScreenshotsScreen from './screenshots/Screen.jsx';
 import SettingsScreen from './settings/Screen.jsx';
-import SpaceMapScreen from './SpaceMapScreen.jsx';
+import SpaceMapScreen from './spacemap/Screen.jsx';
 import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './trash/Screen.jsx';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { spaceEntry } from '../testing/fakeData.js';
+import { spaceEntry } from '../../testing/fakeData.js';
 import {
   applyListing,
   applySize,
@@ -14,7 +14,7 @@ import {
   newHistory,
   sortSpaceEntries,
   spaceCrumbs,
-} from './spacemap.js';
+} from './model.js';
 
 const H = '/Users/ann';
 const listing = (path, entries) => ({ path, entries });

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../testing/appHarness.jsx';
-import { installFakeBridge, spaceEntry } from '../testing/fakeBridge.js';
+import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../../testing/appHarness.jsx';
+import { installFakeBridge, spaceEntry } from '../../testing/fakeBridge.js';
 
 const listing = (path, entries) => ({ path, entries });
 const dir = (path, extra = {}) => spaceEntry(path, { is_dir: true, ...extra });

@@ -1,8 +1,17 @@
 // The space map's rules as pure functions: the history of visited folders,
-// the listing on screen with the folder sizes that arrive one by one, and the
-// breadcrumb. They test without React.
-import { formatLocale } from '../appearance.js';
-import { shownPath } from '../wirePath.js';
+// the listing on screen with the folder sizes that arrive one by one, the
+// breadcrumb, the lists' caps and colours, and why an entry is locked. They
+// test without React.
+import { formatLocale } from '../../appearance.js';
+import { formatBytes } from '../../format.js';
+import { contains } from '../../store/paths.js';
+import { shownPath } from '../../wirePath.js';
+import { plural } from '../common.js';
+
+export const FOLDER_ROWS = 12;
+export const FILE_ROWS = 25;
+export const TOP_ENTRIES = 8;
+export const FLASH_MS = 1600;
 
 // ---- visited folders ----
 
@@ -34,26 +43,10 @@ export function sortSpaceEntries(entries) {
   return [...entries].sort((a, b) => b.size - a.size || collator.compare(a.name, b.name));
 }
 
-const bytes = (v) => {
-  const n = Number(v);
-  return Number.isFinite(n) && n > 0 ? n : 0;
-};
-
 // A listing as the screen keeps it: every entry with the fields it draws.
 export function cleanListing(answer) {
-  const raw = Array.isArray(answer?.entries) ? answer.entries : [];
-  const entries = raw
-    .filter((e) => e && typeof e === 'object' && typeof e.path === 'string')
-    .map((e) => ({
-      path: e.path,
-      name: typeof e.name === 'string' ? e.name : '',
-      size: bytes(e.size),
-      is_dir: e.is_dir === true,
-      sizing: e.sizing === true,
-      locked: e.locked === true,
-      info: typeof e.info === 'string' ? e.info : '',
-    }));
-  return { path: typeof answer?.path === 'string' ? answer.path : '', entries };
+  const entries = answer.entries.map(({ path, name, size, is_dir, sizing, locked, info }) => ({ path, name, size, is_dir, sizing, locked, info }));
+  return { path: answer.path, entries };
 }
 
 // The sizes view: the listing on screen (or null) and the sizes that came
@@ -66,7 +59,7 @@ export const emptySizes = () => ({ listing: null, early: new Map() });
 function sized(entries, path, size) {
   const i = entries.findIndex((e) => e.path === path && e.sizing);
   if (i < 0) return false;
-  entries[i] = { ...entries[i], size: bytes(size), sizing: false };
+  entries[i] = { ...entries[i], size, sizing: false };
   return true;
 }
 
@@ -76,7 +69,6 @@ const settled = (entries, changed) => (changed && !entries.some((e) => e.sizing)
 // A size that fits the listing on screen is kept as well while another is on
 // its way, since that one may list the same folder again.
 export function applySize(view, update, waiting) {
-  if (!update || typeof update.path !== 'string') return view;
   let next = view;
   if (view.listing) {
     const entries = [...view.listing.entries];
@@ -148,3 +140,46 @@ export function cssEscape(value) {
   }
   return out;
 }
+
+// ---- the lists ----
+
+export const SPACE_COLORS = Object.freeze([
+  '#5e5ce6',
+  'var(--accent)',
+  '#bf5af2',
+  '#ff9500',
+  '#30b0c7',
+  '#34c759',
+  '#ff375f',
+  'var(--text-3)',
+]);
+
+export const spaceColor = (i) => SPACE_COLORS[i % SPACE_COLORS.length];
+
+export const isHidden = (name) => name.startsWith('.');
+
+// The places to start from: only those with a path.
+export const placesOf = (answer = []) => answer.filter((r) => r.path !== '');
+
+// An entry is locked as part of macOS, because it lies in a folder the user
+// protects (Settings → Protected items), or, in the home folder, because it
+// holds data Quvel protects (Documents, Mail, ... or another disk): each says
+// which.
+export function lockOf(entry, whitelist, home = '') {
+  if (!entry.locked) return null;
+  if (whitelist.some((w) => w !== '' && contains(w, entry.path))) {
+    return { chip: 'Protected by you', title: 'You protect this folder in Settings, so Quvel will not remove it' };
+  }
+  if (home && contains(home, entry.path)) return { chip: 'Protected', title: 'It holds data Quvel protects, so Quvel will not remove it' };
+  return { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' };
+}
+
+export function statusText({ loading, total, measuring, folders }) {
+  if (loading) return 'Reading…';
+  const sum = `${formatBytes(total)}${measuring ? '+ · measuring, sorts when done' : ' in this folder'}`;
+  return `${sum} · ${folders} folder${plural(folders)}`;
+}
+
+// What a press on an entry of the bar does: open a folder, or find a file below.
+export const pickTitle = (e, withSize) =>
+  `${e.is_dir ? 'Open' : 'Find'} ${e.name}${e.is_dir ? '' : ' below'}${withSize ? `, ${formatBytes(e.size)}` : ''}`;
