@@ -4,7 +4,7 @@ import { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes, tildePath } from '../../format.js';
 import { listRow } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
-import { ellipsis, sizeOf } from '../common.js';
+import { ellipsis } from '../common.js';
 
 export default function ModelRow({ item, first, ticked, onToggle }) {
   return (
@@ -22,7 +22,7 @@ export default function ModelRow({ item, first, ticked, onToggle }) {
         <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>{shownPath(tildePath(item.path))}</div>
       </div>
       <div style={{ fontSize: 14.5, fontWeight: 700, textAlign: 'end', minWidth: 78, flexShrink: 0 }}>
-        {formatBytes(sizeOf(item))}
+        {formatBytes(item.size)}
       </div>
     </ToggleRow>
   );

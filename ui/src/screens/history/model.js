@@ -6,8 +6,6 @@ import { addLine, describeRemoval, noRemoval } from '../../removals.js';
 
 export const AUDIT_LINES = 200;
 
-const bytesOf = (entry) => Number(entry.bytes) || 0;
-
 // One cleanup per DONE line, from the FREE, TRASH and SKIP lines before it;
 // newest first. Lines after the last DONE line belong to no cleanup. Its
 // bytes are kept by how they went: `rebuilds`, `permanent` (both freed) and
@@ -32,7 +30,7 @@ const VERBS = { FREE: 'freed', TRASH: '→ Trash', SKIP: 'skipped', 'ADMIN-DELET
 const two = (n) => String(n).padStart(2, '0');
 
 function stamp(ms) {
-  const d = new Date(Number(ms) || 0);
+  const d = new Date(ms);
   const date = `${String(d.getFullYear()).padStart(4, '0')}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
   return `${date} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
 }
@@ -41,7 +39,7 @@ function stamp(ms) {
 // the audit line shows them as sizes.
 // Lines written before the count was worded for one read "1 apps uninstalled".
 export function formatDoneDetail(detail) {
-  return String(detail ?? '')
+  return detail
     .replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`)
     .replace(/^1 apps uninstalled\b/, '1 app uninstalled');
 }
@@ -50,16 +48,16 @@ export function formatDoneDetail(detail) {
 // ("appcache://Slack", "docker://build-cache") is no place the user could look
 // for: the line names the item as its group did.
 function placeOf(entry) {
-  const path = String(entry.path ?? '');
+  const { path } = entry;
   if (path.startsWith('/') || path === '') return tildePath(path, shownPath(getHome()));
-  return String(entry.name ?? '') || path;
+  return entry.name || path;
 }
 
 export function formatLogLine(entry) {
-  const op = String(entry.op ?? '');
+  const { op } = entry;
   if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
-  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(bytesOf(entry))}`;
+  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`;
 }
 
 // A cleanup's three lines, worded by how its items went.

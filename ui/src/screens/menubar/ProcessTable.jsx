@@ -12,7 +12,7 @@ import { groupKey, smoothCpu, whole } from './model.js';
 // The rows to show for the latest list; an empty list keeps the last rows.
 export function useSmoothedCpu(procs) {
   const [state, setState] = useState({ source: null, map: new Map(), rows: [] });
-  if (procs === state.source || !Array.isArray(procs)) return state.rows;
+  if (procs === state.source) return state.rows;
   if (procs.length === 0) {
     setState((prev) => ({ ...prev, source: procs }));
     return state.rows;

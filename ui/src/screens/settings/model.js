@@ -30,12 +30,12 @@ export const sectionOf = (fields) => SECTIONS[Object.keys(fields)[0]] ?? 'protec
 // A protected folder as its row names it: its last component, and the whole path.
 export const folderLabel = (path) => path.split('/').filter(Boolean).pop() ?? path;
 
+// The support mail, with the Mac's facts once they are known.
 export function supportMailUrl(device) {
-  const d = device ?? {};
-  const field = (v) => (typeof v === 'string' ? v : '');
+  const d = device ?? { model: '', macos: '', app_version: '' };
   return mailtoUrl(
     'Quvel: bug or problem',
-    `Describe what happened:\n\n\nMac model / macOS version: ${field(d.model)} / macOS ${field(d.macos)}\nQuvel version: ${field(d.app_version)}\n`,
+    `Describe what happened:\n\n\nMac model / macOS version: ${d.model} / macOS ${d.macos}\nQuvel version: ${d.app_version}\n`,
   );
 }
 
