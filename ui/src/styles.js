@@ -176,6 +176,9 @@ export const sectionLabel = {
 export const sectionLabelLarge = { ...sectionLabel, fontSize: 12 };
 export const sectionLabelSpaced = { ...sectionLabel, letterSpacing: '0.06em' };
 
+// Text in the text shade of `tone` (green, amber, red, accent) on its tint.
+export const toned = (tone) => ({ color: `var(--${tone}-text)`, background: `var(--${tone}-soft)` });
+
 // A short tinted label beside a name ("Not used in 6m+", "macOS, locked");
 // `tone` is green, amber or red.
 export const chip = (tone) => ({
@@ -183,8 +186,7 @@ export const chip = (tone) => ({
   fontWeight: 600,
   padding: '2px 7px',
   borderRadius: 6,
-  color: `var(--${tone}-text)`,
-  background: `var(--${tone}-soft)`,
+  ...toned(tone),
   flexShrink: 0,
   whiteSpace: 'nowrap',
 });

@@ -1,5 +1,6 @@
 // The four delays for emptying the Trash automatically (0 = never).
 import { segment } from '../styles.js';
+import Choices from './Choices.jsx';
 
 export const AUTO_EMPTY_CHOICES = Object.freeze([
   { value: 0, label: 'Never' },
@@ -8,23 +9,18 @@ export const AUTO_EMPTY_CHOICES = Object.freeze([
   { value: 30, label: '30 days' },
 ]);
 
+const look = (on) => ({ ...segment(on), flex: 1, padding: '9px 0', borderRadius: 9 });
+
 export default function AutoEmptyPicker({ value, onChange }) {
   return (
-    <div style={{ display: 'flex', gap: 8 }} role="group" aria-label="Auto-empty Trash">
-      {AUTO_EMPTY_CHOICES.map((choice) => {
-        const on = choice.value === value;
-        return (
-          <button
-            key={choice.value}
-            type="button"
-            aria-pressed={on}
-            onClick={() => onChange(choice.value)}
-            style={{ ...segment(on), flex: 1, padding: '9px 0', borderRadius: 9 }}
-          >
-            {choice.label}
-          </button>
-        );
-      })}
-    </div>
+    <Choices
+      role="group"
+      name="Auto-empty Trash"
+      choices={AUTO_EMPTY_CHOICES}
+      chosen={value}
+      onChoose={onChange}
+      style={{ display: 'flex', gap: 8 }}
+      look={look}
+    />
   );
 }

@@ -1,7 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { click, emit, fake, heading, mountApp, nav, settle } from '../../testing/appHarness.jsx';
-import { installFakeBridge } from '../../testing/fakeBridge.js';
+import { click, emit, fake, heading, nav, settle, mountCancelled as window_ } from '../../testing/appHarness.jsx';
 
 const NEWER = { current: '1.0.7', latest: '1.0.8', newer: true, url: 'https://quvel.example.com/download', notes: '', can_install: true };
 const pill = () => screen.getByTestId('update-pill').textContent;
@@ -12,12 +11,6 @@ async function openAbout() {
   fireEvent.click(within(nav()).getByRole('button', { name: 'About' }));
   await settle();
   expect(heading()).toEqual(['Quvel']);
-}
-
-async function window_(options) {
-  installFakeBridge(options);
-  await mountApp();
-  await click('Cancel');
 }
 
 describe('the About screen', () => {

@@ -3,7 +3,7 @@
 import Icon from '../../components/Icon.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { monoFont, row } from '../../styles.js';
+import { monoFont, row, toned } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { centredColumn, ellipsis } from '../common.js';
 import { ACTIVITY_LINES, VERBS, progressFigures } from './model.js';
@@ -90,17 +90,7 @@ export default function Progress({ events, sent, waiting }) {
           />
         </div>
       </div>
-      <div
-        style={{
-          ...row(8),
-          marginTop: 20,
-          padding: '8px 14px',
-          borderRadius: 20,
-          background: 'var(--green-soft)',
-          color: 'var(--green-text)',
-          fontSize: 12.5,
-        }}
-      >
+      <div style={{ ...row(8), ...toned('green'), marginTop: 20, padding: '8px 14px', borderRadius: 20, fontSize: 12.5 }}>
         <Icon name="check" size={15} />
         Safe junk is freed instantly; anything reversible goes to the Trash.
       </div>

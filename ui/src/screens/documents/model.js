@@ -17,11 +17,11 @@ const KIND_BY_EXTENSION = new Map(
 );
 
 export const DOCUMENT_TABS = Object.freeze([
-  { id: 'large', label: 'Large Files' },
-  { id: 'dupes', label: 'Duplicates' },
-  { id: 'downloads', label: 'Downloads' },
-  { id: 'apps', label: 'Unsupported Apps' },
-  { id: 'browser', label: 'File Browser' },
+  { value: 'large', label: 'Large Files' },
+  { value: 'dupes', label: 'Duplicates' },
+  { value: 'downloads', label: 'Downloads' },
+  { value: 'apps', label: 'Unsupported Apps' },
+  { value: 'browser', label: 'File Browser' },
 ]);
 
 // A name without a dot is looked up whole.

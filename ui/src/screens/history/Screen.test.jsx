@@ -1,19 +1,9 @@
 import { screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { HOME, HOSTILE_NAMES, fake, mountApp, open } from '../../testing/appHarness.jsx';
+import { HOME, HOSTILE_NAMES, fake, mountApp, open, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
 import { setHome } from '../../home.js';
 import { cleanupLines, formatLogLine, groupCleanups } from './model.js';
-
-const entry = (op, bytes, extra = {}) => ({
-  ts_ms: new Date(2026, 2, 14, 9, 5, 7).getTime(),
-  op,
-  name: extra.name ?? (op === 'DONE' ? '' : 'thing'),
-  path: extra.path ?? (op === 'DONE' ? '' : `${HOME}/Library/Caches/thing`),
-  bytes,
-  detail: extra.detail ?? '',
-  ...extra,
-});
 
 describe('history', () => {
   it('groups lines into cleanups by their DONE line, newest first', () => {

@@ -2,7 +2,7 @@
 // `amount` is known), and the ways on: clean, scan again, review.
 import Icon from '../../components/Icon.jsx';
 import { formatBytes, timeAgo } from '../../format.js';
-import { card, filled, pill, row, smallButton } from '../../styles.js';
+import { card, filled, pill, row, smallButton, toned } from '../../styles.js';
 import { dot } from '../common.js';
 import { statusSentence } from './model.js';
 
@@ -31,7 +31,7 @@ export default function StatusCard({ store, amount, ids, onClean }) {
       <div style={{ flex: '1 1 420px', minWidth: 0 }}>
         <span
           data-testid="scan-pill"
-          style={{ ...pill, padding: '4px 11px', background: 'var(--green-soft)', color: 'var(--green-text)', fontSize: 12 }}
+          style={{ ...pill, ...toned('green'), padding: '4px 11px', fontSize: 12 }}
         >
           <span style={dot(6, 'var(--green)')} />
           {scanned ? `Scan complete · ${timeAgo(s.scanDoneAt)}` : 'Scanning…'}

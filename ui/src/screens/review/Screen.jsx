@@ -11,16 +11,7 @@ import { useReview } from './useReview.js';
 export default function ReviewScreen({ store, onClean }) {
   const review = useReview(store);
   const { focus, focusRef } = review;
-  const bar = (
-    <ReviewBar
-      count={review.count}
-      total={review.total}
-      running={review.running}
-      disabled={review.disabled}
-      onShowRunning={store.showRunningClean}
-      onClean={() => onClean(CATEGORY_IDS)}
-    />
-  );
+  const bar = <ReviewBar {...review.bar} onShowRunning={store.showRunningClean} onClean={() => onClean(CATEGORY_IDS)} />;
   return (
     <ScreenFrame padding="36px 44px 32px" footer={bar}>
       <div style={{ maxWidth: 720 }}>

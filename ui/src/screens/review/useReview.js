@@ -29,10 +29,8 @@ export function useReview(store) {
     focusRef,
     isExpanded: (id) => expanded.has(id),
     expand: (id) => setExpanded((prev) => new Set(prev).add(id)),
-    running,
-    count: selected.length,
-    total: totalSize(selected),
-    disabled: selected.length === 0 || running,
+    // What the foot bar shows.
+    bar: { count: selected.length, total: totalSize(selected), running, disabled: selected.length === 0 || running },
     // The group the review was opened for, when the scan found none of it.
     missingName: missing ? (CATEGORIES.find((c) => c.id === focus)?.name ?? 'That group') : null,
   };

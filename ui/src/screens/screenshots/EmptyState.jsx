@@ -5,7 +5,7 @@ import { tildePath } from '../../format.js';
 import { disabledLook, screenSubtitle, screenTitle, secondaryButton } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 
-export default function EmptyState({ folder, foundBefore, loading, onScan, onOpenFolder }) {
+export default function EmptyState({ folder, foundBefore, loading, rescan, openFolder }) {
   const place = folder ? shownPath(tildePath(folder.path)) : 'the usual folders';
   const gone = folder !== null && !folder.exists;
   let text = `None found. Quvel looked in ${place} and the other folders they usually land in.`;
@@ -16,11 +16,11 @@ export default function EmptyState({ folder, foundBefore, loading, onScan, onOpe
       <h1 style={screenTitle}>Screenshots</h1>
       <p style={screenSubtitle}>{text}</p>
       <div style={{ display: 'flex', gap: 10, marginTop: 20, flexWrap: 'wrap' }}>
-        <button type="button" disabled={loading} onClick={onScan} style={{ ...secondaryButton, ...disabledLook(loading, 0.6) }}>
+        <button type="button" disabled={loading} onClick={rescan} style={{ ...secondaryButton, ...disabledLook(loading, 0.6) }}>
           {loading ? 'Looking…' : 'Scan again'}
         </button>
         {foundBefore || gone ? null : (
-          <button type="button" onClick={onOpenFolder} style={secondaryButton}>
+          <button type="button" onClick={openFolder} style={secondaryButton}>
             {`Open ${place}`}
           </button>
         )}

@@ -3,6 +3,7 @@
 import Icon from '../../components/Icon.jsx';
 import { formatBytes, formatDay } from '../../format.js';
 import { card, centred, filled, row, secondaryButton } from '../../styles.js';
+import ShotImage from './ShotImage.jsx';
 import { iconButton, outlinedRed } from './Toolbar.jsx';
 
 function FactRow({ label, value, last }) {
@@ -95,11 +96,7 @@ export default function PreviewPane({ shot, index, count, image, onClose, onStep
           overflow: 'hidden',
         }}
       >
-        {image ? (
-          <img src={image} alt={shot.name} draggable={false} style={{ width: '100%', height: '100%', objectFit: 'contain', display: 'block' }} />
-        ) : (
-          <Icon name="photo" size={30} color="var(--text-3)" stroke={1.4} />
-        )}
+        <ShotImage src={image} alt={shot.name} fit="contain" iconSize={30} />
         {count > 1 ? (
           <>
             <Arrow side="back" onClick={() => onStep(-1)} />

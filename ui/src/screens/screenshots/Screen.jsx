@@ -49,17 +49,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   if (!shots.listed) {
     return <div style={{ padding: '36px 44px', fontSize: 14, color: 'var(--text-3)' }}>Looking for screenshots…</div>;
   }
-  if (list.length === 0) {
-    return (
-      <EmptyState
-        folder={shots.folder}
-        foundBefore={shots.foundBefore}
-        loading={shots.loading}
-        onScan={shots.rescan}
-        onOpenFolder={shots.openFolder}
-      />
-    );
-  }
+  if (list.length === 0) return <EmptyState {...shots} />;
 
   const usual = folderName(shots.folder);
   const labelOf = rowLabels(list);

@@ -1,8 +1,8 @@
 // One screenshot of the grid: its thumbnail (a press previews it), its tick,
 // name, day, folder (where it is not the usual one) and size.
-import Icon from '../../components/Icon.jsx';
 import { formatBytes, formatDay } from '../../format.js';
 import { card, centred, row } from '../../styles.js';
+import ShotImage from './ShotImage.jsx';
 import ShotTick from './ShotTick.jsx';
 
 // Screenshot names share a long prefix ("Screenshot 2026-03-14 at …"): the
@@ -44,11 +44,7 @@ export default function ShotCard({ shot, thumb, folderName, ticked, active, labe
           overflow: 'hidden',
         }}
       >
-        {thumb ? (
-          <img src={thumb} alt={shot.name} draggable={false} style={{ width: '100%', height: '100%', objectFit: 'cover', display: 'block' }} />
-        ) : (
-          <Icon name="photo" size={26} color="var(--text-3)" stroke={1.4} />
-        )}
+        <ShotImage src={thumb} alt={shot.name} fit="cover" iconSize={26} />
       </button>
       <div style={{ ...row(10), padding: '10px 12px', borderTop: '1px solid var(--sep)' }}>
         <ShotTick state={ticked ? 'on' : 'off'} size={18} onClick={onToggle} label={label ?? shot.name} />

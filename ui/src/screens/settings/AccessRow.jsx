@@ -1,5 +1,5 @@
 // Whether Full Disk Access is granted, and the way to System Settings when not.
-import { smallFilledButton } from '../../styles.js';
+import { smallFilledButton, toned } from '../../styles.js';
 import { SettingRow } from './Section.jsx';
 
 export default function AccessRow({ granted, onOpen }) {
@@ -12,7 +12,7 @@ export default function AccessRow({ granted, onOpen }) {
   let action = null;
   if (granted === true) {
     action = (
-      <span style={{ fontSize: 12.5, fontWeight: 600, padding: '4px 10px', borderRadius: 8, color: 'var(--green-text)', background: 'var(--green-soft)' }}>
+      <span style={{ ...toned('green'), fontSize: 12.5, fontWeight: 600, padding: '4px 10px', borderRadius: 8 }}>
         ✓ Granted
       </span>
     );

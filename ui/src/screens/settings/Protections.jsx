@@ -1,5 +1,6 @@
 // The built-in protections with their switches, the folders the user
-// protects, and the way to add one.
+// protects, and the way to add one; `view` is the screen's data (its
+// protection list, its refusal and the actions on them).
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { linkButton, row } from '../../styles.js';
@@ -9,7 +10,8 @@ import { folderLabel } from './model.js';
 import { Refusal, smallOutlined } from './Section.jsx';
 import ToggleSwitch from './Switch.jsx';
 
-export default function Protections({ entries, whitelist, refusal, onSwitch, onRemoveFolder, onAddFolder }) {
+export default function Protections({ view, whitelist }) {
+  const { entries, refusal } = view;
   return (
     <div>
       <p style={{ fontSize: 13, color: 'var(--text-2)', lineHeight: 1.5, paddingBottom: 12 }}>
@@ -29,7 +31,7 @@ export default function Protections({ entries, whitelist, refusal, onSwitch, onR
             <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{e.note}</div>
           </div>
           {e.removable ? (
-            <ToggleSwitch on={e.on} onClick={() => onSwitch(e)} label={e.name} />
+            <ToggleSwitch on={e.on} onClick={() => view.switchProtection(e)} label={e.name} />
           ) : (
             <span style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 600 }}>Always</span>
           )}
@@ -53,7 +55,7 @@ export default function Protections({ entries, whitelist, refusal, onSwitch, onR
                 type="button"
                 title="Remove from protected. This folder will be scanned again"
                 aria-label={`Remove ${shownPath(path)} from protected`}
-                onClick={() => onRemoveFolder(path)}
+                onClick={() => view.removeFolder(path)}
                 style={{ ...smallOutlined, padding: '3px 9px', color: 'var(--text-2)' }}
               >
                 ✕
@@ -63,7 +65,7 @@ export default function Protections({ entries, whitelist, refusal, onSwitch, onR
         </div>
       ) : null}
       <div style={{ padding: '10px 0 12px', borderTop: '1px solid var(--sep)' }}>
-        <button type="button" onClick={onAddFolder} style={{ ...linkButton, padding: 0, fontWeight: 600 }}>
+        <button type="button" onClick={view.addFolder} style={{ ...linkButton, padding: 0, fontWeight: 600 }}>
           + Add a folder to protect
         </button>
         <Refusal refusal={refusal} where="protections" />

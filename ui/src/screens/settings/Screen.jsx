@@ -44,14 +44,7 @@ export default function SettingsScreen({ store }) {
         </Section>
 
         <Section label="Protected items · never scanned">
-          <Protections
-            entries={settings.entries}
-            whitelist={copy.whitelist}
-            refusal={settings.refusal}
-            onSwitch={settings.switchProtection}
-            onRemoveFolder={settings.removeFolder}
-            onAddFolder={settings.addFolder}
-          />
+          <Protections view={settings} whitelist={copy.whitelist} />
         </Section>
 
         <Section label="Trash & safety">

@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { screen } from '@testing-library/react';
-import { click, heading, mountApp } from '../../testing/appHarness.jsx';
-import { installFakeBridge } from '../../testing/fakeBridge.js';
-
-async function window_(options) {
-  installFakeBridge(options);
-  await mountApp();
-  await click('Cancel');
-}
+import { click, heading, mountCancelled as window_ } from '../../testing/appHarness.jsx';
 
 describe('the Tips screen', () => {
   it('lists the three sections, and its links lead to the overview', async () => {

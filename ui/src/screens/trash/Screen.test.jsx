@@ -1,20 +1,10 @@
 import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
 
 const trashItems = (n, size = (i) => (n - i) * 1_000_000) =>
   Array.from({ length: n }, (_, i) => scanItem(`${HOME}/.Trash/file ${i + 1}.zip`, 'trash', size(i), 'green', TRASH_REASON));
-
-const entry = (op, bytes, extra = {}) => ({
-  ts_ms: new Date(2026, 2, 14, 9, 5, 7).getTime(),
-  op,
-  name: extra.name ?? (op === 'DONE' ? '' : 'thing'),
-  path: extra.path ?? (op === 'DONE' ? '' : `${HOME}/Library/Caches/thing`),
-  bytes,
-  detail: extra.detail ?? '',
-  ...extra,
-});
 
 const rows = () => screen.queryAllByTestId('trash-row');
 // Role queries over 45 rows are slow in jsdom; these buttons are found by their text.
