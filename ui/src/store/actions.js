@@ -147,27 +147,32 @@ export function appActions(setState, running) {
   return { startAppScan };
 }
 
-// The settings record: asked once, kept in step with every change the screens
+// The settings record: asked as the page starts and again as each screen that reads it
+// opens (the settings file may have changed), kept in step with every change the screens
 // make, and sent whole on every save.
 export function settingsActions(setState) {
   // Ahead of the rendered state, so that changes made in one tick build on each other.
   let latest = null;
   let asking = false;
+  // Changes made here; an answer asked for before the last of them is older than it.
+  let changes = 0;
 
   const read = (answer) => {
     latest = settingsRecord(answer);
     setState((prev) => settingsRead(prev, answer));
   };
 
-  // Asks for the record unless it is known or already asked for.
+  // Asks for the record unless a question is already out. Until the answer the screens go
+  // by the record they have; an answer to a question asked before a change counts for nothing.
   const loadSettings = () => {
-    if (latest !== null || asking) return;
+    if (asking) return;
     asking = true;
+    const askedAt = changes;
     setState(settingsAsked);
     api.getSettings().then(
       (answer) => {
         asking = false;
-        read(answer);
+        if (changes === askedAt) read(answer);
       },
       () => {
         asking = false;
@@ -182,6 +187,7 @@ export function settingsActions(setState) {
     if (latest === null) return null;
     const next = { ...latest, ...fields };
     latest = next;
+    changes += 1;
     setState((prev) => settingsChanged(prev, next));
     return next;
   };

@@ -1,7 +1,7 @@
 // The settings part of the store: the one copy of the settings file's record
-// that every screen reads, as pure updates of the state record. It is asked
-// as the page starts (and again by a screen that needs it after that question
-// failed) and changes only through the saves the screens make here.
+// that every screen reads, as pure updates of the state record. It is read as
+// the page starts and again as each screen that reads it opens, and every save
+// a screen makes changes it at once.
 
 // The five fields the settings file keeps, whatever else an answer carried.
 export const settingsRecord = (s) => ({
@@ -17,7 +17,8 @@ export function initialSettingsState() {
   return {
     // The record as last read or changed here; null until the first answer.
     settings: null,
-    // The last question's fate: "asking", "read" or "failed".
+    // "asking" while no record is known and a question is out, "failed" when it
+    // could not be had, "read" once a record is known.
     settingsStatus: 'asking',
     // Whether updates were to be checked for as the page started (null until
     // known): a change takes effect from the next start.
@@ -29,7 +30,7 @@ export function initialSettingsState() {
 export const settingsKnown = (state) => state.settingsStatus !== 'asking';
 
 export function settingsAsked(state) {
-  return state.settingsStatus === 'asking' ? state : { ...state, settingsStatus: 'asking' };
+  return state.settings !== null || state.settingsStatus === 'asking' ? state : { ...state, settingsStatus: 'asking' };
 }
 
 // `get_settings` answered.

@@ -128,8 +128,9 @@ export function useStore() {
   return useMemo(() => ({ ...actions, s: state }), [actions, state]);
 }
 
-// The settings record for a screen that reads it: asked again as the screen opens when the
-// page's question failed. `known` tells whether the screen may go by what it has.
+// The settings record for a screen that reads it, asked again as the screen opens; until
+// that answers the screen goes by the record the store has. `known` tells whether it may go
+// by what it has: a record, or the sentence that none can be had.
 export function useStoredSettings(store) {
   const { loadSettings } = store;
   useEffect(() => {

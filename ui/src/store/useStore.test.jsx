@@ -534,25 +534,28 @@ describe('app scan', () => {
 describe('the settings record', () => {
   const STORED = { clean_method: 'immediate', auto_empty_days: 14, whitelist: [], updates_auto: true, unprotected: [] };
 
-  it('is asked once as the page starts and sent whole with each change, which every reader then sees', async () => {
+  it('is read as the page starts and sent whole with each change, which holds over an answer asked before it', async () => {
     installFakeBridge({ settings: { auto_empty_days: 14 } });
     const { store, s } = await mountStore();
     const fake = activeFake();
     expect(s().settings).toEqual(STORED);
     expect(s().updatesAutoAtStart).toBe(true);
+    // A screen opens and reads again; the user changes the delay before that answers.
+    fake.hold('get_settings');
     act(() => store().loadSettings());
-    expect(fake.count('get_settings')).toBe(1);
     let answer;
     await act(async () => {
       answer = await store().saveSettings({ auto_empty_days: 7 });
     });
     expect(answer).toBeNull();
     expect(fake.lastArgs('set_settings').settings).toEqual({ ...STORED, auto_empty_days: 7 });
+    await act(() => fake.release('get_settings', STORED));
     expect(s().settings.auto_empty_days).toBe(7);
     await act(() => store().saveSettings({ updates_auto: false }));
     expect(fake.lastArgs('set_settings').settings).toEqual({ ...STORED, auto_empty_days: 7, updates_auto: false });
     // Update checks follow what was set as the page started.
     expect(s().updatesAutoAtStart).toBe(true);
+    expect(fake.count('get_settings')).toBe(2);
   });
 
   it.each([
@@ -577,7 +580,7 @@ describe('the settings record', () => {
     expect(store().currentSettings().auto_empty_days).toBe(14);
   });
 
-  it('a first question that fails is asked again when a screen needs the record', async () => {
+  it('a first question that fails leaves no record, and is asked again when a screen needs one', async () => {
     let asked = 0;
     installFakeBridge({ answers: { get_settings: (args, fake) => (asked++ === 0 ? Promise.reject('no') : fake.settings) } });
     const { store, s } = await mountStore();

@@ -87,14 +87,15 @@ describe('the overview’s status card', () => {
     );
   });
 
-  it('follows a delay chosen on the Trash screen without asking for the settings again', async () => {
+  it('follows a delay chosen on the Trash screen at once, before the settings are read again', async () => {
     await overview();
     expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
     await open('Trash');
     await click('7 days', screen.getByTestId('auto-empty'));
+    fake().hold('get_settings');
     await open('Overview');
+    expect(fake().pending('get_settings')).toBe(1);
     expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITHOUT_TRASH} of disk`);
-    expect(fake().count('get_settings')).toBe(1);
   });
 
   it('after a clean offers to scan again and tells what was freed, for five minutes', async () => {
