@@ -6,9 +6,9 @@ import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { SAFE_CATEGORIES, systemDataRows, systemFigures } from './model.js';
 
 export function useSystem(store) {
+  const assets = useLatestAnswer(() => api.systemAssets()).value ?? [];
   const device = useLatestAnswer(() => api.deviceInfo()).value;
   const swap = useLatestAnswer(() => api.swapInfo()).value;
-  const assets = useLatestAnswer(() => api.systemAssets()).value ?? [];
   const rows = systemDataRows(store);
   const safeItems = store.itemsFor([...SAFE_CATEGORIES]);
   return {
