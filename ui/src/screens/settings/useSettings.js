@@ -19,37 +19,30 @@ const FOLDER_TITLE = 'Choose a folder to protect';
 // The switched-off keys as a protection list shows them.
 const unprotectedOf = (entries) => entries.filter((e) => e.removable && !e.on).map((e) => e.key);
 
-// The protection list as shown.
-function useProtections() {
-  const [entries, setEntries] = useState([]);
-  const protections = useLatestAnswer(() => api.builtinProtected());
-  useEffect(() => {
-    if (protections.answered) setEntries(protections.value);
-  }, [protections]);
-  return { entries, setEntries };
-}
-
-export function useSettings(store) {
-  const { settings: copy } = useStoredSettings(store);
-  const { keepSettings: keep, currentSettings: latest } = store;
-  const { entries, setEntries } = useProtections();
-  // A save that was refused or could not be written changed nothing on disk: say why beside
-  // what was changed; the store shows what is stored, so the screen never shows a state that
-  // does not hold and the next change is not sent with the failed field again.
+// Saves of the record; why the last change was not stored. A save that was refused or could
+// not be written changed nothing on disk: the screen says why beside what was changed, and
+// the store shows what is stored, so the screen never shows a state that does not hold and
+// the next change is not sent with the failed field again.
+function useSaves(store, alive) {
   const [refusal, setRefusal] = useState(null);
-  const device = useLatestAnswer(() => api.deviceInfo());
-  const access = useLatestAnswer(() => api.hasFullDiskAccess());
-  const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
-  const [check, setCheck] = useState(null);
-  const checking = useLatestCall();
-  const updater = useUpdater();
-  const alive = useMounted();
   const save = (fields) => {
     setRefusal(null);
     store.saveSettings(fields).then((sentence) => {
       if (sentence !== null && alive.current) setRefusal({ text: sentence, where: sectionOf(fields) });
     });
   };
+  return { refusal, setRefusal, save };
+}
+
+// The protection list as shown, and its switches, with the record's `unprotected` kept in
+// step: a switch that could not be stored says why and shows what is stored.
+function useProtections(store, alive, setRefusal) {
+  const { keepSettings: keep, currentSettings: latest } = store;
+  const [entries, setEntries] = useState([]);
+  const protections = useLatestAnswer(() => api.builtinProtected());
+  useEffect(() => {
+    if (protections.answered) setEntries(protections.value);
+  }, [protections]);
 
   const switchProtection = (entry) => {
     if (!entry.removable) return;
@@ -82,46 +75,78 @@ export function useSettings(store) {
       );
     });
   };
+  return { entries, switchProtection };
+}
 
-  const addFolder = async () => {
-    let path;
-    try {
-      path = await pickFolder(FOLDER_TITLE);
-    } catch {
-      return;
-    }
-    if (!alive.current || typeof path !== 'string' || path === '') return;
-    const { whitelist } = latest();
-    if (whitelist.includes(path)) return;
-    save({ whitelist: [...whitelist, path] });
-  };
-
-  const checkNow = () => {
-    setCheck(CHECKING);
-    checking.call(() => api.checkUpdate(), setCheck, (reason) => setCheck(failureText(reason)));
-  };
-
+// The folders the user protects: one added through the folder picker, one removed.
+function folderActions(store, alive, save) {
+  const latest = store.currentSettings;
   return {
-    copy,
-    entries,
-    refusal,
-    info: device.value ?? null,
-    granted: access.answered ? access.value === true : null,
+    addFolder: async () => {
+      let path;
+      try {
+        path = await pickFolder(FOLDER_TITLE);
+      } catch {
+        return;
+      }
+      if (!alive.current || typeof path !== 'string' || path === '') return;
+      const { whitelist } = latest();
+      if (whitelist.includes(path)) return;
+      save({ whitelist: [...whitelist, path] });
+    },
+    removeFolder: (path) => save({ whitelist: latest().whitelist.filter((p) => p !== path) }),
+  };
+}
+
+// The update check the user asked for, whatever the automatic-check setting says, and the
+// update it may offer.
+function useUpdateCheck() {
+  const [check, setCheck] = useState(null);
+  const checking = useLatestCall();
+  const updater = useUpdater();
+  return {
+    check,
+    checkNow: () => {
+      setCheck(CHECKING);
+      checking.call(() => api.checkUpdate(), setCheck, (reason) => setCheck(failureText(reason)));
+    },
+    updater,
+    openDownload: () => api.openPage('download').catch(ignore),
+    quitForUpdate: () => api.quitForUpdate().catch(ignore),
+  };
+}
+
+// The cleaning sounds: this page's own preference.
+function useSounds() {
+  const [sounds, setSounds] = useState(() => readPref('sounds') !== 'off');
+  return {
     sounds,
     toggleSounds: () => {
       writePref('sounds', sounds ? 'off' : 'on');
       setSounds(!sounds);
     },
-    check,
-    checkNow,
-    updater,
+  };
+}
+
+export function useSettings(store) {
+  const { settings: copy } = useStoredSettings(store);
+  const alive = useMounted();
+  const { refusal, setRefusal, save } = useSaves(store, alive);
+  const protections = useProtections(store, alive, setRefusal);
+  const device = useLatestAnswer(() => api.deviceInfo());
+  const access = useLatestAnswer(() => api.hasFullDiskAccess());
+  const latest = store.currentSettings;
+  return {
+    copy,
+    refusal,
     save,
-    switchProtection,
-    addFolder,
-    removeFolder: (path) => save({ whitelist: latest().whitelist.filter((p) => p !== path) }),
+    ...protections,
+    ...folderActions(store, alive, save),
+    ...useSounds(),
+    ...useUpdateCheck(),
+    info: device.value ?? null,
+    granted: access.answered ? access.value === true : null,
     toggleUpdatesAuto: () => save({ updates_auto: !latest().updates_auto }),
     openAccessSettings: () => api.openFdaSettings().catch(ignore),
-    openDownload: () => api.openPage('download').catch(ignore),
-    quitForUpdate: () => api.quitForUpdate().catch(ignore),
   };
 }
