@@ -7,7 +7,7 @@ import BrandMark from './components/BrandMark.jsx';
 import SectionLabel from './components/SectionLabel.jsx';
 import { pressureLevel } from './components/pressure.js';
 import { formatBytes } from './format.js';
-import { filled, linkButton, smallButton } from './styles.js';
+import { centred, filled, linkButton, row, smallButton } from './styles.js';
 import { usePanel } from './usePanel.js';
 
 export { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './usePanel.js';
@@ -44,19 +44,7 @@ function Meter({ label, pct, color, note }) {
 
 function Letter({ name }) {
   return (
-    <div
-      style={{
-        width: 24,
-        height: 24,
-        background: 'var(--accent-fill)',
-        color: '#fff',
-        fontSize: 12,
-        fontWeight: 700,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
-    >
+    <div style={{ ...centred, width: 24, height: 24, background: 'var(--accent-fill)', color: '#fff', fontSize: 12, fontWeight: 700 }}>
       {String(name ?? '').charAt(0).toUpperCase()}
     </div>
   );
@@ -74,7 +62,7 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
   return (
     <div>
       {apps.map((app) => (
-        <div key={app.name} data-testid="panel-app" style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '6px 0' }}>
+        <div key={app.name} data-testid="panel-app" style={{ ...row(10), padding: '6px 0' }}>
           <AppIcon bundle={app.bundle} size={24} radius={6} fallback={<Letter name={app.name} />} />
           <span style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontWeight: 500 }}>
             {app.name}
@@ -110,7 +98,7 @@ export default function Panel() {
         fontSize: 13,
       }}
     >
-      <header style={{ ...section, display: 'flex', alignItems: 'center', gap: 10 }}>
+      <header style={{ ...section, ...row(10) }}>
         <BrandMark size={30} />
         <div style={{ flex: 1, minWidth: 0 }}>
           <h1 style={{ fontSize: 14, fontWeight: 700 }}>Quvel</h1>
@@ -125,7 +113,7 @@ export default function Panel() {
             title="Close"
             aria-label="Close"
             onClick={() => api.hidePanel().catch(ignore)}
-            style={{ ...outlined, width: 26, height: 26, padding: 0, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+            style={{ ...outlined, ...centred, width: 26, height: 26, padding: 0 }}
           >
             ✕
           </button>
@@ -171,7 +159,7 @@ export default function Panel() {
         />
       </section>
 
-      <section style={{ ...section, display: 'flex', alignItems: 'center', gap: 9 }} data-testid="panel-pressure">
+      <section style={{ ...section, ...row(9) }} data-testid="panel-pressure">
         <span style={{ width: 9, height: 9, borderRadius: '50%', background: level.dot, flexShrink: 0 }} />
         <span style={{ flex: 1, color: 'var(--text-2)' }}>Memory pressure</span>
         <span style={{ fontWeight: 700, color: level.text }}>{level.label}</span>

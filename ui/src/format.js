@@ -47,6 +47,12 @@ export function formatRate(perSecond) {
   return `${formatNumber(v / 1e9, 2)} GB/s`;
 }
 
+// A file's day ("14 Mar 2026"), a dash for a time that is not there (0).
+export function formatDay(ms) {
+  if (!(ms > 0)) return '—';
+  return new Intl.DateTimeFormat(formatLocale(), { day: 'numeric', month: 'short', year: 'numeric' }).format(new Date(ms));
+}
+
 export function formatDateTime(ms) {
   const locale = formatLocale();
   const date = new Date(ms);

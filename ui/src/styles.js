@@ -84,6 +84,36 @@ export const filled = (on, color = 'var(--accent)') => ({
   cursor: on ? 'pointer' : 'default',
 });
 
+// A control that can do nothing now: faded (to `faded`), without the pointer.
+export const disabledLook = (off, faded = 0.5) => ({ opacity: off ? faded : 1, cursor: off ? 'default' : 'pointer' });
+
+// Parts side by side on one centre line, `gap` apart.
+export const row = (gap) => ({ display: 'flex', alignItems: 'center', gap });
+
+// One line of a list or card: a row with its `padding`, under a separator unless it is the
+// first.
+export const listRow = (first, padding, gap = 12) => ({
+  ...row(gap),
+  padding,
+  borderTop: first ? 'none' : '1px solid var(--sep)',
+});
+
+// What a box holds, in its middle (an icon in its tile, an arrow in its button).
+export const centred = { display: 'flex', alignItems: 'center', justifyContent: 'center' };
+
+// A short paragraph on a tint of `tone` (green, amber, red, accent) under a list or a title.
+export const tintedNote = (tone) => ({
+  padding: '12px 16px',
+  borderRadius: 12,
+  background: `var(--${tone}-soft)`,
+  fontSize: 13,
+  lineHeight: 1.5,
+});
+
+// A rounded label with a dot before its text ("Scan complete · just now", "Up to date");
+// the caller gives its padding, size and colours.
+export const pill = { display: 'inline-flex', alignItems: 'center', gap: 7, borderRadius: 20, fontWeight: 600 };
+
 // The small button of rows, toolbars and cards: outlined.
 export const smallButton = {
   padding: '6px 13px',
@@ -99,6 +129,9 @@ export const smallButton = {
 // The same filled with the accent colour, greyed out while `off`.
 export const smallFilledButton = (off = false) => ({ ...smallButton, padding: '7px 14px', ...filled(!off) });
 
+// A text button without the accent colour ("Back", "Continue with limited scan").
+export const quietButton = { ...linkButton, color: 'var(--text-2)', padding: '4px 6px' };
+
 // A small text button in the accent colour, inline with its text.
 export const smallLinkButton = { ...linkButton, padding: 0, fontSize: 12.5, fontWeight: 600 };
 
@@ -109,6 +142,17 @@ export const choiceButton = (on) => ({
   border: on ? '1px solid var(--accent)' : '1px solid var(--sep)',
   background: on ? 'var(--accent-fill)' : 'var(--bg-card)',
   color: on ? '#fff' : 'var(--text-1)',
+});
+
+// One of a row of choices that fills with the accent while chosen (a tab, a delay); the
+// caller gives its size.
+export const segment = (on) => ({
+  fontSize: 13,
+  fontWeight: 600,
+  cursor: 'pointer',
+  background: on ? 'var(--accent-fill)' : 'transparent',
+  color: on ? '#fff' : 'var(--text-1)',
+  border: on ? '1px solid var(--accent)' : '1px solid var(--sep-strong)',
 });
 
 // The button of a list's toolbar or foot; the caller gives its colours.
@@ -132,6 +176,9 @@ export const sectionLabel = {
 export const sectionLabelLarge = { ...sectionLabel, fontSize: 12 };
 export const sectionLabelSpaced = { ...sectionLabel, letterSpacing: '0.06em' };
 
+// Text in the text shade of `tone` (green, amber, red, accent) on its tint.
+export const toned = (tone) => ({ color: `var(--${tone}-text)`, background: `var(--${tone}-soft)` });
+
 // A short tinted label beside a name ("Not used in 6m+", "macOS, locked");
 // `tone` is green, amber or red.
 export const chip = (tone) => ({
@@ -139,8 +186,7 @@ export const chip = (tone) => ({
   fontWeight: 600,
   padding: '2px 7px',
   borderRadius: 6,
-  color: `var(--${tone}-text)`,
-  background: `var(--${tone}-soft)`,
+  ...toned(tone),
   flexShrink: 0,
   whiteSpace: 'nowrap',
 });

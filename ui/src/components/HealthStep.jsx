@@ -1,18 +1,18 @@
 // One numbered step of a health card: a circle with its number (a check once
 // done), the title with its detail under it, and the step's action.
+import { centred, row } from '../styles.js';
+
 export default function HealthStep({ marker, done, title, detail, action }) {
   return (
-    <div data-testid="health-step" style={{ display: 'flex', alignItems: 'center', gap: 12, flexWrap: 'wrap', padding: '12px 0' }}>
+    <div data-testid="health-step" style={{ ...row(12), flexWrap: 'wrap', padding: '12px 0' }}>
       <div
         aria-hidden="true"
         style={{
+          ...centred,
           width: 22,
           height: 22,
           borderRadius: '50%',
           flexShrink: 0,
-          display: 'flex',
-          alignItems: 'center',
-          justifyContent: 'center',
           fontSize: 11.5,
           fontWeight: 700,
           background: done ? 'var(--green-fill)' : 'var(--track)',

@@ -1,12 +1,14 @@
 // A rounded square (or, with `radius` half the size, a disc) holding one icon
 // at about half its size: the screens' large marks ("lock" on the Full Disk
-// Access pages, the Trash card's "history"). `style` adds to the tile's own.
+// Access pages, the Trash card's "history"). `style` adds to the tile's own; any
+// other attribute passes through.
 import Icon from './Icon.jsx';
 
-export default function IconTile({ name, size, color, background, radius = Math.round(size * 0.27), iconSize, style }) {
+export default function IconTile({ name, size, color, background, radius = Math.round(size * 0.27), iconSize, stroke, style, ...rest }) {
   return (
     <div
       aria-hidden="true"
+      {...rest}
       style={{
         width: size,
         height: size,
@@ -20,7 +22,7 @@ export default function IconTile({ name, size, color, background, radius = Math.
         ...style,
       }}
     >
-      <Icon name={name} size={iconSize ?? Math.round(size * 0.46)} />
+      <Icon name={name} size={iconSize ?? Math.round(size * 0.46)} stroke={stroke} />
     </div>
   );
 }

@@ -6,7 +6,7 @@
 import { useRef, useState } from 'react';
 import { api, failureText } from '../api.js';
 import { formatBytes } from '../format.js';
-import { badge, card, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
+import { badge, card, row, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
@@ -93,10 +93,10 @@ export default function MemoryBoost({ health, onChanged }) {
 
   return (
     <section aria-label="Memory health" data-testid="memory-boost" style={{ ...card, padding: '16px 18px', marginTop: 12 }}>
-      <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
+      <div style={row(12)}>
         <IconTile name="menubar" size={34} color="var(--green)" background="var(--green-soft)" />
         <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
+          <div style={{ ...row(8), flexWrap: 'wrap' }}>
             <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
             <span data-testid="pressure-pill" style={{ ...badge, color: level.text }}>
               {level.label}

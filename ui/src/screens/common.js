@@ -5,9 +5,7 @@ export const ignore = () => {};
 
 export const plural = (n) => (n === 1 ? '' : 's');
 
-export const sizeOf = (item) => Number(item?.size) || 0;
-
-export const totalSize = (items) => items.reduce((sum, i) => sum + sizeOf(i), 0);
+export const totalSize = (items) => items.reduce((sum, i) => sum + i.size, 0);
 
 // A copy of the set with `key` taken out if it was in, put in if it was not.
 export function toggledIn(set, key) {
@@ -16,12 +14,6 @@ export function toggledIn(set, key) {
   else next.add(key);
   return next;
 }
-
-// The common page frame of list screens.
-export const pageFrame = {
-  padding: '36px 44px 44px',
-  animation: 'vl-fade 0.3s ease-out',
-};
 
 // A centred column in the page area, for the flow screens.
 export const centredPage = {
@@ -60,9 +52,8 @@ export const dot = (size, color, halo) => ({
 });
 
 const folderOf = (path) => {
-  const text = String(path ?? '');
-  const cut = text.lastIndexOf('/');
-  return text.startsWith('/') && cut > 0 ? text.slice(0, cut) : text.startsWith('/') ? '/' : text;
+  const cut = path.lastIndexOf('/');
+  return path.startsWith('/') && cut > 0 ? path.slice(0, cut) : path.startsWith('/') ? '/' : path;
 };
 
 // Each row's accessible name: its name, and where it lies when another row of
@@ -70,5 +61,5 @@ const folderOf = (path) => {
 export function rowLabels(rows) {
   const counts = new Map();
   for (const r of rows) counts.set(r.name, (counts.get(r.name) ?? 0) + 1);
-  return (row) => (counts.get(row.name) > 1 ? `${row.name} in ${tildePath(folderOf(row.path))}` : String(row.name ?? ''));
+  return (row) => (counts.get(row.name) > 1 ? `${row.name} in ${tildePath(folderOf(row.path))}` : row.name);
 }

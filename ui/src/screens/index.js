@@ -8,24 +8,34 @@
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
-import AboutScreen from './AboutScreen.jsx';
-import AiModelsScreen from './AiModelsScreen.jsx';
-import CleaningScreen from './CleaningScreen.jsx';
-import DocumentsScreen from './DocumentsScreen.jsx';
-import HistoryScreen from './HistoryScreen.jsx';
-import HomeScreen from './HomeScreen.jsx';
-import MenuBarScreen from './MenuBarScreen.jsx';
-import ReviewScreen from './ReviewScreen.jsx';
-import { AllCleanScreen, OnboardingScreen, PermissionScreen, ScanningScreen } from './ScanFlow.jsx';
-import ScreenshotsScreen from './ScreenshotsScreen.jsx';
-import SettingsScreen from './SettingsScreen.jsx';
-import SpaceMapScreen from './SpaceMapScreen.jsx';
-import SystemScreen from './SystemScreen.jsx';
-import TipsScreen from './TipsScreen.jsx';
-import TrashScreen from './TrashScreen.jsx';
-import UninstallScreen from './UninstallScreen.jsx';
+import AboutScreen from './about/Screen.jsx';
+import AiModelsScreen from './aimodels/Screen.jsx';
+import CleaningScreen from './cleaning/Screen.jsx';
+import DocumentsScreen from './documents/Screen.jsx';
+import HistoryScreen from './history/Screen.jsx';
+import HomeScreen from './home/Screen.jsx';
+import MenuBarScreen from './menubar/Screen.jsx';
+import ReviewScreen from './review/Screen.jsx';
+import AllCleanScreen from './allclean/Screen.jsx';
+import OnboardingScreen from './onboarding/Screen.jsx';
+import PermissionScreen from './permission/Screen.jsx';
+import ScanningScreen from './scanning/Screen.jsx';
+import ScreenshotsScreen from './screenshots/Screen.jsx';
+import SettingsScreen from './settings/Screen.jsx';
+import SpaceMapScreen from './spacemap/Screen.jsx';
+import SystemScreen from './system/Screen.jsx';
+import TipsScreen from './tips/Screen.jsx';
+import TrashScreen from './trash/Screen.jsx';
+import UninstallScreen from './uninstall/Screen.jsx';
 
 const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
+
+// An entry of the sidebar's upper list.
+const upper = (label, icon, more) => ({ place: 'upper', label, icon, ...more });
+// The screens whose clean goes through the shell's clean handler.
+const CLEANS = Object.freeze(['store', 'onClean']);
+// The hand-picked removals of a screen: to the Trash (as `trash`) or deleted outright.
+const REMOVES = (trash) => ({ onTrash: trash, onDelete: 'manualDelete' });
 
 export const SCREEN_ENTRIES = Object.freeze(
   [
@@ -34,71 +44,40 @@ export const SCREEN_ENTRIES = Object.freeze(
     { id: 'scanning', component: ScanningScreen, props: ['store'] },
     { id: 'allclean', component: AllCleanScreen, props: ['store'] },
     { id: 'cleaning', component: CleaningScreen, props: ['store'] },
-    {
-      id: 'home',
-      component: HomeScreen,
-      props: ['store', 'onClean'],
-      nav: { place: 'upper', label: 'Overview', icon: 'home', activeOn: OVERVIEW_ACTIVE_ON },
-    },
-    {
-      id: 'system',
-      component: SystemScreen,
-      props: ['store', 'onClean'],
-      nav: { place: 'upper', label: 'System Data', icon: 'system' },
-    },
-    {
-      id: 'review',
-      component: ReviewScreen,
-      props: ['store', 'onClean'],
-      nav: { place: 'upper', label: 'Review list', icon: 'review' },
-    },
+    { id: 'home', component: HomeScreen, props: CLEANS, nav: upper('Overview', 'home', { activeOn: OVERVIEW_ACTIVE_ON }) },
+    { id: 'system', component: SystemScreen, props: CLEANS, nav: upper('System Data', 'system') },
+    { id: 'review', component: ReviewScreen, props: CLEANS, nav: upper('Review list', 'review') },
     {
       id: 'trash',
       component: TrashScreen,
       props: ['store'],
       confirms: { onDeleteItems: 'deleteTrashItems' },
-      nav: { place: 'upper', label: 'Trash', icon: 'trash', badge: 'trash' },
+      nav: upper('Trash', 'trash', { badge: 'trash' }),
     },
     {
       id: 'uninstall',
       component: UninstallScreen,
       props: ['store'],
       confirms: { onUninstall: 'uninstall', onUninstallDetailed: 'uninstallDetailed' },
-      nav: { place: 'upper', label: 'Uninstall apps', icon: 'uninstall' },
+      nav: upper('Uninstall apps', 'uninstall'),
     },
-    {
-      id: 'documents',
-      component: DocumentsScreen,
-      props: ['store'],
-      confirms: { onTrash: 'manualTrash', onDelete: 'manualDelete' },
-      nav: { place: 'upper', label: 'Documents', icon: 'duplicates' },
-    },
+    { id: 'documents', component: DocumentsScreen, props: ['store'], confirms: REMOVES('manualTrash'), nav: upper('Documents', 'duplicates') },
     {
       id: 'screenshots',
       component: ScreenshotsScreen,
       props: ['store'],
-      confirms: { onTrash: 'screenshots', onDelete: 'manualDelete' },
-      nav: { place: 'upper', label: 'Screenshots', icon: 'photo' },
+      confirms: REMOVES('screenshots'),
+      nav: upper('Screenshots', 'photo'),
     },
-    {
-      id: 'aimodels',
-      component: AiModelsScreen,
-      props: ['store', 'onClean'],
-      nav: { place: 'upper', label: 'AI models', icon: 'aimodels' },
-    },
+    { id: 'aimodels', component: AiModelsScreen, props: CLEANS, nav: upper('AI models', 'aimodels') },
     {
       id: 'spacemap',
       component: SpaceMapScreen,
       props: ['store', 'home'],
       confirms: { onTrash: 'manualTrash' },
-      nav: { place: 'upper', label: 'Space map', icon: 'spacemap' },
+      nav: upper('Space map', 'spacemap'),
     },
-    {
-      id: 'menubar',
-      component: MenuBarScreen,
-      props: [],
-      nav: { place: 'upper', label: 'Monitor System Health', icon: 'menubar' },
-    },
+    { id: 'menubar', component: MenuBarScreen, props: [], nav: upper('Monitor System Health', 'menubar') },
     { id: 'history', component: HistoryScreen, props: [], nav: { place: 'bottom', label: 'History', icon: 'history' } },
     { id: 'settings', component: SettingsScreen, props: ['store'], nav: { place: 'bottom', label: 'Settings', icon: 'settings' } },
     { id: 'tips', component: TipsScreen, props: ['store'], nav: { place: 'bottom', label: 'Tips & Info', icon: 'tips' } },

@@ -1,7 +1,6 @@
 // The main window: the title strip, the update notice, the sidebar, the
 // current screen inside its error boundary, and the confirmation dialog.
-import { useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
+import { useState } from 'react';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS, screenEntry } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
@@ -10,8 +9,6 @@ import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
 import { confirmationRequest, confirmationText, runConfirmed } from './confirmations.js';
-
-const ignore = () => {};
 
 // The props a screen's entry asks for: the shell's own values, and a callback
 // for each confirmation it opens.
@@ -28,14 +25,6 @@ export default function App() {
   const store = useStore();
   const { s } = store;
   const [pendingConfirm, setPendingConfirm] = useState(null);
-  const [updatesAuto, setUpdatesAuto] = useState(false);
-  const askedSettings = useRef(false);
-
-  useEffect(() => {
-    if (askedSettings.current) return;
-    askedSettings.current = true;
-    api.getSettings().then((settings) => setUpdatesAuto(settings?.updates_auto === true), ignore);
-  }, []);
 
   // While a clean runs nothing is asked: the store shows the running one.
   const ask = (pending) => (store.cleanBusy() ? store.showRunningClean() : setPendingConfirm(pending));
@@ -61,7 +50,7 @@ export default function App() {
   return (
     <div style={{ position: 'relative', height: '100%', display: 'flex', flexDirection: 'column' }}>
       <TitleBar />
-      {onboarding ? null : <UpdateBanner enabled={updatesAuto} />}
+      {onboarding ? null : <UpdateBanner enabled={s.updatesAutoAtStart === true} />}
       <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
         {onboarding ? null : <Sidebar store={store} />}
         {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled.

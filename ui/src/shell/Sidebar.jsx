@@ -6,7 +6,7 @@ import { api } from '../api.js';
 import { formatBytes } from '../format.js';
 import { navEntries } from '../screens/index.js';
 import { trashTotal } from '../store/selection.js';
-import { badge as badgeLook } from '../styles.js';
+import { badge as badgeLook, row } from '../styles.js';
 
 const ignore = () => {};
 
@@ -91,7 +91,7 @@ export default function Sidebar({ store }) {
         flexDirection: 'column',
       }}
     >
-      <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '4px 6px 14px' }}>
+      <div style={{ ...row(10), padding: '4px 6px 14px' }}>
         <BrandMark size={34} />
         <div>
           <div style={{ fontSize: 14, fontWeight: 600 }}>Quvel</div>

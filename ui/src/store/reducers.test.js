@@ -1,4 +1,4 @@
-// The store's scan and clean rules as pure functions, without React.
+// The store's rules as pure functions, without React.
 import { describe, expect, it } from 'vitest';
 import { scanItem, sourceResult } from '../testing/fakeData.js';
 import {
@@ -14,7 +14,9 @@ import {
 } from './clean.js';
 import { contains, outermost, pathKey } from './paths.js';
 import { scanDone, scanLimits, scanNotStarted, scanSource, scanStarted } from './scan.js';
-import { itemsForIn, pruneCleaned, pruneDupes, removedSince, scanTotal, trashTotal } from './selection.js';
+import { itemsForIn, pruneCleaned, pruneDupes, removedSince, reviewToggled, scanTotal, trashTotal } from './selection.js';
+import { trashListed } from './figures.js';
+import { settingsChanged, settingsKnown, settingsRead, settingsUnread } from './settings.js';
 import { dupFile } from '../testing/fakeData.js';
 import { initialState } from './useStore.js';
 import { recordTotals } from '../removals.js';
@@ -303,5 +305,47 @@ describe('scans', () => {
     expect(trashTotal(state)).toBe(900);
     state = scanSource(state, sourceResult('trash', []));
     expect(trashTotal(state)).toBe(0);
+  });
+});
+
+describe('the figures and the settings record', () => {
+  const SETTINGS = { clean_method: 'trash', auto_empty_days: 7, whitelist: [`${H}/Work`], updates_auto: false, unprotected: [] };
+
+  it('a Trash listing asked before the scan looked again counts for nothing', () => {
+    const items = [scanItem(`${H}/.Trash/a`, 'trash', 5, 'green', 'r'), scanItem(`${H}/.Trash/b`, 'trash', 7, 'green', 'r')];
+    const state = initialState();
+    const seen = state.trashSourceSeen;
+    expect(trashListed(state, items, seen).trashListedBytes).toBe(12);
+    const looked = scanSource(state, sourceResult('trash', []));
+    expect(trashListed(looked, items, seen)).toBe(looked);
+  });
+
+  it('a red item keeps its selection; any other flips from what it shows', () => {
+    const state = withSources(initialState(), []);
+    const green = scanItem(`${H}/Library/Caches/a`, 'caches', 5, 'green', 'r');
+    const red = scanItem(`${H}/Library/Mail`, 'protected', 5, 'red', 'r');
+    expect(reviewToggled(state, red)).toBe(state);
+    const off = reviewToggled(state, green);
+    expect(off.reviewOverride.get(green.path)).toBe(false);
+    expect(reviewToggled(off, green).reviewOverride.get(green.path)).toBe(true);
+  });
+
+  it('keeps the five fields of the first answer, and whether updates were on as the page started', () => {
+    let state = initialState();
+    expect([state.settings, settingsKnown(state)]).toEqual([null, false]);
+    state = settingsRead(state, { ...SETTINGS, extra: 1 });
+    expect(state.settings).toEqual(SETTINGS);
+    expect([settingsKnown(state), state.updatesAutoAtStart]).toEqual([true, false]);
+    // A later answer or change is the record, never the start's choice.
+    state = settingsChanged(settingsRead(state, { ...SETTINGS, updates_auto: true }), { ...SETTINGS, auto_empty_days: 0 });
+    expect([state.settings.auto_empty_days, state.updatesAutoAtStart]).toEqual([0, false]);
+    // A failed question leaves a known record as it is.
+    expect(settingsUnread(state).settings).toBe(state.settings);
+    expect(settingsUnread(state).settingsStatus).toBe('read');
+  });
+
+  it('a first question that fails is known as failed: no record, no update checks', () => {
+    const state = settingsUnread(initialState());
+    expect([state.settings, state.settingsStatus, state.updatesAutoAtStart, settingsKnown(state)]).toEqual([null, 'failed', false, true]);
   });
 });

@@ -10,6 +10,14 @@ export function selectedIn(state, item) {
   return override === undefined ? item.tier === 'green' : override;
 }
 
+// The user's choice for an item: a red item never changes, any other flips.
+export function reviewToggled(state, item) {
+  if (!item || item.tier === 'red') return state;
+  const reviewOverride = new Map(state.reviewOverride);
+  reviewOverride.set(item.path, !selectedIn(state, item));
+  return { ...state, reviewOverride };
+}
+
 // The selected items of the given categories, in source order. An item that
 // another selected item holds (~/.cache/torch/hub inside ~/.cache/torch), or
 // one found twice, is counted and sent once, as the outer item: removing the

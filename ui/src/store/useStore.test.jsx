@@ -530,3 +530,66 @@ describe('app scan', () => {
     expect(s().dupes).toEqual({ groups: [], large: [], wasted_total: 0 });
   });
 });
+
+describe('the settings record', () => {
+  const STORED = { clean_method: 'immediate', auto_empty_days: 14, whitelist: [], updates_auto: true, unprotected: [] };
+
+  it('is read as the page starts and sent whole with each change, which holds over an answer asked before it', async () => {
+    installFakeBridge({ settings: { auto_empty_days: 14 } });
+    const { store, s } = await mountStore();
+    const fake = activeFake();
+    expect(s().settings).toEqual(STORED);
+    expect(s().updatesAutoAtStart).toBe(true);
+    // A screen opens and reads again; the user changes the delay before that answers.
+    fake.hold('get_settings');
+    act(() => store().loadSettings());
+    let answer;
+    await act(async () => {
+      answer = await store().saveSettings({ auto_empty_days: 7 });
+    });
+    expect(answer).toBeNull();
+    expect(fake.lastArgs('set_settings').settings).toEqual({ ...STORED, auto_empty_days: 7 });
+    await act(() => fake.release('get_settings', STORED));
+    expect(s().settings.auto_empty_days).toBe(7);
+    await act(() => store().saveSettings({ updates_auto: false }));
+    expect(fake.lastArgs('set_settings').settings).toEqual({ ...STORED, auto_empty_days: 7, updates_auto: false });
+    // Update checks follow what was set as the page started.
+    expect(s().updatesAutoAtStart).toBe(true);
+    expect(fake.count('get_settings')).toBe(2);
+  });
+
+  it.each([
+    ['shows what is stored', true],
+    ['shows the record as it was when even that cannot be read', false],
+  ])('a save that could not be written answers its sentence and %s', async (_, readable) => {
+    const sentence = "Quvel couldn't save your settings: Read-only file system (os error 30). What was saved before still holds.";
+    let asked = 0;
+    installFakeBridge({
+      settings: { auto_empty_days: 14 },
+      rejects: { set_settings: sentence },
+      answers: { get_settings: (args, fake) => (asked++ === 0 || readable ? fake.settings : Promise.reject('unreadable')) },
+    });
+    const { store, s } = await mountStore();
+    let answer;
+    await act(async () => {
+      answer = await store().saveSettings({ auto_empty_days: 7 });
+    });
+    await settle();
+    expect(answer).toBe(sentence);
+    expect(s().settings.auto_empty_days).toBe(14);
+    expect(store().currentSettings().auto_empty_days).toBe(14);
+  });
+
+  it('a first question that fails leaves no record, and is asked again when a screen needs one', async () => {
+    let asked = 0;
+    installFakeBridge({ answers: { get_settings: (args, fake) => (asked++ === 0 ? Promise.reject('no') : fake.settings) } });
+    const { store, s } = await mountStore();
+    expect([s().settings, s().settingsStatus, s().updatesAutoAtStart]).toEqual([null, 'failed', false]);
+    expect(await store().saveSettings({ auto_empty_days: 7 })).toBeNull();
+    expect(activeFake().count('set_settings')).toBe(0);
+    act(() => store().loadSettings());
+    await settle();
+    expect(s().settings).toEqual({ ...STORED, auto_empty_days: 0 });
+    expect(s().updatesAutoAtStart).toBe(false);
+  });
+});

@@ -4,7 +4,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { writePref } from '../prefs.js';
 import App from '../shell/App.jsx';
 import { useStore } from '../store/useStore.js';
-import { activeFake } from './fakeBridge.js';
+import { activeFake, installFakeBridge } from './fakeBridge.js';
 
 export const HOME = '/Users/ann';
 
@@ -27,6 +27,24 @@ export async function mountApp({ onboarded = true } = {}) {
 }
 
 export const fake = () => activeFake();
+
+// The window on a fresh fake with `options`, its first scan left through Cancel.
+export async function mountCancelled(options) {
+  installFakeBridge(options);
+  await mountApp();
+  await click('Cancel');
+}
+
+// A line of the history log at a fixed time, a cache of the home by default.
+export const historyEntry = (op, bytes, extra = {}) => ({
+  ts_ms: new Date(2026, 2, 14, 9, 5, 7).getTime(),
+  op,
+  name: extra.name ?? (op === 'DONE' ? '' : 'thing'),
+  path: extra.path ?? (op === 'DONE' ? '' : `${HOME}/Library/Caches/thing`),
+  bytes,
+  detail: extra.detail ?? '',
+  ...extra,
+});
 
 export const nav = () => screen.getByRole('navigation');
 

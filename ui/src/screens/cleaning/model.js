@@ -1,0 +1,69 @@
+// The cleaning screen's rules: the figures of the progress view, how each
+// record's verb is shown, and what the summary says of the skipped items and
+// of the administrator's deletion.
+import { describeRemoval, recordTotals } from '../../removals.js';
+import { keptSkipped } from '../../store/clean.js';
+import { totalSize } from '../common.js';
+
+export const ACTIVITY_LINES = 9;
+export const SKIPPED_SHOWN = 6;
+
+export const VERBS = Object.freeze({
+  skipped: { mark: '⚠', label: 'skipped', color: 'var(--amber-text)' },
+  trashed: { mark: '→', label: 'to Trash', color: 'var(--accent-text)' },
+  freed: { mark: '✓', label: 'freed', color: 'var(--green-text)' },
+});
+
+// The figures of the progress view. The big figure counts bytes, so the
+// percentage does too when the sent sizes are known (a job of this window):
+// the share of the sent bytes whose items have been handled. Otherwise it
+// counts items. `current` is the request being worked on: the one after the
+// last reported, while there is one.
+export function progressFigures(events, sent = []) {
+  const last = events[events.length - 1];
+  const freed = last?.freed_bytes ?? 0;
+  const trashed = last?.trashed_bytes ?? 0;
+  const done = last?.done ?? 0;
+  const total = last?.total ?? 0;
+  const sentBytes = totalSize(sent);
+  let percent;
+  if (sentBytes > 0) percent = Math.round((totalSize(events) / sentBytes) * 100);
+  else percent = total > 0 ? Math.round((done / total) * 100) : 0;
+  percent = Math.max(0, Math.min(100, percent));
+  const current = sent.length > 0 && done < sent.length ? sent[done] : null;
+  return { freed, trashed, percent, current };
+}
+
+export function adminDeleteBody(plan) {
+  const base = `${plan.names.join(', ')} are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.`;
+  if (plan.risks.length === 0) return `${base} Quvel only ever removes whole items you already put in the Trash.`;
+  const careful = plan.risks.map((r) => `${r.name} ${r.reason}`).join('; ');
+  return `Careful: ${careful}. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\n${base}`;
+}
+
+// Nothing was removed when no progress record says an item was freed or
+// moved; the byte total alone would call a clean of zero-byte items a failure.
+export function nothingRemoved(summary, skipped, events) {
+  if (skipped.length === 0) return false;
+  if (summary.freed_bytes + summary.trashed_bytes > 0) return false;
+  return !events.some((e) => e.verb === 'freed' || e.verb === 'trashed');
+}
+
+// What the summary shows of a clean's end: the items still there that it
+// skipped (an item a record of this clean removed is gone, whatever a second
+// request for it said), the summary's figures with how the freed part went by
+// the records, and whether Finder is the way on for some of them.
+export function summaryOf(summary, events, sent) {
+  const skipped = keptSkipped(summary, events);
+  const freed = summary.freed_bytes;
+  const trashed = summary.trashed_bytes;
+  const permanent = Math.min(freed, recordTotals(events, sent).permanent);
+  return {
+    skipped,
+    freed,
+    trashed,
+    failed: nothingRemoved(summary, skipped, events),
+    said: describeRemoval({ rebuilds: freed - permanent, permanent, trashed }),
+    finderHint: skipped.some((i) => i.reason.includes('Finder')),
+  };
+}

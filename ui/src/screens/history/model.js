@@ -1,0 +1,70 @@
+// The history log as cleanups and as audit lines.
+import { formatBytes, tildePath } from '../../format.js';
+import { getHome } from '../../home.js';
+import { shownPath } from '../../wirePath.js';
+import { addLine, describeRemoval, noRemoval } from '../../removals.js';
+
+export const AUDIT_LINES = 200;
+
+// One cleanup per DONE line, from the FREE, TRASH and SKIP lines before it;
+// newest first. Lines after the last DONE line belong to no cleanup. Its
+// bytes are kept by how they went: `rebuilds`, `permanent` (both freed) and
+// `trashed`.
+export function groupCleanups(entries) {
+  const cleanups = [];
+  let totals = noRemoval();
+  let skipped = 0;
+  for (const e of entries) {
+    if (e.op === 'SKIP') skipped += 1;
+    else if (e.op === 'DONE') {
+      cleanups.push({ when: e.ts_ms, ...totals, freed: totals.rebuilds + totals.permanent, skipped });
+      totals = noRemoval();
+      skipped = 0;
+    } else addLine(totals, e);
+  }
+  return cleanups.reverse();
+}
+
+const VERBS = { FREE: 'freed', TRASH: '→ Trash', SKIP: 'skipped', 'ADMIN-DELETE': 'deleted' };
+
+const two = (n) => String(n).padStart(2, '0');
+
+function stamp(ms) {
+  const d = new Date(ms);
+  const date = `${String(d.getFullYear()).padStart(4, '0')}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+  return `${date} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+}
+
+// A DONE line's detail names byte counts as plain numbers ("955756544 freed");
+// the audit line shows them as sizes.
+// Lines written before the count was worded for one read "1 apps uninstalled".
+export function formatDoneDetail(detail) {
+  return detail
+    .replace(/\b(\d+)( freed| to Trash)\b/g, (_, n, what) => `${formatBytes(Number(n))}${what}`)
+    .replace(/^1 apps uninstalled\b/, '1 app uninstalled');
+}
+
+// A history line's path is already display text. A pseudo-path
+// ("appcache://Slack", "docker://build-cache") is no place the user could look
+// for: the line names the item as its group did.
+function placeOf(entry) {
+  const { path } = entry;
+  if (path.startsWith('/') || path === '') return tildePath(path, shownPath(getHome()));
+  return entry.name || path;
+}
+
+export function formatLogLine(entry) {
+  const { op } = entry;
+  if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
+  const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
+  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`;
+}
+
+// A cleanup's three lines, worded by how its items went.
+export function cleanupLines(cleanup) {
+  const { headline, detail, historyNote } = describeRemoval(cleanup, { skipped: cleanup.skipped });
+  return { headline, detail, note: historyNote };
+}
+
+// The audit log's text: the last lines, oldest first.
+export const auditText = (entries) => entries.slice(-AUDIT_LINES).map(formatLogLine).join('\n');

@@ -1,0 +1,54 @@
+// The overview's data: the live health figures (polled while it is shown),
+// the device facts, the swap notice and the storage breakdown, each asked
+// once per visit (a failure leaves it absent), and what the one-click clean
+// would take by the store's settings.
+import { useEffect, useRef, useState } from 'react';
+import { api, subscribeAll } from '../../api.js';
+import { useHealthPoll } from '../../components/useHealthPoll.js';
+import { useLatestAnswer } from '../../components/useLatestAnswer.js';
+import { oneClickCategories } from '../../store/categories.js';
+import { useStoredSettings } from '../../store/useStore.js';
+import { ignore, totalSize } from '../common.js';
+
+// Every visit measures the breakdown afresh, asked only once the event is
+// subscribed; a measurement an earlier visit started counts too.
+function useBreakdown() {
+  const [breakdown, setBreakdown] = useState(null);
+  const started = useRef(false);
+  useEffect(() => {
+    let live = true;
+    const cleanup = subscribeAll([
+      api.onBreakdown((b) => {
+        if (live) setBreakdown(b);
+      }),
+    ]);
+    cleanup.ready.then(() => {
+      if (!live || started.current) return;
+      started.current = true;
+      api.startBreakdown().catch(ignore);
+    });
+    return () => {
+      live = false;
+      cleanup();
+    };
+  }, []);
+  return breakdown;
+}
+
+export function useHome(store) {
+  const health = useHealthPoll();
+  const device = useLatestAnswer(() => api.deviceInfo()).value;
+  const { settings, known } = useStoredSettings(store);
+  const breakdown = useBreakdown();
+  const swap = useLatestAnswer(() => api.swapInfo()).value;
+  const ids = oneClickCategories(settings?.auto_empty_days);
+  return {
+    ...health,
+    device,
+    swap,
+    breakdown,
+    ids,
+    // Null until the settings say whether the Trash is part of the clean.
+    amount: known ? totalSize(store.itemsFor(ids)) : null,
+  };
+}

@@ -1,0 +1,127 @@
+// The Trash's items: "Select all", the selected count and their deletion over
+// the list, each row with its tick, who put it there and its own delete, and
+// the rows past the first 40 behind "Show all".
+import { useState } from 'react';
+import Icon from '../../components/Icon.jsx';
+import IconTile from '../../components/IconTile.jsx';
+import MoreRow from '../../components/MoreRow.jsx';
+import { SelectedCount } from '../../components/SelectionFooter.jsx';
+import { CheckBox } from '../../components/Tick.jsx';
+import { formatBytes } from '../../format.js';
+import { card, centred, filled, listRow, row, toolButton } from '../../styles.js';
+import { dot, ellipsis, totalSize } from '../common.js';
+import { TRASH_ROWS, record } from './model.js';
+
+const listButton = { ...toolButton, padding: '7px 14px' };
+
+const deleteButton = {
+  ...centred,
+  width: 28,
+  height: 28,
+  borderRadius: 7,
+  border: '1px solid var(--sep)',
+  background: 'transparent',
+  color: 'var(--red)',
+  cursor: 'pointer',
+  flexShrink: 0,
+};
+
+function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
+  return (
+    <div data-testid="trash-row" style={listRow(first, '10px 16px')}>
+      <button
+        type="button"
+        role="checkbox"
+        aria-checked={selected}
+        aria-label={item.name}
+        onClick={onToggle}
+        style={{ background: 'none', border: 'none', padding: 0, cursor: 'pointer', display: 'flex' }}
+      >
+        <CheckBox checked={selected} size={18} radius={5} />
+      </button>
+      <IconTile
+        name="duplicates"
+        size={34}
+        radius={9}
+        iconSize={17}
+        background={moved ? 'var(--green-soft)' : 'var(--bg-card-2)'}
+        color={moved ? 'var(--green)' : 'var(--text-2)'}
+      />
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
+        <div style={{ ...row(6), marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
+          <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
+          {moved ? 'Moved by Quvel' : 'You deleted'}
+        </div>
+      </div>
+      <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(item.size)}</div>
+      <button
+        type="button"
+        title={`Delete ${item.name} permanently`}
+        aria-label={`Delete ${item.name} permanently`}
+        onClick={onDelete}
+        style={deleteButton}
+      >
+        <Icon name="trash" size={15} />
+      </button>
+    </div>
+  );
+}
+
+// The rows past the first 40: how many, how large, how many of them are selected.
+function TrashMore({ hidden, selected, onShow }) {
+  return (
+    <MoreRow
+      data-testid="trash-more"
+      text={`and ${hidden.length} more · ${formatBytes(totalSize(hidden))}${selected > 0 ? ` · ${selected} of them selected` : ''}`}
+      onShow={onShow}
+    />
+  );
+}
+
+export default function ItemList({ items, selection, moved, onDeleteItems }) {
+  const [showAll, setShowAll] = useState(false);
+  const selected = items.filter((i) => selection.has(i.path));
+  const everything = items.length > 0 && selected.length === items.length;
+  const any = selected.length > 0;
+  const shown = showAll ? items : items.slice(0, TRASH_ROWS);
+  const hidden = items.slice(shown.length);
+  return (
+    <>
+      <div style={{ ...row(12), marginTop: 22 }}>
+        <button
+          type="button"
+          onClick={() => selection.set(everything ? [] : items.map((i) => i.path))}
+          style={{ ...listButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
+        >
+          {everything ? 'Deselect all' : 'Select all'}
+        </button>
+        <SelectedCount count={selected.length} bytes={totalSize(selected)} style={{ flex: 1 }} data-testid="trash-selected" />
+        <button
+          type="button"
+          disabled={!any}
+          onClick={() => onDeleteItems(selected.map(record))}
+          style={{ ...listButton, ...filled(any, 'var(--red)') }}
+        >
+          {any ? `Delete ${selected.length} selected` : 'Delete selected'}
+        </button>
+      </div>
+      <div style={{ ...card, marginTop: 12, overflow: 'hidden' }}>
+        {shown.map((item, i) => (
+          <TrashRow
+            key={`${i}:${item.path}`}
+            item={item}
+            first={i === 0}
+            selected={selection.has(item.path)}
+            moved={moved.has(item.name)}
+            onToggle={() => selection.toggle(item.path)}
+            onDelete={() => onDeleteItems([record(item)])}
+          />
+        ))}
+        {hidden.length > 0 ? (
+          <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
+        ) : null}
+      </div>
+    </>
+  );
+}

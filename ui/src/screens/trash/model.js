@@ -1,0 +1,18 @@
+// The Trash screen's rules: the rows shown before "Show all", what a deletion
+// is handed, and which items Quvel moved there.
+
+export const TRASH_ROWS = 40;
+
+// What a deletion is handed: the fields the clean reads.
+export const record = (item) => ({ path: item.path, name: item.name, size: item.size });
+
+const lastComponent = (path) => path.split('/').filter(Boolean).pop() ?? '';
+
+// The names Quvel's moves have in the Trash: the name each TRASH line says the
+// Trash gave it (another when the Trash already held one of that name), else,
+// on lines from before that was kept, the last component of the path it moved.
+// The display name a TRASH line carries ("webapp · node_modules", "Whisper
+// models") is neither.
+export function movedNames(entries) {
+  return new Set(entries.filter((e) => e.op === 'TRASH').map((e) => e.trash_name || lastComponent(e.path)));
+}

@@ -1,0 +1,184 @@
+// One app of the uninstaller's list: its figures, its Details with the
+// leftovers the user may untick, and its own Uninstall.
+import AppIcon from '../../components/AppIcon.jsx';
+import { CheckBox } from '../../components/Tick.jsx';
+import { pressKeys } from '../../components/ToggleRow.jsx';
+import { formatBytes, tildePath } from '../../format.js';
+import { centred, chip, row, smallButton } from '../../styles.js';
+import { shownPath } from '../../wirePath.js';
+import { ellipsis } from '../common.js';
+import { avatarColour, lastUsedAge, leftoverKind } from './model.js';
+import { useLeftovers } from './useUninstall.js';
+
+const rowButton = { ...smallButton, padding: '6px 11px', background: 'var(--bg-card)', flexShrink: 0 };
+
+// The upper-case mark of a leftover that may hold the user's own data.
+const badge = {
+  ...chip('amber'),
+  fontSize: 10,
+  fontWeight: 700,
+  textTransform: 'uppercase',
+  letterSpacing: '0.03em',
+  padding: '2px 6px',
+  borderRadius: 5,
+};
+
+const detailNote = { fontSize: 12.5, color: 'var(--text-3)', padding: '8px 0', borderTop: '1px solid var(--sep)' };
+
+function Avatar({ name }) {
+  const first = name.trim().charAt(0).toUpperCase();
+  return (
+    <div style={{ ...centred, width: 36, height: 36, borderRadius: 9, background: avatarColour(name), color: '#fff', fontSize: 16, fontWeight: 700 }}>
+      {first}
+    </div>
+  );
+}
+
+function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fixed }) {
+  const toggle = fixed ? undefined : onToggle;
+  return (
+    <div
+      data-testid={fixed ? 'detail-app' : 'leftover-row'}
+      onClick={
+        toggle
+          ? (e) => {
+              e.stopPropagation();
+              toggle();
+            }
+          : (e) => e.stopPropagation()
+      }
+      style={{ padding: '8px 0', cursor: fixed ? 'default' : 'pointer', borderTop: '1px solid var(--sep)' }}
+    >
+      <div style={row(10)}>
+        <span
+          role="checkbox"
+          aria-checked={ticked}
+          aria-disabled={fixed ? true : undefined}
+          aria-label={shownPath(tildePath(path))}
+          tabIndex={fixed ? -1 : 0}
+          onKeyDown={toggle ? pressKeys(toggle) : undefined}
+          style={{ display: 'flex', opacity: fixed ? 0.6 : 1 }}
+        >
+          <CheckBox checked={ticked} size={16} radius={5} />
+        </span>
+        <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{label}</span>
+        {checkFirst ? <span style={badge}>Check first</span> : null}
+        <span style={{ ...ellipsis, flex: 1, fontSize: 12, color: 'var(--text-3)' }}>{shownPath(tildePath(path))}</span>
+        <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{formatBytes(size)}</span>
+      </div>
+      <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 3, marginInlineStart: 26 }}>{note}</div>
+    </div>
+  );
+}
+
+function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
+  return (
+    <div
+      data-testid="leftover-details"
+      onClick={(e) => e.stopPropagation()}
+      style={{ background: 'var(--bg-card-2)', borderTop: '1px solid var(--sep)', padding: '10px 18px 8px 52px' }}
+    >
+      <div style={{ display: 'flex', alignItems: 'center', fontSize: 12, color: 'var(--text-3)', fontWeight: 600, paddingBottom: 8 }}>
+        <span style={{ flex: 1 }}>What gets removed · everything goes to the Trash</span>
+        <span data-testid="detail-total">{`${formatBytes(total)} total`}</span>
+      </div>
+      <DetailLine fixed ticked label="Application" path={app.path} size={app.size} note="The app itself." />
+      {leftovers === null ? (
+        <div style={detailNote}>Finding leftovers…</div>
+      ) : leftovers.length === 0 ? (
+        <div style={detailNote}>No leftovers found, just the app itself.</div>
+      ) : (
+        leftovers.map((l, i) => {
+          const kind = leftoverKind(l.path);
+          return (
+            <DetailLine
+              key={`${i}:${l.path}`}
+              ticked={ticks.get(l.path) === true}
+              onToggle={() => onToggle(l.path)}
+              label={kind.label}
+              checkFirst={kind.checkFirst}
+              path={l.path}
+              size={l.size}
+              note={kind.note}
+            />
+          );
+        })
+      )}
+    </div>
+  );
+}
+
+export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, onUninstallDetailed }) {
+  const details = useLeftovers(app);
+  const age = lastUsedAge(app.last_used_ms);
+  const uninstall = (e) => {
+    e.stopPropagation();
+    if (details.open && details.leftovers !== null) onUninstallDetailed(app, details.paths, details.total);
+    else onUninstallOne(app);
+  };
+  return (
+    <div style={{ borderTop: '1px solid var(--sep)' }} data-testid="app-row">
+      <div
+        className={`un-row${ticked || details.open ? ' is-on' : ''}`}
+        onClick={onToggle}
+        style={{
+          ...row(14),
+          padding: '12px 18px',
+          cursor: 'pointer',
+          background: ticked ? 'var(--accent-soft)' : 'transparent',
+        }}
+      >
+        <span
+          role="checkbox"
+          aria-checked={ticked}
+          aria-label={label ?? app.name}
+          tabIndex={0}
+          onKeyDown={pressKeys(onToggle)}
+          style={{ display: 'flex' }}
+        >
+          <CheckBox checked={ticked} size={20} radius={6} />
+        </span>
+        <AppIcon bundle={app.path} size={36} radius={9} fallback={<Avatar name={app.name} />} />
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={{ ...row(8), minWidth: 0 }}>
+            <span style={{ ...ellipsis, fontSize: 14.5, fontWeight: 600 }}>{app.name}</span>
+            {age.months >= 6 ? <span style={chip('amber')}>Not used in 6m+</span> : null}
+          </div>
+          <div style={{ ...ellipsis, fontSize: 12.2, color: 'var(--text-2)', marginTop: 2 }}>
+            {`+ ${formatBytes(app.leftover_bytes)} leftovers · caches, preferences, launch agents`}
+          </div>
+        </div>
+        <div style={{ textAlign: 'end', flexShrink: 0 }}>
+          <div style={{ fontSize: 14.5, fontWeight: 600 }}>{formatBytes(app.size)}</div>
+          <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2 }}>{age.label}</div>
+        </div>
+        <button
+          type="button"
+          className="un-actions"
+          title="Show exactly what gets removed"
+          aria-expanded={details.open}
+          onClick={(e) => {
+            e.stopPropagation();
+            details.toggleOpen();
+          }}
+          style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background }}
+        >
+          {details.open ? '▴ Details' : '▾ Details'}
+        </button>
+        <button type="button" className="un-actions" onClick={uninstall} style={rowButton}>
+          Uninstall
+        </button>
+      </div>
+      {details.open ? (
+        <LeftoverDetails
+          app={app}
+          leftovers={details.leftovers}
+          ticks={details.ticks}
+          total={details.total}
+          onToggle={details.toggle}
+        />
+      ) : null}
+    </div>
+  );
+}
+

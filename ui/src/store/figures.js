@@ -1,0 +1,25 @@
+// The figures the store asks for itself, as pure updates of the state record:
+// the start-up disk, the home folder, the Trash as last listed and the
+// duplicate report.
+
+// `disk_stats` answered.
+export function diskRead(state, disk) {
+  return { ...state, disk: { total_bytes: disk.total_bytes, free_bytes: disk.free_bytes } };
+}
+
+export function homeRead(state, home) {
+  return state.home === home ? state : { ...state, home };
+}
+
+// The Trash may hold more (or less) than the scan saw: after a clean, or what the user put
+// there from elsewhere. A listing asked before the scan's latest look (`seen` counts them)
+// is older than that look, and counts for nothing.
+export function trashListed(state, items, seen) {
+  if (state.trashSourceSeen !== seen) return state;
+  return { ...state, trashListedBytes: items.reduce((sum, i) => sum + i.size, 0) };
+}
+
+// `dupes://done`.
+export function dupesFound(state, report) {
+  return { ...state, dupes: report };
+}
