@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "fs/fs_quiet.h"
+#include "fs/quiet.h"
 
 namespace {
 

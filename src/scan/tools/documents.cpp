@@ -11,7 +11,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "platform/home.h"
 #include "sysbin.h"
 

@@ -1,4 +1,4 @@
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -12,9 +12,9 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_pool.h"
-#include "fs/fs_size.h"
-#include "fs/fs_walk.h"
+#include "fs/pool.h"
+#include "fs/size.h"
+#include "fs/walk.h"
 
 namespace fs::util {
 namespace {

@@ -12,7 +12,7 @@
 
 namespace fs::util {
 
-// Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
+// Which threads walk a folder: the process's walking pool (fs/pool.h), or the calling
 // thread alone. Both count exactly the same.
 enum class Threads { pool, one };
 
