@@ -90,17 +90,17 @@ std::optional<ProcessFacts> facts_at(std::int32_t pid, int folder) {
     return facts;
 }
 
-int open_folder(std::int32_t pid) {
+Fd open_folder(std::int32_t pid) {
     std::string path = "/proc/" + std::to_string(pid);
-    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 }  // namespace
 
 std::optional<ProcessFacts> process_facts(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
-    Fd folder(open_folder(pid));
-    if (folder.get() < 0) return std::nullopt;
+    Fd folder = open_folder(pid);
+    if (!folder.valid()) return std::nullopt;
     return facts_at(pid, folder.get());
 }
 
@@ -114,8 +114,8 @@ std::expected<Delivery, int> signal_checked(std::int32_t pid, int signal,
     }
     // Read after the pidfd was opened, then checked to be still alive: while it lives, no
     // other process can have taken its id, so these facts are its own.
-    Fd folder(open_folder(pid));
-    auto facts = folder.get() >= 0 ? facts_at(pid, folder.get()) : std::nullopt;
+    Fd folder = open_folder(pid);
+    auto facts = folder.valid() ? facts_at(pid, folder.get()) : std::nullopt;
     if (pidfd_send_signal(process.get(), 0, nullptr, 0) != 0 && errno == ESRCH) return Delivery::gone;
     if (!facts) return Delivery::gone;
     if (!allow(*facts)) return Delivery::refused;

@@ -90,8 +90,7 @@ std::expected<std::vector<DocFile>, std::string> scan_downloads_all() {
     const std::string folder = paths::join(*home, "Downloads");
     auto opened = fs::util::open_folder(folder);
     if (!opened) return std::vector<DocFile>{};
-    const fs::util::Listing listing = fs::util::listing_of(*opened);
-    close(*opened);
+    const fs::util::Listing listing = fs::util::listing_of(opened->get());
     // Part of the folder shown as the whole would hide what the user came to find.
     if (listing.error != 0)
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));
