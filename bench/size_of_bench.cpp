@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "fs/fs_pool.h"
-#include "fs/fs_util.h"
+#include "fs/pool.h"
+#include "fs/util.h"
 #include "platform/folder_reader.h"
 #include "scan/scan.h"
 #include "shell/app.h"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/fail.h"
 #include "core/paths.h"
 #include "sysbin_platform.h"
@@ -132,20 +134,110 @@ std::expected<pid_t, int> spawn(const Command& command, int out_fd, int err_fd) 
 
 int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
 
-// Reads what is there without blocking; closes the descriptor at end of file.
-void drain(pollfd& entry, std::string& sink) {
+// A pipe whose two ends are closed with their owners.
+struct Pipe {
+    files::Fd read, write;
+};
+
+std::expected<Pipe, int> owned_pipe() {
+    int ends[2];
+    if (int rc = detail::open_pipe(ends)) return std::unexpected(rc);
+    return Pipe{files::Fd(ends[0]), files::Fd(ends[1])};
+}
+
+// Reads what is there without blocking; answers whether the pipe has reached its end (or
+// can no longer be read).
+bool drain(int fd, std::string& sink) {
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(entry.fd, buffer, sizeof buffer);
+        ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             sink.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        close(entry.fd);
-        entry.fd = -1;
+        return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+}
+
+// The read ends of the program's standard output and error, each held until it reaches its
+// end, and where their bytes go.
+struct Outputs {
+    std::array<files::Fd, 2> ends;
+    std::array<std::string*, 2> sinks;
+};
+
+bool any_open(const Outputs& outputs) { return outputs.ends[0].valid() || outputs.ends[1].valid(); }
+
+void read_end(Outputs& outputs, std::size_t i) {
+    if (outputs.ends[i].valid() && drain(outputs.ends[i].get(), *outputs.sinks[i])) outputs.ends[i].close();
+}
+
+// Waits up to `wait_ms` for either output and reads what came.
+void poll_outputs(Outputs& outputs, int wait_ms) {
+    // A closed end is -1 here, which poll passes by.
+    pollfd fds[2] = {{outputs.ends[0].get(), POLLIN, 0}, {outputs.ends[1].get(), POLLIN, 0}};
+    if (poll(fds, 2, wait_ms) < 0) {
+        if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(CHECK_MS));
         return;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) read_end(outputs, i);
+    }
+}
+
+// The started program as its waiter knows it.
+struct Child {
+    pid_t pid = -1;
+    bool reaped = false;
+    int wait_status = 0;
+    Clock::time_point reaped_at{};
+};
+
+void reap_if_ended(Child& child) {
+    if (child.reaped) return;
+    pid_t r = waitpid(child.pid, &child.wait_status, WNOHANG);
+    if (r == child.pid || (r < 0 && errno == ECHILD)) {
+        if (r < 0) child.wait_status = -1;
+        child.reaped = true;
+        child.reaped_at = Clock::now();
+    }
+}
+
+void wait_for(Child& child) {
+    while (waitpid(child.pid, &child.wait_status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void kill_and_reap(Child& child) {
+    // The pid cannot be reused before it is reaped, so the group is still the child's.
+    kill(-child.pid, SIGKILL);
+    kill(child.pid, SIGKILL);
+    wait_for(child);
+}
+
+// Reads both outputs until the program has ended and they are closed, or until LINGER after
+// it ended while a descendant still holds them; kills it when the deadline comes first.
+void follow(Child& child, Outputs& outputs, Clock::time_point deadline, Output& result) {
+    for (;;) {
+        reap_if_ended(child);
+        const bool pipes_open = any_open(outputs);
+        const auto now = Clock::now();
+        if (child.reaped && (!pipes_open || now - child.reaped_at >= LINGER)) return;
+        if (!child.reaped && now >= deadline) {
+            kill_and_reap(child);
+            result.timed_out = true;
+            return;
+        }
+        auto wait_until =
+            child.reaped ? child.reaped_at + LINGER : std::min(deadline, now + std::chrono::milliseconds(CHECK_MS));
+        int wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait_until - now).count());
+        if (wait_ms < 0) wait_ms = 0;
+        if (!pipes_open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 2)));
+            continue;
+        }
+        poll_outputs(outputs, wait_ms);
     }
 }
 
@@ -165,82 +257,26 @@ Command cmd(std::string_view name) {
 std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit) {
     sweep_stranded();
     if (long long cap = limit_cap_ms.load(); cap > 0) limit = std::min(limit, std::chrono::milliseconds(cap));
-    int out[2], err[2];
-    if (int rc = detail::open_pipe(out)) return std::unexpected(errors::os_text(rc));
-    if (int rc = detail::open_pipe(err)) {
-        int saved = rc;
-        close(out[0]);
-        close(out[1]);
-        return std::unexpected(errors::os_text(saved));
-    }
-    auto started = spawn(command, out[1], err[1]);
-    close(out[1]);
-    close(err[1]);
-    if (!started) {
-        close(out[0]);
-        close(err[0]);
-        return std::unexpected(errors::os_text(started.error()));
-    }
-    pid_t pid = *started;
-    fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
-    fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
+    auto out = owned_pipe();
+    if (!out) return std::unexpected(errors::os_text(out.error()));
+    auto err = owned_pipe();
+    if (!err) return std::unexpected(errors::os_text(err.error()));
+    auto started = spawn(command, out->write.get(), err->write.get());
+    // Only the program holds the writing ends now, so each pipe ends when it and whatever it
+    // started are done.
+    out->write.close();
+    err->write.close();
+    if (!started) return std::unexpected(errors::os_text(started.error()));
 
     Output result;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
+    Outputs outputs{{std::move(out->read), std::move(err->read)}, {&result.out, &result.err}};
+    for (auto& end : outputs.ends) fcntl(end.get(), F_SETFL, fcntl(end.get(), F_GETFL) | O_NONBLOCK);
+    Child child{.pid = *started};
     const auto deadline = Clock::now() + std::min(limit, std::chrono::milliseconds(std::chrono::hours(24 * 366)));
-    bool reaped = false;
-    int wait_status = 0;
-    Clock::time_point reaped_at{};
-
-    for (;;) {
-        if (!reaped) {
-            pid_t r = waitpid(pid, &wait_status, WNOHANG);
-            if (r == pid || (r < 0 && errno == ECHILD)) {
-                if (r < 0) wait_status = -1;
-                reaped = true;
-                reaped_at = Clock::now();
-            }
-        }
-        const bool pipes_open = fds[0].fd >= 0 || fds[1].fd >= 0;
-        const auto now = Clock::now();
-        if (reaped && (!pipes_open || now - reaped_at >= LINGER)) break;
-        if (!reaped && now >= deadline) {
-            // The pid cannot be reused before it is reaped, so the group is still the child's.
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-            }
-            result.timed_out = true;
-            break;
-        }
-        auto wait_until = reaped ? reaped_at + LINGER : std::min(deadline, now + std::chrono::milliseconds(CHECK_MS));
-        int wait_ms = static_cast<int>(
-            std::chrono::ceil<std::chrono::milliseconds>(wait_until - now).count());
-        if (wait_ms < 0) wait_ms = 0;
-        if (!pipes_open) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 2)));
-            continue;
-        }
-        if (poll(fds, 2, wait_ms) < 0) {
-            if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(CHECK_MS));
-            continue;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) drain(fds[i], *sinks[i]);
-        }
-    }
-    for (auto& entry : fds) {
-        if (entry.fd >= 0) {
-            drain(entry, *sinks[&entry - fds]);
-            if (entry.fd >= 0) close(entry.fd);
-        }
-    }
-    if (!reaped && !result.timed_out) {
-        while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    result.status = result.timed_out || wait_status == -1 ? -1 : exit_status(wait_status);
+    follow(child, outputs, deadline, result);
+    for (std::size_t i = 0; i < outputs.ends.size(); ++i) read_end(outputs, i);
+    if (!child.reaped && !result.timed_out) wait_for(child);
+    result.status = result.timed_out || child.wait_status == -1 ? -1 : exit_status(child.wait_status);
     return result;
 }
 

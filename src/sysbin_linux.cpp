@@ -12,7 +12,7 @@
 
 #include "sysbin_platform.h"
 
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 namespace sysbin::detail {
 namespace {

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fs/fs_quiet.h"
+#include "fs/quiet.h"
 #include "platform/home.h"
 
 namespace {

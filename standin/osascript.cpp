@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "platform/trash.h"
 #include "scripts.h"
 #include "sysbin.h"

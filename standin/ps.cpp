@@ -235,17 +235,17 @@ void measure(Snapshot& now, const Snapshot& before, std::uint64_t hz) {
 
 // This user's folder for the stored sample: made 0700 where missing, and used only when it
 // is a folder of this user's that nobody else may enter (never through a link).
-int sample_folder() {
+files::Fd sample_folder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string path = fmt::format("{}/quvel-ps-{}", base, geteuid());
     (void)mkdir(path.c_str(), 0700);
-    int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    files::Fd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (folder >= 0 && fstat(folder, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0) return folder;
-    if (folder >= 0) close(folder);
-    return -1;
+    bool private_folder = folder.valid() && fstat(folder.get(), &st) == 0 && st.st_uid == geteuid() &&
+                          (st.st_mode & 077) == 0;
+    return private_folder ? std::move(folder) : files::Fd();
 }
 
 // Per sample, oldest first: "uptime SECONDS", then "pid started used" per process; a sample
@@ -281,10 +281,10 @@ void store_samples(int folder, const std::vector<const Snapshot*>& samples) {
         for (const auto& p : sample->processes) text += fmt::format("{} {} {}\n", p.pid, p.started, p.used);
     }
     std::string temporary = fmt::format("{}.{}", SAMPLE_FILE, getpid());
-    int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    bool written = files::write_all(fd, text);
-    close(fd);
+    files::Fd fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) return;
+    bool written = files::write_all(fd.get(), text);
+    fd.close();
     if (!written || renameat(folder, temporary.c_str(), folder, std::string(SAMPLE_FILE).c_str()) != 0) {
         unlinkat(folder, temporary.c_str(), 0);
     }
@@ -304,8 +304,8 @@ const Snapshot* base_for(const std::vector<Snapshot>& samples, double now) {
 std::vector<Process> processes(bool shares) {
     if (!shares) return snapshot(true).processes;
     const std::uint64_t hz = ticks_per_second();
-    int folder = sample_folder();
-    auto stored = folder >= 0 ? stored_samples(folder) : std::vector<Snapshot>{};
+    files::Fd folder = sample_folder();
+    auto stored = folder.valid() ? stored_samples(folder.get()) : std::vector<Snapshot>{};
     const Snapshot* base = base_for(stored, uptime());
     Snapshot own;
     if (!base) {
@@ -315,7 +315,7 @@ std::vector<Process> processes(bool shares) {
     }
     Snapshot now = snapshot(true);
     measure(now, *base, hz);
-    if (folder >= 0) {
+    if (folder.valid()) {
         // The last two samples at least the shortest window apart: the older one serves the
         // listings that follow the newer one closely.
         const Snapshot* last = stored.empty() ? nullptr : &stored.back();
@@ -323,9 +323,8 @@ std::vector<Process> processes(bool shares) {
             std::vector<const Snapshot*> kept;
             if (last && now.uptime > last->uptime) kept.push_back(last);
             kept.push_back(&now);
-            store_samples(folder, kept);
+            store_samples(folder.get(), kept);
         }
-        close(folder);
     }
     return std::move(now.processes);
 }

@@ -22,10 +22,10 @@ int main(int argc, char**) {
     // Dirty pages cannot be dropped; written back first, they can.
     sync();
     const std::string target = standin::proc_file("sys/vm/drop_caches");
-    int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool dropped = fd >= 0 && files::write_all(fd, "3\n");
+    files::Fd fd(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    bool dropped = fd.valid() && files::write_all(fd.get(), "3\n");
     int error = errno;
-    if (fd >= 0 && close(fd) != 0 && dropped) {
+    if (!fd.close() && dropped) {
         dropped = false;
         error = errno;
     }

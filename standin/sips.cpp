@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "fs/fs_quiet.h"
+#include "fs/quiet.h"
 
 namespace {
 
@@ -467,9 +467,9 @@ bool write_png(GdkPixbuf* image, const std::string& path) {
         g_clear_error(&error);
         return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool written = fd >= 0 && files::write_all(fd, std::string_view(buffer, size));
-    if (fd >= 0 && ::close(fd) != 0) written = false;
+    files::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    bool written = fd.valid() && files::write_all(fd.get(), std::string_view(buffer, size));
+    if (!fd.close()) written = false;
     g_free(buffer);
     return written;
 }

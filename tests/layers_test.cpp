@@ -198,7 +198,7 @@ TEST(Layers, TheMapPlacesEachKindOfFileAndNamesBothEnds) {
         {"src/shell/gtk/shell.cpp", "lib/windows.h", "the shell carries JSON and knows no lib"},
         {"src/shell/gtk/shell.cpp", "sysbin.h", ""},
         {"src/stats/disk.cpp", "shell/app.h", ""},
-        {"src/fs/fs_walk.cpp", "shell/app.h", "fs/sysbin may not include interface"},
+        {"src/fs/walk.cpp", "shell/app.h", "fs/sysbin may not include interface"},
         {"src/sysbin.cpp", "platform/home.h", ""},
         {"src/scripts.cpp", "clean/clean.h", "fs/sysbin may not include clean"},
         {"src/platform/trash_linux.cpp", "sysbin.h", "platform may not include fs/sysbin"},

@@ -20,8 +20,8 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
-#include "fs/fs_walk.h"
+#include "fs/open.h"
+#include "fs/walk.h"
 #include "scripts.h"
 #include "sysbin.h"
 

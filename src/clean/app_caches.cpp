@@ -4,7 +4,7 @@
 
 #include "clean/policy.h"
 #include "clean/refusals.h"
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "scan/app_datacaches.h"
 
 namespace clean::app_caches {

@@ -15,7 +15,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "settings.h"
 
 namespace clean::auto_empty {

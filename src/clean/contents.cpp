@@ -9,7 +9,7 @@
 
 #include "clean/refusals.h"
 #include "core/paths.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 namespace clean::contents {
 namespace {

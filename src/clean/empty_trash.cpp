@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "core/paths.h"
-#include "fs/fs_open.h"
-#include "fs/fs_walk.h"
+#include "fs/open.h"
+#include "fs/walk.h"
 #include "platform/home.h"
 
 namespace clean::empty_trash {

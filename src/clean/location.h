@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "safety/tiers.h"
 
 namespace clean {

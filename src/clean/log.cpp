@@ -159,15 +159,14 @@ void append(const LogEntry& entry) {
         return;
     }
     line += '\n';
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return;
+    files::Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd.valid()) return;
     // One write of the whole line: with O_APPEND it lands at the end as a unit. A short
     // write is not retried, since a second write could land after another job's line.
     ssize_t ignored;
     do {
-        ignored = ::write(fd, line.data(), line.size());
+        ignored = ::write(fd.get(), line.data(), line.size());
     } while (ignored < 0 && errno == EINTR);
-    ::close(fd);
 }
 
 std::vector<LogEntry> entries_from_text(std::string_view content) {

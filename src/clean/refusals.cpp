@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 namespace clean::refusal {
 namespace {

@@ -12,10 +12,11 @@
 
 #include "clean/refusals.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
-#include "fs/fs_walk.h"
+#include "fs/open.h"
+#include "fs/walk.h"
 #include "platform/mounts.h"
 #include "scan/docker.h"
 #include "sysbin.h"
@@ -89,20 +90,18 @@ constexpr int CHANGED = -1;
 // Removes the folder `name` inside the open `parent`, which must still be the folder
 // `judged`, with everything below it. Answers 0, CHANGED or an error number.
 int remove_tree(int parent, const std::string& name, fs::open::Identity judged) {
-    int fd = fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
-    if (fd < 0) {
+    files::Fd fd(fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent)));
+    if (!fd.valid()) {
         int number = errno;
         if (number == ELOOP || number == ENOTDIR) return CHANGED;
         if (number == ENOENT || number == EXDEV) return number;
         // A folder that cannot be read can still go when it is empty.
         return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
     }
-    if (fs::open::identity_of(fd) != judged) {
-        close(fd);
-        return CHANGED;
-    }
+    if (fs::open::identity_of(fd.get()) != judged) return CHANGED;
     Remover remover;
-    if (!fs::walk::walk(parent, name, fd, remover)) return remover.error;
+    // The walk takes the descriptor over.
+    if (!fs::walk::walk(parent, name, fd.release(), remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 

@@ -8,7 +8,7 @@
 
 #include "clean/refusals.h"
 #include "core/paths.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "platform/trash.h"
 #include "scripts.h"
 #include "sysbin.h"

@@ -34,7 +34,7 @@
 #include "settings.h"
 #include "stats/device.h"
 #include "stats/disk.h"
-#include "stats/home.h"
+#include "stats/home_dir.h"
 #include "stats/swap.h"
 #include "uninstall/apps.h"
 #include "uninstall/uninstall.h"

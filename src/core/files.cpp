@@ -30,6 +30,13 @@ int Fd::release() {
     return fd;
 }
 
+bool Fd::close() {
+    // Not retried after EINTR: Linux has closed the descriptor by then, and its number may
+    // already be another thread's file.
+    int fd = release();
+    return fd < 0 || ::close(fd) == 0;
+}
+
 namespace {
 
 // Reads an open descriptor to its end when it is a regular file.

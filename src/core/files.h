@@ -1,7 +1,8 @@
 #pragma once
-// Raw descriptors: the one owner that closes them, whole-file reads and complete writes
-// (shared by the settings store, the history log, the CPU figures and the thumbnails'
-// renderings), and the private folders the program keeps in the temporary folder.
+// Raw descriptors: the one owner that closes them (the walker's own frames aside, which keep
+// theirs by rules of their own in fs/walk.cpp), whole-file reads and complete writes (shared
+// by the settings store, the history log, the CPU figures and the thumbnails' renderings),
+// and the private folders the program keeps in the temporary folder.
 #include <expected>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ public:
     Fd dup() const;
     // Hands the descriptor over; this one no longer closes it.
     int release();
+    // Closes it now and answers whether the system reported no error, with errno saying why
+    // when it did: for a file just written, the last chance to learn that the writing failed.
+    // Closed either way; one that holds no descriptor answers true.
+    bool close();
 
 private:
     int fd_ = -1;

@@ -1,6 +1,7 @@
 #include "core/numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -101,6 +102,12 @@ std::optional<double> decimal_number(std::string_view text) {
     }
     if (error != std::errc()) return std::nullopt;
     return value;
+}
+
+std::optional<float> float_number(std::string_view text) {
+    auto value = decimal_number(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 std::uint64_t whole_u64(double value) {

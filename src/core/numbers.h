@@ -33,6 +33,8 @@ std::optional<std::int32_t> int32_number(std::string_view text);
 // optional fraction, an optional exponent. Nothing for anything else, for "inf" and "nan",
 // and for a value beyond the range of a double.
 std::optional<double> decimal_number(std::string_view text);
+// The same held to a float: nothing for a value beyond a float's range.
+std::optional<float> float_number(std::string_view text);
 
 // The double a decimal text stands for when from_chars finds it out of range: infinity when
 // its magnitude lies beyond the largest double, zero when it lies below the smallest, with

@@ -156,11 +156,32 @@ std::string lower_case(std::string_view utf8) {
     return out;
 }
 
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
 std::string_view trim(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    text = skip_blanks(text);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+std::string_view skip_blanks(std::string_view text) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view take_word(std::string_view& text) {
+    text = skip_blanks(text);
+    std::size_t end = 0;
+    while (end < text.size() && !blank(text[end])) ++end;
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> result;
+    for (auto word = take_word(text); !word.empty(); word = take_word(text)) result.push_back(word);
+    return result;
 }
 
 std::vector<std::string_view> lines(std::string_view text) {

@@ -1,6 +1,8 @@
 #pragma once
-// Paths are raw bytes; anything shown to the user goes through `lossy` first (a path the page
-// may send back travels as its wire form instead, core/wire_path.h).
+// Text as the program meets it: bytes checked and shown as UTF-8, compared in lower case, and
+// read into lines and words, as every reader of a tool's output does. Paths are raw bytes;
+// anything shown to the user goes through `lossy` first (a path the page may send back
+// travels as its wire form instead, core/wire_path.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,8 +26,22 @@ std::string lower_ascii(std::string_view bytes);
 // capital I becomes "i" and a combining dot); characters of other scripts stay as they are.
 std::string lower_case(std::string_view utf8);
 
+// ASCII white space: blank, tab, line feed, carriage return, form feed, vertical tab. What
+// separates the words of the tools' outputs.
+bool blank(char c);
+
 // Leading and trailing ASCII white space removed.
 std::string_view trim(std::string_view text);
+
+// Leading ASCII white space removed.
+std::string_view skip_blanks(std::string_view text);
+
+// The next word after any leading white space, empty when none is left; `text` moves past it.
+std::string_view take_word(std::string_view& text);
+
+// The words of the text, each a run of characters that are not white space.
+std::vector<std::string_view> words(std::string_view text);
+std::vector<std::string_view> words(std::string&&) = delete;  // the words are views into the text
 
 // The text's lines, split at "\n" with a "\r" before it removed; a final "\n" ends the last
 // line rather than starting an empty one.

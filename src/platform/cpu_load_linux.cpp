@@ -3,19 +3,14 @@
 #include <string>
 
 #include "core/files.h"
+#include "core/text.h"
 #include "platform/cpu_load.h"
 
 namespace platform {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
 std::optional<std::uint64_t> next_figure(std::string_view& rest) {
-    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < rest.size() && !blank(rest[end])) ++end;
-    std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end);
+    std::string_view word = text::take_word(rest);
     std::uint64_t value = 0;
     if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
     auto [at, error] = std::from_chars(word.data(), word.data() + word.size(), value);

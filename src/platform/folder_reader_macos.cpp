@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/files.h"
 #include "platform/folder_reader.h"
 
 namespace platform {
@@ -12,19 +13,19 @@ namespace platform {
 // readdir on a duplicate, so the caller's descriptor stays its own.
 FolderReader::FolderReader(int fd, std::vector<char>& buffer)
     : break_(planned_break()), fd_(fd), buffer_(buffer) {
-    int copy = dup(fd_);
-    if (copy < 0) {
+    files::Fd copy(dup(fd_));
+    if (!copy.valid()) {
         error_ = errno;
         done_ = true;
         return;
     }
-    DIR* dir = fdopendir(copy);
+    DIR* dir = fdopendir(copy.get());
     if (!dir) {
         error_ = errno;
-        close(copy);
         done_ = true;
         return;
     }
+    copy.release();  // the folder stream owns it now
     handle_ = dir;
 }
 

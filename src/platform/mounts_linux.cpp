@@ -22,13 +22,13 @@ namespace {
 std::atomic<bool> without_openat2{false};
 
 int open_and_compare(int parent, const char* name, int flags, const FileSystem& within) {
-    int fd = ::openat(parent, name, flags);
-    if (fd < 0) return -1;
-    const FileSystem found = file_system_of(fd);
+    files::Fd fd(::openat(parent, name, flags));
+    if (!fd.valid()) return -1;
+    const FileSystem found = file_system_of(fd.get());
     const bool same = within.mount != 0 && found.mount != 0 ? found.mount == within.mount
                                                              : found.device == within.device;
-    if (same) return fd;
-    ::close(fd);
+    if (same) return fd.release();
+    fd.close();
     errno = EXDEV;
     return -1;
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "platform/mounts.h"
 
@@ -20,10 +21,10 @@ FileSystem file_system_of(int fd) {
 }
 
 int open_within(int parent, const char* name, int flags, const FileSystem& within) {
-    int fd = ::openat(parent, name, flags);
-    if (fd < 0) return -1;
-    if (file_system_of(fd).device == within.device) return fd;
-    ::close(fd);
+    files::Fd fd(::openat(parent, name, flags));
+    if (!fd.valid()) return -1;
+    if (file_system_of(fd.get()).device == within.device) return fd.release();
+    fd.close();
     errno = EXDEV;
     return -1;
 }

@@ -15,6 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "core/files.h"
+#include "core/text.h"
 #include "platform/processes.h"
 
 namespace platform {
@@ -33,26 +34,12 @@ std::optional<T> number(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> found;
-    while (!text.empty()) {
-        auto start = text.find_first_not_of(" \t\n");
-        if (start == std::string_view::npos) break;
-        text.remove_prefix(start);
-        auto end = text.find_first_of(" \t\n");
-        found.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end);
-    }
-    return found;
-}
-
 // "PID (name) state ppid pgrp session tty tpgid flags ... starttime ...": the name may hold
 // blanks and parentheses, so the fields are counted from the last ')'.
 bool read_stat(std::string_view stat, ProcessFacts& facts) {
     auto close = stat.rfind(')');
     if (close == std::string_view::npos) return false;
-    auto fields = words(stat.substr(close + 1));
+    auto fields = text::words(stat.substr(close + 1));
     if (fields.size() < 20) return false;
     auto parent = number<std::int32_t>(fields[1]);
     auto flags = number<unsigned long>(fields[6]);
@@ -70,7 +57,7 @@ std::optional<std::uint32_t> real_uid(std::string_view status) {
         auto end = status.find('\n', at);
         std::string_view line = status.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (line.starts_with("Uid:")) {
-            auto ids = words(line.substr(4));
+            auto ids = text::words(line.substr(4));
             return ids.empty() ? std::nullopt : number<std::uint32_t>(ids[0]);
         }
         if (end == std::string_view::npos) break;
@@ -103,17 +90,17 @@ std::optional<ProcessFacts> facts_at(std::int32_t pid, int folder) {
     return facts;
 }
 
-int open_folder(std::int32_t pid) {
+Fd open_folder(std::int32_t pid) {
     std::string path = "/proc/" + std::to_string(pid);
-    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 }  // namespace
 
 std::optional<ProcessFacts> process_facts(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
-    Fd folder(open_folder(pid));
-    if (folder.get() < 0) return std::nullopt;
+    Fd folder = open_folder(pid);
+    if (!folder.valid()) return std::nullopt;
     return facts_at(pid, folder.get());
 }
 
@@ -127,8 +114,8 @@ std::expected<Delivery, int> signal_checked(std::int32_t pid, int signal,
     }
     // Read after the pidfd was opened, then checked to be still alive: while it lives, no
     // other process can have taken its id, so these facts are its own.
-    Fd folder(open_folder(pid));
-    auto facts = folder.get() >= 0 ? facts_at(pid, folder.get()) : std::nullopt;
+    Fd folder = open_folder(pid);
+    auto facts = folder.valid() ? facts_at(pid, folder.get()) : std::nullopt;
     if (pidfd_send_signal(process.get(), 0, nullptr, 0) != 0 && errno == ESRCH) return Delivery::gone;
     if (!facts) return Delivery::gone;
     if (!allow(*facts)) return Delivery::refused;

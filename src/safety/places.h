@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "safety/tiers.h"
 
 namespace safety::places {

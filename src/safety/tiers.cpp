@@ -12,6 +12,7 @@
 #include "platform/home.h"
 #include "platform/name_case.h"
 #include "platform/system_folders.h"
+#include "safety/tables.h"
 #include "settings.h"
 
 namespace safety::tiers {
@@ -83,66 +84,6 @@ bool protected_parts(const Rules& rules, const Views& parts) {
            any_under(rules.always, parts, rules.names) || any_under(rules.system_roots, parts, rules.names);
 }
 
-constexpr std::string_view GREEN_INSIDE[] = {
-    "Library/Caches",
-    "Library/Logs",
-    "Library/Saved Application State",
-    "Library/iTunes/iPhone Software Updates",
-    "Library/Developer/Xcode/DerivedData",
-    "Library/Developer/Xcode/iOS DeviceSupport",
-    "Library/Developer/CoreSimulator/Caches",
-    ".npm/_cacache",
-    ".cargo/registry/cache",
-    ".yarn/cache",
-    ".cache",
-    "Library/pnpm/store",
-};
-
-constexpr std::string_view GREEN_EQUAL[] = {
-    ".npm/_cacache",  ".yarn/cache",     "Library/pnpm/store", ".cargo/registry/cache",
-    "anaconda3/pkgs", "miniconda3/pkgs", ".conda/pkgs",
-};
-
-// Downloaded model weights: never preselected, never deleted outright.
-constexpr std::string_view MODEL_FOLDERS[] = {
-    ".cache/lm-studio/models",
-    "Library/Application Support/nomic.ai/GPT4All",
-    ".cache/torch/hub",
-    ".cache/whisper",
-};
-
-constexpr std::string_view APP_SUPPORT_CACHES[] = {
-    "Cache",       "Caches",       "GPUCache",     "crx_cache",       "DawnCache",         "Code Cache",
-    "CachedData",  "ShaderCache",  "CacheStorage", "DawnWebGPUCache", "DawnGraphiteCache",
-};
-
-struct Place {
-    std::string_view first;
-    std::string_view sentence;
-};
-
-constexpr Place HOME_PLACES[] = {
-    {"Music", "Your music, and any GarageBand or Logic projects."},
-    {"Movies", "Your videos, and any iMovie or Final Cut projects."},
-    {"Public", "The folder other people on this Mac, or on your network, can read."},
-    {"Library",
-     "Where every app keeps its settings, caches and saved data. Deleting parts of it by hand is how apps lose "
-     "their preferences or stop opening. Use the categories on Overview to clear caches safely."},
-    {"Desktop", "Everything on your Desktop, including the screenshots that collect there."},
-    {"Pictures",
-     "Your photos, including the Photos library. Removing the library removes the photos inside it, so open it in "
-     "Photos first if you are unsure."},
-    {"Documents",
-     "Your own documents. Quvel never touches this on its own; anything you remove here goes to the Trash."},
-    {"Downloads",
-     "What you have downloaded. Usually safe to clear once installers have been run and archives unpacked."},
-    {"Applications", "Apps installed in your home folder rather than for everyone."},
-};
-
-constexpr std::string_view MACOS_NAME = "macOS itself";
-constexpr std::string_view MACOS_NOTE =
-    "System files macOS needs to run. Protected by macOS itself, so no app can remove these.";
-
 }  // namespace
 
 struct Tiers::Rules {
@@ -155,7 +96,8 @@ struct Tiers::Rules {
     std::vector<Parts> green_inside;
     std::vector<Parts> green_equal;
     std::vector<Parts> model_folders;
-    Parts huggingface, ollama, containers, app_support, downloads, trash, applications, own_data;
+    std::vector<Parts> model_stores;
+    Parts containers, app_support, downloads, trash, applications, own_data;
 };
 
 std::string normalize(std::string_view path) {
@@ -190,11 +132,10 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
         Parts parts = split(folder);
         if (!under(parts, home_parts, rules->names)) rules->system_roots.push_back(std::move(parts));
     }
-    for (auto folder : GREEN_INSIDE) rules->green_inside.push_back(at_home(folder));
-    for (auto folder : GREEN_EQUAL) rules->green_equal.push_back(at_home(folder));
-    for (auto folder : MODEL_FOLDERS) rules->model_folders.push_back(at_home(folder));
-    rules->huggingface = at_home(".cache/huggingface");
-    rules->ollama = at_home(".ollama");
+    for (auto folder : tables::GREEN_INSIDE) rules->green_inside.push_back(at_home(folder));
+    for (auto folder : tables::GREEN_EQUAL) rules->green_equal.push_back(at_home(folder));
+    for (auto folder : tables::MODEL_FOLDERS) rules->model_folders.push_back(at_home(folder));
+    for (auto folder : tables::MODEL_STORES) rules->model_stores.push_back(at_home(folder));
     rules->containers = at_home("Library/Containers");
     rules->app_support = at_home("Library/Application Support");
     rules->downloads = at_home("Downloads");
@@ -290,7 +231,7 @@ Tiers::Ruling Tiers::rule(std::string_view path) const {
     if (protected_parts(r, parts)) return RED;
     if (path == "docker://build-cache" || path == "docker://dangling-images") return REBUILDS;
 
-    if (under(r.huggingface, parts, names) || under(r.ollama, parts, names)) return AMBER;
+    if (any_under(r.model_stores, parts, names)) return AMBER;
     for (const auto& folder : r.model_folders) {
         if (under(folder, parts, names) || holds(parts, folder, names)) return AMBER;
     }
@@ -308,8 +249,8 @@ Tiers::Ruling Tiers::rule(std::string_view path) const {
     if (under(r.app_support, parts, names)) {
         auto below = parts.begin() + static_cast<std::ptrdiff_t>(r.app_support.size());
         bool cache = std::any_of(below, parts.end(), [](std::string_view part) {
-            return std::find(std::begin(APP_SUPPORT_CACHES), std::end(APP_SUPPORT_CACHES), part) !=
-                   std::end(APP_SUPPORT_CACHES);
+            return std::find(std::begin(tables::APP_SUPPORT_CACHES), std::end(tables::APP_SUPPORT_CACHES), part) !=
+                   std::end(tables::APP_SUPPORT_CACHES);
         });
         if (cache) return REBUILDS;
     }
@@ -335,17 +276,13 @@ std::string Tiers::describe(std::string_view path) const {
     auto parts = paths::components(path);
     if (inside(rules_->home, parts, Names{})) {
         std::string_view first = parts[rules_->home.size()];
-        for (const auto& place : HOME_PLACES) {
+        for (const auto& place : tables::HOME_PLACES) {
             if (place.first == first) return std::string(place.sentence);
         }
     }
-    if (path.starts_with("/Applications"))
-        return "An installed app. Uninstall apps removes it together with the settings and caches it leaves "
-               "behind; dragging it here leaves those on disk.";
-    if (path.starts_with("/Volumes/"))
-        return "An external drive or mounted disk image. Removing something here frees space on that drive, not on "
-               "your Mac.";
-    if (path.starts_with("/Users/Shared")) return "Shared with every account on this Mac.";
+    for (const auto& place : tables::TEXT_PLACES) {
+        if (path.starts_with(place.start)) return std::string(place.sentence);
+    }
     return "";
 }
 
@@ -389,7 +326,7 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     if (same(home, parts, Names{})) return answers;  // the name is the place
     if (inside(home, parts, Names{})) {
         std::string_view first = parts[home.size()];
-        for (const auto& place : HOME_PLACES) {
+        for (const auto& place : tables::HOME_PLACES) {
             if (place.first == first) {
                 answers.info = std::string(place.sentence);
                 return answers;
@@ -399,13 +336,12 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     // The text tests below see the folder, a slash, then the name.
     std::string base(folder);
     if (base.empty() || base.back() != '/') base += '/';
-    static constexpr std::string_view TEXT_PLACES[] = {"/Applications", "/Volumes/", "/Users/Shared"};
-    for (std::string_view place : TEXT_PLACES) {
-        if (base.starts_with(place)) {
+    for (const auto& place : tables::TEXT_PLACES) {
+        if (base.starts_with(place.start)) {
             answers.info = describe(base + "x");  // any name gives this answer
             return answers;
         }
-        if (place.starts_with(base)) return answers;  // the name may complete it
+        if (place.start.starts_with(base)) return answers;  // the name may complete it
     }
     answers.info = std::string();
     return answers;
@@ -445,9 +381,9 @@ std::vector<ProtectedEntry> builtin_protected() {
     }
     out.push_back(ProtectedEntry{
         .key = "",
-        .name = std::string(MACOS_NAME),
+        .name = std::string(tables::MACOS_NAME),
         .path = std::move(roots),
-        .note = std::string(MACOS_NOTE),
+        .note = std::string(tables::MACOS_NOTE),
         .on = true,
         .removable = false,
     });

@@ -10,9 +10,9 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
-#include "fs/fs_util.h"
-#include "fs/fs_walk.h"
+#include "fs/open.h"
+#include "fs/util.h"
+#include "fs/walk.h"
 #include "scan/common.h"
 
 namespace scan::app_datacaches {

@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "safety/tiers.h"
 #include "scan/scan.h"
 

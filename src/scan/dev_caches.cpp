@@ -2,7 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "scan/ai_models.h"
 #include "scan/common.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/files.h"
 #include "platform/home.h"
 #include "platform/privacy.h"
 #include "sysbin.h"
@@ -37,11 +38,8 @@ bool has_full_disk_access() {
         if (path.back() != '/') path.push_back('/');
         path.append(probe);
         // Opening for listing is the question macOS answers; no entry is read.
-        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            close(fd);
-            return true;
-        }
+        files::Fd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) return true;
         if (errno == EACCES || errno == EPERM) return false;
         if (errno != ENOENT) any_present = true;
     }

@@ -8,7 +8,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "scan/common.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 namespace scan::ios_backups {
 namespace {

@@ -1,7 +1,7 @@
 #include "scan/protected_data.h"
 
 #include "scan/common.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 namespace scan::protected_data {
 namespace {

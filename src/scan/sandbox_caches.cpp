@@ -11,8 +11,8 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
-#include "fs/fs_util.h"
+#include "fs/open.h"
+#include "fs/util.h"
 #include "scan/common.h"
 #include "sysbin.h"
 

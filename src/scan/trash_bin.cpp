@@ -3,7 +3,7 @@
 #include "core/paths.h"
 #include "platform/home.h"
 #include "scan/common.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "sysbin.h"
 
 namespace scan::trash_bin {

@@ -1,7 +1,6 @@
 #include "stats/disk.h"
 
 #include <string>
-#include <vector>
 
 #include "core/json_fields.h"
 #include "core/numbers.h"
@@ -12,19 +11,6 @@
 
 namespace stats {
 namespace {
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> result;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && blank(line[at])) ++at;
-        std::size_t start = at;
-        while (at < line.size() && !blank(line[at])) ++at;
-        if (at > start) result.push_back(line.substr(start, at - start));
-    }
-    return result;
-}
 
 // df counts in 1024-byte blocks.
 std::uint64_t kibibytes(std::string_view field) {
@@ -46,7 +32,7 @@ void to_json(Json& out, const DiskStats& disk) {
 DiskStats df_figures(std::string_view output) {
     auto rows = text::lines(output);
     if (rows.size() < 2) return {};
-    auto columns = fields(rows[1]);
+    auto columns = text::words(rows[1]);
     if (columns.size() <= 3) return {};
     return {kibibytes(columns[1]), kibibytes(columns[3])};
 }

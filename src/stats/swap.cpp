@@ -1,18 +1,19 @@
 #include "stats/swap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
 
 #include "core/json_fields.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
 namespace stats {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 double multiplier(char unit) {
@@ -54,14 +55,13 @@ SwapInfo swap_info() {
     return {swap_field(text, "used"), swap_field(text, "total")};
 }
 
-std::uint64_t swap_field(std::string_view text, std::string_view name) {
+std::uint64_t swap_field(std::string_view output, std::string_view name) {
     std::string label = std::string(name) + " = ";
-    auto at = text.find(label);
+    auto at = output.find(label);
     if (at == std::string_view::npos) return 0;
-    std::string_view token = text.substr(at + label.size());
-    std::size_t end = 0;
-    while (end < token.size() && !blank(token[end])) ++end;
-    token = token.substr(0, end);
+    // The figure stands right after the label: a second blank leaves nothing to read.
+    std::string_view token = output.substr(at + label.size());
+    token = token.substr(0, std::find_if(token.begin(), token.end(), text::blank) - token.begin());
 
     double unit = token.empty() ? 1.0 : multiplier(token.back());
     while (!token.empty() && letter(token.back())) token.remove_suffix(1);

@@ -10,7 +10,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/threads.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "uninstall/leftovers.h"
 #include "uninstall/spotlight.h"
 

@@ -9,8 +9,8 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_open.h"
-#include "fs/fs_util.h"
+#include "fs/open.h"
+#include "fs/util.h"
 
 namespace uninstall {
 

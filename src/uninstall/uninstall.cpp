@@ -12,7 +12,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "uninstall/spotlight.h"
 
 namespace uninstall {

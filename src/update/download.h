@@ -12,7 +12,7 @@
 
 #include "core/json.h"
 #include "core/sha256.h"
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "update/manifest.h"
 
 namespace update {

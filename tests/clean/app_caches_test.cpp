@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/child.h"
 #include "support/fixture_home.h"
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "check.h"
+#include "menubar/mem/battery.h"
 #include "menubar/mem/health.h"
+#include "menubar/mem/load.h"
 #include "menubar/mem/mem.h"
 
 namespace mem = menubar::mem;

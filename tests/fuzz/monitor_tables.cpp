@@ -7,6 +7,7 @@
 #include "check.h"
 #include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
+#include "menubar/mem/network.h"
 
 namespace mem = menubar::mem;
 

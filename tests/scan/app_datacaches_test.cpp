@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/fixture_home.h"
 
 namespace {

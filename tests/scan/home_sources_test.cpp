@@ -7,7 +7,7 @@
 #include "scan/caches.h"
 #include "scan/dev_caches.h"
 #include "scan/downloads.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "scan/installers.h"
 #include "scan/logs.h"
 #include "scan/source_rows.h"

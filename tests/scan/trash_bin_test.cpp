@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "commands/dispatch.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "scan/source_rows.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <thread>
 
-#include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
+#include "menubar/mem/process_groups.h"
 #include "stats/device.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"

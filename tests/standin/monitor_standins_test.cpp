@@ -17,7 +17,7 @@
 
 #include "commands/dispatch.h"
 #include "core/files.h"
-#include "menubar/mem/health.h"
+#include "menubar/mem/battery.h"
 #include "menubar/mem/mem.h"
 #include "stats/device.h"
 #include "stats/swap.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/paths.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"

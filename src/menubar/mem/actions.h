@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "menubar/mem/processes.h"
+#include "menubar/mem/process_groups.h"
 
 namespace menubar::mem {
 

@@ -7,7 +7,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "menubar/mem/cpu.h"
-#include "menubar/mem/processes.h"
+#include "menubar/mem/process_groups.h"
 #include "platform/home.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -24,17 +24,6 @@ constexpr std::string_view APP_IN_PATH = ".app/";
 constexpr std::array<std::string_view, 4> APP_FOLDERS = {
     "/Applications/", "/System/Applications/", "/System/Library/CoreServices/", "/Developer/Applications/"};
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// The first word of the text and what follows it.
-std::pair<std::string_view, std::string_view> first_word(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size() && !blank(text[end])) ++end;
-    std::string_view rest = text.substr(end);
-    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-    return {text.substr(0, end), rest};
-}
-
 std::string vm_stat_output() { return stats::tool_output(sysbin::cmd("vm_stat"), READING_LIMIT); }
 
 // "Mach Virtual Memory Statistics: (page size of 16384 bytes)"
@@ -44,8 +33,7 @@ std::uint64_t page_size(std::string_view first_line) {
     if (at == std::string_view::npos) return DEFAULT_PAGE_SIZE;
     std::string_view after = first_line.substr(at + MARKER.size());
     after = after.substr(0, after.find(MARKER));
-    while (!after.empty() && blank(after.front())) after.remove_prefix(1);
-    return numbers::unsigned_number(first_word(after).first).value_or(DEFAULT_PAGE_SIZE);
+    return numbers::unsigned_number(text::take_word(after)).value_or(DEFAULT_PAGE_SIZE);
 }
 
 // The name of the first path component that ends in ".app", every trailing ".app" removed.
@@ -72,9 +60,9 @@ bool in_app_folder(std::string_view path, const std::optional<std::string>& user
 
 // "  PID    RSS COMM": pid, resident kibibytes and the executable's path, padded with blanks.
 std::optional<MemApp> app_row(std::string_view line, const std::optional<std::string>& user_apps) {
-    line = text::trim(line);
-    auto [pid_text, after_pid] = first_word(line);
-    auto [rss_text, path] = first_word(after_pid);
+    auto pid_text = text::take_word(line);
+    auto rss_text = text::take_word(line);
+    std::string_view path = text::trim(line);
     if (pid_text.empty() || rss_text.empty() || path.empty()) return std::nullopt;
     auto name = app_folder_name(path);
     if (!name || !in_app_folder(path, user_apps) || *name == OWN_APP) return std::nullopt;

@@ -7,7 +7,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "scan/tools/render.h"
 #include "sysbin.h"
 

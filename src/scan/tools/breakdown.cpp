@@ -8,6 +8,7 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "core/threads.h"
 #include "platform/home.h"
 #include "stats/disk.h"
@@ -23,8 +24,6 @@ constexpr std::array<std::string_view, 9> FOLDERS = {
 
 constexpr auto add = numbers::saturating_sum;
 std::uint64_t less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
@@ -42,11 +41,7 @@ void to_json(Json& out, const Breakdown& breakdown) {
 }
 
 std::uint64_t first_figure(std::string_view output) {
-    std::size_t start = 0;
-    while (start < output.size() && is_blank(output[start])) ++start;
-    std::size_t end = start;
-    while (end < output.size() && !is_blank(output[end])) ++end;
-    auto kibibytes = numbers::unsigned_number(output.substr(start, end - start));
+    auto kibibytes = numbers::unsigned_number(text::take_word(output));
     return numbers::saturating_product(kibibytes.value_or(0), 1024);
 }
 

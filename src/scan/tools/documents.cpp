@@ -11,7 +11,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "platform/home.h"
 #include "sysbin.h"
 
@@ -90,8 +90,7 @@ std::expected<std::vector<DocFile>, std::string> scan_downloads_all() {
     const std::string folder = paths::join(*home, "Downloads");
     auto opened = fs::util::open_folder(folder);
     if (!opened) return std::vector<DocFile>{};
-    const fs::util::Listing listing = fs::util::listing_of(*opened);
-    close(*opened);
+    const fs::util::Listing listing = fs::util::listing_of(opened->get());
     // Part of the folder shown as the whole would hide what the user came to find.
     if (listing.error != 0)
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));

@@ -17,9 +17,9 @@
 #include "core/sha256.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "fs/fs_quiet.h"
-#include "fs/fs_size.h"
-#include "fs/fs_walk.h"
+#include "fs/quiet.h"
+#include "fs/size.h"
+#include "fs/walk.h"
 #include "platform/folder_reader.h"
 #include "safety/tiers.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "core/sha256.h"
-#include "fs/fs_open.h"
+#include "fs/open.h"
 #include "shell/app.h"
 
 namespace scan::duplicates {

@@ -53,18 +53,17 @@ std::optional<std::string> png_by_sips(const std::string& source, std::uint32_t 
     if (file_name.empty() || file_name.find('/') != std::string::npos) return std::nullopt;
     auto folder = private_folder();
     if (!folder) return std::nullopt;
-    int fd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    discard(fd, file_name);
+    files::Fd fd(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    discard(fd.get(), file_name);
 
     auto command = sysbin::cmd("sips");
     command.arg("-s").arg("format").arg("png").arg("--resampleHeightWidthMax").arg(std::to_string(size));
     command.arg(source).arg("--out").arg(paths::join(*folder, file_name));
     auto output = sysbin::run(command, SIPS_LIMIT);
     std::optional<std::string> png;
-    if (output && output->success()) png = files::read_regular_at(fd, file_name);
-    discard(fd, file_name);
-    ::close(fd);
+    if (output && output->success()) png = files::read_regular_at(fd.get(), file_name);
+    discard(fd.get(), file_name);
     return png;
 }
 

@@ -13,9 +13,9 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "fs/fs_pool.h"
-#include "fs/fs_size.h"
-#include "fs/fs_util.h"
+#include "fs/pool.h"
+#include "fs/size.h"
+#include "fs/util.h"
 #include "platform/home.h"
 #include "platform/mounts.h"
 #include "safety/places.h"
@@ -146,6 +146,100 @@ void sort_found(std::vector<Found>& found, const std::string& names) {
     });
 }
 
+// A folder's entries as read, each with what its status says, and the store of their names.
+struct Read {
+    std::vector<Found> found;
+    std::string names;
+};
+
+// One status call per entry, side by side in a large folder.
+void look_at_each(int fd, Read& read) {
+    auto look_at_range = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Found& entry = read.found[i];
+            Look look = look_at(fd, std::string_view(read.names).substr(entry.raw_at, entry.raw_length), entry.type);
+            entry.folder = look.folder;
+            entry.size = look.size;
+            entry.link = look.link;
+        }
+    };
+    if (read.found.size() >= SHARED_FROM) {
+        fs::pool::for_ranges(read.found.size(), SHARED_RANGE, look_at_range);
+    } else {
+        look_at_range(0, read.found.size());
+    }
+}
+
+std::expected<Read, std::string> read_folder(std::string_view folder) {
+    auto opened = fs::util::open_folder(folder);
+    if (!opened) return std::unexpected(opened.error());
+    fs::util::Listing listing = fs::util::listing_of(opened->get());
+    // Part of a folder is not the folder: a listing that broke off says why instead.
+    if (listing.error != 0)
+        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));
+    Read read;
+    read.found.reserve(listing.entries.size());
+    for (const auto& entry : listing.entries) {
+        if (listing.name(entry) == HIDDEN) continue;
+        read.found.push_back(Found{.raw_at = entry.at, .raw_length = entry.length, .type = entry.type});
+    }
+    read.names = std::move(listing.names);
+    look_at_each(opened->get(), read);
+    return read;
+}
+
+// What takes no room is left out; the rest get their display names, in reading order.
+void name_for_display(std::vector<Found>& found, std::string& names) {
+    std::erase_if(found, [](const Found& entry) { return !entry.folder && entry.size == 0; });
+    for (std::uint32_t i = 0; i < found.size(); ++i) {
+        Found& entry = found[i];
+        entry.order = i;
+        std::string_view raw = std::string_view(names).substr(entry.raw_at, entry.raw_length);
+        if (text::is_utf8(raw)) {
+            entry.name_at = entry.raw_at;
+            entry.name_length = entry.raw_length;
+        } else {
+            std::string shown = text::lossy(raw);
+            entry.name_at = static_cast<std::uint32_t>(names.size());
+            entry.name_length = static_cast<std::uint32_t>(shown.size());
+            names += shown;
+        }
+        entry.head = head_of(std::string_view(names).substr(entry.name_at, entry.name_length));
+    }
+}
+
+// The listing's records in the order found, and the folders to measure in reading order.
+QuickList records_of(const Tiers& tiers, std::string_view folder, const std::vector<Found>& found,
+                     std::string_view store) {
+    QuickList result;
+    result.listing.path = std::string(folder);
+    auto& listed = result.listing.entries;
+    listed.reserve(found.size());
+    // Every entry of one folder lies in the same place, except in the few folders whose
+    // entries' names decide it. An entry is locked where a hand-picked clean would refuse it.
+    Locks locks(tiers, folder);
+    const auto answers = tiers.answers_inside(folder);
+    // The Trash folder is emptied through the Trash screen, never moved as a whole.
+    const bool holds_trash = tiers.is_trash_folder(paths::join(folder, ".Trash"));
+    std::vector<std::pair<std::uint32_t, std::size_t>> folders;  // reading order, place in the listing
+    for (const Found& entry : found) {
+        if (entry.folder) folders.emplace_back(entry.order, listed.size());
+        SpaceEntry& out = listed.emplace_back();
+        out.path = paths::join(folder, store.substr(entry.raw_at, entry.raw_length));
+        out.name = std::string(store.substr(entry.name_at, entry.name_length));
+        out.size = entry.size;
+        out.is_dir = out.sizing = entry.folder;
+        out.locked = locks.locked(out.path, store.substr(entry.raw_at, entry.raw_length), entry.link);
+        if (holds_trash && tiers.is_trash_folder(out.path)) out.locked = true;
+        out.info = answers.info ? *answers.info : tiers.describe(out.path);
+    }
+    // The sizing thread measures in reading order.
+    std::sort(folders.begin(), folders.end());
+    result.folders.reserve(folders.size());
+    for (const auto& [order, at] : folders) result.folders.push_back(listed[at].path);
+    return result;
+}
+
 }  // namespace
 
 void to_json(Json& out, const SpaceRoot& root) {
@@ -200,84 +294,11 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
 std::vector<SpaceRoot> space_roots() { return space_roots(platform::home_folder(), VOLUMES); }
 
 std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
-    auto opened = fs::util::open_folder(folder);
-    if (!opened) return std::unexpected(opened.error());
-    const int fd = *opened;
-    fs::util::Listing listing = fs::util::listing_of(fd);
-    // Part of a folder is not the folder: a listing that broke off says why instead.
-    if (listing.error != 0) {
-        close(fd);
-        return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), fs::util::friendly(listing.error)));
-    }
-    std::vector<Found> found;
-    found.reserve(listing.entries.size());
-    for (const auto& entry : listing.entries) {
-        if (listing.name(entry) == HIDDEN) continue;
-        found.push_back(Found{.raw_at = entry.at, .raw_length = entry.length, .type = entry.type});
-    }
-    std::string names = std::move(listing.names);
-    // One status call per entry, side by side in a large folder.
-    auto look_at_range = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            Look look = look_at(fd, std::string_view(names).substr(found[i].raw_at, found[i].raw_length), found[i].type);
-            found[i].folder = look.folder;
-            found[i].size = look.size;
-            found[i].link = look.link;
-        }
-    };
-    if (found.size() >= SHARED_FROM) {
-        fs::pool::for_ranges(found.size(), SHARED_RANGE, look_at_range);
-    } else {
-        look_at_range(0, found.size());
-    }
-    // What takes no room is left out; the rest get their display names, in reading order.
-    std::erase_if(found, [](const Found& entry) { return !entry.folder && entry.size == 0; });
-    for (std::uint32_t i = 0; i < found.size(); ++i) {
-        Found& entry = found[i];
-        entry.order = i;
-        std::string_view raw = std::string_view(names).substr(entry.raw_at, entry.raw_length);
-        if (text::is_utf8(raw)) {
-            entry.name_at = entry.raw_at;
-            entry.name_length = entry.raw_length;
-        } else {
-            std::string shown = text::lossy(raw);
-            entry.name_at = static_cast<std::uint32_t>(names.size());
-            entry.name_length = static_cast<std::uint32_t>(shown.size());
-            names += shown;
-        }
-        entry.head = head_of(std::string_view(names).substr(entry.name_at, entry.name_length));
-    }
-    close(fd);
-    sort_found(found, names);
-
-    QuickList result;
-    result.listing.path = std::string(folder);
-    auto& listed = result.listing.entries;
-    listed.reserve(found.size());
-    // Every entry of one folder lies in the same place, except in the few folders whose
-    // entries' names decide it. An entry is locked where a hand-picked clean would refuse it.
-    Locks locks(tiers, folder);
-    const auto answers = tiers.answers_inside(folder);
-    // The Trash folder is emptied through the Trash screen, never moved as a whole.
-    const bool holds_trash = tiers.is_trash_folder(paths::join(folder, ".Trash"));
-    const std::string_view store(names);
-    std::vector<std::pair<std::uint32_t, std::size_t>> folders;  // reading order, place in the listing
-    for (const Found& entry : found) {
-        if (entry.folder) folders.emplace_back(entry.order, listed.size());
-        SpaceEntry& out = listed.emplace_back();
-        out.path = paths::join(folder, store.substr(entry.raw_at, entry.raw_length));
-        out.name = std::string(store.substr(entry.name_at, entry.name_length));
-        out.size = entry.size;
-        out.is_dir = out.sizing = entry.folder;
-        out.locked = locks.locked(out.path, store.substr(entry.raw_at, entry.raw_length), entry.link);
-        if (holds_trash && tiers.is_trash_folder(out.path)) out.locked = true;
-        out.info = answers.info ? *answers.info : tiers.describe(out.path);
-    }
-    // The sizing thread measures in reading order.
-    std::sort(folders.begin(), folders.end());
-    result.folders.reserve(folders.size());
-    for (const auto& [order, at] : folders) result.folders.push_back(listed[at].path);
-    return result;
+    auto read = read_folder(folder);
+    if (!read) return std::unexpected(read.error());
+    name_for_display(read->found, read->names);
+    sort_found(read->found, read->names);
+    return records_of(tiers, folder, read->found, read->names);
 }
 
 void measure_folders(shell::App& app, const std::vector<std::string>& folders) {

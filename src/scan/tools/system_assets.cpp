@@ -5,7 +5,7 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 

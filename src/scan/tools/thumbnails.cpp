@@ -11,7 +11,7 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "scan/tools/render.h"
 #include "scan/tools/screenshots.h"
 #include "sysbin.h"

@@ -167,6 +167,8 @@ private:
     // replies.cpp: messages from the pages, their answers and the events they listen to.
     void deliver(const std::vector<QueuedEvent>& batch);
     void receive(NativeWindow& window, JSCValue* value, const Pending& pending);
+    void act_on(NativeWindow& window, const bridge::Message& message, const Pending& pending);
+    void invoke(const bridge::Message& message, const Pending& pending);
     void answer(const Pending& pending, Json reply);
     void open_folder_dialog(NativeWindow& window, const std::string& title, const Pending& pending);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

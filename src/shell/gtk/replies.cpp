@@ -10,6 +10,35 @@
 #include "shell/gtk/native.h"
 
 namespace shell::gtk {
+namespace {
+
+// The message as the page posted it; null when it is no JSON the bridge can read.
+Json message_of(JSCValue* value) {
+    Json message;
+    if (char* text = jsc_value_to_json(value, 0)) {
+        message = Json::parse(text, nullptr, false);
+        g_free(text);
+    }
+    return message.is_discarded() ? Json() : message;
+}
+
+// The title strip's drag: the window follows the pointer from the press that started it.
+void begin_drag(NativeWindow& window) {
+    if (!window.press.valid) return;
+    gtk_window_begin_move_drag(window.window, static_cast<gint>(window.press.button), window.press.x_root,
+                               window.press.y_root, window.press.time);
+}
+
+// The title strip's double click.
+void toggle_zoom(NativeWindow& window) {
+    if (gtk_window_is_maximized(window.window)) {
+        gtk_window_unmaximize(window.window);
+    } else {
+        gtk_window_maximize(window.window);
+    }
+}
+
+}  // namespace
 
 PendingReply::PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
     : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
@@ -89,64 +118,59 @@ void GtkShell::receive(NativeWindow& window, JSCValue* value, const Pending& pen
         pending->send(bridge::error(bridge::REFUSED));
         return;
     }
-    Json message;
-    if (char* text = jsc_value_to_json(value, 0)) {
-        message = Json::parse(text, nullptr, false);
-        g_free(text);
-    }
-    auto parsed = bridge::parse(message.is_discarded() ? Json() : message);
+    auto parsed = bridge::parse(message_of(value));
     if (!parsed) {
         pending->send(bridge::error(parsed.error()));
         return;
     }
-    switch (parsed->kind) {
-        case bridge::Message::Kind::invoke: {
-            Reply reply = [this, pending](const std::expected<Json, std::string>& outcome) {
-                if (outcome.has_value()) {
-                    answer(pending, bridge::ok(outcome.value()));
-                } else {
-                    answer(pending, bridge::error(outcome.error()));
-                }
-            };
-            if (commands_) {
-                commands_(*this, parsed->cmd, parsed->args, reply);
-            } else {
-                reply(std::unexpected(command_not_found(parsed->cmd)));
-            }
+    act_on(window, *parsed, pending);
+}
+
+void GtkShell::act_on(NativeWindow& window, const bridge::Message& message, const Pending& pending) {
+    switch (message.kind) {
+        case bridge::Message::Kind::invoke:
+            invoke(message, pending);
             break;
-        }
         case bridge::Message::Kind::listen: {
             std::uint64_t id = ++next_listener_;
-            window.subscriptions.add(parsed->event, id);
+            window.subscriptions.add(message.event, id);
             pending->send(bridge::ok(id));
             break;
         }
         case bridge::Message::Kind::unlisten:
-            window.subscriptions.remove(parsed->event, parsed->id);
+            window.subscriptions.remove(message.event, message.id);
             pending->send(bridge::ok(nullptr));
             break;
         case bridge::Message::Kind::dialog_folder:
             if (!dialog_) {
                 pending->send(bridge::error("The folder dialog is not available."));
             } else {
-                open_folder_dialog(window, parsed->title, pending);
+                open_folder_dialog(window, message.title, pending);
             }
             break;
         case bridge::Message::Kind::window_drag:
-            if (window.press.valid) {
-                gtk_window_begin_move_drag(window.window, static_cast<gint>(window.press.button), window.press.x_root,
-                                           window.press.y_root, window.press.time);
-            }
+            begin_drag(window);
             pending->send(bridge::ok(nullptr));
             break;
         case bridge::Message::Kind::window_zoom:
-            if (gtk_window_is_maximized(window.window)) {
-                gtk_window_unmaximize(window.window);
-            } else {
-                gtk_window_maximize(window.window);
-            }
+            toggle_zoom(window);
             pending->send(bridge::ok(nullptr));
             break;
+    }
+}
+
+void GtkShell::invoke(const bridge::Message& message, const Pending& pending) {
+    Reply reply = [this, pending](const std::expected<Json, std::string>& outcome) {
+        if (outcome.has_value()) {
+            answer(pending, bridge::ok(outcome.value()));
+        } else {
+            answer(pending, bridge::error(outcome.error()));
+        }
+    };
+    if (commands_) {
+        commands_(*this, message.cmd, message.args, reply);
+    } else {
+        reply(std::unexpected(command_not_found(message.cmd)));
     }
 }
 

@@ -15,8 +15,8 @@
 
 #include "core/text.h"
 #include "menubar/mem/actions.h"
-#include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
+#include "menubar/mem/process_groups.h"
 #include "support/child.h"
 #include "support/processes.h"
 #include "support/temp_home.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/child.h"
 #include "support/fixture_home.h"
 #include "support/files.h"

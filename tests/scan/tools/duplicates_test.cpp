@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/child.h"
 #include "support/fake_app.h"
 #include "support/files.h"

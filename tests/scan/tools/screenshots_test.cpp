@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/birth_time.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "support/mount_namespace.h"

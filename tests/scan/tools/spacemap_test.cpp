@@ -14,7 +14,7 @@
 
 #include "core/paths.h"
 #include "core/wire_path.h"
-#include "fs/fs_util.h"
+#include "fs/util.h"
 #include "platform/mounts.h"
 #include "support/child.h"
 #include "support/fake_app.h"

@@ -1,12 +1,15 @@
 #pragma once
-// Which listed processes Quvel may ask to quit, and whether the process it is about to ask is
-// still the one that was listed: the same id, start time and program.
+// The processes the monitor lists: every process from `ps`, grouped by app bundle or program
+// name; which listed processes Quvel may ask to quit, and whether the process it is about to
+// ask is still the one that was listed: the same id, start time and program.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/json.h"
 #include "platform/processes.h"
 
 namespace menubar::mem {
@@ -54,5 +57,36 @@ ListedProcess listed_process(std::int32_t pid, std::string_view path, const Aske
 
 // The path is its app's main program: directly in the bundle's Contents/MacOS.
 bool main_program_of(std::string_view bundle, std::string_view path);
+
+// Processes of one app bundle, or outside bundles of one executable name.
+struct ProcInfo {
+    std::int32_t pid = 0;  // the app's main process, else the lowest in the group
+    std::string name;      // of the group's first process
+    float cpu_pct = 0;     // summed as ps reports it per process; may exceed 100
+    std::uint64_t mem_bytes = 0;
+    std::string command;  // executable file name of that process
+    std::string bundle;   // empty outside app bundles
+    std::uint32_t count = 0;
+    // Who the group's Quit reaches, as listed: the one process, or an app's main process.
+    // A name group of several has none: each of its members has its own.
+    std::uint64_t start_time = 0;
+    std::string executable;
+    bool quittable = false;
+    std::vector<ProcInfo> members;  // each process of a group of several, in the listing's order
+
+    bool operator==(const ProcInfo&) const = default;
+};
+void to_json(Json& out, const ProcInfo& info);
+
+// Every process from ps, grouped, busiest first.
+std::vector<ProcInfo> process_groups();
+// The same from the listing's text, as listed: no start time is read and nothing is quittable.
+std::vector<ProcInfo> process_groups_from(std::string_view output);
+
+// Reads who the group's processes are now, and which of them Quvel may ask to quit.
+void mark_quittable(ProcInfo& group, const Asker& asker);
+
+// The group inside an app bundle that holds the most memory (the later one on a tie).
+std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups);
 
 }  // namespace menubar::mem

@@ -1,4 +1,4 @@
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -12,9 +12,9 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "fs/fs_pool.h"
-#include "fs/fs_size.h"
-#include "fs/fs_walk.h"
+#include "fs/pool.h"
+#include "fs/size.h"
+#include "fs/walk.h"
 
 namespace fs::util {
 namespace {
@@ -27,16 +27,14 @@ std::uint64_t measure(int base, std::string name, Threads threads) {
     struct stat st;
     if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
-    int fd = openat(base, name.c_str(), fs::walk::FOLDER_FLAGS);
-    if (fd < 0) return 0;
+    files::Fd fd(openat(base, name.c_str(), fs::walk::FOLDER_FLAGS));
+    if (!fd.valid()) return 0;
     struct stat opened;
-    if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-        close(fd);
-        return 0;
-    }
-    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), fd);
+    if (fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return 0;
+    // The walk takes the descriptor over.
+    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), fd.release());
     fs::size::Sizer sizer;
-    fs::walk::walk(base, std::move(name), fd, sizer);
+    fs::walk::walk(base, std::move(name), fd.release(), sizer);
     return sizer.total;
 }
 
@@ -79,8 +77,7 @@ Listing listing_of(int folder) {
 std::expected<std::vector<std::string>, std::string> children(std::string_view folder) {
     auto opened = open_folder(folder);
     if (!opened) return std::unexpected(opened.error());
-    const Listing listing = listing_of(*opened);
-    close(*opened);
+    const Listing listing = listing_of(opened->get());
     std::vector<std::string> entries;
     entries.reserve(listing.entries.size());
     for (const auto& entry : listing.entries) entries.push_back(paths::join(folder, listing.name(entry)));
@@ -89,10 +86,9 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
 
 std::expected<std::vector<std::string>, int> names_at(int folder) {
     // Listed afresh from the start, also when the descriptor was read before.
-    int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno);
-    const Listing listing = listing_of(fd);
-    close(fd);
+    files::Fd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(errno);
+    const Listing listing = listing_of(fd.get());
     // A listing that broke off is no listing: whoever empties the folder would leave the rest.
     if (listing.error != 0) return std::unexpected(listing.error);
     std::vector<std::string> names;
@@ -101,9 +97,9 @@ std::expected<std::vector<std::string>, int> names_at(int folder) {
     return names;
 }
 
-std::expected<int, std::string> open_folder(std::string_view folder) {
-    int fd = paths::has_nul(folder) ? -1 : ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+std::expected<files::Fd, std::string> open_folder(std::string_view folder) {
+    files::Fd fd(paths::has_nul(folder) ? -1 : ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
         int error = paths::has_nul(folder) ? EINVAL : errno;
         return std::unexpected(fmt::format("Couldn't read {}: {}", text::lossy(folder), friendly(error)));
     }

@@ -1,4 +1,4 @@
-#include "stats/home.h"
+#include "stats/home_dir.h"
 
 #include "core/wire_path.h"
 #include "platform/home.h"

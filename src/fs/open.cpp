@@ -1,4 +1,4 @@
-#include "fs/fs_open.h"
+#include "fs/open.h"
 
 #include <fcntl.h>
 #include <unistd.h>

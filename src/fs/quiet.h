@@ -10,7 +10,7 @@
 #include <expected>
 #include <string>
 
-#include "fs/fs_open.h"
+#include "fs/open.h"
 
 namespace fs::quiet {
 

@@ -1,4 +1,4 @@
-#include "fs/fs_walk.h"
+#include "fs/walk.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "fs/fs_util.h"
+#include "fs/util.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

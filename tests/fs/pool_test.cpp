@@ -1,6 +1,6 @@
 // The process's walking pool: a bounded number of threads however many callers size at
 // once, huge folders spread across them, and a changing tree walked without a fault.
-#include "fs/fs_pool.h"
+#include "fs/pool.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "fs/fs_util.h"
-#include "fs/fs_walk.h"
+#include "fs/util.h"
+#include "fs/walk.h"
 #include "support/fixture_home.h"
 #include "support/mount_namespace.h"
 #include "support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "fs/fs_pool.h"
+#include "fs/pool.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,8 +17,8 @@
 
 #include "core/files.h"
 #include "core/numbers.h"
-#include "fs/fs_size.h"
-#include "fs/fs_walk.h"
+#include "fs/size.h"
+#include "fs/walk.h"
 
 namespace fs::pool {
 namespace {

@@ -1,6 +1,6 @@
 // The walker's "enter this folder?" answer: each subfolder asked about with its depth before
 // it is opened, a refused one never walked, and links and other disks below never entered.
-#include "fs/fs_walk.h"
+#include "fs/walk.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
 #include "platform/folder_reader.h"
 
 namespace fs::util {
 
-// Which threads walk a folder: the process's walking pool (fs_pool.h), or the calling
+// Which threads walk a folder: the process's walking pool (fs/pool.h), or the calling
 // thread alone. Both count exactly the same.
 enum class Threads { pool, one };
 
@@ -54,9 +55,8 @@ std::expected<std::vector<std::string>, std::string> children(std::string_view f
 // error number when it cannot be read to its end.
 std::expected<std::vector<std::string>, int> names_at(int folder);
 
-// The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}". The
-// caller closes the descriptor.
-std::expected<int, std::string> open_folder(std::string_view folder);
+// The folder (a link to one followed) opened for listing, or "Couldn't read {}: {}".
+std::expected<files::Fd, std::string> open_folder(std::string_view folder);
 
 // The allocated size of the entry `name` of the folder open at `folder`, as file_on_disk.
 std::uint64_t file_on_disk(int folder, std::string_view name);

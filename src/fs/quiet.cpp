@@ -1,4 +1,4 @@
-#include "fs/fs_quiet.h"
+#include "fs/quiet.h"
 
 #include <fcntl.h>
 #include <unistd.h>

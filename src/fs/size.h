@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/numbers.h"
-#include "fs/fs_walk.h"
+#include "fs/walk.h"
 
 namespace fs::size {
 
