@@ -46,4 +46,7 @@ std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view
     return found;
 }
 
+// No bind mounts here: a folder shows under its own path only.
+std::vector<std::string> also_shown_at(const std::vector<std::string>&) { return {}; }
+
 }  // namespace platform
