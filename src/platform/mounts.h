@@ -42,4 +42,9 @@ std::vector<std::string> also_shown_at(const std::vector<std::string>& folders);
 // of its operands lies on: GNU's "--one-file-system", BSD's "-x".
 std::string_view rm_one_file_system();
 
+namespace testing {
+// Test-only: every read of the mount table from now on fails with `error`; 0 reads it again.
+void fail_mount_table_reads(int error);
+}  // namespace testing
+
 }  // namespace platform

@@ -74,8 +74,11 @@ std::optional<Mount> mount_of(std::string_view line) {
     return Mount{fields[2], unescaped(fields[3]), unescaped(fields[4])};
 }
 
+std::atomic<int> failing_reads{0};
+
 // The mount table, or the system's error number.
 std::expected<std::vector<Mount>, int> read_table(std::string& text) {
+    if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
     errno = 0;
     auto table = files::read_regular("/proc/self/mountinfo");
     if (!table) return std::unexpected(errno != 0 ? errno : EIO);
@@ -181,5 +184,9 @@ std::vector<std::string> also_shown_at(const std::vector<std::string>& folders) 
     for (const auto& folder : folders) add_shown_elsewhere(*mounts, folder, out);
     return out;
 }
+
+namespace testing {
+void fail_mount_table_reads(int error) { failing_reads.store(error, std::memory_order_relaxed); }
+}  // namespace testing
 
 }  // namespace platform
