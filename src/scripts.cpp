@@ -76,15 +76,23 @@ const std::vector<std::string>& trash_removal_lines() {
         "repeat with argIndex from 2 to count of argv",
         "set itemName to item argIndex of argv",
         "if itemName is \"/\" then",
-        "set report to report & (do shell script (runLine & runTail) with administrator privileges) & linefeed",
+        "set report to report & removalRun(runLine & runTail, report) & linefeed",
         "set runLine to \"set -- \" & (argIndex + 1)",
         "else",
         "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
         "end if",
         "end repeat",
-        "set report to report & (do shell script (runLine & runTail) with administrator privileges)",
-        "return report",
+        "return report & removalRun(runLine & runTail, report)",
         "end run",
+        // A run that fails hands the reports of the runs before it on with its error.
+        "on removalRun(shellCommand, earlier)",
+        "try",
+        "return do shell script shellCommand with administrator privileges",
+        "on error errorText number errorNumber",
+        "if earlier is \"\" then error errorText number errorNumber",
+        "error errorText & linefeed & (text 1 thru -2 of earlier) number errorNumber",
+        "end try",
+        "end removalRun",
     };
     return lines;
 }

@@ -36,8 +36,9 @@ std::string finder_trash_source();
 // a link, makes sure it is the folder that was checked, and removes names relative to it,
 // never leaving the file system each starts on. Each run reports, as its last line, which of
 // its names were there when it started (`RunReport`): on its standard output when it
-// succeeds, which the script returns for all its runs, on its standard error when it fails.
-// One "-e" statement each.
+// succeeds, which the script returns for all its runs, on its standard error when it fails,
+// which the script's error then carries, followed by a line each for the reports of the runs
+// before it. One "-e" statement each.
 const std::vector<std::string>& trash_removal_lines();
 
 // The whole removal script as osascript joins its "-e" statements.

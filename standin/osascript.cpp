@@ -4,7 +4,8 @@
 //     item's folder reached from the root without following a link;
 //   - the removal of Trash items as an administrator, with the Trash and the names as the run
 //     handler's arguments: each run's shell command, built exactly as the script builds it,
-//     goes through `pkexec /bin/sh -c`;
+//     goes through `pkexec /bin/sh -c`, and a run that fails or is refused ends the script
+//     with an error that carries the reports of the runs before it;
 //   - `do shell script "..." with administrator privileges` for a fixed command: the command
 //     runs through `pkexec /bin/sh -c`.
 // Where polkit is not installed, or does not grant the request, the answer is AppleScript's
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <climits>
+#include <expected>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,8 +54,6 @@ int script_error(const std::string& source, const std::string& message, const st
     return 1;
 }
 
-int cancelled(const std::string& source) { return script_error(source, "User canceled.", "-128"); }
-
 // Finder is given a path: the item's folder is reached from the root by name, never through
 // a link, so the move cannot land anywhere but where the path says.
 int finder_trash(const std::string& source, const std::vector<std::string>& arguments) {
@@ -74,43 +74,54 @@ int finder_trash(const std::string& source, const std::vector<std::string>& argu
     return 0;
 }
 
-// Runs one shell command as root; answers 0, or the exit status of the script error it wrote.
-int as_root(const std::string& source, const std::string& command, std::string& out) {
+// The error a `do shell script` raised: its message and AppleScript's error number.
+struct ScriptError {
+    std::string message;
+    std::string code;
+};
+
+const ScriptError CANCELLED{"User canceled.", "-128"};
+
+// Runs one shell command as root; answers what it printed (its last line end dropped, as
+// `do shell script` drops it), or the error the script meets.
+std::expected<std::string, ScriptError> as_root(const std::string& command) {
     std::string tool = pkexec();
-    if (access(tool.c_str(), X_OK) != 0) return cancelled(source);
+    if (access(tool.c_str(), X_OK) != 0) return std::unexpected(CANCELLED);
     sysbin::Command run{tool, {"/bin/sh", "-c", command}};
     // Ends before the program's own limit, so the answer still reaches it.
     auto output = sysbin::run(run, scripts::PROMPT_LIMIT - 30s);
-    if (!output || output->timed_out) return cancelled(source);
-    if (output->status == PKEXEC_DISMISSED || output->status == PKEXEC_NOT_AUTHORIZED) return cancelled(source);
-    if (output->status != 0) {
-        return script_error(source, std::string(text::trim(text::lossy(output->err))),
-                            std::to_string(output->status));
-    }
-    out = output->out;
+    if (!output || output->timed_out) return std::unexpected(CANCELLED);
+    if (output->status == PKEXEC_DISMISSED || output->status == PKEXEC_NOT_AUTHORIZED) return std::unexpected(CANCELLED);
+    if (output->status != 0)
+        return std::unexpected(ScriptError{std::string(text::trim(text::lossy(output->err))), std::to_string(output->status)});
+    std::string out = output->out;
     if (out.ends_with('\n')) out.pop_back();
-    return 0;
+    return out;
 }
 
 int administrator(const std::string& source, const std::string& command) {
-    std::string out;
-    if (int failed = as_root(source, command, out); failed != 0) return failed;
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    auto out = as_root(command);
+    if (!out) return script_error(source, out.error().message, out.error().code);
+    std::fwrite(out->data(), 1, out->size(), stdout);
     std::fputc('\n', stdout);
     return 0;
 }
 
 // The runs one after another, as the script's `do shell script` calls are: the first that
-// fails ends the script. What they printed is the script's result, one line each.
+// fails ends the script, its error followed by the reports of the runs before it. What they
+// printed is the script's result, one line each.
 int trash_removal(const std::string& source, const std::vector<std::string>& arguments) {
     auto commands = scripts::trash_removal_commands(arguments);
     if (!commands) return script_error(source, "Can’t get item 1 of {}.", "-1728");
     std::string report;
     for (const auto& command : *commands) {
-        std::string out;
-        if (int failed = as_root(source, command, out); failed != 0) return failed;
+        auto out = as_root(command);
+        if (!out) {
+            const std::string earlier = report.empty() ? "" : "\n" + report;
+            return script_error(source, out.error().message + earlier, out.error().code);
+        }
         if (!report.empty()) report += '\n';
-        report += out;
+        report += *out;
     }
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fputc('\n', stdout);

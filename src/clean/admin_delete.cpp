@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "clean/empty_trash.h"
@@ -189,10 +189,13 @@ std::expected<Item, std::string> check_item(const Ground& ground, std::optional<
 std::expected<Checked, std::string> check_all(const Ground& ground, const std::vector<std::string>& paths) {
     std::optional<fs::open::Fd> trash;
     Checked checked;
+    std::set<std::string, std::less<>> names;
     for (const auto& path : paths) {
         auto item = check_item(ground, trash, path);
         if (!item) return std::unexpected(std::move(item.error()));
-        checked.items.push_back(std::move(*item));
+        // One entry of the Trash asked for twice, under any spelling of its path, is one item:
+        // removed, counted and written down once. Root acts on the name, so the name is the key.
+        if (names.insert(item->name).second) checked.items.push_back(std::move(*item));
     }
     if (trash) checked.trash = std::move(*trash);
     checked.trash_path = paths::join(ground.real_home(), ".Trash");
@@ -233,18 +236,6 @@ std::vector<Call> calls_for(const Checked& checked) {
     return calls;
 }
 
-// The prompt itself was cancelled or refused, so the call's commands never ran: AppleScript's
-// code for a cancelled prompt, or one of Authorization Services' (-60000 and on) at the end.
-bool prompt_refused(const std::string& err) {
-    std::string_view trimmed = text::trim(err);
-    if (trimmed.ends_with("(-128)")) return true;
-    constexpr std::string_view AUTHORIZATION = "(-600";
-    if (trimmed.size() < AUTHORIZATION.size() + 3 || !trimmed.ends_with(')')) return false;
-    std::string_view code = trimmed.substr(trimmed.size() - AUTHORIZATION.size() - 3);
-    return code.starts_with(AUTHORIZATION) && std::isdigit(static_cast<unsigned char>(code[5])) &&
-           std::isdigit(static_cast<unsigned char>(code[6]));
-}
-
 // The entry validated is no longer in the Trash folder that was checked.
 bool gone_from(const fs::open::Fd& trash, const Item& item) {
     struct stat status {};
@@ -253,20 +244,15 @@ bool gone_from(const fs::open::Fd& trash, const Item& item) {
 }
 
 // Which items of a call this job's commands found there when they ran, by the runs' reports
-// in what osascript answered. A run that reported is exact. A failed call holds only the
-// report of the run that failed; the runs before it succeeded, and their items count when
-// they were there before the call. Without any report nothing is known to have run.
-std::vector<bool> found_by_runs(const Call& call, const std::vector<bool>& there,
-                                const std::vector<scripts::RunReport>& reports, bool failed) {
+// in what osascript answered. The script hands every run's report back, in its result or with
+// the error of the run that failed; a run without one never got to its names (its prompt
+// refused), and one that met a Trash other than the one checked reports none there.
+std::vector<bool> found_by_runs(const Call& call, const std::vector<scripts::RunReport>& reports) {
     std::vector<bool> found(call.places.size(), false);
     for (const auto& report : reports) {
         for (std::size_t place : report.present) {
             for (std::size_t i = 0; i < call.places.size(); ++i) found[i] = found[i] || call.places[i] == place;
         }
-    }
-    if (failed && !reports.empty()) {
-        const std::size_t failing = reports.back().first;
-        for (std::size_t i = 0; i < call.places.size(); ++i) found[i] = found[i] || (call.places[i] < failing && there[i]);
     }
     return found;
 }
@@ -330,8 +316,6 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     std::optional<std::string> failure;
     std::uint32_t count = 0;
     for (const auto& call : calls_for(*checked)) {
-        std::vector<bool> there;
-        for (std::size_t i = call.first; i < call.end; ++i) there.push_back(!gone_from(checked->trash, checked->items[i]));
         auto command = sysbin::cmd("osascript");
         for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
         for (const auto& argument : call.arguments) command.arg(argument);
@@ -342,19 +326,17 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         }
         const bool failed = !output->success();
         const std::string err = text::lossy(output->err);
-        // Only what this job's commands found there and is gone now was removed by this job:
-        // an item that vanished otherwise, during the prompt above all, is not, and a command
-        // that ran may have removed part of its items before it failed.
-        if (!failed || !prompt_refused(err)) {
-            const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
-            const std::vector<bool> found = found_by_runs(call, there, reports, failed);
-            for (std::size_t i = call.first; i < call.end; ++i) {
-                const Item& item = checked->items[i];
-                if (!found[i - call.first] || !gone_from(checked->trash, item)) continue;
-                ++count;
-                log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested),
-                                     text::lossy(item.requested), 0, "removed with an administrator password", {}});
-            }
+        // Only what this job's commands found there and is gone now was removed by this job,
+        // whatever the outcome: an item that vanished otherwise, during the prompt above all,
+        // is not, and the runs before a failed or refused one removed theirs.
+        const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
+        const std::vector<bool> found = found_by_runs(call, reports);
+        for (std::size_t i = call.first; i < call.end; ++i) {
+            const Item& item = checked->items[i];
+            if (!found[i - call.first] || !gone_from(checked->trash, item)) continue;
+            ++count;
+            log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
+                                 "removed with an administrator password", {}});
         }
         if (failed) {
             failure = refusal_of(scripts::without_reports(err));

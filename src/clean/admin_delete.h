@@ -42,9 +42,10 @@ std::string name_of(std::string_view path);
 // what each risks. Invalid paths are left out without a word.
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 
-// Removes the items for good after macOS's password prompt; answers how many are now gone
-// from the Trash that was checked. Every history line is an item this job removed: there
-// when its command started, gone after it ran; a cancelled or refused prompt ran nothing.
+// Removes the items for good after macOS's password prompt, each entry once however often it
+// is asked for; answers how many are now gone from the Trash that was checked. Every history
+// line, whatever the outcome, is an item this job removed: there when its run started, gone
+// after it ran; a run whose prompt was cancelled or refused ran nothing, those before it did.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
 // The sentence for an administrator command that failed, from osascript's standard error

@@ -54,5 +54,8 @@ std::string through_link(Path path);
 std::string changed(Path path);
 // Another disk is mounted at `mount`, at or below the path: removing it would reach into it.
 std::string holds_mount(Path path, Path mount);
+// The mount table cannot be read (`error` says why), so nothing tells whether another disk is
+// mounted below the path.
+std::string mounts_unknown(Path path, int error);
 
 }  // namespace clean::refusal

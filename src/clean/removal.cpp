@@ -106,11 +106,11 @@ int remove_tree(int parent, const std::string& name, fs::open::Identity judged) 
 }
 
 // The first mount point inside the folder `actual`, written as the caller named the folder;
-// nothing when there is none, or when the mount table cannot be read (the walk itself still
-// never enters another file system).
-std::optional<std::string> first_mount(std::string_view shown, std::string_view actual, Mounts which) {
+// nothing when there is none; the system's error number when the mount table cannot be read.
+std::expected<std::optional<std::string>, int> first_mount(std::string_view shown, std::string_view actual,
+                                                           Mounts which) {
     auto mounts = platform::mounts_at_or_below(actual);
-    if (!mounts) return std::nullopt;
+    if (!mounts) return std::unexpected(mounts.error());
     for (const auto& mount : *mounts) {
         auto below = paths::below(actual, mount);
         if (!below || (below->empty() && which == Mounts::below)) continue;
@@ -145,7 +145,7 @@ Removed remove(const Ground& ground, const Cleared& cleared) {
     if (error == CHANGED) return std::unexpected(refusal::changed(at.shown));
     // Mounted after the check: the walk stopped at it.
     if (error == EXDEV) {
-        auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below);
+        auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below).value_or(std::nullopt);
         return std::unexpected(refusal::holds_mount(at.shown, mount.value_or(at.shown)));
     }
     if (error != 0) return std::unexpected(explain_io(error));
@@ -153,7 +153,9 @@ Removed remove(const Ground& ground, const Cleared& cleared) {
 }
 
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which) {
-    if (auto mount = first_mount(shown, actual, which)) return std::unexpected(refusal::holds_mount(shown, *mount));
+    auto mount = first_mount(shown, actual, which);
+    if (!mount) return std::unexpected(refusal::mounts_unknown(shown, mount.error()));
+    if (*mount) return std::unexpected(refusal::holds_mount(shown, **mount));
     return {};
 }
 

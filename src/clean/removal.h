@@ -23,8 +23,9 @@ Removed remove(const Ground& ground, const Cleared& cleared);
 // The refusal when another file system is mounted anywhere below the folder `actual` (a path
 // from the root with no link on it, which the caller names `shown`), or on the folder itself
 // unless only what lies below counts, as the mount table shows it now: removing it would
-// reach into that disk. A removal checks this before its first unlink; its walk also never
-// enters a mount made after the check.
+// reach into that disk. A mount table that cannot be read is a refusal too, as a move to the
+// Trash or root's removal would carry or cross a disk it cannot see. A removal checks this
+// before its first unlink; its walk also never enters a mount made after the check.
 enum class Mounts { at_or_below, below };
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which = Mounts::at_or_below);
 

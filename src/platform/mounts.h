@@ -31,8 +31,20 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 // be read.
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder);
 
+// Every other path from the root where one of `folders` (paths from the root with no link on
+// them) shows too, the same folder by device and inode, as the mount table shows it now: a bind
+// mount shows a folder of its file system under a second name, and the folder it shows lies
+// where the other mounts of that file system show it, with the folders above it there.
+// Nothing where the platform has no such mounts, or the table cannot be read.
+std::vector<std::string> also_shown_at(const std::vector<std::string>& folders);
+
 // The option of the system's /bin/rm that keeps a recursive removal on the file system each
 // of its operands lies on: GNU's "--one-file-system", BSD's "-x".
 std::string_view rm_one_file_system();
+
+namespace testing {
+// Test-only: every read of the mount table from now on fails with `error`; 0 reads it again.
+void fail_mount_table_reads(int error);
+}  // namespace testing
 
 }  // namespace platform

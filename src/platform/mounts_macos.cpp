@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "core/files.h"
@@ -13,6 +14,11 @@
 #include "platform/mounts.h"
 
 namespace platform {
+namespace {
+
+std::atomic<int> failing_reads{0};
+
+}  // namespace
 
 FileSystem file_system_of(int fd) {
     struct stat status {};
@@ -32,6 +38,7 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 std::string_view rm_one_file_system() { return "-x"; }
 
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
+    if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
     int count = ::getfsstat(nullptr, 0, MNT_NOWAIT);
     if (count < 0) return std::unexpected(errno);
     // Room for volumes mounted between the two calls.
@@ -45,5 +52,12 @@ std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view
     }
     return found;
 }
+
+// No bind mounts here: a folder shows under its own path only.
+std::vector<std::string> also_shown_at(const std::vector<std::string>&) { return {}; }
+
+namespace testing {
+void fail_mount_table_reads(int error) { failing_reads.store(error, std::memory_order_relaxed); }
+}  // namespace testing
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/paths.h"
+#include "platform/mounts.h"
 
 namespace safety::places {
 namespace {
@@ -38,15 +40,28 @@ std::vector<fs::open::Identity> chain_of(const std::string& actual) {
 
 std::string real_home_of(const tiers::Tiers& rules) { return fs::open::real_path(rules.home()).value_or(rules.home()); }
 
-// Each of `folders` whose real location reads otherwise than its name, at that location.
-void add_real_locations(const std::vector<std::string>& folders, const tiers::Tiers& rules, const std::string& real_home,
-                        std::vector<std::string>& out) {
+// Where each of `folders` really is, from the root, then every other place a mount shows it
+// (the folder a bind mount shows, where it lies); those that cannot be followed are left out.
+std::vector<std::string> real_locations(const std::vector<std::string>& folders) {
+    std::vector<std::string> out;
     for (const auto& folder : folders) {
         if (!paths::is_absolute(folder) || paths::has_nul(folder)) continue;
-        auto real = fs::open::real_path(folder);
-        if (!real) continue;
-        std::string shown = under_home(rules.home(), real_home, *real);
-        if (!paths::equal(shown, folder)) out.push_back(std::move(shown));
+        if (auto real = fs::open::real_path(folder)) out.push_back(std::move(*real));
+    }
+    auto elsewhere = platform::also_shown_at(out);
+    out.insert(out.end(), std::make_move_iterator(elsewhere.begin()), std::make_move_iterator(elsewhere.end()));
+    return out;
+}
+
+// Each real location of `folders` that reads otherwise than the folders' names, written as the
+// rules write paths.
+void add_real_locations(const std::vector<std::string>& folders, const tiers::Tiers& rules, const std::string& real_home,
+                        std::vector<std::string>& out) {
+    for (const auto& real : real_locations(folders)) {
+        std::string shown = under_home(rules.home(), real_home, real);
+        const bool named = std::any_of(folders.begin(), folders.end(),
+                                       [&](const std::string& folder) { return paths::equal(shown, folder); });
+        if (!named) out.push_back(std::move(shown));
     }
 }
 
@@ -54,10 +69,9 @@ void add_real_locations(const std::vector<std::string>& folders, const tiers::Ti
 
 Places read(const tiers::Tiers& rules) {
     Places places;
-    for (const auto& folder : named(rules)) {
-        auto real = fs::open::real_path(folder);
-        if (!real) continue;
-        Place place{*real, chain_of(*real)};
+    for (auto& real : real_locations(named(rules))) {
+        Place place{std::move(real), {}};
+        place.chain = chain_of(place.actual);
         if (!place.chain.empty()) places.push_back(std::move(place));
     }
     return places;

@@ -19,8 +19,9 @@ struct Place {
 };
 using Places = std::vector<Place>;
 
-// Every place of these rules as it is now; one that is not there, or cannot be followed to
-// where it really is, is left out.
+// Every place of these rules as it is now, and each again where a mount shows it under
+// another path (a bind-mounted place where its folder really lies); one that is not there, or
+// cannot be followed to where it really is, is left out.
 Places read(const tiers::Tiers& rules);
 
 // The folder with this identity is one of the places, or holds one.
@@ -30,7 +31,7 @@ bool is_or_holds(const Places& places, const fs::open::Identity& folder);
 // it lies under the home's real location `real_home`; unchanged otherwise.
 std::string under_home(std::string_view home, std::string_view real_home, std::string_view real);
 
-// The rules with the real location of every place that a link shows elsewhere added, written
+// The rules with the real location of every place that a link or a mount shows elsewhere added, written
 // under the home folder as the rules write paths: a folder the user protects stays protected
 // and locked wherever it really is, and a built-in protection in force and the program's own
 // data stay protected there.

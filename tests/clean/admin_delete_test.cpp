@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "clean/log.h"
 #include "commands/dispatch.h"
@@ -394,6 +395,80 @@ TEST(AdminDelete, TheHistoryHoldsOnlyWhatTheCommandsRemoved) {
             EXPECT_EQ(*answer, 1u) << c.what;
         }
     }
+}
+
+// One call whose names go in two runs: whatever ends the second, the first run's report comes
+// back with it, so its items get their lines, and one another process removed meanwhile none.
+TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
+    struct Case {
+        std::string what;
+        std::function<void(support::FixtureOsascript&)> ends;
+        bool second_ran;
+    };
+    const Case cases[] = {
+        {"the second run fails",
+         [](auto& osascript) { osascript.report_failure("0:9: execution error: rm: ./x: Operation not permitted (1)"); },
+         true},
+        {"the second run's prompt is refused", [](auto& osascript) { osascript.refuse_run(2); }, false},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        std::vector<std::string> paths;
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = fmt::format("{:03}-{}", i, std::string(240, 'n'));
+            home.text(".Trash/" + name, "x");
+            paths.push_back(h + "/.Trash/" + name);
+        }
+        home.text(".Trash/kept", "kept");
+        support::FixtureOsascript osascript("approve");
+        osascript.vanish_during_prompt(paths[0]);
+        c.ends(osascript);
+
+        auto answer = delete_trash_items_as_admin(paths);
+        ASSERT_FALSE(answer) << c.what;
+        auto calls = osascript.calls();
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        const auto parted = std::find(calls[0].begin(), calls[0].end(), "/");
+        ASSERT_NE(parted, calls[0].end()) << c.what;
+        ASSERT_EQ(std::count(calls[0].begin(), calls[0].end(), "/"), 1) << c.what;
+        const std::size_t first_run = static_cast<std::size_t>(parted - calls[0].begin()) -
+                                      (2 * scripts::trash_removal_lines().size() + 1);
+
+        std::vector<std::string> lines, left = {"kept"};
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            const std::string name = paths[i].substr(paths[i].rfind('/') + 1);
+            if (i < first_run || c.second_ran) {
+                lines.push_back(admin_line(name, paths[i]));
+            } else {
+                left.push_back(name);
+            }
+        }
+        EXPECT_EQ(admin_lines(), lines) << c.what;
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(support::names_in(h + "/.Trash"), left) << c.what;
+    }
+}
+
+// One entry asked for twice, under two spellings of its path, is one item: removed, counted
+// and written down once. A second name of the same file is an entry of its own.
+TEST(AdminDelete, AnEntryAskedForTwiceIsOneItem) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text(".Trash/x", "x");
+    home.text(".Trash/y/inner", "y");
+    home.hard_link(".Trash/x again", ".Trash/x");
+    home.text(".Trash/kept", "kept");
+    support::FixtureOsascript osascript("approve");
+
+    auto answer = delete_trash_items_as_admin(
+        {h + "/.Trash/x", h + "/.Trash/y/", h + "//.Trash/x", h + "/.Trash/y", h + "/.Trash/x again", h + "/.Trash/x"});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, 3u);
+    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call({h + "/.Trash", "x", "y", "x again"})}));
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x"), admin_line("y", h + "/.Trash/y/"),
+                                           admin_line("x again", h + "/.Trash/x again")));
+    EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("kept"));
 }
 
 TEST(AdminDelete, PartialRemovalIsStillLogged) {

@@ -14,6 +14,7 @@
 #include "clean/clean.h"
 #include "clean/location.h"
 #include "clean/log.h"
+#include "platform/mounts.h"
 #include "scan/app_datacaches.h"
 #include "scripts.h"
 #include "support/fake_app.h"
@@ -28,6 +29,7 @@ namespace {
 
 using clean::CleanRequest;
 using safety::tiers::Tiers;
+using testing::ElementsAre;
 
 std::string refused(const std::string& item, const std::string& mount) {
     return fmt::format("Refused: {} holds another disk mounted at {}", item, mount);
@@ -255,6 +257,60 @@ TEST(MountedDisk, TheAdministratorRouteNeverOffersNorRunsOnAnItemThatHoldsADisk)
     auto commands = scripts::trash_removal_commands({home / ".Trash", "plain.zip"});
     ASSERT_TRUE(commands);
     EXPECT_THAT(commands->front(), testing::HasSubstr("/bin/rm -rf --one-file-system -- "));
+}
+
+// The mount table fails to read while this lives.
+struct UnreadableMountTable {
+    explicit UnreadableMountTable(int error) { platform::testing::fail_mount_table_reads(error); }
+    ~UnreadableMountTable() { platform::testing::fail_mount_table_reads(0); }
+};
+
+// Without the mount table nothing tells whether another disk is mounted inside a folder: no
+// route moves it to the Trash, removes it or hands it to root then, and a file still goes.
+TEST(MountedDisk, AFolderIsRefusedWhenTheMountTableCannotBeRead) {
+    support::FixtureHome home;
+    const std::string cache = make_item(home, "Library/Caches/com.example");
+    const std::string project = make_item(home, "Downloads/Project");
+    const std::string trashed = make_item(home, ".Trash/old folder");
+    const std::string file = home.text("Downloads/notes.txt", "notes");
+    auto trees = [&] {
+        auto all = support::tree_bytes(cache);
+        for (const auto& folder : {project, trashed})
+            for (const auto& [name, bytes] : support::tree_bytes(folder)) all[folder + "/" + name] = bytes;
+        return all;
+    };
+    const auto before = trees();
+    support::FixtureOsascript osascript("approve");
+    const Tiers tiers(home.home(), {}, {});
+    auto unknown = [](const std::string& path) {
+        return "Refused: can't tell whether another disk is mounted inside " + path + " (Input/output error (os error 5))";
+    };
+
+    UnreadableMountTable unreadable(EIO);
+    support::FakeApp app;
+    auto summary = clean::run(app, tiers,
+                              {{cache, "com.example", "manual", 1},
+                               {project, "Project", "downloads", 1},
+                               {cache, "com.example", "caches", 1},
+                               {trashed, "old folder", "trash", 1},
+                               {file, "notes.txt", "downloads", 1}},
+                              true, "immediate");
+    auto uninstalled = uninstall::trash_all(app, tiers, {{project, 1}}, 0);
+    auto as_root = clean::admin_delete::delete_trash_items_as_admin({trashed});
+
+    std::vector<std::string> reasons;
+    for (const auto& skipped : summary.skipped) reasons.push_back(skipped.reason);
+    EXPECT_THAT(reasons, ElementsAre(unknown(cache), unknown(project), unknown(cache), unknown(trashed)));
+    ASSERT_EQ(uninstalled.skipped.size(), 1u);
+    EXPECT_EQ(uninstalled.skipped[0].reason, unknown(project));
+    ASSERT_FALSE(as_root);
+    EXPECT_EQ(as_root.error(), unknown(trashed));
+    EXPECT_EQ(trees(), before);
+    EXPECT_THAT(support::names_in(home / ".Trash"), ElementsAre("notes.txt", "old folder"));
+    EXPECT_EQ(support::bytes_of(home / ".Trash/notes.txt"), "notes");
+    // Finder was asked to move the file alone; nothing was run as root.
+    ASSERT_EQ(osascript.calls().size(), 1u);
+    EXPECT_EQ(osascript.calls()[0].back(), file);
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "core/build_config.h"
+#include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
 #include "scan/tools/spacemap.h"
+#include "scripts.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/fixture_osascript.h"
 #include "support/hostile.h"
 #include "support/mount_namespace.h"
 #include "uninstall/uninstall.h"
@@ -170,6 +173,65 @@ TEST(ProtectedPlaces, TheSpaceMapLocksExactlyWhatTheCleanRefuses) {
             EXPECT_EQ(summary.skipped.empty(), !locked) << folder << "/" << name;
         }
     }
+}
+
+// ~/Documents is bound from a folder outside the home, ~/Pictures from ~/Sync/Pictures and
+// ~/Desktop from inside a Trash item: each source's folder, and every folder above it, holds
+// protected data; the ordinary files beside them do not.
+TEST(ProtectedPlaces, ABindMountedPlaceIsProtectedWhereItsSourceIsVisible) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const std::string data = home.root() + "/data";
+    const std::string other = home.file_outside("data/other.zip", 40);
+    home.file_outside("data/Documents/report.pdf", 20);
+    home.file_outside("data/Documents/Projects/plan.key", 30);
+    home.text("Sync/Pictures/cat.txt", "a cat");
+    home.text("Sync/readme.txt", "sync readme");
+    home.text(".Trash/old/Desktop/note.txt", "a note");
+    home.text(".Trash/old/junk.txt", "junk");
+    const std::string sync = h + "/Sync";
+    const std::string trashed = h + "/.Trash/old";
+    auto sources = [&] {
+        auto trees = support::tree_bytes(data + "/Documents");
+        trees.merge(support::tree_bytes(sync + "/Pictures"));
+        trees.merge(support::tree_bytes(trashed + "/Desktop"));
+        return trees;
+    };
+    const auto before = sources();
+    support::FixtureOsascript osascript("approve");
+
+    auto ran = support::with_bind_mounts(
+        {{data + "/Documents", h + "/Documents"}, {sync + "/Pictures", h + "/Pictures"}, {trashed + "/Desktop", h + "/Desktop"}},
+        [&] {
+            const Tiers tiers(h, {}, {});
+            std::string out = fmt::format("locked: {} {} {} {};", locks_of(tiers, home.root())["data"],
+                                          locks_of(tiers, h)["Sync"], locks_of(tiers, data)["other.zip"],
+                                          locks_of(tiers, sync)["readme.txt"]);
+            support::FakeApp app;
+            auto summary = clean::run(app, tiers,
+                                      {{data, "data", "manual_delete", 1},
+                                       {sync, "Sync", "manual", 1},
+                                       {trashed, "old", "trash", 1},
+                                       {other, "other.zip", "manual_delete", 1},
+                                       {sync + "/readme.txt", "readme.txt", "manual", 1}},
+                                      true, "immediate");
+            for (const auto& skipped : summary.skipped) out += skipped.reason + ";";
+            auto admin = clean::admin_delete::delete_trash_items_as_admin({trashed});
+            out += admin ? std::string("removed as root") : admin.error();
+            return out;
+        });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, "locked: true true false false;" + protected_sentence(data) + ";" + protected_sentence(sync) + ";" +
+                        protected_sentence(trashed) + ";" + protected_sentence(trashed));
+    EXPECT_EQ(sources(), before);
+    EXPECT_EQ(support::bytes_of(trashed + "/junk.txt"), "junk");
+    // Finder was asked to move the readme; nothing was run as root.
+    for (const auto& call : osascript.calls())
+        EXPECT_THAT(call, testing::Not(testing::Contains(scripts::trash_removal_lines()[1])));
+    EXPECT_FALSE(support::present(other));
+    EXPECT_FALSE(support::present(sync + "/readme.txt"));
+    EXPECT_EQ(support::bytes_of(h + "/.Trash/readme.txt"), "sync readme");
 }
 
 }  // namespace

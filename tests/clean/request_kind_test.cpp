@@ -86,9 +86,21 @@ TEST(RequestKind, APickedEntryNamedLikeAPatternIsExactlyThatEntryOnEveryRoute) {
         {"the scanned cache root", "Library/Caches"},
     };
     const Entry entries[] = {{"*"}, {"?"}, {"*", true}};
+    struct Route {
+        std::string category;
+        bool to_trash;
+        std::string only_in;  // the place whose listing offers the category; every place when empty
+    };
+    const Route routes[] = {
+        {"manual", true, ""},
+        {"manual_delete", false, ""},
+        {"downloads", true, "Downloads"},  // the Downloads listing's own item, through the review
+    };
     for (const auto& place : places) {
         for (const auto& entry : entries) {
-            for (const bool to_trash : {true, false}) {
+            for (const auto& route : routes) {
+                if (!route.only_in.empty() && route.only_in != place.what) continue;
+                const bool to_trash = route.to_trash;
                 support::FixtureHome home;
                 lay_out(home, place.folder, entry);
                 const std::string folder = home / place.folder;
@@ -96,10 +108,10 @@ TEST(RequestKind, APickedEntryNamedLikeAPatternIsExactlyThatEntryOnEveryRoute) {
                 const Tree before = support::tree_bytes(folder);
                 const Tree contents = support::tree_bytes(target);
                 const std::string context = fmt::format("{} {} in {}, {}", entry.folder ? "folder" : "file", entry.name,
-                                                        place.what, to_trash ? "to the Trash" : "deleted");
+                                                        place.what, route.category);
 
-                const Json summary = clean_through_the_row(
-                    Json::array({request(target, entry.name, to_trash ? "manual" : "manual_delete", 100)}), !to_trash);
+                const Json summary =
+                    clean_through_the_row(Json::array({request(target, entry.name, route.category, 100)}), !to_trash);
 
                 EXPECT_EQ(summary.at("skipped"), Json::array()) << context;
                 EXPECT_EQ(summary.at(to_trash ? "trashed_bytes" : "freed_bytes"), 100) << context;

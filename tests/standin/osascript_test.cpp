@@ -98,11 +98,28 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     EXPECT_EQ(refused.err, cancelled(scripts::trash_removal_source()));
     EXPECT_EQ(pkexec->call_count(), 3u);
 
+    // A later run refused or failing ends the script too, its error followed by the reports of
+    // the runs before it, which did run.
+    const std::string source = scripts::trash_removal_source();
+    pkexec->set_stdout("present from 2: 2 3\n", 4).set_status(126, 5);
+    auto later = run(args);
+    EXPECT_EQ(later.status, 1);
+    EXPECT_EQ(later.err, "0:" + std::to_string(source.size()) +
+                             ": execution error: User canceled.\npresent from 2: 2 3 (-128)\n");
+    pkexec->set_stdout("present from 2: 3\n", 6).set_status(1, 7).set_stderr("rm: ./b: Permission denied\npresent from 5: 5\n", 7);
+    auto failed = run(args);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "0:" + std::to_string(source.size()) +
+                              ": execution error: rm: ./b: Permission denied\npresent from 5: 5\npresent from 2: 3 (1)\n");
+    EXPECT_EQ(scripts::run_reports(failed.err),
+              (std::vector<scripts::RunReport>{{5, {5}}, {2, {3}}}));
+    EXPECT_EQ(pkexec->call_count(), 7u);
+
     // The same script with a statement more or less is not ours.
     std::vector<std::string> changed = args;
     changed[1] += " ";
     EXPECT_EQ(run(changed).status, 1);
-    EXPECT_EQ(pkexec->call_count(), 3u);
+    EXPECT_EQ(pkexec->call_count(), 7u);
 }
 
 TEST_F(OsascriptStandin, MovesWhatFinderIsAskedToAndNothingElse) {

@@ -34,5 +34,6 @@ void FixtureOsascript::report_failure(std::string_view err, int status) {
     write_file(tool_.path() + ".status", std::to_string(status));
 }
 
+void FixtureOsascript::refuse_run(int run) { write_file(tool_.path() + ".refuse-run", std::to_string(run)); }
 
 }  // namespace support

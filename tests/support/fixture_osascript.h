@@ -20,6 +20,9 @@ public:
     void set_mode(std::string_view mode);
     // After an approved command, report this standard error and status anyway.
     void report_failure(std::string_view err, int status = 1);
+    // The run numbered `run` (from 1) of an approved Trash removal has its prompt refused, as
+    // polkit may refuse any of them: the runs before it have run.
+    void refuse_run(int run);
     // Remove this entry (with all it holds) while the prompt is up, whatever the mode.
     void vanish_during_prompt(std::string_view path);
 

@@ -18,7 +18,9 @@
 #include "platform/mounts.h"
 #include "support/child.h"
 #include "support/fake_app.h"
+#include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/hostile.h"
 #include "sysbin.h"
 
 namespace {
@@ -216,6 +218,25 @@ TEST(SpaceMap, FolderThatCannotBeListedFailsWithTheReason) {
         },
         true);
     EXPECT_EQ(refused, "Couldn't read " + locked + ": macOS denied permission");
+}
+
+// Part of a folder is not the folder: a listing that breaks off says why instead of showing
+// what it read so far, and the next listing is whole again.
+TEST(SpaceMap, AListingThatBreaksOffAnswersWhyInsteadOfAShortList) {
+    support::FixtureHome home;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) home.file(std::string("Projects/") + name, 4096);
+    home.file("Projects/sub/inside", 4096);
+    const Tiers tiers(home.home(), {}, {});
+    {
+        support::BrokenListings broken(2, EIO);
+        auto listed = quick_list(tiers, home / "Projects");
+        ASSERT_FALSE(listed.has_value());
+        EXPECT_EQ(listed.error(), "Couldn't read " + home / "Projects" + ": Input/output error (os error 5)");
+    }
+    auto whole = quick_list(tiers, home / "Projects");
+    ASSERT_TRUE(whole.has_value()) << whole.error();
+    EXPECT_THAT(names(whole->listing.entries), testing::UnorderedElementsAre("a.bin", "b.bin", "c.bin", "d.bin", "sub"));
+    EXPECT_EQ(support::names_in(home / "Projects").size(), 5u);
 }
 
 TEST(SpaceMap, EntriesCarryTheirLockAndThePlaceTheyLieIn) {

@@ -14,8 +14,11 @@
 //   finder-move  Finder's script moves the item into the home folder's .Trash as Finder does
 //                on a name clash: always under a name of its own, "{name} moved"
 // After approved commands, D/osascript.err (and D/osascript.status, default 1) make the run
-// report that failure anyway. D/osascript.vanish names an entry the fixture removes first,
-// in every mode, as another process could while the password prompt is up.
+// report that failure anyway. D/osascript.refuse-run holds the number (from 1) of a run whose
+// prompt is refused after the runs before it ran. A failing run's error carries the reports
+// of the runs before it, as the script hands them on. D/osascript.vanish names an entry the
+// fixture removes first, in every mode, as another process could while the password prompt
+// is up.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -147,19 +150,26 @@ int main(int argc, char** argv) {
             symlink((home + "/Documents").c_str(), (home + "/.Trash").c_str()) != 0)
             return fail(source, "the fixture could not swap the Trash (1)");
     }
+    const long refused = std::atol(files::read_regular(base + ".refuse-run").value_or("0").c_str());
     std::string result;
-    for (const auto& one : *commands) {
+    for (std::size_t run = 0; run < commands->size(); ++run) {
+        const std::string earlier = result.empty() ? "" : "\n" + result;
+        if (static_cast<long>(run) + 1 == refused) return fail(source, "User canceled." + earlier + " (-128)");
         std::string out, err;
-        int status = run_shell(one, out, err);
-        if (status != 0) return fail(source, std::string(text::trim(err)) + " (" + std::to_string(status) + ")");
+        int status = run_shell((*commands)[run], out, err);
+        if (status != 0) return fail(source, std::string(text::trim(err)) + earlier + " (" + std::to_string(status) + ")");
         if (!result.empty()) result += '\n';
         result += out;
     }
     // A failure reported anyway comes from the last run, whose own report then follows it on
-    // the standard error, as a run that fails writes it.
+    // the standard error, as a run that fails writes it, and then those of the runs before it.
     if (auto reported = files::read_regular(base + ".err")) {
         std::fputs(reported->c_str(), stderr);
-        if (source == scripts::trash_removal_source()) std::fprintf(stderr, "\n%s\n", result.substr(result.rfind('\n') + 1).c_str());
+        if (source == scripts::trash_removal_source()) {
+            const std::size_t last = result.rfind('\n');
+            std::fprintf(stderr, "\n%s\n", result.substr(last == std::string::npos ? 0 : last + 1).c_str());
+            if (last != std::string::npos) std::fprintf(stderr, "%s\n", result.substr(0, last).c_str());
+        }
         return std::atoi(files::read_regular(base + ".status").value_or("1").c_str());
     }
     // The removal script returns what its runs printed.

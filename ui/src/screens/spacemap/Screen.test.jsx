@@ -334,6 +334,40 @@ describe('the space map', () => {
     expect(crumbs()).toEqual(['Macintosh HD']);
   });
 
+  it('a folder whose listing broke off shows its sentence, never the part that was read', async () => {
+    const projects = `${HOME}/Projects`;
+    const sentence = `Couldn\u2019t read ${projects}: Input/output error (os error 5)`;
+    let broken = true;
+    installFakeBridge({
+      answers: {
+        list_space: ({ path }) => {
+          if (path === projects && broken) throw sentence;
+          if (path === projects) return listing(path, [file(`${path}/a.bin`, 5_000), file(`${path}/b.bin`, 6_000)]);
+          return listing(path, [dir(projects), file(`${path}/notes.txt`, 8_192)]);
+        },
+      },
+    });
+    await mountApp();
+    await open('Space map');
+    await openFolder('Projects');
+    expect(screen.getByRole('alert').textContent).toBe(sentence);
+    expect(crumbs()).toEqual(['Home']);
+    expect(screen.queryByRole('checkbox', { name: 'a.bin' })).toBeNull();
+    expect(screen.getByRole('checkbox', { name: 'notes.txt' })).toBeTruthy();
+
+    broken = false;
+    await openFolder('Projects');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(crumbs()).toEqual(['Home', 'Projects']);
+    // Read again after a clean, it breaks off: the sentence, and the listing as last read whole.
+    broken = true;
+    await emit('clean://done', { freed_bytes: 1_000, trashed_bytes: 0, skipped: [] });
+    expect(listedPaths()).toEqual([HOME, projects, projects, projects]);
+    expect(screen.getByRole('alert').textContent).toBe(sentence);
+    expect(screen.getByRole('checkbox', { name: 'a.bin' })).toBeTruthy();
+    expect(screen.getByRole('checkbox', { name: 'b.bin' })).toBeTruthy();
+  });
+
   it('before the home folder is known nothing is listed, and the walk then starts there', async () => {
     installFakeBridge({ hold: ['home_dir'] });
     await mountApp();
