@@ -4,8 +4,9 @@
 // overview, System Data, the update notice, About and Tips. Fails on any
 // policy violation, console error, page error, alert or outside request,
 // and saves a full-page screenshot of each screen. Every screen and the panel
-// also pass the axe-core rule suite in both appearances: any critical or
-// serious violation fails the run.
+// also pass the axe-core rule suite in both appearances, laid out tall enough
+// that none of their regions scrolls: any critical or serious violation fails
+// the run.
 //
 // Run with `npm run test:browser` (it builds the page and the fake first).
 // QUVEL_SCREENSHOT_DIR names the folder for the screenshots (default
@@ -224,20 +225,51 @@ async function checkAccessibility(page, name) {
   for (const f of found) problems.push(`accessibility of ${name}, ${f}`);
 }
 
-// The whole screen, however far its pane scrolls: the window grows to fit.
+// How much taller the window must be for no region of the page to scroll:
+// the largest overflow of any scrolling element (the main pane, the sidebar,
+// the Screenshots grid and its preview pane), 0 when everything shows.
+const overflowBelow = (page) =>
+  page.evaluate(() => {
+    let most = 0;
+    for (const el of document.querySelectorAll('*')) {
+      const { overflowY } = getComputedStyle(el);
+      if (overflowY !== 'auto' && overflowY !== 'scroll') continue;
+      most = Math.max(most, el.scrollHeight - el.clientHeight);
+    }
+    return Math.max(most, document.documentElement.scrollHeight - window.innerHeight);
+  });
+
+// Grows the window until nothing scrolls (a few rounds, since a pane that grows
+// may let a nested one grow too), runs `work` on that layout, then puts the
+// window back. So the screenshot and the rule suite see every part of the
+// screen, not only what one window's height shows.
+async function atFullHeight(page, name, work) {
+  const size = page.viewportSize();
+  let height = size.height;
+  for (let round = 0; round < 6; round++) {
+    const more = await overflowBelow(page);
+    if (more <= 1 || height >= 30_000) break;
+    height = Math.min(30_000, height + Math.ceil(more));
+    await page.setViewportSize({ width: size.width, height });
+  }
+  const left = await overflowBelow(page);
+  if (left > 1) problems.push(`${name} still scrolls by ${left} px at a ${height} px window: part of it goes unchecked`);
+  try {
+    await work();
+  } finally {
+    if (height !== size.height) await page.setViewportSize(size);
+  }
+}
+
+// The whole screen, however far its panes scroll.
 async function shot(page, name) {
   await page.waitForTimeout(450); // entrance animations
-  const height = await page.evaluate(() => {
-    const main = document.querySelector('main');
-    return main ? main.scrollHeight + (window.innerHeight - main.clientHeight) : document.body.scrollHeight;
-  });
-  const size = page.viewportSize();
-  if (height > size.height) await page.setViewportSize({ width: size.width, height });
   const file = join(SHOTS, `${name}.png`);
-  await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
-  if (height > size.height) await page.setViewportSize(size);
+  await atFullHeight(page, name, async () => {
+    await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
+    await checkAccessibility(page, name);
+  });
   saved.push(file);
-  await checkAccessibility(page, name);
 }
 
 // One screen in the light appearance, then back to the dark one.
@@ -599,9 +631,11 @@ async function panelView(context, url, fakeSource) {
   await page.waitForTimeout(450);
   const shotAs = async (name) => {
     const file = join(SHOTS, `${name}.png`);
-    await page.screenshot({ path: file, animations: 'disabled' });
+    await atFullHeight(page, name, async () => {
+      await page.screenshot({ path: file, animations: 'disabled' });
+      await checkAccessibility(page, name);
+    });
     saved.push(file);
-    await checkAccessibility(page, name);
   };
   await shotAs('32-panel');
   await press(page, 'Quick Clean');
