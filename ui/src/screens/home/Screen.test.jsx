@@ -2,9 +2,10 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
 import { HOME } from '../../testing/appHarness.jsx';
-import { installFakeBridge, sampleDupReport, systemHealth } from '../../testing/fakeBridge.js';
+import { SOURCES, installFakeBridge, sampleDupReport, scanItem, sourceResult, systemHealth } from '../../testing/fakeBridge.js';
 import { healthRows } from './model.js';
 
+const TIDY = 'Nothing safe to clean right now. Your Mac is already tidy.';
 const GREEN_WITH_TRASH = '9.2 GB';
 const GREEN_WITHOUT_TRASH = '8.8 GB';
 const BREAKDOWN = {
@@ -37,7 +38,7 @@ describe('the overview’s status card', () => {
     await mountApp();
     await click('Cancel');
     expect(pill()).toBe('Scanning…');
-    expect(statusLine()).toBe('Nothing safe to clean right now. Your Mac is already tidy.');
+    expect(statusLine()).toBe('\u00a0');
     expect(cleanButton().textContent).toBe('Clean now');
     expect(cleanButton().disabled).toBe(true);
     await runScan();
@@ -46,6 +47,21 @@ describe('the overview’s status card', () => {
     expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
     await click('Review every item first →');
     expect(heading()).toEqual(['Review what gets removed']);
+  });
+
+  it('calls the Mac tidy once a scan has finished with nothing to clean, and not while the next one runs', async () => {
+    const amberOnly = SOURCES.map((src) =>
+      sourceResult(src, src === 'downloads' ? [scanItem(`${HOME}/Downloads/old.zip`, 'downloads', 900_000_000, 'amber', 'Large archive.')] : []),
+    );
+    await overview({ sources: amberOnly });
+    expect(statusLine()).toBe(TIDY);
+    await click(/Rescan$/);
+    await click('Cancel');
+    expect(heading()).toEqual(['Overview']);
+    expect(pill()).toBe('Scanning…');
+    expect(statusLine()).toBe('\u00a0');
+    await runScan();
+    expect(statusLine()).toBe(TIDY);
   });
 
   it('claims neither an amount nor a tidy Mac until the settings say whether the Trash is in it', async () => {
