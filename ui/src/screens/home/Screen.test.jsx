@@ -10,7 +10,8 @@ const GREEN_WITH_TRASH = '9.2 GB';
 const GREEN_WITHOUT_TRASH = '8.8 GB';
 const BREAKDOWN = {
   photos: 61_000_000_000, documents: 48_000_000_000, caches_logs: 9_300_000_000, system_data: 72_000_000_000,
-  apps_system: 182_450_795_648, free: 121_634_000_000, total: 494_384_795_648,
+  // Measured earlier than the disk's own figure, so its free space differs: the screen shows one of them.
+  apps_system: 182_450_795_648, free: 98_000_000_000, total: 494_384_795_648,
 };
 
 const statusLine = () => screen.getByTestId('status-line').textContent;
@@ -197,9 +198,12 @@ describe('the storage donut', () => {
     expect(legend()).toEqual(['In use372.8 GB', 'Free121.6 GB']);
 
     await emit('storage://breakdown', { ...BREAKDOWN, photos: 0 });
+    // One free-space figure on the screen: the disk's, as the health row and the status card give it.
     expect(legend()).toEqual([
       'macOS & apps182.5 GB', 'Documents & data48.0 GB', 'System Data72.0 GB', 'Caches & logs9.3 GB', 'Free121.6 GB',
     ]);
+    expect(value('disk').textContent).toBe('121.6 GB');
+    expect(document.body.textContent).not.toContain('98.0 GB');
     const arcs = [...document.querySelectorAll('[data-segment]')];
     const c = 2 * Math.PI * 60;
     const share = (b) => (b / BREAKDOWN.total) * c;
