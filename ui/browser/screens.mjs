@@ -281,6 +281,29 @@ async function shotInLight(page, label, title, name) {
   await page.getByRole('button', { name: 'Toggle appearance' }).click();
 }
 
+// In a window too short for the screen, Tab from the sidebar reaches the page and PageDown
+// scrolls it, as a keyboard user would read on.
+async function pagesByKeyboard(page, name) {
+  await page.setViewportSize({ width: WINDOW.width, height: 420 });
+  try {
+    let reached = false;
+    for (let i = 0; i < 12 && !reached; i++) {
+      await page.keyboard.press('Tab');
+      reached = await page.evaluate(() => document.activeElement?.tagName === 'MAIN');
+    }
+    if (!reached) {
+      problems.push(`${name}: Tab never reaches the page`);
+      return;
+    }
+    await page.keyboard.press('PageDown');
+    await page.waitForFunction(() => document.querySelector('main').scrollTop > 0, null, { timeout: 2_000 }).catch(() => {
+      problems.push(`${name}: PageDown does not scroll the page`);
+    });
+  } finally {
+    await page.setViewportSize(WINDOW);
+  }
+}
+
 async function expectText(page, text) {
   const n = await page.getByText(text, { exact: false }).count();
   if (n === 0) problems.push(`not shown as text: ${text}`);
@@ -403,6 +426,7 @@ async function flow(page, url) {
   await page.getByText('Audit log').waitFor();
   await expectText(page, `~/Downloads/${HOSTILE[0]}`);
   await shot(page, '12-history');
+  await pagesByKeyboard(page, 'History');
 
   await navTo(page, 'AI models');
   await heading(page, 'Unused AI models');
