@@ -547,6 +547,7 @@ async function monitorFlow(page, url) {
   await shot(page, '30-tips');
 
   await shotInLight(page, 'Overview', 'Overview', '31-overview-light');
+  await shotInLight(page, 'System Data', 'System Data, decoded', '41-system-data-light');
 
   // The smallest window, with dense figures: the donut's centre stays inside the ring and the
   // health notes keep to their lines.
@@ -637,6 +638,7 @@ async function appsMonitorSettings(page) {
   const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
   if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
   await shot(page, '24-settings');
+  await shotInLight(page, 'Settings', 'Settings', '42-settings-light');
 }
 
 // The menu-bar panel's page at its window's size, through a quick clean.
