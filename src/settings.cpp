@@ -35,6 +35,21 @@ const json::Fields<Settings>& fields() {
     return fields;
 }
 
+// The system errors a test has the save's steps fail with, by `testing::SaveStep`.
+std::atomic<int> injected[2];
+
+bool fails(testing::SaveStep step) {
+    const int error = injected[static_cast<int>(step)].load();
+    if (error != 0) errno = error;
+    return error != 0;
+}
+
+bool write_whole(int fd, std::string_view content) {
+    return !fails(testing::SaveStep::write) && files::write_all(fd, content);
+}
+
+bool flush(int fd) { return !fails(testing::SaveStep::flush) && ::fsync(fd) == 0; }
+
 }  // namespace
 
 void to_json(Json& out, const Settings& value) { out = json::write(fields(), value); }
@@ -198,7 +213,7 @@ std::expected<void, std::string> save_to(const std::string& path, const Settings
     if (fd < 0) return failed(EEXIST);
     files::Fd file(fd);
     int error = 0;
-    if (!files::write_all(file.get(), content) || ::fsync(file.get()) != 0) error = errno;
+    if (!write_whole(file.get(), content) || !flush(file.get())) error = errno;
     if (!file.close() && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
@@ -214,6 +229,10 @@ std::expected<void, std::string> save_to(const std::string& path, const Settings
 Settings load() { return load_from(settings_file()); }
 
 std::expected<void, std::string> save(const Settings& value) { return save_to(settings_file(), value); }
+
+namespace testing {
+void fail_save_at(SaveStep step, int error) { injected[static_cast<int>(step)].store(error); }
+}  // namespace testing
 
 std::expected<void, std::string> set_settings(const Settings& value) {
     for (const auto& folder : value.whitelist) {

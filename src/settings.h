@@ -64,6 +64,13 @@ std::expected<void, std::string> save_to(const std::string& path, const Settings
 Settings load();
 std::expected<void, std::string> save(const Settings& value);
 
+// Test-only: every save from now on fails at `step` as the system would with `error`
+// (0: that step works again).
+namespace testing {
+enum class SaveStep { write, flush };
+void fail_save_at(SaveStep step, int error);
+}  // namespace testing
+
 // The command: stores all five fields of `value`, or answers why they could not be stored. A
 // protected folder whose name is not UTF-8 is refused, since the file is text and a replaced
 // name would protect nothing on disk.

@@ -206,6 +206,40 @@ TEST(SettingsWriter, ASaveThatFailsSaysWhyAndChangesNothing) {
     EXPECT_FALSE(exists(home / "no"));
 }
 
+// The new file cannot be written whole, or not flushed to the disk: the save says why, the old
+// file stays as it was and the unfinished one goes.
+TEST(SettingsWriter, AWriteOrFlushThatFailsSaysWhyAndKeepsTheOldFile) {
+    using settings::testing::SaveStep;
+    const struct {
+        SaveStep step;
+        int error;
+        std::string reason;
+    } cases[] = {
+        {SaveStep::write, ENOSPC, "No space left on device"},
+        {SaveStep::flush, EIO, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        support::TempHome home;
+        const Settings stored = record("trash", 7, {home / "Keep"}, false, {"Desktop"});
+        ASSERT_TRUE(settings::save(stored).has_value());
+        const std::string before = read(settings::settings_file());
+
+        settings::testing::fail_save_at(c.step, c.error);
+        auto saved = settings::set_settings(Settings{});
+        settings::testing::fail_save_at(c.step, 0);
+
+        ASSERT_FALSE(saved.has_value()) << c.reason;
+        EXPECT_EQ(saved.error(), "Quvel couldn't save your settings in " + settings::data_folder() + ": " + c.reason +
+                                     " (os error " + std::to_string(c.error) + "). What was saved before still holds.");
+        EXPECT_EQ(read(settings::settings_file()), before) << c.reason;
+        EXPECT_EQ(settings::load(), stored) << c.reason;
+        EXPECT_EQ(names_in(settings::data_folder()), std::vector<std::string>{"settings.json"}) << c.reason;
+        // The step works again: so does the save.
+        EXPECT_TRUE(settings::save(Settings{}).has_value()) << c.reason;
+        EXPECT_EQ(settings::load(), Settings{}) << c.reason;
+    }
+}
+
 // The commands answer the sentence when the data folder cannot be written (as another user:
 // root writes anywhere), and what was stored stays stored.
 TEST(SettingsWriter, TheCommandsAnswerAFailedSave) {

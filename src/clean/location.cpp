@@ -15,10 +15,26 @@ namespace {
 using safety::tiers::Tiers;
 using fs::open::Fd;
 
+enum class Moment { between, confirmed };
+
 std::mutex hook_lock;
-std::function<void(const Location&)>& hook() {
-    static std::function<void(const Location&)> installed;
-    return installed;
+std::function<void(const Location&)>& hook(Moment moment) {
+    static std::function<void(const Location&)> installed[2];
+    return installed[static_cast<int>(moment)];
+}
+
+void run_hook(Moment moment, const Location& at) {
+    std::function<void(const Location&)> run;
+    {
+        std::lock_guard lock(hook_lock);
+        run = hook(moment);
+    }
+    if (run) run(at);
+}
+
+void set_hook(Moment moment, std::function<void(const Location&)> installed) {
+    std::lock_guard lock(hook_lock);
+    hook(moment) = std::move(installed);
 }
 
 std::string joined(std::string base, const std::vector<std::string>& steps) {
@@ -170,20 +186,13 @@ Still confirm(const Ground& ground, const Location& at) {
     return Still::same;
 }
 
-void between(const Location& at) {
-    std::function<void(const Location&)> run;
-    {
-        std::lock_guard lock(hook_lock);
-        run = hook();
-    }
-    if (run) run(at);
-}
+void between(const Location& at) { run_hook(Moment::between, at); }
+
+void confirmed(const Location& at) { run_hook(Moment::confirmed, at); }
 
 namespace testing {
-void set_between(std::function<void(const Location&)> installed) {
-    std::lock_guard lock(hook_lock);
-    hook() = std::move(installed);
-}
+void set_between(std::function<void(const Location&)> installed) { set_hook(Moment::between, std::move(installed)); }
+void set_confirmed(std::function<void(const Location&)> installed) { set_hook(Moment::confirmed, std::move(installed)); }
 }  // namespace testing
 
 }  // namespace clean

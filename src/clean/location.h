@@ -95,9 +95,15 @@ Still confirm(const Ground& ground, const Location& at);
 // and action. Does nothing unless a test set a hook.
 void between(const Location& at);
 
-// Test-only: a hook run between judgement and action (nothing: no hook).
+// Called by an act after its last `confirm`, right before it hands the entry on: where the
+// tests make an entry leave at the last moment. Does nothing unless a test set a hook.
+void confirmed(const Location& at);
+
+// Test-only: hooks run between judgement and action, and after the last check (nothing: no
+// hook).
 namespace testing {
 void set_between(std::function<void(const Location&)> hook);
+void set_confirmed(std::function<void(const Location&)> hook);
 }
 
 }  // namespace clean

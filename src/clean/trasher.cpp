@@ -29,6 +29,12 @@ bool left(const Location& at) {
     return !at.entry || fs::open::identity_of(status) != fs::open::identity_of(*at.entry);
 }
 
+// Something else took the entry away since the last look: its name is free in its folder.
+bool gone(const Location& at) {
+    struct stat status {};
+    return ::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
 // Finder moves the item and remembers where it came from. It can only be given a path:
 // success counts only when the judged entry has really left its folder.
 bool finder_moved(const Location& at) {
@@ -75,8 +81,9 @@ Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
     if (finder_moved(at)) return landed_name(ground, at);
     // Finder took its time, or answered without moving it: the entry is judged again.
     if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));
+    confirmed(at);
     auto moved = platform::move_to_trash(platform::TrashItem{at.parent.get(), at.name, at.actual});
-    if (!moved) return std::unexpected(moved.error());
+    if (!moved) return std::unexpected(gone(at) ? refusal::already_gone() : std::move(moved.error()));
     auto name = paths::file_name(*moved);
     return name ? std::string(*name) : std::string();
 }

@@ -15,7 +15,7 @@ using Trashed = std::expected<std::string, std::string>;
 // resolved), the entry itself unchanged: through Finder first (so "Put Back" works), which is
 // given the place as a path and checked on afterwards, else through the file manager's own
 // move from the held parent folder. Either starts only once `confirm` finds the entry as
-// judged.
+// judged; an entry that leaves after that last look is "Already gone", as on every route.
 Trashed move_to_trash(const Ground& ground, const Cleared& cleared);
 
 }  // namespace clean::trasher

@@ -1,6 +1,7 @@
 // Between judgement and action a hostile process of the user swaps what was judged: the
 // parent folder for a link into Documents, or the entry itself for a link to its namesake
-// there. Every route that removes or moves must then touch nothing and say so.
+// there. Every route that removes or moves must then touch nothing and say so. And an item
+// that leaves after the last check is told as already gone, not by the system's text.
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/fixture_osascript.h"
 #include "support/fixture_tool.h"
 #include "support/hostile.h"
 
@@ -143,6 +145,59 @@ TEST(BetweenJudgementAndAction, ASwapTouchesNothingAndTheItemIsRefused) {
             fs::remove(swap == Swap::parent ? folder : item);
             fs::rename(swap == Swap::parent ? folder + "-moved" : item + "-moved", swap == Swap::parent ? folder : item);
             fs::remove(item);
+        }
+    }
+}
+
+// After the last check, right before the file manager's move, something else takes the item
+// away, or makes the Trash something other than a folder. The move says what happened in the
+// routes' own words and touches nothing else.
+TEST(AfterTheLastCheck, AnItemThatLeftIsAlreadyGoneAndOtherFailuresKeepTheirSentence) {
+    struct Case {
+        std::string what;
+        std::function<void(const support::FixtureHome&, const std::string& item)> meanwhile;
+        std::string answer;  // {} stands for the item's path
+        bool item_stays;
+    };
+    const std::vector<Case> cases = {
+        {"taken elsewhere",
+         [](const support::FixtureHome& home, const std::string& item) { fs::rename(item, home / "elsewhere"); },
+         "Already gone. Something else removed it first.", false},
+        {"the Trash made a file",
+         [](const support::FixtureHome& home, const std::string&) {
+             fs::remove_all(home / ".Trash");
+             std::ofstream(home / ".Trash") << "not a folder";
+         },
+         "Couldn't move {} to the Trash: the Trash is not a real folder", true},
+    };
+    for (const auto& c : cases) {
+        for (const std::string category : {"downloads", "manual"}) {
+            support::FixtureHome home;
+            support::FixtureOsascript finder("finder-fail");
+            const std::string item = home / "Downloads/old.zip";
+            home.text("Downloads/old.zip", "old");
+            home.text("Downloads/keep.txt", "keep");
+            home.folder(".Trash");
+            const std::string context = c.what + ", " + category;
+
+            bool ran = false;
+            clean::testing::set_confirmed([&](const clean::Location&) {
+                if (!std::exchange(ran, true)) c.meanwhile(home, item);
+            });
+            const std::string answer = by_request(category, false)(home, item);
+            clean::testing::set_confirmed({});
+
+            ASSERT_TRUE(ran) << context;
+            EXPECT_EQ(answer, fmt::format(fmt::runtime(c.answer), item)) << context;
+            EXPECT_EQ(support::present(item), c.item_stays) << context;
+            if (!c.item_stays) {
+                EXPECT_EQ(bytes_of(home / "elsewhere"), "old") << context;
+            }
+            EXPECT_EQ(bytes_of(home / "Downloads/keep.txt"), "keep") << context;
+            if (fs::is_directory(home / ".Trash")) {
+                EXPECT_TRUE(support::names_in(home / ".Trash").empty()) << context;
+            }
+            for (const auto& line : clean::log::read_history()) EXPECT_NE(line.op, "TRASH") << context;
         }
     }
 }

@@ -4,8 +4,9 @@
 // overview, System Data, the update notice, About and Tips. Fails on any
 // policy violation, console error, page error, alert or outside request,
 // and saves a full-page screenshot of each screen. Every screen and the panel
-// also pass the axe-core rule suite in both appearances: any critical or
-// serious violation fails the run.
+// also pass the axe-core rule suite in both appearances, laid out tall enough
+// that none of their regions scrolls: any critical or serious violation fails
+// the run.
 //
 // Run with `npm run test:browser` (it builds the page and the fake first).
 // QUVEL_SCREENSHOT_DIR names the folder for the screenshots (default
@@ -224,20 +225,51 @@ async function checkAccessibility(page, name) {
   for (const f of found) problems.push(`accessibility of ${name}, ${f}`);
 }
 
-// The whole screen, however far its pane scrolls: the window grows to fit.
+// How much taller the window must be for no region of the page to scroll:
+// the largest overflow of any scrolling element (the main pane, the sidebar,
+// the Screenshots grid and its preview pane), 0 when everything shows.
+const overflowBelow = (page) =>
+  page.evaluate(() => {
+    let most = 0;
+    for (const el of document.querySelectorAll('*')) {
+      const { overflowY } = getComputedStyle(el);
+      if (overflowY !== 'auto' && overflowY !== 'scroll') continue;
+      most = Math.max(most, el.scrollHeight - el.clientHeight);
+    }
+    return Math.max(most, document.documentElement.scrollHeight - window.innerHeight);
+  });
+
+// Grows the window until nothing scrolls (a few rounds, since a pane that grows
+// may let a nested one grow too), runs `work` on that layout, then puts the
+// window back. So the screenshot and the rule suite see every part of the
+// screen, not only what one window's height shows.
+async function atFullHeight(page, name, work) {
+  const size = page.viewportSize();
+  let height = size.height;
+  for (let round = 0; round < 6; round++) {
+    const more = await overflowBelow(page);
+    if (more <= 1 || height >= 30_000) break;
+    height = Math.min(30_000, height + Math.ceil(more));
+    await page.setViewportSize({ width: size.width, height });
+  }
+  const left = await overflowBelow(page);
+  if (left > 1) problems.push(`${name} still scrolls by ${left} px at a ${height} px window: part of it goes unchecked`);
+  try {
+    await work();
+  } finally {
+    if (height !== size.height) await page.setViewportSize(size);
+  }
+}
+
+// The whole screen, however far its panes scroll.
 async function shot(page, name) {
   await page.waitForTimeout(450); // entrance animations
-  const height = await page.evaluate(() => {
-    const main = document.querySelector('main');
-    return main ? main.scrollHeight + (window.innerHeight - main.clientHeight) : document.body.scrollHeight;
-  });
-  const size = page.viewportSize();
-  if (height > size.height) await page.setViewportSize({ width: size.width, height });
   const file = join(SHOTS, `${name}.png`);
-  await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
-  if (height > size.height) await page.setViewportSize(size);
+  await atFullHeight(page, name, async () => {
+    await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
+    await checkAccessibility(page, name);
+  });
   saved.push(file);
-  await checkAccessibility(page, name);
 }
 
 // One screen in the light appearance, then back to the dark one.
@@ -247,6 +279,29 @@ async function shotInLight(page, label, title, name) {
   await heading(page, title);
   await shot(page, name);
   await page.getByRole('button', { name: 'Toggle appearance' }).click();
+}
+
+// In a window too short for the screen, Tab from the sidebar reaches the page and PageDown
+// scrolls it, as a keyboard user would read on.
+async function pagesByKeyboard(page, name) {
+  await page.setViewportSize({ width: WINDOW.width, height: 420 });
+  try {
+    let reached = false;
+    for (let i = 0; i < 12 && !reached; i++) {
+      await page.keyboard.press('Tab');
+      reached = await page.evaluate(() => document.activeElement?.tagName === 'MAIN');
+    }
+    if (!reached) {
+      problems.push(`${name}: Tab never reaches the page`);
+      return;
+    }
+    await page.keyboard.press('PageDown');
+    await page.waitForFunction(() => document.querySelector('main').scrollTop > 0, null, { timeout: 2_000 }).catch(() => {
+      problems.push(`${name}: PageDown does not scroll the page`);
+    });
+  } finally {
+    await page.setViewportSize(WINDOW);
+  }
 }
 
 async function expectText(page, text) {
@@ -371,6 +426,7 @@ async function flow(page, url) {
   await page.getByText('Audit log').waitFor();
   await expectText(page, `~/Downloads/${HOSTILE[0]}`);
   await shot(page, '12-history');
+  await pagesByKeyboard(page, 'History');
 
   await navTo(page, 'AI models');
   await heading(page, 'Unused AI models');
@@ -491,6 +547,7 @@ async function monitorFlow(page, url) {
   await shot(page, '30-tips');
 
   await shotInLight(page, 'Overview', 'Overview', '31-overview-light');
+  await shotInLight(page, 'System Data', 'System Data, decoded', '41-system-data-light');
 
   // The smallest window, with dense figures: the donut's centre stays inside the ring and the
   // health notes keep to their lines.
@@ -581,6 +638,7 @@ async function appsMonitorSettings(page) {
   const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
   if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
   await shot(page, '24-settings');
+  await shotInLight(page, 'Settings', 'Settings', '42-settings-light');
 }
 
 // The menu-bar panel's page at its window's size, through a quick clean.
@@ -599,9 +657,11 @@ async function panelView(context, url, fakeSource) {
   await page.waitForTimeout(450);
   const shotAs = async (name) => {
     const file = join(SHOTS, `${name}.png`);
-    await page.screenshot({ path: file, animations: 'disabled' });
+    await atFullHeight(page, name, async () => {
+      await page.screenshot({ path: file, animations: 'disabled' });
+      await checkAccessibility(page, name);
+    });
     saved.push(file);
-    await checkAccessibility(page, name);
   };
   await shotAs('32-panel');
   await press(page, 'Quick Clean');

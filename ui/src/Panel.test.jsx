@@ -282,6 +282,14 @@ describe('the menu-bar panel', () => {
     expect(screen.queryByRole('button', { name: 'Quit Theirs' })).toBeNull();
   });
 
+  it('is one main landmark headed "Quvel", so a screen reader finds its way in', async () => {
+    await mountPanel();
+    const main = screen.getByRole('main');
+    expect(within(main).getByRole('heading', { level: 1 }).textContent).toBe('Quvel');
+    expect(screen.getAllByRole('heading', { level: 1 })).toHaveLength(1);
+    expect(within(main).getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
+  });
+
   it('opens the main window and Activity Monitor, and closes itself', async () => {
     await mountPanel();
     await press('Open');

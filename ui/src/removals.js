@@ -2,9 +2,20 @@
 // went: freed from a cache that rebuilds by itself, deleted for good (a Trash
 // item, a file the user chose to delete permanently), or moved to the Trash.
 // The summary, the History, the overview's notice and the panel all say it
-// with these words.
+// with these words, and every permanent deletion names its items alike.
 import { formatBytes } from './format.js';
 import { hasPutBack } from './platform.js';
+
+// What goes for good, by name: the first few, then how many more, so that
+// nothing is deleted permanently without the user having seen what it is.
+export const NAMED_ITEMS = 3;
+export function namedItems(items) {
+  const names = items.map((i) => String(i?.name ?? ''));
+  if (names.length <= NAMED_ITEMS) {
+    return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
+  }
+  return `${names.slice(0, NAMED_ITEMS).join(', ')} and ${names.length - NAMED_ITEMS} more`;
+}
 
 // The history line a permanent deletion writes beside its FREE.
 export const PERMANENT_DETAIL = 'deleted permanently';

@@ -191,6 +191,13 @@ export const chip = (tone) => ({
   whiteSpace: 'nowrap',
 });
 
+// A chip on a ground that is itself tinted (a selected card): its tint laid on
+// the card's own colour, so its text shade holds whatever accent tints the card.
+export const chipOnTint = (tone) => ({
+  ...chip(tone),
+  background: `linear-gradient(var(--${tone}-soft), var(--${tone}-soft)), var(--bg-card)`,
+});
+
 // A rounded figure on the track colour beside a heading ("8 cores").
 export const badge = {
   fontSize: 11,

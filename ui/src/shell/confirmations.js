@@ -4,6 +4,7 @@
 // only where there is one.
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
+import { namedItems } from '../removals.js';
 
 const plural = (n) => (n === 1 ? '' : 's');
 const total = (items) => items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
@@ -13,17 +14,6 @@ const backFrom = (putBack) =>
   putBack ? 'Put anything back with Finder\'s "Put Back".' : 'You can take anything back out of the Trash.';
 const backFromFinder = (putBack, them = 'them') =>
   putBack ? `you can put ${them} back from Finder` : `you can take ${them} back out of it`;
-
-// What goes for good, by name: the first few, then how many more, so that
-// nothing is deleted permanently without the user having seen what it is.
-export const NAMED_ITEMS = 3;
-export function namedItems(items) {
-  const names = items.map((i) => String(i?.name ?? ''));
-  if (names.length <= NAMED_ITEMS) {
-    return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
-  }
-  return `${names.slice(0, NAMED_ITEMS).join(', ')} and ${names.length - NAMED_ITEMS} more`;
-}
 
 // The files of which every copy goes: named when there is one.
 function everyCopy(pending, deleting) {

@@ -399,10 +399,18 @@ describe('removing with a password', () => {
     expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
   });
 
-  it('the dialog body warns about risks first', () => {
-    expect(adminDeleteBody({ names: ['A', 'B'], risks: [] })).toBe(
-      'A, B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered. Quvel only ever removes whole items you already put in the Trash.',
+  it.each([
+    [['A'], 'A'],
+    [['A', 'B'], 'A and B'],
+    [['A', 'B', 'C'], 'A, B and C'],
+    [['A', 'B', 'C', 'D', 'E'], 'A, B, C and 2 more'],
+  ])('the dialog names %j as %s', (names, named) => {
+    expect(adminDeleteBody({ names, risks: [] })).toBe(
+      `${named} are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered. Quvel only ever removes whole items you already put in the Trash.`,
     );
+  });
+
+  it('the dialog body warns about risks first', () => {
     expect(
       adminDeleteBody({
         names: ['A', 'B'],
@@ -412,7 +420,7 @@ describe('removing with a password', () => {
         ],
       }),
     ).toBe(
-      'Careful: A holds a kernel extension, part of macOS itself; B holds a helper that runs with system privileges. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\nA, B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.',
+      'Careful: A holds a kernel extension, part of macOS itself; B holds a helper that runs with system privileges. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\nA and B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.',
     );
   });
 });

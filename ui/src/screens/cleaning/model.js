@@ -1,7 +1,7 @@
 // The cleaning screen's rules: the figures of the progress view, how each
 // record's verb is shown, and what the summary says of the skipped items and
 // of the administrator's deletion.
-import { describeRemoval, recordTotals } from '../../removals.js';
+import { describeRemoval, namedItems, recordTotals } from '../../removals.js';
 import { keptSkipped } from '../../store/clean.js';
 import { totalSize } from '../common.js';
 
@@ -34,8 +34,9 @@ export function progressFigures(events, sent = []) {
   return { freed, trashed, percent, current };
 }
 
+// Named as every permanent deletion from the Trash is: the first few, then how many more.
 export function adminDeleteBody(plan) {
-  const base = `${plan.names.join(', ')} are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.`;
+  const base = `${namedItems(plan.names.map((name) => ({ name })))} are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.`;
   if (plan.risks.length === 0) return `${base} Quvel only ever removes whole items you already put in the Trash.`;
   const careful = plan.risks.map((r) => `${r.name} ${r.reason}`).join('; ');
   return `Careful: ${careful}. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\n${base}`;

@@ -78,6 +78,17 @@ describe('the Documents screen', () => {
     expect(fake().count('start_duplicates_scan')).toBe(1);
   });
 
+  it('in Large Files, a file outside every duplicate group is no "kept" copy of anything', async () => {
+    await mountApp();
+    const alone = dupFile(`${HOME}/Movies/Trip.mov`, 500 * MB, T, true);
+    await emit('dupes://done', { ...report(), large: [alone, ...report().large] });
+    await open('Documents');
+    const byName = (name) => rows().find((r) => r.getAttribute('aria-label') === name).textContent;
+    expect(byName('Holiday.mov')).toContain('Newest copy, kept');
+    expect(byName('Trip.mov')).not.toMatch(/copy/);
+    expect(byName('Trip.mov')).toContain('~/Movies/Trip.mov');
+  });
+
   it('a group of names of one file says on each row that removing one frees nothing', async () => {
     await mountApp();
     const name = (folder) => dupFile(`${HOME}/${folder}/song.flac`, 2 * MB, T, folder === 'Music');

@@ -1,4 +1,4 @@
-import { screen, within } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, fake, mountApp, open, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
@@ -130,5 +130,18 @@ describe('history', () => {
     expect(screen.getByTestId('audit-log').textContent).toContain('~/Downloads/<img src=x onerror=alert(1)>.zip');
     expect(screen.getByTestId('audit-log').textContent).toContain('~/Downloads/a"b].png');
     expect(document.querySelector('img[src="x"]')).toBeNull();
+  });
+
+  // The browser scrolls a focused region by these keys; nothing on the screen may take them.
+  it('scrolls by keyboard: the page and the audit log take the focus and keep the page keys', async () => {
+    await mountApp();
+    await open('History');
+    const keys = ['PageDown', 'PageUp', ' ', 'ArrowDown', 'ArrowUp', 'ArrowRight', 'ArrowLeft', 'Home', 'End'];
+    for (const region of [screen.getByRole('main'), screen.getByTestId('audit-log')]) {
+      expect(region.tabIndex).toBe(0);
+      region.focus();
+      expect(document.activeElement).toBe(region);
+      expect(keys.filter((key) => !fireEvent.keyDown(region, { key }))).toEqual([]);
+    }
   });
 });

@@ -2,14 +2,16 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
 import { HOME } from '../../testing/appHarness.jsx';
-import { installFakeBridge, sampleDupReport, systemHealth } from '../../testing/fakeBridge.js';
+import { SOURCES, installFakeBridge, sampleDupReport, scanItem, sourceResult, systemHealth } from '../../testing/fakeBridge.js';
 import { healthRows } from './model.js';
 
+const TIDY = 'Nothing safe to clean right now. Your Mac is already tidy.';
 const GREEN_WITH_TRASH = '9.2 GB';
 const GREEN_WITHOUT_TRASH = '8.8 GB';
 const BREAKDOWN = {
   photos: 61_000_000_000, documents: 48_000_000_000, caches_logs: 9_300_000_000, system_data: 72_000_000_000,
-  apps_system: 182_450_795_648, free: 121_634_000_000, total: 494_384_795_648,
+  // Measured earlier than the disk's own figure, so its free space differs: the screen shows one of them.
+  apps_system: 182_450_795_648, free: 98_000_000_000, total: 494_384_795_648,
 };
 
 const statusLine = () => screen.getByTestId('status-line').textContent;
@@ -37,7 +39,7 @@ describe('the overview’s status card', () => {
     await mountApp();
     await click('Cancel');
     expect(pill()).toBe('Scanning…');
-    expect(statusLine()).toBe('Nothing safe to clean right now. Your Mac is already tidy.');
+    expect(statusLine()).toBe('\u00a0');
     expect(cleanButton().textContent).toBe('Clean now');
     expect(cleanButton().disabled).toBe(true);
     await runScan();
@@ -46,6 +48,21 @@ describe('the overview’s status card', () => {
     expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
     await click('Review every item first →');
     expect(heading()).toEqual(['Review what gets removed']);
+  });
+
+  it('calls the Mac tidy once a scan has finished with nothing to clean, and not while the next one runs', async () => {
+    const amberOnly = SOURCES.map((src) =>
+      sourceResult(src, src === 'downloads' ? [scanItem(`${HOME}/Downloads/old.zip`, 'downloads', 900_000_000, 'amber', 'Large archive.')] : []),
+    );
+    await overview({ sources: amberOnly });
+    expect(statusLine()).toBe(TIDY);
+    await click(/Rescan$/);
+    await click('Cancel');
+    expect(heading()).toEqual(['Overview']);
+    expect(pill()).toBe('Scanning…');
+    expect(statusLine()).toBe('\u00a0');
+    await runScan();
+    expect(statusLine()).toBe(TIDY);
   });
 
   it('claims neither an amount nor a tidy Mac until the settings say whether the Trash is in it', async () => {
@@ -181,9 +198,12 @@ describe('the storage donut', () => {
     expect(legend()).toEqual(['In use372.8 GB', 'Free121.6 GB']);
 
     await emit('storage://breakdown', { ...BREAKDOWN, photos: 0 });
+    // One free-space figure on the screen: the disk's, as the health row and the status card give it.
     expect(legend()).toEqual([
       'macOS & apps182.5 GB', 'Documents & data48.0 GB', 'System Data72.0 GB', 'Caches & logs9.3 GB', 'Free121.6 GB',
     ]);
+    expect(value('disk').textContent).toBe('121.6 GB');
+    expect(document.body.textContent).not.toContain('98.0 GB');
     const arcs = [...document.querySelectorAll('[data-segment]')];
     const c = 2 * Math.PI * 60;
     const share = (b) => (b / BREAKDOWN.total) * c;

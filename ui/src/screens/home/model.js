@@ -11,13 +11,14 @@ const HEAVY_NETWORK = 2_000_000;
 
 // The status card's sentence, once `amount` is known (null until the settings say whether
 // the Trash is part of the clean: a scan that found only Trash items must not read as tidy
-// in the meantime).
+// in the meantime). Nothing to clean reads as tidy only once a scan has finished: while one
+// runs, its sources are still coming in.
 export function statusSentence(s, amount) {
   if (amount === null) return '\u00a0';
   if (s.cleanedSinceScan) {
     return `You now have ${formatBytes(s.disk.free_bytes)} free. Scan again whenever you want to see what has built up since.`;
   }
-  if (amount === 0) return 'Nothing safe to clean right now. Your Mac is already tidy.';
+  if (amount === 0) return s.scanDoneAt == null ? '\u00a0' : 'Nothing safe to clean right now. Your Mac is already tidy.';
   return `Frees space on your disk: caches and logs your apps rebuild instantly. Anything riskier moves to the Trash, ${
     hasPutBack() ? 'where Finder can put it back.' : 'where you can take it back out.'
   }`;

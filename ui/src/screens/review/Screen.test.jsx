@@ -37,6 +37,21 @@ describe('the review', () => {
     expect(cleanButton().disabled).toBe(true);
   });
 
+  // Each caption says what the group does with its rows: which are ticked, and where they go.
+  it.each([
+    ['Your downloads. Selected, and they go to the Trash.', 'installers', 'installers', [['Docker.dmg', 'green']]],
+    ['Green ones selected, to the Trash. The rest are your call.', 'installers', 'installers', [['Docker.dmg', 'green'], ['Tool.pkg', 'amber']]],
+    ['Green ones rebuild and are selected. The rest are your call.', 'dev_caches', 'dev', [['_cacache', 'green'], ['torch', 'amber']]],
+    ['Rebuild automatically. Auto-selected.', 'dev_caches', 'dev', [['_cacache', 'green']]],
+  ])('"%s" heads a group of %s rows, ticked as it says', async (caption, source, id, rows) => {
+    const items = rows.map(([name, tier], i) => scanItem(`${HOME}/x/${name}`, source, 1_000 - i, tier, 'r', name));
+    await mountApp();
+    await runScan({ results: SOURCES.map((s) => sourceResult(s, s === source ? items : [])) });
+    await open('Review list');
+    expect(within(group(id)).getByText(caption)).toBeTruthy();
+    expect(rows.map(([name]) => box(name).getAttribute('aria-checked'))).toEqual(rows.map(([, tier]) => String(tier === 'green')));
+  });
+
   it('two rows of one name in a group are told apart by where they lie', async () => {
     const caches = [
       scanItem(`${HOME}/Library/Containers/a/Data/Library/Caches`, 'sandbox_caches', 2, 'green', 'r', 'Caches'),

@@ -16,6 +16,19 @@ async function press(text) {
 const selectedLine = () => screen.getByTestId('trash-selected').textContent;
 
 describe('the Trash screen', () => {
+  // With nothing below, the line points at no list.
+  it.each([
+    [0, '0 items'],
+    [1, '1 item. One folder can hold many gigabytes; sizes listed below'],
+  ])('with %i item(s) in the Trash reads "%s"', async (n, line) => {
+    installFakeBridge({ answers: { list_trash: trashItems(n) } });
+    await mountApp();
+    await open('Trash');
+    expect(screen.getByTestId('trash-count').textContent).toBe(line);
+    expect(rows()).toHaveLength(n);
+    expect(textButton('Empty Trash').disabled).toBe(n === 0);
+  });
+
   it('shows 40 of 45 rows and says so, can show the rest, and every action names and hands over all 45', async () => {
     installFakeBridge({ answers: { list_trash: trashItems(45) } });
     await mountApp();
