@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
 #include "platform/mounts.h"
 
 namespace scripts {
@@ -151,7 +152,9 @@ void each_line(std::string_view output, Each each) {
     }
 }
 
-std::optional<RunReport> report_of(std::string_view line) {
+// The report `line` starts with, leaving in `line` what follows it: the error code osascript
+// puts after a failed script's text, which ends on the last report.
+std::optional<RunReport> report_of(std::string_view& line) {
     if (!line.starts_with(REPORT)) return std::nullopt;
     line.remove_prefix(REPORT.size());
     RunReport report;
@@ -159,13 +162,10 @@ std::optional<RunReport> report_of(std::string_view line) {
     if (!first || !line.starts_with(':')) return std::nullopt;
     report.first = *first;
     line.remove_prefix(1);
-    // The names' places, each after a blank; whatever follows them (the script error's code
-    // in parentheses) is not part of the report.
-    while (line.starts_with(' ')) {
+    // The names' places, each after a blank.
+    while (line.starts_with(' ') && line.size() > 1 && line[1] >= '0' && line[1] <= '9') {
         line.remove_prefix(1);
-        auto place = leading_number(line);
-        if (!place) break;
-        report.present.push_back(*place);
+        report.present.push_back(*leading_number(line));
     }
     return report;
 }
@@ -183,7 +183,11 @@ std::vector<RunReport> run_reports(std::string_view output) {
 std::string without_reports(std::string_view output) {
     std::string out;
     each_line(output, [&](std::string_view line) {
-        if (report_of(line)) return;
+        // Of a report line only what follows the report stays.
+        if (report_of(line)) {
+            line = text::trim(line);
+            if (line.empty()) return;
+        }
         out.append(line);
         out += '\n';
     });

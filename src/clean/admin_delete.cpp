@@ -36,6 +36,7 @@ constexpr std::string_view FDA_SENTENCE =
     "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System Settings "
     "→ Privacy & Security → Full Disk Access, switch Quvel on, then try again.";
 constexpr std::size_t DETAIL_CHARS = 160;
+constexpr std::string_view CANCELLED = "Cancelled. Nothing was removed.";
 
 bool is_kext(std::string_view name) {
     auto extension = paths::extension(name);
@@ -110,13 +111,21 @@ std::string refusal_of(const std::string& err) {
     std::string_view trimmed = text::trim(err);
     // Only AppleScript's own code for a cancelled prompt, at the very end, means the user
     // said no; the text before it may quote anything, file names included.
-    if (trimmed.ends_with("(-128)")) return "Cancelled. Nothing was removed.";
+    if (trimmed.ends_with("(-128)")) return std::string(CANCELLED);
     if (err.find("Operation not permitted") != std::string::npos) return std::string(FDA_SENTENCE);
     if (err.find("No such file or directory") != std::string::npos) return "Already gone. Something else removed it first.";
     return fmt::format("macOS refused: {}", first_detail(err));
 }
 
 namespace {
+
+// What a failure answers once earlier runs of the job had removed some items: the failure's own
+// sentence would say, or let the user think, that nothing went.
+std::string after_some_removed(const std::string& failure, std::uint32_t removed) {
+    const std::string items = removed == 1 ? std::string("1 item was") : fmt::format("{} items were", removed);
+    if (failure == CANCELLED) return fmt::format("Cancelled after {} removed for good. The rest are still in the Trash.", items);
+    return fmt::format("{} {} removed for good before that.", failure, items);
+}
 
 // One shell command line, and one osascript argument vector, kept well inside what the
 // system takes (a single argument may hold 128 KiB on Linux; macOS takes 1 MiB in all).
@@ -343,7 +352,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
             break;
         }
     }
-    if (failure) return std::unexpected(std::move(*failure));
+    if (failure) return std::unexpected(count > 0 ? after_some_removed(*failure, count) : std::move(*failure));
     return count;
 }
 

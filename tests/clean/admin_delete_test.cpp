@@ -193,7 +193,10 @@ TEST(AdminDelete, RunReportsAreReadFromEitherOutput) {
     // On a failure the script error's code follows the report on its line.
     const std::string err = "0:9: execution error: rm: ./b/x: Permission denied\npresent from 2: 3 (1)\n";
     EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{2, {3}}}));
-    EXPECT_EQ(scripts::without_reports(err), "0:9: execution error: rm: ./b/x: Permission denied\n");
+    // The code stays, so a cancelled prompt is still told from other failures.
+    EXPECT_EQ(scripts::without_reports(err), "0:9: execution error: rm: ./b/x: Permission denied\n(1)\n");
+    const std::string cancelled = "0:9: execution error: User canceled.\npresent from 2: 3\npresent from 5: 6 (-128)\n";
+    EXPECT_EQ(clean::admin_delete::refusal_of(scripts::without_reports(cancelled)), "Cancelled. Nothing was removed.");
     EXPECT_TRUE(scripts::run_reports("present: 2\nfrom 2: 3\npresent from x: 2").empty());
 }
 
@@ -301,12 +304,15 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
     EXPECT_TRUE(admin_lines().empty());
 
-    // The tool reports a failure after it ran: what it removed is still in the history.
+    // The tool reports a failure after it ran: what it removed is still in the history, and
+    // the answer says it went.
     osascript.set_mode("approve");
     osascript.report_failure("0:99: execution error: rm: a: Operation not permitted (1)\n");
+    const std::string removed = " 1 item was removed for good before that.";
     EXPECT_EQ(delete_trash_items_as_admin(one).error(),
               "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System "
-              "Settings → Privacy & Security → Full Disk Access, switch Quvel on, then try again.");
+              "Settings → Privacy & Security → Full Disk Access, switch Quvel on, then try again." +
+                  removed);
     EXPECT_FALSE(present(h + "/.Trash/x"));
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x")));
 
@@ -316,12 +322,13 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     const Case cases[] = {
         // Only a trailing code means the prompt was cancelled.
         {"0:9: execution error: rm: /Users/u/.Trash/old (-128) copy: No such file or directory (1)",
-         "Already gone. Something else removed it first."},
-        {"  \r\n 0:9: execution error: User canceled. (-128)\r\n", "Cancelled. Nothing was removed."},
-        {"", "macOS refused: no details"},
-        {"\n  \n\tfirst line  \r\nsecond", "macOS refused: first line"},
-        {std::string(170, 'e'), "macOS refused: " + std::string(160, 'e')},
-        {std::string(159, 'e') + "\xC3\xA9\xC3\xA9", "macOS refused: " + std::string(159, 'e') + "\xC3\xA9"},
+         "Already gone. Something else removed it first." + removed},
+        {"  \r\n 0:9: execution error: User canceled. (-128)\r\n",
+         "Cancelled after 1 item was removed for good. The rest are still in the Trash."},
+        {"", "macOS refused: no details" + removed},
+        {"\n  \n\tfirst line  \r\nsecond", "macOS refused: first line" + removed},
+        {std::string(170, 'e'), "macOS refused: " + std::string(160, 'e') + removed},
+        {std::string(159, 'e') + "\xC3\xA9\xC3\xA9", "macOS refused: " + std::string(159, 'e') + "\xC3\xA9" + removed},
     };
     for (const auto& c : cases) {
         home.text(".Trash/y", "y");
@@ -404,12 +411,14 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
         std::string what;
         std::function<void(support::FixtureOsascript&)> ends;
         bool second_ran;
+        // How the answer begins; it goes on to say how many went before.
+        std::string answer;
     };
     const Case cases[] = {
         {"the second run fails",
          [](auto& osascript) { osascript.report_failure("0:9: execution error: rm: ./x: Operation not permitted (1)"); },
-         true},
-        {"the second run's prompt is refused", [](auto& osascript) { osascript.refuse_run(2); }, false},
+         true, "macOS blocked this even with your password."},
+        {"the second run's prompt is refused", [](auto& osascript) { osascript.refuse_run(2); }, false, "Cancelled after "},
     };
     for (const auto& c : cases) {
         support::FixtureHome home;
@@ -445,6 +454,12 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
             }
         }
         EXPECT_EQ(admin_lines(), lines) << c.what;
+        // Never "Nothing was removed" once something was.
+        EXPECT_TRUE(answer.error().starts_with(c.answer)) << c.what << ": " << answer.error();
+        EXPECT_TRUE(answer.error().ends_with(fmt::format("{} items were removed for good before that.", lines.size())) ||
+                    answer.error() == fmt::format("Cancelled after {} items were removed for good. The rest are still in the Trash.",
+                                                  lines.size()))
+            << c.what << ": " << answer.error();
         std::sort(left.begin(), left.end());
         EXPECT_EQ(support::names_in(h + "/.Trash"), left) << c.what;
     }
