@@ -8,7 +8,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import { SITE_HOST } from '../config.js';
-import { downloadFraction, useUpdater } from './useUpdater.js';
+import { downloadFraction } from './progress.js';
+import { useUpdater } from './useUpdater.js';
 
 export const CHECK_EVERY_MS = 21_600_000;
 export const CHECK_AT_MOST_MS = 300_000;
