@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "support/fixture_home.h"
 #include "support/mount_namespace.h"
@@ -60,11 +61,11 @@ struct Recorder : fs::walk::Visitor {
 
 // Walks `root` with at most `descriptors` folders open (0: the walk's own share).
 void walk(Recorder& recorder, const std::string& root, std::size_t descriptors = 0) {
-    int fd = open(root.c_str(), fs::walk::FOLDER_FLAGS);
-    ASSERT_GE(fd, 0) << root;
+    files::Fd fd(open(root.c_str(), fs::walk::FOLDER_FLAGS));
+    ASSERT_TRUE(fd.valid()) << root;
     fs::walk::Sharing sharing;
     sharing.descriptors = descriptors;
-    EXPECT_TRUE(fs::walk::walk(AT_FDCWD, root, fd, recorder, sharing));
+    EXPECT_TRUE(fs::walk::walk(AT_FDCWD, root, std::move(fd), recorder, sharing));
 }
 
 // Also with two folders open at most, so that the walk closes folders on its way down and
