@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/files.h"
 #include "core/text.h"
@@ -49,33 +48,6 @@ inline std::string sys_file(std::string_view relative) {
 #endif
 }
 
-inline std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
-// The pieces are views into the text: it must outlive them.
-inline std::vector<std::string_view> split_lines(std::string&&) = delete;
-inline std::vector<std::string_view> split_words(std::string&&) = delete;
-
-inline std::vector<std::string_view> split_words(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-        std::size_t start = at;
-        while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
-        if (at > start) words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
 inline std::optional<std::uint64_t> number(std::string_view text) {
     std::uint64_t value = 0;
     if (text.empty()) return std::nullopt;
@@ -87,8 +59,8 @@ inline std::optional<std::uint64_t> number(std::string_view text) {
 // "Name:   value [kB]" lines (/proc/meminfo) or "name value" lines (/proc/vmstat), by name.
 inline std::map<std::string, std::uint64_t, std::less<>> figures(std::string_view text) {
     std::map<std::string, std::uint64_t, std::less<>> result;
-    for (auto line : split_lines(text)) {
-        auto words = split_words(line);
+    for (auto line : text::lines(text)) {
+        auto words = text::words(line);
         if (words.size() < 2) continue;
         std::string_view name = words[0];
         if (name.ends_with(':')) name.remove_suffix(1);
@@ -116,7 +88,7 @@ inline std::uint64_t page_size() {
 inline std::optional<std::string> os_release(std::string_view key) {
     std::string text = read_text("/etc/os-release");
     if (text.empty()) text = read_text("/usr/lib/os-release");
-    for (auto line : split_lines(text)) {
+    for (auto line : text::lines(text)) {
         line = text::trim(line);
         if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != '=') continue;
         std::string_view raw = line.substr(key.size() + 1);

@@ -48,11 +48,11 @@ std::uint64_t flags_of(std::string_view text) {
 std::vector<Interface> interfaces() {
     std::vector<Interface> found;
     const std::string table = standin::read_text("/proc/net/dev");
-    auto lines = standin::split_lines(table);
+    auto lines = text::lines(table);
     for (std::size_t i = 2; i < lines.size(); ++i) {
         auto colon = lines[i].find(':');
         if (colon == std::string_view::npos) continue;
-        auto figures = standin::split_words(lines[i].substr(colon + 1));
+        auto figures = text::words(lines[i].substr(colon + 1));
         if (figures.size() < 16) continue;
         auto at = [&](std::size_t k) { return standin::number(figures[k]).value_or(0); };
         Interface link;

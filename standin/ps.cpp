@@ -168,7 +168,7 @@ std::optional<Process> process(long pid, std::uint64_t page, bool with_path) {
     auto open = stat.find('(');
     auto close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    auto fields = standin::split_words(std::string_view(stat).substr(close + 1));
+    auto fields = text::words(std::string_view(stat).substr(close + 1));
     // After the name: state is field 0, utime 11, stime 12, threads 17, starttime 19, rss 21.
     if (fields.size() < 22) return std::nullopt;
     auto at = [&](std::size_t k) { return standin::number(fields[k]).value_or(0); };
@@ -185,7 +185,7 @@ std::optional<Process> process(long pid, std::uint64_t page, bool with_path) {
 double uptime() {
     double seconds = 0;
     const std::string since_boot = standin::read_text(standin::proc_file("uptime"));
-    auto words = standin::split_words(since_boot);
+    auto words = text::words(since_boot);
     if (!words.empty()) std::from_chars(words[0].data(), words[0].data() + words[0].size(), seconds);
     return seconds;
 }
@@ -254,7 +254,7 @@ std::vector<Snapshot> stored_samples(int folder) {
     std::vector<Snapshot> samples;
     auto text = files::read_regular_at(folder, std::string(SAMPLE_FILE));
     if (!text) return samples;
-    for (auto line : standin::split_lines(*text)) {
+    for (auto line : text::lines(*text)) {
         if (line.starts_with("uptime ")) {
             Snapshot sample;
             std::string_view seconds = line.substr(7);
@@ -263,7 +263,7 @@ std::vector<Snapshot> stored_samples(int folder) {
             samples.push_back(std::move(sample));
             continue;
         }
-        auto words = standin::split_words(line);
+        auto words = text::words(line);
         if (samples.empty() || words.size() != 3) continue;
         auto pid = standin::number(words[0]), started = standin::number(words[1]), used = standin::number(words[2]);
         if (!pid || !started || !used) continue;

@@ -113,7 +113,7 @@ std::optional<std::string> model() {
 
 std::optional<std::string> brand() {
     const std::string cpus = standin::read_text("/proc/cpuinfo");
-    for (auto line : standin::split_lines(cpus)) {
+    for (auto line : text::lines(cpus)) {
         auto colon = line.find(':');
         if (colon == std::string_view::npos || text::trim(line.substr(0, colon)) != "model name") continue;
         auto value = text::trim(line.substr(colon + 1));
@@ -133,7 +133,7 @@ std::optional<std::string> swapusage() {
 
 std::optional<std::string> loadavg() {
     const std::string load = standin::read_text("/proc/loadavg");
-    auto words = standin::split_words(load);
+    auto words = text::words(load);
     if (words.size() < 3) return std::nullopt;
     return fmt::format("{{ {} {} {} }}", words[0], words[1], words[2]);
 }
@@ -141,8 +141,8 @@ std::optional<std::string> loadavg() {
 // "some avg10=1.23 avg60=..." from /proc/pressure/memory.
 std::optional<double> stalled_share(std::string_view kind) {
     const std::string stalls = standin::read_text("/proc/pressure/memory");
-    for (auto line : standin::split_lines(stalls)) {
-        auto words = standin::split_words(line);
+    for (auto line : text::lines(stalls)) {
+        auto words = text::words(line);
         if (words.size() < 2 || words[0] != kind || !words[1].starts_with("avg10=")) continue;
         std::string_view figure = words[1].substr(6);
         double share = 0;

@@ -17,6 +17,7 @@
 #include "clean/refusals.h"
 #include "clean/removal.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -80,10 +81,10 @@ std::optional<std::string_view> risk_of(const std::string& item) {
     struct stat status {};
     if (::lstat(item.c_str(), &status) == 0 && privileged_mode(status)) return HELPER_RISK;
     // An item that is itself a link to a folder is looked into through the link.
-    int fd = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    files::Fd fd(::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     RiskSearch search;
-    fs::walk::walk(AT_FDCWD, item, fd, search);
+    fs::walk::walk(AT_FDCWD, item, std::move(fd), search);
     return search.found;
 }
 

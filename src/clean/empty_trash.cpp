@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "fs/open.h"
 #include "fs/walk.h"
@@ -86,10 +87,10 @@ std::optional<std::string> foreign_owner_at(int folder, std::string_view name) {
     if (::fstatat(folder, item.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_uid != user)
         return owner_text(status.st_uid);
     // The item itself may be a link to a folder: that folder's entries are compared too.
-    int fd = ::openat(folder, item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    files::Fd fd(::openat(folder, item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     OwnerSearch search(user);
-    fs::walk::walk(folder, item, fd, search);
+    fs::walk::walk(folder, item, std::move(fd), search);
     if (!search.found) return std::nullopt;
     return owner_text(*search.found);
 }

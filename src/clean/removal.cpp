@@ -90,7 +90,7 @@ constexpr int CHANGED = -1;
 // Removes the folder `name` inside the open `parent`, which must still be the folder
 // `judged`, with everything below it. Answers 0, CHANGED or an error number.
 int remove_tree(int parent, const std::string& name, fs::open::Identity judged) {
-    files::Fd fd(fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent)));
+    files::Fd fd = fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
     if (!fd.valid()) {
         int number = errno;
         if (number == ELOOP || number == ENOTDIR) return CHANGED;
@@ -100,8 +100,7 @@ int remove_tree(int parent, const std::string& name, fs::open::Identity judged) 
     }
     if (fs::open::identity_of(fd.get()) != judged) return CHANGED;
     Remover remover;
-    // The walk takes the descriptor over.
-    if (!fs::walk::walk(parent, name, fd.release(), remover)) return remover.error;
+    if (!fs::walk::walk(parent, name, std::move(fd), remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 

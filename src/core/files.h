@@ -1,6 +1,5 @@
 #pragma once
-// Raw descriptors: the one owner that closes them (the walker's own frames aside, which keep
-// theirs by rules of their own in fs/walk.cpp), whole-file reads and complete writes (shared
+// Raw descriptors: the one owner that closes them, whole-file reads and complete writes (shared
 // by the settings store, the history log, the CPU figures and the thumbnails' renderings),
 // and the private folders the program keeps in the temporary folder.
 #include <expected>

@@ -114,7 +114,8 @@ struct Job {
 // Subfolders of one folder, walked on whichever thread takes the part.
 class Part final : public fs::walk::Splitter {
 public:
-    Part(Job& job, int folder, std::string names) : job_(job), folder_(folder), names_(std::move(names)) {}
+    Part(Job& job, files::Fd folder, std::string names)
+        : job_(job), folder_(std::move(folder)), names_(std::move(names)) {}
 
     void run() {
         Walking walking;
@@ -125,9 +126,9 @@ public:
             const char* name = names_.data() + cursor_;
             std::size_t length = std::strlen(name);
             cursor_ += length + 1;
-            int fd = fs::walk::open_subfolder(folder_.get(), name, job_.within);
-            if (fd < 0) continue;  // as the walk itself: what cannot be opened counts nothing
-            fs::walk::walk(folder_.get(), std::string(name, length), fd, sizer, sharing);
+            files::Fd fd = fs::walk::open_subfolder(folder_.get(), name, job_.within);
+            if (!fd.valid()) continue;  // as the walk itself: what cannot be opened counts nothing
+            fs::walk::walk(folder_.get(), std::string(name, length), std::move(fd), sizer, sharing);
         }
         job_.add(sizer.total);
     }
@@ -154,7 +155,8 @@ private:
 // A part waiting in the pool; owns its folder's descriptor until it runs.
 class Waiting {
 public:
-    Waiting(Job& job, int folder, std::string names) : job_(&job), folder_(folder), names_(std::move(names)) {
+    Waiting(Job& job, files::Fd folder, std::string names)
+        : job_(&job), folder_(std::move(folder)), names_(std::move(names)) {
         waiting.fetch_add(1, std::memory_order_relaxed);
     }
     Waiting(Waiting&& other) noexcept
@@ -168,7 +170,7 @@ public:
 
     void operator()() const {
         waiting.fetch_sub(1, std::memory_order_relaxed);
-        Part(*job_, folder_.release(), std::move(names_)).run();
+        Part(*job_, std::move(folder_), std::move(names_)).run();
     }
 
 private:
@@ -178,9 +180,9 @@ private:
 };
 
 bool Job::hand_over(int folder, std::string names) {
-    int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return false;
-    group->run(Waiting(*this, copy, std::move(names)));
+    files::Fd copy(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!copy.valid()) return false;
+    group->run(Waiting(*this, std::move(copy), std::move(names)));
     return true;
 }
 
@@ -196,11 +198,11 @@ struct Root final : fs::walk::Splitter {
 
 std::size_t size() { return pool().threads; }
 
-std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
+std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root) {
     Pool& shared = pool();
     Job job;
     job.allowance = allowance(shared.threads);
-    job.within = platform::file_system_of(root_fd);
+    job.within = platform::file_system_of(root.get());
     job.waiting_target = static_cast<int>(shared.threads);
     shared.arena.execute([&] {
         tbb::task_group group;
@@ -208,10 +210,10 @@ std::uint64_t size_of_tree(int base, std::string root_name, int root_fd) {
         fs::size::Sizer sizer;
         {
             Walking walking;
-            Root root(job);
-            const fs::walk::Sharing sharing{&root, &thread_buffer(),
+            Root splitter(job);
+            const fs::walk::Sharing sharing{&splitter, &thread_buffer(),
                                            job.allowance.share ? job.allowance.per_walk : 0, &job.within};
-            fs::walk::walk(base, std::move(root_name), root_fd, sizer, sharing);
+            fs::walk::walk(base, std::move(root_name), std::move(root), sizer, sharing);
         }
         job.add(sizer.total);
         group.wait();

@@ -7,15 +7,17 @@
 #include <functional>
 #include <string>
 
+#include "core/files.h"
+
 namespace fs::pool {
 
 // How many threads walk at once, at most: the cores this process may use, at most 8.
 std::size_t size();
 
-// The sum of the allocated sizes of every regular file below the folder open at `root_fd`
-// (taken over), which is `root_name` inside `base` as fs::walk::walk takes it. Counts exactly
-// what the single-thread walk counts.
-std::uint64_t size_of_tree(int base, std::string root_name, int root_fd);
+// The sum of the allocated sizes of every regular file below the folder open at `root`
+// (closed by the walk), which is `root_name` inside `base` as fs::walk::walk takes it. Counts
+// exactly what the single-thread walk counts.
+std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root);
 
 // Runs `part` over the ranges of [0, count), at least `grain` long, on the pool's threads
 // (the caller's among them), and returns when every range is done: for many small steps

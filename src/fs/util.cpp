@@ -31,10 +31,9 @@ std::uint64_t measure(int base, std::string name, Threads threads) {
     if (!fd.valid()) return 0;
     struct stat opened;
     if (fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return 0;
-    // The walk takes the descriptor over.
-    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), fd.release());
+    if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), std::move(fd));
     fs::size::Sizer sizer;
-    fs::walk::walk(base, std::move(name), fd.release(), sizer);
+    fs::walk::walk(base, std::move(name), std::move(fd), sizer);
     return sizer.total;
 }
 

@@ -1,12 +1,12 @@
 #include "fs/walk.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "core/paths.h"
 
 namespace fs::walk {
@@ -24,7 +24,7 @@ std::size_t descriptor_budget() {
 // One folder on the walk's path. Its subfolders are listed first and walked afterwards, so
 // a frame holds names, not a listing in progress.
 struct Frame {
-    int fd = -1;
+    files::Fd fd;             // invalid while closed to stay within the budget
     std::string name;         // relative to the parent frame
     dev_t dev = 0;            // identity, taken when the descriptor is closed early
     ino_t ino = 0;
@@ -42,29 +42,23 @@ bool same_folder(int fd, const Frame& frame) {
 // of its child (checked against that identity), or else by names from the root.
 class Walk {
 public:
-    Walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing)
+    Walk(int base, std::string root_name, files::Fd root, Visitor& visitor, const Sharing& sharing)
         : base_(base),
           root_name_(std::move(root_name)),
           visitor_(visitor),
           splitter_(sharing.splitter),
           budget_(sharing.descriptors >= 2 ? sharing.descriptors : descriptor_budget()),
-          within_(sharing.within ? *sharing.within : platform::file_system_of(root_fd)),
+          within_(sharing.within ? *sharing.within : platform::file_system_of(root.get())),
           buffer_(sharing.buffer ? *sharing.buffer : own_buffer_) {
         buffer_.resize(platform::FOLDER_BUFFER_BYTES);
         Frame frame;
-        frame.fd = root_fd;
         struct stat st;
-        if (fstat(root_fd, &st) == 0) {
+        if (fstat(root.get(), &st) == 0) {
             frame.dev = st.st_dev;
             frame.ino = st.st_ino;
         }
+        frame.fd = std::move(root);
         stack_.push_back(std::move(frame));
-    }
-
-    ~Walk() {
-        for (std::size_t i = first_open_; i < stack_.size(); ++i) {
-            if (stack_[i].fd >= 0) close(stack_[i].fd);
-        }
     }
 
     Walk(const Walk&) = delete;
@@ -79,7 +73,7 @@ public:
                 const char* name = top.folders.data() + top.cursor;
                 std::size_t length = std::strlen(name);
                 top.cursor += length + 1;
-                if (!visitor_.enter(top.fd, std::string_view(name, length), stack_.size())) continue;
+                if (!visitor_.enter(top.fd.get(), std::string_view(name, length), stack_.size())) continue;
                 if (!descend(std::string(name, length))) return false;
             } else if (!ascend()) {
                 return false;
@@ -97,19 +91,20 @@ private:
             Frame& frame = stack_[i];
             std::size_t cut = split_point(frame.folders, frame.cursor, i + 1 == stack_.size());
             if (cut == std::string::npos) continue;
-            if (splitter_->take(frame.fd, frame.folders.substr(cut))) frame.folders.resize(cut);
+            if (splitter_->take(frame.fd.get(), frame.folders.substr(cut))) frame.folders.resize(cut);
             return;
         }
     }
 
     bool list(Frame& frame) {
-        platform::FolderReader reader(frame.fd, buffer_);
+        const int folder = frame.fd.get();
+        platform::FolderReader reader(folder, buffer_);
         std::string_view name;
         platform::EntryType type;
         struct stat st;
         for (;;) {
             if (!reader.next(name, type)) {
-                if (reader.error() != 0 && !visitor_.unlisted(frame.fd, reader.error())) return false;
+                if (reader.error() != 0 && !visitor_.unlisted(folder, reader.error())) return false;
                 break;
             }
             switch (type) {
@@ -117,22 +112,22 @@ private:
                     frame.folders.append(name).push_back('\0');
                     break;
                 case platform::EntryType::unknown:
-                    if (fstatat(frame.fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                        if (!visitor_.file(frame.fd, name, type, nullptr)) return false;
+                    if (fstatat(folder, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                        if (!visitor_.file(folder, name, type, nullptr)) return false;
                     } else if (S_ISDIR(st.st_mode)) {
                         frame.folders.append(name).push_back('\0');
                     } else {
                         auto known = S_ISREG(st.st_mode) ? platform::EntryType::regular : platform::EntryType::other;
-                        if (!visitor_.file(frame.fd, name, known, &st)) return false;
+                        if (!visitor_.file(folder, name, known, &st)) return false;
                     }
                     break;
                 case platform::EntryType::regular:
                 case platform::EntryType::other:
-                    if (!visitor_.file(frame.fd, name, type, nullptr)) return false;
+                    if (!visitor_.file(folder, name, type, nullptr)) return false;
                     break;
             }
         }
-        return visitor_.listed(frame.fd);
+        return visitor_.listed(folder);
     }
 
     std::size_t open_count() const { return stack_.size() - first_open_; }
@@ -142,56 +137,57 @@ private:
         if (first_open_ + 1 >= stack_.size()) return false;
         Frame& frame = stack_[first_open_];
         struct stat st;
-        if (fstat(frame.fd, &st) == 0) {
+        if (fstat(frame.fd.get(), &st) == 0) {
             frame.dev = st.st_dev;
             frame.ino = st.st_ino;
         }
-        close(frame.fd);
-        frame.fd = -1;
+        frame.fd.close();
         ++first_open_;
         return true;
     }
 
     bool descend(const std::string& name) {
         if (open_count() >= budget_) evict();
-        int fd = open_subfolder(stack_.back().fd, name.c_str(), within_);
-        int error = fd < 0 ? errno : 0;
-        while (fd < 0 && (error == EMFILE || error == ENFILE) && evict()) {
-            fd = open_subfolder(stack_.back().fd, name.c_str(), within_);
-            error = fd < 0 ? errno : 0;
+        const int parent = stack_.back().fd.get();
+        files::Fd fd = open_subfolder(parent, name.c_str(), within_);
+        int error = fd.valid() ? 0 : errno;
+        while (!fd.valid() && (error == EMFILE || error == ENFILE) && evict()) {
+            fd = open_subfolder(parent, name.c_str(), within_);
+            error = fd.valid() ? 0 : errno;
         }
-        if (fd < 0) return visitor_.unopenable(stack_.back().fd, name, error);
+        if (!fd.valid()) return visitor_.unopenable(parent, name, error);
+        const int folder = fd.get();
         Frame frame;
-        frame.fd = fd;
+        frame.fd = std::move(fd);
         frame.name = name;
         stack_.push_back(std::move(frame));
-        if (!visitor_.entered(stack_[stack_.size() - 2].fd, stack_.back().name, fd)) return false;
+        if (!visitor_.entered(parent, stack_.back().name, folder)) return false;
         return list(stack_.back());
+    }
+
+    // The frame below the top was closed: open it again through "..", the top's parent,
+    // when that is still the folder it was. False when it is not.
+    bool reopen_parent(std::size_t top) {
+        Frame& parent = stack_[top - 1];
+        files::Fd fd(openat(stack_[top].fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+        if (!fd.valid() || !same_folder(fd.get(), parent)) return false;
+        parent.fd = std::move(fd);
+        first_open_ = top - 1;
+        return true;
     }
 
     bool ascend() {
         const std::size_t top = stack_.size() - 1;
-        int child = stack_[top].fd;
         std::string name = std::move(stack_[top].name);
-        if (top > 0 && first_open_ == top) {
-            Frame& parent = stack_[top - 1];
-            int fd = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-            if (fd >= 0 && same_folder(fd, parent)) {
-                parent.fd = fd;
-                first_open_ = top - 1;
-            } else {
-                if (fd >= 0) close(fd);
-                close(child);
-                stack_.pop_back();
-                if (!reopen_from_root()) return visitor_.lost();
-                return visitor_.left(stack_.back().fd, name);
-            }
+        if (top > 0 && first_open_ == top && !reopen_parent(top)) {
+            stack_.pop_back();
+            if (!reopen_from_root()) return visitor_.lost();
+            return visitor_.left(stack_.back().fd.get(), name);
         }
-        close(child);
         stack_.pop_back();
         if (first_open_ > stack_.size()) first_open_ = stack_.size();
         if (stack_.empty()) return true;
-        return visitor_.left(stack_.back().fd, name);
+        return visitor_.left(stack_.back().fd.get(), name);
     }
 
     // Every frame is closed and the top one is needed again (its folder moved meanwhile):
@@ -201,25 +197,20 @@ private:
         first_open_ = stack_.size();
         if (stack_.empty()) return true;
         const std::size_t wanted = stack_.size();
-        int fd = openat(base_, root_name_.c_str(), FOLDER_FLAGS);
-        if (fd < 0 || !same_folder(fd, stack_[0])) {
-            if (fd >= 0) close(fd);
+        files::Fd fd(openat(base_, root_name_.c_str(), FOLDER_FLAGS));
+        if (!fd.valid() || !same_folder(fd.get(), stack_[0])) {
             stack_.clear();
             first_open_ = 0;
             return false;
         }
         std::size_t level = 1;
         for (; level < stack_.size(); ++level) {
-            int next = open_subfolder(fd, stack_[level].name.c_str(), within_);
-            if (next < 0 || !same_folder(next, stack_[level])) {
-                if (next >= 0) close(next);
-                break;
-            }
-            close(fd);
-            fd = next;
+            files::Fd next = open_subfolder(fd.get(), stack_[level].name.c_str(), within_);
+            if (!next.valid() || !same_folder(next.get(), stack_[level])) break;
+            fd = std::move(next);
         }
         stack_.resize(level);
-        stack_.back().fd = fd;
+        stack_.back().fd = std::move(fd);
         first_open_ = level - 1;
         return level == wanted;
     }
@@ -238,16 +229,16 @@ private:
 
 }  // namespace
 
-int open_subfolder(int parent, const char* name, const platform::FileSystem& within) {
-    return platform::open_within(parent, name, FOLDER_FLAGS, within);
+files::Fd open_subfolder(int parent, const char* name, const platform::FileSystem& within) {
+    return files::Fd(platform::open_within(parent, name, FOLDER_FLAGS, within));
 }
 
-bool walk(int base, std::string root_name, int root_fd, Visitor& visitor) {
-    return Walk(base, std::move(root_name), root_fd, visitor, Sharing{}).run();
+bool walk(int base, std::string root_name, files::Fd root, Visitor& visitor) {
+    return Walk(base, std::move(root_name), std::move(root), visitor, Sharing{}).run();
 }
 
-bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing) {
-    return Walk(base, std::move(root_name), root_fd, visitor, sharing).run();
+bool walk(int base, std::string root_name, files::Fd root, Visitor& visitor, const Sharing& sharing) {
+    return Walk(base, std::move(root_name), std::move(root), visitor, sharing).run();
 }
 
 std::string Trail::below(std::string_view name, std::size_t depth) const {

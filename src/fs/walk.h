@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files.h"
 #include "platform/folder_reader.h"
 #include "platform/mounts.h"
 
@@ -98,15 +99,16 @@ struct Sharing {
 };
 
 // Opens the subfolder `name` of the folder open at `parent`, which lies on `within`, as a
-// walk does: never through a link, never into another file system (EXDEV). -1 with errno.
-int open_subfolder(int parent, const char* name, const platform::FileSystem& within);
+// walk does: never through a link, never into another file system (EXDEV). Holds nothing,
+// with errno set, when it cannot.
+files::Fd open_subfolder(int parent, const char* name, const platform::FileSystem& within);
 
-// Walks the folder open at `root_fd` (taken over: closed by the walk). The root is
+// Walks the folder open at `root` (closed by the walk). The root is
 // `root_name` relative to the folder open at `base` (or AT_FDCWD with a path), through
 // which the walk reaches it again after it had to close it. Answers false when the visitor
 // stopped the walk.
-bool walk(int base, std::string root_name, int root_fd, Visitor& visitor);
-bool walk(int base, std::string root_name, int root_fd, Visitor& visitor, const Sharing& sharing);
+bool walk(int base, std::string root_name, files::Fd root, Visitor& visitor);
+bool walk(int base, std::string root_name, files::Fd root, Visitor& visitor, const Sharing& sharing);
 
 // The position in `names` (subfolder names, each ended by a NUL) from which the names
 // after `from` are split off: about half of them, at a name's start; npos when there is

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "core/files.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -63,10 +64,10 @@ struct CacheSearch : fs::walk::Visitor {
 // app's folder.
 std::vector<Cache> caches_in(const Tiers& tiers, const common::Place& support, const std::string& name, bool measure) {
     std::vector<Cache> found;
-    int fd = openat(support.fd.get(), name.c_str(), fs::walk::FOLDER_FLAGS);
-    if (fd < 0) return found;
+    files::Fd fd(openat(support.fd.get(), name.c_str(), fs::walk::FOLDER_FLAGS));
+    if (!fd.valid()) return found;
     CacheSearch search(tiers, paths::join(support.path, name), measure, found);
-    fs::walk::walk(support.fd.get(), name, fd, search);
+    fs::walk::walk(support.fd.get(), name, std::move(fd), search);
     return found;
 }
 

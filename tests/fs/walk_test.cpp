@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <set>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "support/fixture_home.h"
 #include "support/mount_namespace.h"
@@ -49,15 +52,20 @@ struct Recorder : fs::walk::Visitor {
         files.push_back(paths::join(trail.here(), name));
         return true;
     }
+    bool lost() override {
+        ++losses;
+        return true;
+    }
+    int losses = 0;
 };
 
 // Walks `root` with at most `descriptors` folders open (0: the walk's own share).
 void walk(Recorder& recorder, const std::string& root, std::size_t descriptors = 0) {
-    int fd = open(root.c_str(), fs::walk::FOLDER_FLAGS);
-    ASSERT_GE(fd, 0) << root;
+    files::Fd fd(open(root.c_str(), fs::walk::FOLDER_FLAGS));
+    ASSERT_TRUE(fd.valid()) << root;
     fs::walk::Sharing sharing;
     sharing.descriptors = descriptors;
-    EXPECT_TRUE(fs::walk::walk(AT_FDCWD, root, fd, recorder, sharing));
+    EXPECT_TRUE(fs::walk::walk(AT_FDCWD, root, std::move(fd), recorder, sharing));
 }
 
 // Also with two folders open at most, so that the walk closes folders on its way down and
@@ -106,6 +114,57 @@ TEST(WalkEnter, AnotherDiskMountedBelowIsNeverEnteredThoughLetIn) {
     });
     if (!ran) GTEST_SKIP() << ran.error();
     EXPECT_EQ(*ran, fmt::format("a@1,disk@2|a|disk {}|{}", EXDEV, own));
+}
+
+std::size_t open_descriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+// With two folders open at most, the walk has closed "tree" and "a" by the time it lists "c";
+// the moves made there leave it to find "a" again on its way back, through ".." of "b", else
+// by names from the root, else to say part of the tree was lost. Either way it goes on and
+// leaves no descriptor open.
+TEST(WalkReopen, AFolderMovedWhileClosedIsFoundAgainByNamesOrToldAsLost) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> moves;  // relative to the home
+        std::vector<std::string> closed;
+        int losses;
+    };
+    const Case cases[] = {
+        {"a folder above the walk moved, its own child still in it", {{"tree/a", "tree/moved-a"}}, {"c", "b", "a"}, 0},
+        {"the child moved out: the parent is found by names", {{"tree/a/b", "tree/moved-b"}}, {"c", "b", "a"}, 0},
+        {"the child moved out and the parent gone", {{"tree/a/b", "tree/moved-b"}, {"tree/a", "tree/moved-a"}}, {"c"}, 1},
+        {"the root replaced", {{"tree/a/b", "tree/moved-b"}, {"tree", "old-tree"}, {"", "tree"}}, {"c"}, 1},
+    };
+    for (const Case& c : cases) {
+        support::FixtureHome home;
+        const std::string root = home.folder("tree");
+        const std::vector<std::string> files = {home.text("tree/a/in-a.txt", "x"),
+                                                home.text("tree/a/b/c/in-c.txt", "x")};
+        struct Mover : Recorder {
+            const Case& moves;
+            const support::FixtureHome& home;
+            Mover(std::string root, const Case& c, const support::FixtureHome& h)
+                : Recorder(std::move(root)), moves(c), home(h) {}
+            bool entered(int parent, std::string_view name, int folder) override {
+                if (name == "c") {
+                    for (auto [from, to] : moves.moves) {
+                        if (*from) std::filesystem::rename(home / from, home / to);
+                        else std::filesystem::create_directory(home / to);
+                    }
+                }
+                return Recorder::entered(parent, name, folder);
+            }
+        } mover(root, c, home);
+        const std::size_t before = open_descriptors();
+        walk(mover, root, 2);
+        EXPECT_EQ(open_descriptors(), before) << c.what;
+        EXPECT_EQ(mover.closed, c.closed) << c.what;
+        EXPECT_EQ(mover.losses, c.losses) << c.what;
+        EXPECT_THAT(mover.files, testing::UnorderedElementsAreArray(files)) << c.what;
+    }
 }
 
 }  // namespace

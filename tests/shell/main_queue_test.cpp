@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shell/pool.h"
+#include "shell/task_pool.h"
 #include "support/waits.h"
 
 namespace {
@@ -39,9 +39,9 @@ TEST(MainQueue, KeepsEachThreadsOrderAndRunsJobsAfterEarlierEvents) {
     EXPECT_EQ(wakes, 2);
 }
 
-TEST(Pool, AJobThatThrowsDoesNotStopTheNext) {
+TEST(TaskPool, AJobThatThrowsDoesNotStopTheNext) {
     // Pools live as long as the process; its threads never end.
-    static auto* pool = new shell::Pool(1);
+    static auto* pool = new shell::TaskPool(1);
     static std::atomic<bool> ran{false};
     pool->post([] { throw std::runtime_error("boom"); });
     pool->post([] { ran = true; });

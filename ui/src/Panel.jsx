@@ -1,7 +1,6 @@
 // The menu-bar panel: CPU, memory and disk at a glance, the apps using the
 // most memory, a one-click clean of green items and freeing inactive memory.
 // It stays loaded while hidden and keeps nothing beyond what it shows.
-import { api } from './api.js';
 import AppIcon from './components/AppIcon.jsx';
 import BrandMark from './components/BrandMark.jsx';
 import SectionLabel from './components/SectionLabel.jsx';
@@ -80,8 +79,8 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
 }
 
 export default function Panel() {
-  const { stats, disk, progress, running, message, closable, quickClean, freeMemory, quit } = usePanel();
-  const ignore = () => {};
+  const { stats, disk, progress, running, message, closable, quickClean, freeMemory, quit, openMain, close, openActivityMonitor } =
+    usePanel();
   const level = pressureLevel(stats?.pressure);
   const apps = Array.isArray(stats?.top_apps) ? stats.top_apps : [];
 
@@ -104,7 +103,7 @@ export default function Panel() {
           <h1 style={{ fontSize: 14, fontWeight: 700 }}>Quvel</h1>
           <div style={{ fontSize: 11.5, color: 'var(--text-3)' }}>Free space and memory</div>
         </div>
-        <button type="button" title="Open Quvel" onClick={() => api.showMain().catch(ignore)} style={outlined}>
+        <button type="button" title="Open Quvel" onClick={openMain} style={outlined}>
           Open
         </button>
         {closable ? (
@@ -112,7 +111,7 @@ export default function Panel() {
             type="button"
             title="Close"
             aria-label="Close"
-            onClick={() => api.hidePanel().catch(ignore)}
+            onClick={close}
             style={{ ...outlined, ...centred, width: 26, height: 26, padding: 0 }}
           >
             ✕
@@ -198,7 +197,7 @@ export default function Panel() {
         <div style={{ fontSize: 11, color: 'var(--text-3)', marginTop: 7, lineHeight: 1.4 }}>
           Optional. macOS manages memory itself; free it only when pressure is high.
         </div>
-        <button type="button" onClick={() => api.openActivityMonitor().catch(ignore)} style={{ ...linkButton, marginTop: 6, fontWeight: 600 }}>
+        <button type="button" onClick={openActivityMonitor} style={{ ...linkButton, marginTop: 6, fontWeight: 600 }}>
           Open Activity Monitor
         </button>
       </footer>

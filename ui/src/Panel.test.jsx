@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { appIconCache } from './components/AppIcon.jsx';
+import { appIconCache } from './components/useAppIcon.js';
 import Panel, { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './Panel.jsx';
 import { emit, fake, settle } from './testing/appHarness.jsx';
 import { installFakeBridge, listed } from './testing/fakeBridge.js';

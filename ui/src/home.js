@@ -1,6 +1,5 @@
 // The user's home folder, asked once per page. Kept at module level so that
-// components without the store (history lines, the panel) shorten paths too.
-import { api } from './api.js';
+// paths are shortened wherever they are shown, with the store or without.
 
 let home = '';
 let loading = null;
@@ -17,11 +16,12 @@ export function setHome(path) {
   home = h.startsWith('/') && h !== '/' ? h : '';
 }
 
-// Resolves to the home folder ('' when unknown); never rejects. A failed
-// question may be asked again later.
-export function loadHome() {
+// Resolves to the home folder ('' when unknown), asked through `ask` (the
+// home_dir command) the first time; never rejects. A failed question may be
+// asked again later.
+export function loadHome(ask) {
   if (!loading) {
-    loading = api.homeDir().then(
+    loading = ask().then(
       (value) => {
         setHome(value);
         return home;

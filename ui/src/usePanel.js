@@ -1,7 +1,7 @@
 // The menu-bar panel's data: the memory and disk figures (every 5 s, on each
 // opening of the panel and after an action), the progress and end of the
 // quick cleans this panel started, the message under the clean button, and
-// its actions.
+// its actions (opening the main window or Activity Monitor, closing itself).
 import { useEffect, useRef, useState } from 'react';
 import { api, failureText, subscribeAll } from './api.js';
 import { applyAppearance } from './appearance.js';
@@ -13,6 +13,8 @@ import { describeRemoval, recordTotals } from './removals.js';
 export const REFRESH_MS = 5_000;
 export const AFTER_QUIT_MS = 800;
 export const AFTER_PURGE_MS = 600;
+
+const ignore = () => {};
 
 // Only the panel window's own page ("?panel=1") can close itself.
 const closeButtonShown = () => new URLSearchParams(window.location.search).get('panel') === '1';
@@ -193,5 +195,18 @@ export function usePanel() {
       () => {},
     );
 
-  return { stats, disk, progress, running, message, closable, quickClean, freeMemory, quit };
+  return {
+    stats,
+    disk,
+    progress,
+    running,
+    message,
+    closable,
+    quickClean,
+    freeMemory,
+    quit,
+    openMain: () => api.showMain().catch(ignore),
+    close: () => api.hidePanel().catch(ignore),
+    openActivityMonitor: () => api.openActivityMonitor().catch(ignore),
+  };
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -303,10 +304,10 @@ std::vector<std::string> candidate_files(std::string_view folder) {
 std::vector<std::string> walk_home_for_named(std::string_view home) {
     std::vector<std::string> found;
     if (paths::has_nul(home)) return found;
-    int fd = ::open(std::string(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return found;
+    files::Fd fd(::open(std::string(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return found;
     NameSearch search{std::string(home), found};
-    fs::walk::walk(AT_FDCWD, std::string(home), fd, search);
+    fs::walk::walk(AT_FDCWD, std::string(home), std::move(fd), search);
     return found;
 }
 

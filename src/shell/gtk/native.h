@@ -19,7 +19,7 @@
 #include "shell/bridge.h"
 #include "shell/gtk/shell.h"
 #include "shell/main_queue.h"
-#include "shell/pool.h"
+#include "shell/task_pool.h"
 
 namespace shell::gtk {
 
@@ -183,8 +183,8 @@ private:
     RunEventHandler run_event_;
     MainQueue queue_;
     // Their threads never end, so the pools are never destroyed either.
-    Pool& tasks_ = *new Pool(4);
-    Pool& blocking_ = *new Pool(8);
+    TaskPool& tasks_ = *new TaskPool(4);
+    TaskPool& blocking_ = *new TaskPool(8);
 
     GtkApplication* application_ = nullptr;
     WebKitWebContext* context_ = nullptr;

@@ -3,70 +3,21 @@
 // most memory, where it can be asked. `onChanged` tells the caller to refresh
 // its figures: after each free that went through, and 900 ms after a quit was
 // asked for.
-import { useRef, useState } from 'react';
-import { api, failureText } from '../api.js';
 import { formatBytes } from '../format.js';
 import { badge, card, row, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
-import { useLater } from './useMounted.js';
-
-const QUIT_REFRESH_MS = 900;
+import { useMemoryBoost } from './useMemoryBoost.js';
 
 const textButton = { ...smallLinkButton, padding: '7px 4px' };
 
 export default function MemoryBoost({ health, onChanged }) {
-  const [message, setMessage] = useState('');
-  const [freedTotal, setFreedTotal] = useState(0);
-  const [freedOnce, setFreedOnce] = useState(false);
-  const [busy, setBusy] = useState(false);
-  // Ahead of the rendered state, so a double click frees once.
-  const freeing = useRef(false);
-  const { mounted: alive, later } = useLater();
-  const changed = useRef(onChanged);
-  changed.current = onChanged;
-
   const level = pressureLevel(health?.pressure);
   const cached = Number(health?.mem_cached) || 0;
   const leader = health?.mem_leader ?? null;
   const pressured = level.id !== 'normal';
-
-  // The step counts as done only once a free succeeded; a cancelled or failed one shows its
-  // sentence and leaves the step, and the figures, as they were.
-  const free = async () => {
-    if (freeing.current) return;
-    freeing.current = true;
-    setBusy(true);
-    setMessage('macOS will ask for your password. This is expected.');
-    let outcome;
-    try {
-      const n = await api.purgeMemory();
-      outcome = () => {
-        setFreedTotal((t) => t + n);
-        setMessage(n > 0 ? '' : 'macOS chose to keep the cache. It decides what is still worth holding.');
-        setFreedOnce(true);
-        changed.current?.();
-      };
-    } catch (reason) {
-      outcome = () => setMessage(failureText(reason));
-    }
-    freeing.current = false;
-    if (!alive.current) return;
-    setBusy(false);
-    outcome();
-  };
-
-  const quitLeader = async () => {
-    if (leader?.quittable !== true) return;
-    setMessage(`Asking ${leader.name} to quit. It will offer to save any open work.`);
-    try {
-      await api.quitApp(leader.pid, leader.start_time, leader.executable);
-    } catch {
-      return;
-    }
-    later(() => changed.current?.(), QUIT_REFRESH_MS);
-  };
+  const { message, freedTotal, freedOnce, busy, free, quitLeader } = useMemoryBoost(leader, onChanged);
 
   let step1Action;
   if (!freedOnce) {

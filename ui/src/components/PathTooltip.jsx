@@ -1,11 +1,11 @@
 // The hover explanation of a path: what it is, what removing it would do, and
 // a safety badge. The explanations are asked once per path for the page's
-// whole life; a failed question is asked again at the next hover.
-import { useEffect, useState } from 'react';
+// whole life (by its data hook); a failed question is asked again at the next
+// hover.
+import { useState } from 'react';
 import { createPortal } from 'react-dom';
-import { api } from '../api.js';
 import { inkOf, popover } from '../styles.js';
-import { useLatestCall } from './useLatestCall.js';
+import { usePathExplanation } from './usePathExplanation.js';
 
 export const SAFETY_BADGES = Object.freeze({
   safe: { color: 'var(--green)', label: 'Safe to remove' },
@@ -17,10 +17,6 @@ const TIP_WIDTH = 320;
 const TIP_MARGIN = 12;
 const TIP_ROOM = 150;
 
-export const explainCache = new Map();
-// Questions on their way, so that hovers over one path share one call.
-const asking = new Map();
-
 export const badgeFor = (safety) => SAFETY_BADGES[safety] ?? SAFETY_BADGES.caution;
 
 // Where the tooltip goes for a pointer at (x, y) in a window of width × height.
@@ -28,24 +24,6 @@ export function tooltipPosition(x, y, width, height) {
   const left = Math.max(TIP_MARGIN, Math.min(x + 14, width - TIP_WIDTH - TIP_MARGIN));
   const top = y + 18 + TIP_ROOM > height ? Math.max(TIP_MARGIN, y - 158) : y + 18;
   return { left, top };
-}
-
-function explain(path) {
-  if (!asking.has(path)) {
-    const question = api.explainPath(path).then(
-      (answer) => {
-        asking.delete(path);
-        explainCache.set(path, answer);
-        return answer;
-      },
-      (reason) => {
-        asking.delete(path);
-        throw reason;
-      },
-    );
-    asking.set(path, question);
-  }
-  return asking.get(path);
 }
 
 const text = (v) => (typeof v === 'string' ? v : '');
@@ -93,26 +71,14 @@ function Tip({ explanation, position }) {
 export default function PathTooltip({ path, children }) {
   const [shown, setShown] = useState(false);
   const [position, setPosition] = useState({ left: 0, top: 0 });
-  const [explanation, setExplanation] = useState(() => explainCache.get(path) ?? null);
-  // Only the explanation of the path shown now counts.
-  const asked = useLatestCall();
-
-  useEffect(() => {
-    asked.drop();
-    setExplanation(explainCache.get(path) ?? null);
-  }, [path, asked]);
+  const { explanation, ask } = usePathExplanation(path);
 
   const place = (e) => setPosition(tooltipPosition(e.clientX, e.clientY, window.innerWidth, window.innerHeight));
 
   const enter = (e) => {
     place(e);
     setShown(true);
-    const cached = explainCache.get(path);
-    if (cached) {
-      setExplanation(cached);
-      return;
-    }
-    asked.call(() => explain(path), setExplanation);
+    ask();
   };
 
   return (

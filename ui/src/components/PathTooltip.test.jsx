@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { HOSTILE_NAMES, fake, settle } from '../testing/appHarness.jsx';
-import PathTooltip, { explainCache, tooltipPosition } from './PathTooltip.jsx';
+import PathTooltip, { tooltipPosition } from './PathTooltip.jsx';
+import { explainCache } from './usePathExplanation.js';
 
 const W = 1180;
 const H = 780;

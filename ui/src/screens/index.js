@@ -78,7 +78,7 @@ export const SCREEN_ENTRIES = Object.freeze(
       nav: upper('Space map', 'spacemap'),
     },
     { id: 'menubar', component: MenuBarScreen, props: [], nav: upper('Monitor System Health', 'menubar') },
-    { id: 'history', component: HistoryScreen, props: [], nav: { place: 'bottom', label: 'History', icon: 'history' } },
+    { id: 'history', component: HistoryScreen, props: ['home'], nav: { place: 'bottom', label: 'History', icon: 'history' } },
     { id: 'settings', component: SettingsScreen, props: ['store'], nav: { place: 'bottom', label: 'Settings', icon: 'settings' } },
     { id: 'tips', component: TipsScreen, props: ['store'], nav: { place: 'bottom', label: 'Tips & Info', icon: 'tips' } },
     { id: 'about', component: AboutScreen, props: [], nav: { place: 'foot', label: 'About', title: 'About & requirements' } },

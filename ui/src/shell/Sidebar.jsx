@@ -2,13 +2,10 @@
 // size, and the About and Feedback buttons at its foot.
 import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
-import { api } from '../api.js';
 import { formatBytes } from '../format.js';
 import { navEntries } from '../screens/index.js';
-import { trashTotal } from '../store/selection.js';
 import { badge as badgeLook, row } from '../styles.js';
-
-const ignore = () => {};
+import { useSidebar } from './useSidebar.js';
 
 export function SidebarItem({ active, onClick, icon, label, badge }) {
   return (
@@ -66,7 +63,7 @@ const footButton = (active) => ({
 
 export default function Sidebar({ store }) {
   const { s, go } = store;
-  const trashBytes = trashTotal(s);
+  const { trashBytes, openFeedback } = useSidebar(store);
   const item = ({ id, nav }) => (
     <SidebarItem
       key={id}
@@ -111,7 +108,7 @@ export default function Sidebar({ store }) {
             type="button"
             title="Send feedback or leave a review"
             style={footButton(false)}
-            onClick={() => api.openPage('feedback').catch(ignore)}
+            onClick={openFeedback}
           >
             Feedback
           </button>

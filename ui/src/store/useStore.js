@@ -111,7 +111,7 @@ export function useStore() {
     if (!started.current) {
       started.current = true;
       actions.refreshDisk();
-      loadHome().then((home) => setState((prev) => homeRead(prev, home)));
+      loadHome(api.homeDir).then((home) => setState((prev) => homeRead(prev, home)));
       actions.loadSettings();
       // Scan only once the scan events are subscribed, so none is missed.
       cleanup.ready.then(() => {

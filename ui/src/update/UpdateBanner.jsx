@@ -1,19 +1,13 @@
 // The one-line notice under the title strip when a newer version is out. It
-// checks by itself while automatic checks are allowed (at once, every 6 hours
-// and when the window gains focus, never twice within 5 minutes), installs on
-// request and ends with the instruction to quit and copy the new version.
+// checks by itself while automatic checks are allowed (its data hook says
+// when), installs on request and ends with the instruction to quit and copy
+// the new version.
 // It shows only the manifest's version texts; the only page it opens is the
 // site's own download page, by name.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
 import Icon from '../components/Icon.jsx';
 import { SITE_HOST } from '../config.js';
-import { downloadFraction, useUpdater } from './useUpdater.js';
-
-export const CHECK_EVERY_MS = 21_600_000;
-export const CHECK_AT_MOST_MS = 300_000;
-
-const ignore = () => {};
+import { downloadFraction } from './progress.js';
+import { useUpdateBanner } from './useUpdateBanner.js';
 
 const pill = {
   padding: '4px 12px',
@@ -61,40 +55,8 @@ function Progress({ state }) {
 }
 
 export default function UpdateBanner({ enabled }) {
-  const { state, install } = useUpdater();
-  const [shown, setShown] = useState(null);
-  const [dismissed, setDismissed] = useState(null);
-  const lastCheck = useRef(null);
-  const phase = useRef(state.phase);
-  phase.current = state.phase;
-  // Answers count only while the banner is there and allowed to check.
-  const active = useRef(false);
-
-  const check = useCallback(() => {
-    if (phase.current !== 'idle') return;
-    const now = Date.now();
-    if (lastCheck.current !== null && now - lastCheck.current < CHECK_AT_MOST_MS) return;
-    lastCheck.current = now;
-    api.checkUpdate().then((info) => {
-      if (!active.current) return;
-      setShown(info.newer === true ? info : null);
-    }, ignore);
-  }, []);
-
-  useEffect(() => {
-    if (!enabled) return undefined;
-    active.current = true;
-    check();
-    const timer = setInterval(check, CHECK_EVERY_MS);
-    window.addEventListener('focus', check);
-    return () => {
-      active.current = false;
-      clearInterval(timer);
-      window.removeEventListener('focus', check);
-    };
-  }, [enabled, check]);
-
-  if (!shown || shown.latest === dismissed) return null;
+  const { state, shown, install, dismiss, quitForUpdate, openDownload } = useUpdateBanner(enabled);
+  if (!shown) return null;
   const latest = String(shown.latest ?? '');
 
   let text;
@@ -106,7 +68,7 @@ export default function UpdateBanner({ enabled }) {
     case 'ready':
       text = `Quvel ${state.version} is ready. Quit Quvel, then drag it onto Applications.`;
       action = (
-        <button type="button" style={pill} onClick={() => api.quitForUpdate().catch(ignore)}>
+        <button type="button" style={pill} onClick={quitForUpdate}>
           Quit Quvel
         </button>
       );
@@ -114,7 +76,7 @@ export default function UpdateBanner({ enabled }) {
     case 'error':
       text = state.message;
       action = (
-        <button type="button" style={pill} onClick={() => api.openPage('download').catch(ignore)}>
+        <button type="button" style={pill} onClick={openDownload}>
           {`Open ${SITE_HOST}`}
         </button>
       );
@@ -126,7 +88,7 @@ export default function UpdateBanner({ enabled }) {
           Install
         </button>
       ) : (
-        <button type="button" style={pill} onClick={() => api.openPage('download').catch(ignore)}>
+        <button type="button" style={pill} onClick={openDownload}>
           Get it
         </button>
       );
@@ -161,7 +123,7 @@ export default function UpdateBanner({ enabled }) {
         <button
           type="button"
           aria-label="Dismiss"
-          onClick={() => setDismissed(shown.latest)}
+          onClick={dismiss}
           style={{ border: 'none', background: 'none', color: 'var(--text-3)', fontSize: 15, lineHeight: 1, cursor: 'pointer', padding: '0 4px' }}
         >
           ×

@@ -16,12 +16,6 @@ const count = (v) => {
   return Number.isFinite(n) && n > 0 ? n : 0;
 };
 
-// The share of the download done, 0 to 1; null unless downloading with a known total.
-export function downloadFraction(state) {
-  if (state?.phase !== 'downloading' || !(state.total > 0)) return null;
-  return Math.min(1, state.received / state.total);
-}
-
 export function useUpdater() {
   const [state, setState] = useState(IDLE);
   const started = useRef(false);

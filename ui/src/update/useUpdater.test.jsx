@@ -1,7 +1,8 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fake, settle } from '../testing/appHarness.jsx';
-import { downloadFraction, useUpdater } from './useUpdater.js';
+import { downloadFraction } from './progress.js';
+import { useUpdater } from './useUpdater.js';
 
 let latest;
 function Host() {

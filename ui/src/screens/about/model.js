@@ -1,7 +1,7 @@
 // What the About screen says: the system requirements, and the line under the
 // update pill for the update's state.
 import { SITE_HOST } from '../../config.js';
-import { downloadFraction } from '../../update/useUpdater.js';
+import { downloadFraction } from '../../update/progress.js';
 
 export const SYSTEM_REQUIREMENTS = Object.freeze([
   { title: 'macOS 12 Monterey or later', detail: 'Built for the latest, compatible back to Monterey.' },

@@ -1,4 +1,5 @@
-// A read-only record of past cleanups, from the history log.
+// A read-only record of past cleanups, from the history log; `home` (the
+// shell's) shortens the audit log's paths.
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import { hasPutBack } from '../../platform.js';
 import { monoFont, screenSubtitle, screenTitle } from '../../styles.js';
@@ -22,7 +23,7 @@ const auditLog = {
   color: 'var(--text-2)',
 };
 
-export default function HistoryScreen() {
+export default function HistoryScreen({ home }) {
   const entries = useHistory();
   const cleanups = groupCleanups(entries);
   return (
@@ -46,7 +47,7 @@ export default function HistoryScreen() {
             <h2 style={{ fontSize: 15, fontWeight: 600, marginTop: 30, marginBottom: 10 }}>Audit log</h2>
             {/* Scrolls sideways: the arrow keys reach the ends of long lines. */}
             <pre data-testid="audit-log" tabIndex={0} aria-label="Audit log" style={auditLog}>
-              {auditText(entries)}
+              {auditText(entries, home)}
             </pre>
           </>
         ) : null}

@@ -1,6 +1,5 @@
 // The history log as cleanups and as audit lines.
 import { formatBytes, tildePath } from '../../format.js';
-import { getHome } from '../../home.js';
 import { shownPath } from '../../wirePath.js';
 import { addLine, describeRemoval, noRemoval } from '../../removals.js';
 
@@ -47,17 +46,18 @@ export function formatDoneDetail(detail) {
 // A history line's path is already display text. A pseudo-path
 // ("appcache://Slack", "docker://build-cache") is no place the user could look
 // for: the line names the item as its group did.
-function placeOf(entry) {
+function placeOf(entry, home) {
   const { path } = entry;
-  if (path.startsWith('/') || path === '') return tildePath(path, shownPath(getHome()));
+  if (path.startsWith('/') || path === '') return tildePath(path, shownPath(home));
   return entry.name || path;
 }
 
-export function formatLogLine(entry) {
+// `home`: the home folder's wire form; without one, the page's.
+export function formatLogLine(entry, home) {
   const { op } = entry;
   if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
-  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`;
+  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry, home).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`;
 }
 
 // A cleanup's three lines, worded by how its items went.
@@ -67,4 +67,8 @@ export function cleanupLines(cleanup) {
 }
 
 // The audit log's text: the last lines, oldest first.
-export const auditText = (entries) => entries.slice(-AUDIT_LINES).map(formatLogLine).join('\n');
+export const auditText = (entries, home) =>
+  entries
+    .slice(-AUDIT_LINES)
+    .map((entry) => formatLogLine(entry, home))
+    .join('\n');

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { appIconCache } from '../../components/AppIcon.jsx';
+import { appIconCache } from '../../components/useAppIcon.js';
 import { click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge, systemHealth } from '../../testing/fakeBridge.js';
 import { POLL_MS, QUIT_REFRESH_MS, smoothCpu } from './model.js';

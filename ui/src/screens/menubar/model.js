@@ -2,7 +2,7 @@
 // shares smoothed between answers, and how a process group is known from one
 // answer to the next.
 import { pressureLevel } from '../../components/pressure.js';
-import { HEALTH_POLL_MS } from '../../components/useHealthPoll.js';
+import { HEALTH_POLL_MS } from '../../components/healthTrends.js';
 import { formatBytes, formatNumber, formatRate } from '../../format.js';
 
 export const POLL_MS = HEALTH_POLL_MS;

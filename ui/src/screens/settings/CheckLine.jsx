@@ -3,7 +3,7 @@
 import { SITE_HOST } from '../../config.js';
 import { formatNumber } from '../../format.js';
 import { smallLinkButton } from '../../styles.js';
-import { downloadFraction } from '../../update/useUpdater.js';
+import { downloadFraction } from '../../update/progress.js';
 import { CHECKING } from './model.js';
 
 export default function CheckLine({ result, updater, onInstall, onDownload, onQuit }) {

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { appIconCache } from '../../components/AppIcon.jsx';
+import { appIconCache } from '../../components/useAppIcon.js';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { TINY_PNG, installFakeBridge } from '../../testing/fakeBridge.js';
 import { avatarColour, lastUsedAge, leftoverKind, shownApps } from './model.js';

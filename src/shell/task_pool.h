@@ -10,11 +10,11 @@
 
 namespace shell {
 
-class Pool {
+class TaskPool {
 public:
-    explicit Pool(std::size_t threads) : limit_(threads) {}
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
+    explicit TaskPool(std::size_t threads) : limit_(threads) {}
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
 
     void post(std::function<void()> job);
 

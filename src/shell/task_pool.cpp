@@ -1,4 +1,4 @@
-#include "shell/pool.h"
+#include "shell/task_pool.h"
 
 #include <system_error>
 #include <thread>
@@ -8,7 +8,7 @@
 
 namespace shell {
 
-void Pool::post(std::function<void()> job) {
+void TaskPool::post(std::function<void()> job) {
     bool start = false;
     {
         std::lock_guard lock(mutex_);
@@ -28,7 +28,7 @@ void Pool::post(std::function<void()> job) {
     ready_.notify_one();
 }
 
-void Pool::work() {
+void TaskPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
