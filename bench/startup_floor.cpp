@@ -1,6 +1,5 @@
 // What any program on this stack pays to show a page: a GtkApplication with one window and
-// a hidden second view sharing its web process, both drawn without GL compositing, their
-// scripts run in the interpreter as the program's are, and both
+// a hidden second view sharing its web process, both drawn without GL compositing and both
 // showing a one-line page (a line of text in the front end's fonts) from a custom scheme registered as the program's own is, with
 // their storage below the home folder. The page marks its first painted frame as the
 // program's page does. The start-up benchmark measures this beside the program, in the
@@ -90,8 +89,6 @@ void activate(GtkApplication* application, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's own script engine setting (src/shell/gtk/script_engine.h).
-    if (!std::getenv("JSC_useJIT") && !std::getenv("JavaScriptCoreUseJIT")) setenv("JSC_useJIT", "false", 0);
     Floor floor;
     for (int i = 1; i < argc; ++i) floor.automation = floor.automation || std::strcmp(argv[i], "--automation") == 0;
     GtkApplication* application = gtk_application_new("org.quvel.StartupFloor", G_APPLICATION_NON_UNIQUE);

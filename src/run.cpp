@@ -10,7 +10,6 @@
 #include "lib/app_context.h"
 #include "lib/setup.h"
 #include "shell/gtk/fonts.h"
-#include "shell/gtk/script_engine.h"
 #include "shell/gtk/shell.h"
 
 namespace lib {
@@ -23,7 +22,6 @@ void run(int argc, char** argv) {
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
     shell::gtk::use_mac_font_names();
-    shell::gtk::interpret_page_scripts();
     if (!shell::gtk::open_display()) {
         std::fprintf(stderr,
                      "Quvel needs a display and none was found; start it under a virtual one with "
