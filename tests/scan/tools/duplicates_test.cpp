@@ -114,7 +114,12 @@ TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
     const auto copy = marked(home, "Documents/a-copy.iso", 150'000'000, 'a');
     const auto bigger = marked(home, "Pictures/b.raw", 300'000'000, 'b');
     DupReport report = search(home);
-    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{bigger, first, copy}));
+    // The two copies take the same space give or take a block the file system may still be
+    // placing, so either may come first after the bigger file.
+    const auto large = paths_of(report.large);
+    ASSERT_EQ(large.size(), 3u);
+    EXPECT_EQ(large[0], bigger);
+    EXPECT_THAT((std::vector<std::string>{large[1], large[2]}), testing::UnorderedElementsAre(first, copy));
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(first, copy));
 }
