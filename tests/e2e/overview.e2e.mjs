@@ -101,7 +101,13 @@ async function main() {
       const rows = await session.run(TEXTS, ['legend-row']);
       return rows.length === names.length ? rows : null;
     }, 10000, 'the breakdown in the legend');
-    assert.deepEqual(legend, names.map(([name], i) => `${name}${sizes[i]}`));
+    // The free space moves while anything else writes to the disk (a build beside the test
+    // run): the page's figure, asked after the scan, may differ from the breakdown's by a little.
+    const FREE_SLACK = 2e9;
+    const nearFree = new Set(await shown(Array.from({ length: 41 }, (_, i) => Math.max(0, disk.free_bytes - FREE_SLACK + i * 1e8))));
+    const freeRow = names.findIndex(([name]) => name === 'Free');
+    assert.ok(freeRow >= 0 && nearFree.has(legend[freeRow].slice('Free'.length)), `the free space shown, ${legend[freeRow]}, is the disk's`);
+    assert.deepEqual(legend.filter((_, i) => i !== freeRow), names.map(([name], i) => `${name}${sizes[i]}`).filter((_, i) => i !== freeRow));
     const [total] = await shown([disk.total_bytes]);
     assert.equal(await textOf(testid('donut-total')), total);
 
