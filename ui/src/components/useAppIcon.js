@@ -3,32 +3,11 @@
 // whichever screen asks first.
 import { useEffect, useState } from 'react';
 import { api } from '../api.js';
+import { askOnce } from './askOnce.js';
 
-// Bundle path -> icon text. Never emptied while the page lives.
-export const appIconCache = new Map();
-
-// Bundle path -> the call on its way, so icons mounted together share it.
-const asking = new Map();
-
-function askIcon(bundle) {
-  let call = asking.get(bundle);
-  if (!call) {
-    call = api.appIcon(bundle).then(
-      (value) => {
-        asking.delete(bundle);
-        appIconCache.set(bundle, value);
-        return value;
-      },
-      (reason) => {
-        // Nothing is kept: the next asker of this bundle asks again.
-        asking.delete(bundle);
-        throw reason;
-      },
-    );
-    asking.set(bundle, call);
-  }
-  return call;
-}
+const icons = askOnce((bundle) => api.appIcon(bundle));
+// Bundle path -> icon text.
+export const appIconCache = icons.known;
 
 const cached = (bundle) => (bundle && appIconCache.has(bundle) ? appIconCache.get(bundle) : '');
 
@@ -43,7 +22,7 @@ export function useAppIcon(bundle) {
       return undefined;
     }
     let live = true;
-    askIcon(bundle).then(
+    icons.answer(bundle).then(
       (icon) => {
         if (live) setShown({ bundle, icon });
       },

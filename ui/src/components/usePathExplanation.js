@@ -3,29 +3,11 @@
 // question is asked again the next time.
 import { useEffect, useState } from 'react';
 import { api } from '../api.js';
+import { askOnce } from './askOnce.js';
 import { useLatestCall } from './useLatestCall.js';
 
-export const explainCache = new Map();
-// Questions on their way, so that hovers over one path share one call.
-const asking = new Map();
-
-function explain(path) {
-  if (!asking.has(path)) {
-    const question = api.explainPath(path).then(
-      (answer) => {
-        asking.delete(path);
-        explainCache.set(path, answer);
-        return answer;
-      },
-      (reason) => {
-        asking.delete(path);
-        throw reason;
-      },
-    );
-    asking.set(path, question);
-  }
-  return asking.get(path);
-}
+const explanations = askOnce((path) => api.explainPath(path));
+export const explainCache = explanations.known;
 
 // `explanation`: the answer for `path` once known, else null; `ask()` asks for it unless
 // it is known already.
@@ -45,7 +27,7 @@ export function usePathExplanation(path) {
       setExplanation(cached);
       return;
     }
-    asked.call(() => explain(path), setExplanation);
+    asked.call(() => explanations.answer(path), setExplanation);
   };
   return { explanation, ask };
 }
