@@ -9,6 +9,7 @@
 // same role, and each figure beside its goal. Run through scripts/bench.
 //
 //   node bench/startup.bench.mjs --program build/quvel --floor build/bench/startup_floor
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { argument, harness, sleep, startDriver, waitFor } from '../tests/e2e/driver.mjs';
@@ -85,13 +86,25 @@ async function firstPaint(driver, binary) {
 // Idle, as a user starts it: the main window shown, nothing else.
 async function idleMemory(binary, title) {
   const started = h.start(binary, []);
-  await waitFor(() => {
+  const name = path.basename(binary);
+  let exit = null;
+  started.ended.then((status) => { exit = status; });
+  const shown = () => {
     try {
       return h.xdotool('search', '--onlyvisible', '--name', `^${title}$`).length > 0;
     } catch {
       return false;
     }
-  }, 20000, `the window of ${path.basename(binary)}`);
+  };
+  // A program that never shows its window is told with what it printed, and one that ends
+  // first is told at once.
+  const printed = () => `; it printed: ${started.output.trim() || 'nothing'}`;
+  try {
+    await waitFor(() => exit !== null || shown(), 20000, `the window of ${name}`);
+  } catch (error) {
+    throw new Error(error.message + printed());
+  }
+  assert.ok(exit === null, `${name} ended (${JSON.stringify(exit)}) before its window showed${printed()}`);
   await sleep(IDLE_MS);
   const processes = tree(started.pid).map(pss).filter(Boolean);
   started.kill('SIGTERM');
