@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "core/files.h"
 #include "core/fail.h"
 #include "core/paths.h"
+#include "fs/open.h"
 #include "sysbin_platform.h"
 
 extern char** environ;
@@ -285,6 +288,46 @@ std::expected<void, std::string> start(const Command& command) {
     auto started = spawn(command, -1, -1);
     if (!started) return std::unexpected(errors::os_text(started.error()));
     reap_in_background(*started);
+    return {};
+}
+
+namespace {
+
+std::unexpected<std::string> not_for_root(std::string_view program, std::string_view why) {
+    return std::unexpected(fmt::format("Quvel won't run {} as administrator: {}.", program, why));
+}
+
+// Why one step of a path would let someone other than root change what lies there: not
+// root's, or writable by its group or by anyone (a link's own mode means nothing).
+std::optional<std::string> others_can_change(const std::string& step) {
+    struct stat status {};
+    if (::lstat(step.c_str(), &status) != 0) return fmt::format("{} can't be checked ({})", step, errors::os_text(errno));
+    if (status.st_uid != 0) return fmt::format("{} doesn't belong to the administrator", step);
+    if (!S_ISLNK(status.st_mode) && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return fmt::format("others can change {}", step);
+    return std::nullopt;
+}
+
+// The path and every folder above it, up to the root.
+std::optional<std::string> others_can_change_chain(std::string path) {
+    for (;;) {
+        if (auto why = others_can_change(path)) return why;
+        auto above = paths::parent(path);
+        if (!above || *above == path) return std::nullopt;
+        path = std::move(*above);
+    }
+}
+
+}  // namespace
+
+std::expected<void, std::string> root_may_run(std::string_view program) {
+    const std::string path(program);
+    if (!paths::is_absolute(path) || paths::has_nul(path) || paths::has_dotdot(path))
+        return not_for_root(program, "it is not named by a plain absolute path");
+    if (auto why = others_can_change_chain(path)) return not_for_root(program, *why);
+    auto real = fs::open::real_path(path);
+    if (!real) return not_for_root(program, errors::os_text(real.error()));
+    if (auto why = others_can_change_chain(*real)) return not_for_root(program, *why);
     return {};
 }
 

@@ -45,6 +45,12 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
 // Answers the system's error text when it cannot be started.
 std::expected<void, std::string> start(const Command& command);
 
+// Whether a command run as administrator may name `program`: an absolute path whose file,
+// and every folder above it (as written and where it really lies), is owned by root and
+// writable by no one else, so nobody but root can change what root runs. Answers the
+// user's sentence when not.
+std::expected<void, std::string> root_may_run(std::string_view program);
+
 // Test-only: points a tool name at another program (a fixture), or undoes all redirections.
 namespace testing {
 void redirect(std::string_view name, std::string program);

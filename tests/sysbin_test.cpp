@@ -208,6 +208,47 @@ TEST(Sysbin, ResetUndoesEveryRedirection) {
     EXPECT_EQ(sysbin::cmd("du").program, "/usr/bin/du");
 }
 
+// Root runs only what root alone can change: the file and every folder above it, as named
+// and where it really lies.
+TEST(Sysbin, RootRunsOnlyWhatOnlyRootCanChange) {
+    support::TempHome home;
+    EXPECT_TRUE(sysbin::root_may_run("/bin/sh").has_value());
+    EXPECT_TRUE(sysbin::root_may_run("/usr/bin/env").has_value());
+
+    const std::string program = home / "purge";
+    { std::ofstream(program) << "#!/bin/sh\n"; }
+    ::chmod(program.c_str(), 0755);
+    const std::string link = home / "sh";
+    ASSERT_EQ(::symlink("/bin/sh", link.c_str()), 0);
+    struct Case {
+        std::string program;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"sh", "is not named by a plain absolute path"},
+        {"/usr/bin/../bin/env", "is not named by a plain absolute path"},
+        {std::string("/bin/s\0h", 9), "is not named by a plain absolute path"},
+        {home / "missing", "can't be checked"},
+        // A temporary folder is open to every user.
+        {program, "others can change"},
+        // Leads to a system program, through a folder others can change.
+        {link, "others can change"},
+    };
+    for (const auto& [named, says] : cases) {
+        auto checked = sysbin::root_may_run(named);
+        ASSERT_FALSE(checked.has_value()) << named;
+        EXPECT_THAT(checked.error(), testing::StartsWith("Quvel won't run ")) << named;
+        EXPECT_THAT(checked.error(), testing::HasSubstr(says)) << named;
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
+        EXPECT_THAT(sysbin::root_may_run(program).error(), testing::HasSubstr(program + " doesn't belong to the administrator"));
+        ASSERT_EQ(::chown(program.c_str(), 0, 0), 0);
+        ::chmod(program.c_str(), 0775);
+        EXPECT_THAT(sysbin::root_may_run(program).error(), testing::HasSubstr("others can change " + program));
+    }
+}
+
 // Every name the program uses, and where it leads on this platform.
 TEST(Sysbin, LinuxTableReachesOnlyProgramsThatSpeakTheMacFormat) {
     struct Row {
