@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 #include <span>
 
@@ -15,6 +13,7 @@
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/open.h"
 #include "fs/size.h"
 #include "fs/util.h"
 #include "fs/walk.h"
@@ -86,13 +85,6 @@ bool is_regular(std::string_view path) {
 
 bool is_folder(std::string_view path) { return fs::util::is_folder(path); }
 
-std::optional<std::string> canonical(std::string_view path) {
-    if (paths::has_nul(path)) return std::nullopt;
-    char buffer[PATH_MAX];
-    if (!::realpath(std::string(path).c_str(), buffer)) return std::nullopt;
-    return std::string(buffer);
-}
-
 bool package_name(std::string_view path) {
     auto name = paths::file_name(path);
     auto extension = name ? paths::extension(*name) : std::nullopt;
@@ -110,7 +102,7 @@ bool laid_out_as_package(std::string_view folder) {
 // links lead.
 bool is_package(const std::string& folder) {
     if (package_name(folder) || laid_out_as_package(folder)) return true;
-    auto real = canonical(folder);
+    auto real = fs::open::real_path(folder);
     return real && (package_name(*real) || laid_out_as_package(*real));
 }
 
@@ -221,7 +213,7 @@ void remember(const std::vector<Shot>& shots) {
     found_set::SEEN.paths.clear();
     found_set::SEEN.unrenderable.clear();
     for (const auto& shot : shots) {
-        if (auto real = canonical(shot.path)) found_set::SEEN.paths.insert(std::move(*real));
+        if (auto real = fs::open::real_path(shot.path)) found_set::SEEN.paths.insert(std::move(*real));
     }
 }
 

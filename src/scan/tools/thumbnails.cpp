@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/open.h"
 #include "fs/util.h"
 #include "scan/tools/render.h"
 #include "scan/tools/screenshots.h"
@@ -68,12 +67,11 @@ void to_json(Json& out, const ScreenshotFolder& folder) {
 
 std::optional<std::string> inside_screenshot_dir(std::string_view path) {
     if (!is_regular(path)) return std::nullopt;
-    char buffer[PATH_MAX];
-    if (!::realpath(std::string(path).c_str(), buffer)) return std::nullopt;
-    std::string real(buffer);
+    auto real = fs::open::real_path(std::string(path));
+    if (!real) return std::nullopt;
     std::lock_guard lock(found_set::SEEN.lock);
-    if (!found_set::SEEN.paths.contains(real)) return std::nullopt;
-    return real;
+    if (!found_set::SEEN.paths.contains(*real)) return std::nullopt;
+    return std::move(*real);
 }
 
 std::uint32_t clamp_thumb_size(std::uint32_t size) { return std::clamp(size, THUMB_MIN, THUMB_MAX); }
