@@ -10,6 +10,7 @@
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile_plists.h"
 #include "uninstall/apps.h"
 
 namespace {
@@ -210,6 +211,24 @@ TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMov
     }
     EXPECT_TRUE(exists(home / ".Trash/us.zoom.xos.savedState/windows.plist"));
     for (const auto& path : kept) EXPECT_TRUE(exists(path)) << path;
+}
+
+// An Info list that would expand past what a list may cost, under the identifier's key or
+// another: the app's leftovers are found at once, by its name alone.
+TEST_F(Uninstall, AnInfoListThatWouldExpandPastTheLimitsLeavesTheLeftoversByName) {
+    support::redirect_to_missing("mdls");
+    const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
+                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey")};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const std::string name = "Bomb" + std::to_string(i);
+        const std::string bundle = home.app_bundle("Applications/" + name + ".app");
+        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i]);
+        home.file("Library/Caches/" + name + "/blob", 4000);
+        EXPECT_EQ(uninstall::app_leftovers(bundle),
+                  (std::vector<uninstall::Leftover>{{home / ("Library/Caches/" + name),
+                                                     support::allocated_tree(home / ("Library/Caches/" + name))}}))
+            << name;
+    }
 }
 
 TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {

@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile_plists.h"
 #include "support/png.h"
 #include "sysbin.h"
 
@@ -182,6 +183,31 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
         EXPECT_EQ(support::png_pixel(*png, 32, 32), c.colour) << c.app;
     }
     EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+}
+
+// An Info list that would expand past what a list may cost names no icon file, at once: the
+// bundle's AppIcon.icns is its icon, and without one it has none.
+TEST(AppIcon, AnInfoListThatWouldExpandPastTheLimitsNamesNoIconFile) {
+    support::FixtureHome home;
+    const std::string lists[] = {support::reference_bomb("CFBundleIconFile"), support::reference_bomb("NSUnusedKey"),
+                                 support::nested_xml("CFBundleIconFile"), support::nested_xml("NSUnusedKey")};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        for (bool fallback : {true, false}) {
+            const std::string app = "Applications/Bomb" + std::to_string(i) + (fallback ? "" : "-bare") + ".app";
+            const std::string bundle = home.app_bundle(app);
+            home.text(app + "/Contents/Info.plist", lists[i]);
+            home.text(app + "/Contents/Resources/Bomb.icns", support::icon_file({{"ic07", support::png_bytes(128, 128, 0xff0000ff)}}));
+            if (fallback) {
+                home.text(app + "/Contents/Resources/AppIcon.icns",
+                          support::icon_file({{"ic07", support::png_bytes(128, 128, 0x00ff00ff)}}));
+            }
+            auto png = support::png_of_data_url(appicon::app_icon(bundle));
+            ASSERT_EQ(png.has_value(), fallback) << app;
+            if (png) {
+                EXPECT_EQ(support::png_pixel(*png, 32, 32), 0x00ff00ffu) << app;
+            }
+        }
+    }
 }
 
 TEST(AppIcon, AFailedConversionIsKeptAndLeavesNoFile) {
