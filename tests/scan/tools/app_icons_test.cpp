@@ -172,6 +172,11 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
         {"Figma", {"com.figma.Desktop", "Figma.icns", Format::binary}, "Figma.icns",
          {{"icp5", support::png_bytes(32, 32, RED)}, {"icp6", support::png_bytes(48, 48, BLUE)}}, BLUE},
         {"Old", {"com.example.old", "Old", Format::binary}, "Old.icns", {{"it32", rle}, {"t8mk", rle}}, std::nullopt},
+        // Only the older packed encoding, as older apps ship it.
+        {"Older", {"com.example.older", "Older", Format::xml}, "Older.icns",
+         {{"it32", std::string(4, '\0') + support::packed_icon_rgb(128, [](int, int) { return 0x00ff00u; })},
+          {"t8mk", std::string(128 * 128, '\xff')}},
+         GREEN},
     };
     for (const auto& c : cases) {
         std::string bundle = home.app_bundle("Applications/" + c.app + ".app", c.info);
