@@ -267,7 +267,8 @@ bool xml_within_limits(std::string_view text) {
             auto end = tag_end(at + 2);
             closed = end.has_value();
             at = end.value_or(text.size());
-            --depth;
+            // A closing tag with nothing open hides no depth from the count.
+            depth = std::max(0, depth - 1);
         } else {
             auto end = tag_end(at + 1);
             closed = end.has_value();
