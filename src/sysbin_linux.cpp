@@ -37,8 +37,6 @@ struct Entry {
 //   osascript           a stand-in that knows only this program's own scripts: Finder's
 //                       move to the Trash, the removal of Trash items and a fixed shell
 //                       command with administrator privileges
-//   purge               a stand-in, run as root by that command: writes dirty pages back and
-//                       drops the page cache
 //   xattr -w name value path   a stand-in that sets the attribute in the user namespace
 //   open image.dmg      the open stand-in shows a disk image in its folder, never mounts it
 //   sips -s format png --resampleHeightWidthMax N file --out file
@@ -63,7 +61,6 @@ constexpr Entry TABLE[] = {
     {"osascript", Kind::standin, {}},
     {"pmset", Kind::standin, {}},
     {"ps", Kind::standin, {}},
-    {"purge", Kind::standin, {}},
     {"sips", Kind::standin, {}},
     {"sw_vers", Kind::standin, {}},
     {"sysctl", Kind::standin, {}},

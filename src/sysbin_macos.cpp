@@ -25,7 +25,6 @@ constexpr Entry TABLE[] = {
     {"mdfind", "/usr/bin/mdfind"},
     {"uname", "/usr/bin/uname"},
     {"pmset", "/usr/bin/pmset"},
-    {"purge", "/usr/sbin/purge"},
     {"xattr", "/usr/bin/xattr"},
     {"tmutil", "/usr/bin/tmutil"},
     {"vm_stat", "/usr/bin/vm_stat"},

@@ -2,9 +2,10 @@
 //     sips -s format png --resampleHeightWidthMax SIZE INPUT --out OUTPUT
 // A PNG or JPEG input is scaled so that its longest side is SIZE pixels (its proportions
 // kept) and written to OUTPUT as a PNG; on success the input and output paths are printed as
-// sips prints them. An icon file (.icns) gives one of the PNG images it holds: the smallest
-// whose longest side reaches SIZE, else the largest. Any other argument set, and any other
-// kind of image (an icon file without a PNG image too), fails with an error on standard
+// sips prints them. An icon file (.icns) gives one of the images it holds, PNG or the older
+// run-length packed RGB with its mask: the smallest whose longest side reaches SIZE, else the
+// largest. Any other argument set, and any other kind of image (an icon file with neither,
+// such as one of JPEG 2000 or indexed-colour images only), fails with an error on standard
 // error and a non-zero status, as sips does with a file it cannot convert.
 //
 // The input may be anything a home holds, so its cost is bounded before it is decoded: a
@@ -242,37 +243,142 @@ constexpr std::string_view ICNS_MAGIC = "icns";
 constexpr int MOST_ICON_ENTRIES = 256;
 constexpr std::uint32_t PNG_HEADING = 8 + 25;  // the magic and the IHDR chunk
 
+// The older encodings: 24-bit RGB at a fixed size, each channel run-length packed in turn,
+// with the 8-bit mask in an entry of its own. The largest of them begins with four zero bytes.
+struct PackedType {
+    std::string_view type, mask;
+    std::uint32_t side;
+};
+constexpr PackedType PACKED_TYPES[] = {
+    {"is32", "s8mk", 16}, {"il32", "l8mk", 32}, {"ih32", "h8mk", 48}, {"it32", "t8mk", 128}};
+// No packed image of these sizes takes more (unpacked 32-bit pixels at 128, and their heading).
+constexpr std::uint32_t LARGEST_PACKED = 128 * 128 * 4 + 4;
+
 struct Candidate {
     off_t at;
     std::uint32_t length;
     std::uint32_t side;  // the longer one
+    // Packed RGB only: the mask's entry, when there is one.
+    const PackedType* packed = nullptr;
+    std::optional<off_t> mask_at;
 };
 
-// Points the reader at the icon's PNG image that suits `target` best; false when it holds none.
-bool choose_icon_image(Reader& reader, off_t file_size, unsigned target) {
+const PackedType* packed_type(std::string_view type) {
+    for (const auto& packed : PACKED_TYPES) {
+        if (packed.type == type) return &packed;
+    }
+    return nullptr;
+}
+
+const PackedType* mask_type(std::string_view type) {
+    for (const auto& packed : PACKED_TYPES) {
+        if (packed.mask == type) return &packed;
+    }
+    return nullptr;
+}
+
+// The icon's image that suits `target` best: the smallest that reaches it, else the largest;
+// of two the same size, PNG. None when it holds neither kind.
+std::optional<Candidate> choose_icon_image(int fd, off_t file_size, unsigned target) {
     unsigned char heading[8];
-    if (!read_at(reader.fd, 0, heading, sizeof heading)) return false;
+    if (!read_at(fd, 0, heading, sizeof heading)) return std::nullopt;
     off_t end = std::min<off_t>(file_size, big_endian(heading + 4, 4));
-    std::optional<Candidate> best;
+    std::vector<Candidate> pngs, packed;
+    std::vector<std::pair<const PackedType*, off_t>> masks;
     off_t at = 8;
     for (int entry = 0; entry < MOST_ICON_ENTRIES && at + 8 <= end; ++entry) {
-        if (!read_at(reader.fd, at, heading, sizeof heading)) break;
+        if (!read_at(fd, at, heading, sizeof heading)) break;
         std::uint32_t length = big_endian(heading + 4, 4);
         if (length < 8 || at + static_cast<off_t>(length) > end) break;
+        const std::string_view type(reinterpret_cast<char*>(heading), 4);
         unsigned char png[PNG_HEADING];
-        if (length >= 8 + PNG_HEADING && read_at(reader.fd, at + 8, png, sizeof png) &&
+        if (length >= 8 + PNG_HEADING && read_at(fd, at + 8, png, sizeof png) &&
             std::string_view(reinterpret_cast<char*>(png), 8) == PNG_MAGIC) {
-            Candidate found{at + 8, length - 8, std::max(big_endian(png + 16, 4), big_endian(png + 20, 4))};
+            pngs.push_back({at + 8, length - 8, std::max(big_endian(png + 16, 4), big_endian(png + 20, 4)), nullptr, {}});
+        } else if (auto* kind = packed_type(type); kind && length - 8 <= LARGEST_PACKED) {
+            packed.push_back({at + 8, length - 8, kind->side, kind, {}});
+        } else if (auto* of = mask_type(type); of && length - 8 == of->side * of->side) {
+            masks.emplace_back(of, at + 8);
+        }
+        at += length;
+    }
+    for (auto& image : packed) {
+        for (const auto& [of, mask_at] : masks) {
+            if (of == image.packed) image.mask_at = mask_at;
+        }
+    }
+    std::optional<Candidate> best;
+    for (const auto* kind : {&pngs, &packed}) {
+        for (const auto& found : *kind) {
             bool better = !best || (best->side < target ? found.side > best->side
                                                        : found.side >= target && found.side < best->side);
             if (better) best = found;
         }
-        at += length;
     }
-    if (!best) return false;
-    reader.base = best->at;
-    reader.limit = best->length;
+    return best;
+}
+
+// Points the reader at a PNG image inside the icon file.
+bool point_at(Reader& reader, const Candidate& png) {
+    reader.base = png.at;
+    reader.limit = png.length;
     return reader.rewind(0);
+}
+
+// One channel after another, `pixels` bytes each: a byte n below 0x80 is followed by n + 1
+// bytes as they are, any other by one byte repeated n - 125 times. An entry of exactly four
+// bytes a pixel holds them unpacked, the first of each unused.
+std::optional<std::vector<unsigned char>> unpack_rgb(std::string_view data, std::size_t pixels) {
+    std::vector<unsigned char> rgb(pixels * 3);
+    if (data.size() == pixels * 4) {
+        for (std::size_t i = 0; i < pixels; ++i) std::memcpy(&rgb[i * 3], data.data() + i * 4 + 1, 3);
+        return rgb;
+    }
+    std::size_t at = 0;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        for (std::size_t filled = 0; filled < pixels;) {
+            if (at >= data.size()) return std::nullopt;
+            const unsigned n = static_cast<unsigned char>(data[at++]);
+            const bool literal = n < 0x80;
+            const std::size_t run = literal ? n + 1 : n - 125;
+            if (filled + run > pixels || at + (literal ? run : 1) > data.size()) return std::nullopt;
+            for (std::size_t k = 0; k < run; ++k) {
+                rgb[(filled + k) * 3 + channel] = static_cast<unsigned char>(data[literal ? at + k : at]);
+            }
+            at += literal ? run : 1;
+            filled += run;
+        }
+    }
+    return rgb;
+}
+
+// A packed RGB image with its mask (opaque without one), scaled to the target.
+GdkPixbuf* decode_packed(int fd, const Candidate& image, unsigned target) {
+    const std::size_t side = image.side, pixels = side * side;
+    std::string data(image.length, '\0');
+    if (!read_at(fd, image.at, reinterpret_cast<unsigned char*>(data.data()), data.size())) return nullptr;
+    std::string_view packed = data;
+    if (image.packed->type == "it32") {
+        if (!packed.starts_with(std::string_view("\0\0\0\0", 4))) return nullptr;
+        packed.remove_prefix(4);
+    }
+    auto rgb = unpack_rgb(packed, pixels);
+    if (!rgb) return nullptr;
+    std::string mask(image.mask_at ? pixels : 0, '\0');
+    if (image.mask_at && !read_at(fd, *image.mask_at, reinterpret_cast<unsigned char*>(mask.data()), pixels)) return nullptr;
+    GdkPixbuf* whole = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(side), static_cast<int>(side));
+    if (!whole) return nullptr;
+    for (std::size_t y = 0; y < side; ++y) {
+        guchar* line = gdk_pixbuf_get_pixels(whole) + y * static_cast<std::size_t>(gdk_pixbuf_get_rowstride(whole));
+        for (std::size_t x = 0; x < side; ++x) {
+            const std::size_t i = y * side + x;
+            std::memcpy(line + x * 4, &(*rgb)[i * 3], 3);
+            line[x * 4 + 3] = image.mask_at ? static_cast<guchar>(mask[i]) : 0xFF;
+        }
+    }
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(whole, static_cast<int>(target), static_cast<int>(target), GDK_INTERP_BILINEAR);
+    g_object_unref(whole);
+    return scaled;
 }
 
 bool is_icon_file(int fd) {
@@ -474,6 +580,12 @@ bool write_png(GdkPixbuf* image, const std::string& path) {
     return written;
 }
 
+// sips's words for an input it does not know as an image.
+int not_valid(const std::string& path) {
+    std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", path.c_str());
+    return fail("no file was specified");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -495,14 +607,19 @@ int main(int argc, char** argv) {
             return fail("no file was specified");
         }
         Reader reader{input->get()};
-        bool found = !is_icon_file(reader.fd) || choose_icon_image(reader, input->status().st_size, *target);
-        auto header = found ? read_header(reader) : std::nullopt;
-        if (!header) {
-            std::fprintf(stderr, "Warning: %s not a valid file - skipping\n", input_path.c_str());
-            return fail("no file was specified");
+        std::optional<Candidate> icon;
+        if (is_icon_file(reader.fd)) {
+            icon = choose_icon_image(reader.fd, input->status().st_size, *target);
+            if (!icon) return not_valid(input_path);
         }
-        if (auto refused = refusal(*header)) return fail("Unable to render source image " + input_path + ": " + *refused);
-        image = decode(reader, *header, *target);
+        if (icon && icon->packed) {
+            image = decode_packed(reader.fd, *icon, *target);
+        } else {
+            auto header = !icon || point_at(reader, *icon) ? read_header(reader) : std::nullopt;
+            if (!header) return not_valid(input_path);
+            if (auto refused = refusal(*header)) return fail("Unable to render source image " + input_path + ": " + *refused);
+            image = decode(reader, *header, *target);
+        }
     }
     if (!image) return fail("Unable to render source image " + input_path);
     bool written = write_png(image, output);

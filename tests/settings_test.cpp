@@ -243,6 +243,7 @@ TEST(SettingsWriter, AWriteOrFlushThatFailsSaysWhyAndKeepsTheOldFile) {
 // The commands answer the sentence when the data folder cannot be written (as another user:
 // root writes anywhere), and what was stored stays stored.
 TEST(SettingsWriter, TheCommandsAnswerAFailedSave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: the child must drop to a user the data folder refuses";
     support::TempHome home;
     const Settings stored = record("trash", 7, {home / "Keep"}, true, {"Documents"});
     ASSERT_TRUE(settings::save(stored).has_value());

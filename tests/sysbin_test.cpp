@@ -259,7 +259,7 @@ TEST(Sysbin, LinuxTableReachesOnlyProgramsThatSpeakTheMacFormat) {
         {"defaults", nullptr}, {"df", "/usr/bin/df"},     {"du", "/usr/bin/du"},   {"getconf", "/usr/bin/getconf"},
         {"ioreg", nullptr},    {"lipo", nullptr},         {"mdfind", nullptr},
         {"mdls", nullptr},     {"memory_pressure", nullptr}, {"netstat", nullptr}, {"open", nullptr},
-        {"osascript", nullptr}, {"pmset", nullptr},       {"ps", nullptr},         {"purge", nullptr},
+        {"osascript", nullptr}, {"pmset", nullptr},       {"ps", nullptr},
         {"sips", nullptr},
         {"sw_vers", nullptr},  {"sysctl", nullptr},       {"system_profiler", nullptr}, {"tmutil", nullptr},
         {"uname", "/usr/bin/uname"}, {"vm_stat", nullptr}, {"xattr", nullptr},

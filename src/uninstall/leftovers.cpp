@@ -30,6 +30,24 @@ namespace {
 // Used as one path component it stays one: it can neither climb out nor reach elsewhere.
 bool usable_component(std::string_view text) { return fs::open::plain_name(text); }
 
+// An identifier that names one vendor's app: two words or more, none empty, and not in
+// Apple's own domain, whose names every Mac holds (a bundle may claim any identifier; on a
+// disk that ignores case "com.Apple" names Apple's folders too).
+bool owns_its_names(std::string_view id) {
+    if (id.empty() || id.front() == '.' || id.back() == '.' || id.find('.') == std::string_view::npos ||
+        id.find("..") != std::string_view::npos) {
+        return false;
+    }
+    const std::string lower = text::lower_ascii(id);
+    return lower != "com.apple" && !lower.starts_with("com.apple.");
+}
+
+// An agent of the app: its identifier, a dot and more ("com.a.plist", "com.a.helper.plist"),
+// never an identifier whose last word merely goes on ("com.a2.plist").
+bool agent_of(std::string_view agent, std::string_view id) {
+    return agent.size() > id.size() + 1 && agent.starts_with(id) && agent[id.size()] == '.';
+}
+
 bool by_components(const std::string& a, const std::string& b) {
     auto left = paths::components(a);
     auto right = paths::components(b);
@@ -53,7 +71,7 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
         candidates.push_back(Candidate{std::string(folder), std::move(entry), std::move(path)});
     };
 
-    if (usable_component(bundle_id)) {
+    if (usable_component(bundle_id) && owns_its_names(bundle_id)) {
         add("Caches", std::string(bundle_id));
         add("Preferences", fmt::format("{}.plist", bundle_id));
         add("Application Support", std::string(bundle_id));
@@ -61,7 +79,7 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
         add("Saved Application State", fmt::format("{}.savedState", bundle_id));
         if (auto agents = fs::open::open_below_home(tiers.home(), "Library/LaunchAgents")) {
             for (auto& agent : fs::util::names_at(agents->get()).value_or(std::vector<std::string>{})) {
-                if (text::lossy(agent).starts_with(bundle_id)) add("LaunchAgents", std::move(agent));
+                if (agent_of(text::lossy(agent), bundle_id)) add("LaunchAgents", std::move(agent));
             }
         }
     }

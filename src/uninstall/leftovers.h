@@ -27,8 +27,9 @@ namespace uninstall::leftovers {
 // The candidates below home/Library named after the identifier and the name (each only
 // when it is one usable path component), sorted by path component by component, without
 // repeats, kept when their folder in the Library is reached without a link and they are
-// there and no link themselves, each with its size measured there. The program's own data
-// folder is never among them.
+// there and no link themselves, each with its size measured there. Launch agents count when
+// named by the identifier, a dot and more; an identifier of one word, or one of Apple's
+// ("com.apple..."), names no candidate. The program's own data folder is never among them.
 std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name);
 
 }  // namespace uninstall::leftovers

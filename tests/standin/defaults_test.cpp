@@ -4,13 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
+#include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
+#include "support/hostile_plists.h"
+#include "support/waits.h"
 #include "sysbin.h"
 
 namespace {
@@ -84,6 +90,38 @@ std::string binary_of(std::string_view xml) {
     return out;
 }
 
+// One run from a forked child, whose children's usage then holds that run alone: whether it
+// ended on its own, its status, what it printed and its peak resident memory.
+struct Measured {
+    bool ended = false;
+    int status = -1;
+    std::string out, err;
+    long peak_kb = 0;
+};
+
+Measured measured(const std::vector<std::string>& args) {
+    std::string text = support::in_child([&] {
+        auto command = sysbin::cmd("defaults");
+        command.args = args;
+        auto output = sysbin::run(command, support::SYSTEM_WAIT);
+        struct rusage usage {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        if (!output) return std::string("not started");
+        return std::to_string(output->timed_out ? 0 : 1) + " " + std::to_string(output->status) + " " +
+               std::to_string(usage.ru_maxrss) + " " + std::to_string(output->out.size()) + " " + output->out +
+               output->err;
+    });
+    Measured run;
+    std::istringstream fields(text);
+    std::size_t out_size = 0;
+    fields >> run.ended >> run.status >> run.peak_kb >> out_size;
+    fields.get();
+    std::string rest(std::istreambuf_iterator<char>(fields), {});
+    run.out = rest.substr(0, out_size);
+    run.err = rest.substr(std::min(out_size, rest.size()));
+    return run;
+}
+
 // macOS's message on standard error: NSLog's line of time and process, then the message.
 testing::AssertionResult says(const std::string& err, const std::string& message) {
     auto end = err.find('\n');
@@ -152,6 +190,31 @@ TEST(DefaultsStandin, PrintsEachKindOfValueAsMacOSDoesFromXmlAndBinaryLists) {
     }
 }
 
+// Inside arrays and dictionaries only a word of letters and digits stands bare; a byte that
+// begins no UTF-8 sequence is written alone, and what follows it is read afresh.
+TEST(DefaultsStandin, NestedValuesAreQuotedAsMacOSQuotesThem) {
+    support::FixtureHome home;
+    home.text("Lists/odd.plist",
+              "<plist version=\"1.0\"><dict><key>Odd</key><array><string>snake_case</string><string>$HOME</string>"
+              "<string>plain9</string><string>a\xff" "bcd</string><string>\xe2\x82x</string><string>\xe2\x82\xac</string>"
+              "<dict><key>_private</key><true/><key>plain</key><false/></dict></array></dict></plist>");
+    auto output = defaults({"read", home / "Lists/odd", "Odd"});
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.out,
+              "(\n"
+              "    \"snake_case\",\n"
+              "    \"$HOME\",\n"
+              "    plain9,\n"
+              "    \"a\\U00ffbcd\",\n"
+              "    \"\\U00e2\\U0082x\",\n"
+              "    \"\\U20ac\",\n"
+              "        {\n"
+              "        \"_private\" = 1;\n"
+              "        plain = 0;\n"
+              "    }\n"
+              ")\n");
+}
+
 // A path names the list with or without ".plist"; a plain name is a domain of the user's
 // Preferences, as the screenshot folder's "com.apple.screencapture" is.
 TEST(DefaultsStandin, ADomainIsAListsPathOrANameInTheUsersPreferences) {
@@ -171,6 +234,60 @@ TEST(DefaultsStandin, ADomainIsAListsPathOrANameInTheUsersPreferences) {
         EXPECT_EQ(output.status, 1) << domain;
         EXPECT_EQ(output.out, "") << domain;
     }
+}
+
+// Lists that would expand to far more than they take are refused before anything is
+// expanded, under the key asked for and under any other: answered as unreadable, having
+// ended on their own, at a memory no larger than a small list's.
+TEST(DefaultsStandin, ListsThatWouldExpandPastTheLimitsAreRefusedUnexpanded) {
+    support::FixtureHome home;
+    const std::string bomb = support::reference_bomb("CFBundleIdentifier");
+    ASSERT_LT(bomb.size(), 300u);
+    struct Case {
+        std::string name, list;
+    };
+    const Case cases[] = {
+        {"references under the key", bomb},
+        {"references under another key", support::reference_bomb("NSUnusedKey")},
+        {"nesting under the key", support::nested_xml("CFBundleIdentifier")},
+        {"nesting under another key", support::nested_xml("NSUnusedKey")},
+        {"nesting in a binary list", support::reference_bomb("CFBundleIdentifier", 200)},
+    };
+    home.text("Lists/small.plist", EVERY_KIND);
+    const Measured small = measured({"read", home / "Lists/small", "CFBundleIdentifier"});
+    ASSERT_TRUE(small.ended);
+    ASSERT_EQ(small.out, "us.zoom.xos\n");
+    for (const auto& c : cases) {
+        const std::string domain = home.text("Lists/" + std::to_string(&c - cases) + ".plist", c.list);
+        const std::string base = domain.substr(0, domain.size() - 6);
+        const Measured run = measured({"read", base, "CFBundleIdentifier"});
+        EXPECT_TRUE(run.ended) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_TRUE(says(run.err, "The domain/default pair of (" + base + ", CFBundleIdentifier) does not exist")) << c.name;
+        EXPECT_LT(run.peak_kb, small.peak_kb + 32 * 1024) << c.name;
+        const Measured whole = measured({"read", base});
+        EXPECT_TRUE(whole.ended) << c.name;
+        EXPECT_EQ(whole.status, 1) << c.name;
+        EXPECT_TRUE(says(whole.err, "Domain " + base + " does not exist")) << c.name;
+    }
+}
+
+// Lists as deep and as shared as real ones stay readable: nesting up to the limit, and
+// references that expand to no more than the limit allows.
+TEST(DefaultsStandin, DeepAndSharedListsWithinTheLimitsAreRead) {
+    support::FixtureHome home;
+    std::string deep = "<plist version=\"1.0\"><dict><key>Deep</key>";
+    for (int i = 0; i < 120; ++i) deep += "<array>";
+    deep += "<string>bottom</string>";
+    for (int i = 0; i < 120; ++i) deep += "</array>";
+    deep += "<key>CFBundleIdentifier</key><string>com.example.deep</string></dict></plist>";
+    home.text("Lists/deep.plist", deep);
+    home.text("Lists/shared.plist", support::reference_bomb("Shared", 12));
+    EXPECT_EQ(defaults({"read", home / "Lists/deep", "CFBundleIdentifier"}).out, "com.example.deep\n");
+    auto shared = defaults({"read", home / "Lists/shared", "Shared"});
+    EXPECT_EQ(shared.status, 0) << shared.err;
+    EXPECT_EQ(std::count(shared.out.begin(), shared.out.end(), '('), (1 << 13) - 1);
 }
 
 TEST(DefaultsStandin, WhatIsNotThereFailsWithMacOSsMessage) {

@@ -1,6 +1,6 @@
 // The memory and processor figures of the vm_stat and ps stand-ins, on kernel readings the
 // tests write (their copies built to read "proc" beside themselves) and once each on this
-// machine; and the purge stand-in, which frees the file cache.
+// machine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -346,46 +346,6 @@ TEST(PsStandinLive, ASpinningProcessOutranksAnIdleOne) {
         EXPECT_GT(shares.at(spinning), shares.at(idle));
         EXPECT_LT(shares.at(idle), 5.0);
     }
-}
-
-// purge writes the dirty pages back, then drops the cache: sync before "3" goes to the file.
-TEST(PurgeStandin, WritesBackThenDropsTheCache) {
-    support::TempHome home;
-    ProcCase purge(home, QUVEL_PURGE_UNDER_TEST);
-    purge.write("sys/vm/drop_caches", "");
-    const std::string trace = home.root() + "/purge.trace";
-    auto traced = sysbin::run(sysbin::Command{"/usr/bin/strace", {"-f", "-e", "trace=sync,openat,write", "-o", trace,
-                                                                   purge.program()}},
-                              20s);
-    if (!traced || traced->status == -1 || !support::present(trace)) GTEST_SKIP() << "strace cannot trace here";
-    EXPECT_EQ(traced->status, 0) << traced->err;
-    EXPECT_EQ(support::bytes_of(purge.at("sys/vm/drop_caches")), "3\n");
-    std::string log = support::bytes_of(trace).value_or("");
-    auto synced = log.find("sync()");
-    auto opened = log.find(purge.at("sys/vm/drop_caches"));
-    auto written = log.find("write(3, \"3\\n\", 2)");
-    ASSERT_NE(synced, std::string::npos) << log;
-    ASSERT_NE(opened, std::string::npos) << log;
-    ASSERT_NE(written, std::string::npos) << log;
-    EXPECT_LT(synced, opened);
-    EXPECT_LT(opened, written);
-
-    // A target it cannot write (here: missing) is macOS's refusal, and a failure.
-    std::filesystem::remove(purge.at("sys/vm/drop_caches"));
-    auto refused = purge.run();
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "Unable to purge disk buffers: No such file or directory\n");
-    EXPECT_EQ(purge.run({"-a"}).err, "usage: purge\n");
-}
-
-// It writes back every dirty page and drops the whole machine's page cache, which stalls
-// everything else for a while: a MachineWide suite runs alone (tests/CMakeLists.txt).
-TEST(MachineWidePurgeStandin, DropsThisMachinesCacheAsRoot) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root may drop the kernel's caches";
-    auto output = sysbin::run(sysbin::cmd("purge"), 60s);
-    ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(output->status, 0) << output->err;
-    EXPECT_EQ(output->out, "");
 }
 
 }  // namespace

@@ -132,6 +132,60 @@ TEST(SipsStandin, AnIconFileGivesItsPngImageThatSuitsTheSizeBest) {
     }
 }
 
+// Older apps ship icons only as packed RGB at 16, 32, 48 and 128 pixels, each with an 8-bit
+// mask of its own: each decodes with its mask (opaque without one), chosen by the same rule as
+// PNG images, which win between two of a size. Packed data that runs short or long gives nothing.
+TEST(SipsStandin, AnIconFileOfTheOlderPackedEncodingsGivesItsImage) {
+    support::FixtureHome home;
+    // Every pixel its own colour, so literal bytes and runs both decode to their places.
+    auto gradient = [](int x, int y) { return std::uint32_t(x * 8) << 16 | 0x40u << 8 | std::uint32_t(y * 8); };
+    auto solid = [](std::uint32_t rgb) { return [rgb](int, int) { return rgb; }; };
+    std::string mask32(32 * 32, '\xff');
+    mask32[5 * 32 + 3] = '\x80';
+    const std::string it32 = std::string(4, '\0') + support::packed_icon_rgb(128, solid(0x00ff00));
+    const std::string is32 = support::packed_icon_rgb(16, solid(0xff0000));
+    struct Case {
+        std::string name, icon, size;
+        std::optional<std::pair<int, int>> pixel;  // where to look
+        std::uint32_t colour = 0;                  // 0xRRGGBBAA there
+    };
+    const Case cases[] = {
+        {"the exact size, with its mask",
+         support::icon_file({{"is32", is32}, {"s8mk", std::string(256, '\xff')},
+                             {"il32", support::packed_icon_rgb(32, gradient)}, {"l8mk", mask32}}),
+         "32", {{3, 5}}, 0x18402880},
+        {"the largest scaled down, its mask before it",
+         support::icon_file({{"t8mk", std::string(128 * 128, '\x7f')}, {"it32", it32}, {"is32", is32}}), "64", {{20, 20}},
+         0x00ff007f},
+        {"without a mask, opaque", support::icon_file({{"ih32", support::packed_icon_rgb(48, solid(0x0000ff))}}), "64",
+         {{63, 63}}, 0x0000ffff},
+        {"a PNG of the same size first",
+         support::icon_file({{"il32", support::packed_icon_rgb(32, solid(0xff0000))}, {"ic11", support::png_bytes(32, 32, 0x00ff00ff)}}),
+         "32", {{0, 0}}, 0x00ff00ff},
+        {"packed data that runs short", support::icon_file({{"il32", support::packed_icon_rgb(32, gradient).substr(0, 200)}}),
+         "32", std::nullopt},
+        {"a run past its channel's end", support::icon_file({{"is32", std::string("\xff\x01\xff\x01", 4) + is32}}), "16",
+         std::nullopt},
+        {"the largest without its four zero bytes", support::icon_file({{"it32", it32.substr(4)}}), "64", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string in = home.text("old.icns", c.icon), out = home / "out.png";
+        std::filesystem::remove(out);
+        auto output = sips(convert(c.size, in, out));
+        auto bytes = support::bytes_of(out);
+        if (!c.pixel) {
+            EXPECT_NE(output.status, 0) << c.name;
+            EXPECT_FALSE(bytes) << c.name;
+            continue;
+        }
+        EXPECT_EQ(output.status, 0) << c.name << ": " << output.err;
+        ASSERT_TRUE(bytes) << c.name;
+        const int side = std::stoi(c.size);
+        EXPECT_EQ(support::png_size(*bytes), std::pair(side, side)) << c.name;
+        EXPECT_EQ(support::png_pixel(*bytes, c.pixel->first, c.pixel->second), c.colour) << c.name;
+    }
+}
+
 TEST(SipsStandin, FailsOnOtherImagesAndArgumentsAndWritesNothing) {
     support::FixtureHome home;
     const std::string png = support::write_image(home / "shot.png", 100, 100);

@@ -69,6 +69,37 @@ std::string icon_file(const std::vector<std::pair<std::string, std::string>>& en
     return out + body;
 }
 
+std::string packed_icon_rgb(int side, const std::function<std::uint32_t(int, int)>& pixel) {
+    std::string out;
+    for (int shift : {16, 8, 0}) {
+        std::vector<unsigned char> channel;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) channel.push_back(static_cast<unsigned char>(pixel(x, y) >> shift));
+        }
+        // A run of three to 130 equal bytes is one byte of 0x80 + length - 3 and the value;
+        // up to 128 others are a byte of their count - 1 and the bytes.
+        auto run_at = [&](std::size_t at) {
+            std::size_t length = 1;
+            while (at + length < channel.size() && length < 130 && channel[at + length] == channel[at]) ++length;
+            return length;
+        };
+        for (std::size_t at = 0; at < channel.size();) {
+            if (std::size_t run = run_at(at); run >= 3) {
+                out += static_cast<char>(0x80 + run - 3);
+                out += static_cast<char>(channel[at]);
+                at += run;
+                continue;
+            }
+            std::size_t length = 0;
+            while (at + length < channel.size() && length < 128 && run_at(at + length) < 3) ++length;
+            out += static_cast<char>(length - 1);
+            out.append(reinterpret_cast<const char*>(&channel[at]), length);
+            at += length;
+        }
+    }
+    return out;
+}
+
 std::string write_large_png(const std::string& path, std::uint32_t width, std::uint32_t height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot create " + path);

@@ -1,6 +1,7 @@
 #pragma once
 // Real images for the thumbnail and icon tests, written and read back with GdkPixbuf.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ std::string png_bytes(int width, int height, std::uint32_t colour = 0x3366ccff);
 // An icon file (.icns) as macOS writes it: "icns", its length, then each entry as its
 // four-letter type, its length and its data.
 std::string icon_file(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// The older icon entries' image (is32, il32, ih32, and it32 after its four zero bytes): the
+// red, green and blue of a `side` by `side` image (`pixel(x, y)` gives 0xRRGGBB), one channel
+// after another, run-length packed as macOS packs them.
+std::string packed_icon_rgb(int side, const std::function<std::uint32_t(int, int)>& pixel);
 
 // Width and height of the bytes when they decode as a PNG (and only as one).
 std::optional<std::pair<int, int>> png_size(std::string_view bytes);

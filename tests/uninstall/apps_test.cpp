@@ -13,6 +13,7 @@
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile_plists.h"
 
 namespace {
 
@@ -281,6 +282,34 @@ TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
         EXPECT_EQ(info->leftover_bytes, c.leftover_bytes) << c.app;
     }
     ASSERT_GT(cases[0].leftover_bytes, 0u);
+}
+
+// Info lists that would expand past what a list may cost (references that multiply, nesting
+// past any real list), whether under the identifier's key or another: the scan goes on at
+// once with no identifier, and counts only the leftovers named after the app.
+TEST(AppScan, AnInfoListThatWouldExpandPastTheLimitsGivesNoIdentifier) {
+    support::FixtureHome home;
+    support::redirect_to_missing("mdls");
+    const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
+                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey")};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const std::string name = "Bomb" + std::to_string(i);
+        home.app_bundle("Applications/" + name + ".app");
+        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i]);
+        home.file("Library/Caches/" + name + "/blob", 4000);
+    }
+    support::FakeApp app;
+    uninstall::apps::scan(app, Tiers(home.home(), {}, {}), std::vector<std::string>{home / "Applications"});
+    auto events = app.events();
+    ASSERT_EQ(events.size(), std::size(lists) + 1);
+    EXPECT_EQ(events.back().event, "apps://done");
+    events.pop_back();
+    for (const auto& event : events) {
+        EXPECT_EQ(event.event, "apps://item");
+        const std::string name = event.payload.at("name");
+        EXPECT_EQ(event.payload.at("bundle_id"), "") << name;
+        EXPECT_EQ(event.payload.at("leftover_bytes"), support::allocated_tree(home / ("Library/Caches/" + name))) << name;
+    }
 }
 
 TEST(AppScan, MissingRootsGiveOnlyTheDoneEvent) {

@@ -30,6 +30,14 @@ protected:
         home.text("Library/LaunchAgents/com.a.helper.plist", "<plist/>");
         home.text("Library/LaunchAgents/x.com.a.plist", "<plist/>");
         home.text("Library/LaunchAgents/com.b.plist", "<plist/>");
+        // Another app's, whose identifier goes on from this one's last word.
+        home.text("Library/LaunchAgents/com.a2.launcher.plist", "<plist/>");
+        home.text("Library/LaunchAgents/com.ab.plist", "<plist/>");
+        // Apple's own, which a bundle may claim.
+        home.file("Library/Caches/com.apple/db", 3000);
+        home.file("Library/Caches/com.apple.Safari/db", 3000);
+        home.text("Library/Preferences/com.apple.Safari.plist", "<plist/>");
+        home.text("Library/LaunchAgents/com.apple.Safari.SafeBrowsing.plist", "<plist/>");
         home.text("Library/LaunchAgents/.hidden.plist", "<plist/>");
         home.symlink("Library/Caches/com.broken", home / "nowhere");
         home.file("Stuff/big", 20'000);
@@ -83,10 +91,20 @@ TEST_F(Leftovers, UnusableIdentifiersAndNamesGiveNoCandidates) {
         {"", "", {}},
         {"Same", "Same", {"Library/Application Support/Same", "Library/Caches/Same", "Library/Logs/Same"}},
         {"", "App", {"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"}},
-        // An agent counts when its name begins with the identifier, not when it only contains it.
-        {"com.", "", {"Library/LaunchAgents/com.a.helper.plist", "Library/LaunchAgents/com.a.plist",
-                      "Library/LaunchAgents/com.b.plist"}},
-        {"com.a.p", "", {"Library/LaunchAgents/com.a.plist"}},
+        // An agent counts when its name is the identifier, a dot and more: not when the
+        // identifier's last word goes on, nor when it only contains the identifier.
+        {"com.a.p", "", {}},
+        {"com.a.helper", "", {"Library/LaunchAgents/com.a.helper.plist"}},
+        // An identifier of one word, or with an empty word, names nobody's files.
+        {"Same", "", {}},
+        {"com.", "", {}},
+        {".com.a", "", {}},
+        {"com..a", "", {}},
+        // Apple's domain, in whatever case, is nobody's to claim: only the name counts.
+        {"com.apple", "", {}},
+        {"com.apple.Safari", "", {}},
+        {"COM.Apple.Safari", "", {}},
+        {"com.apple.Safari", "App", {"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"}},
         // A link is no leftover, whether or not it leads anywhere: only what lies there is.
         {"com.broken", "", {}},
         {"com.live", "", {}},

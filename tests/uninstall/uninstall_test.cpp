@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 
 #include "clean/log.h"
+#include "core/build_config.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile.h"
+#include "support/hostile_plists.h"
 #include "uninstall/apps.h"
 
 namespace {
@@ -210,6 +213,104 @@ TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMov
     }
     EXPECT_TRUE(exists(home / ".Trash/us.zoom.xos.savedState/windows.plist"));
     for (const auto& path : kept) EXPECT_TRUE(exists(path)) << path;
+}
+
+// A leftover belongs to the app being removed: an agent of another app whose identifier goes
+// on from this one's last word, another vendor's files, and Apple's own, are neither offered
+// nor moved, and stay byte for byte as they were. The identifier comes from the Info list.
+TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForByte) {
+    support::redirect_to_missing("mdls");
+    struct Case {
+        std::string bundle, id;
+        std::vector<std::string> own;     // relative to the home folder
+        std::vector<std::string> others;  // likewise
+    };
+    const Case cases[] = {
+        {"Applications/Microsoft Teams classic.app", "com.microsoft.teams",
+         {"Library/Caches/com.microsoft.teams", "Library/LaunchAgents/com.microsoft.teams.helper.plist",
+          "Library/LaunchAgents/com.microsoft.teams.plist", "Library/Preferences/com.microsoft.teams.plist"},
+         {"Applications/Microsoft Teams.app", "Library/Application Support/Microsoft Teams",
+          "Library/Caches/com.microsoft.teams2", "Library/LaunchAgents/com.microsoft.teams2.launcher.plist",
+          "Library/Preferences/com.microsoft.teams2.plist"}},
+        {"Applications/Example.app", "com.example",
+         {"Library/Application Support/com.example", "Library/LaunchAgents/com.example.agent.plist"},
+         {"Library/LaunchAgents/com.examplesoft.updater.plist", "Library/Application Support/com.examplesoft"}},
+        {"Applications/Claims Apple.app", "com.apple",
+         {"Library/Caches/Claims Apple"},
+         {"Library/Caches/com.apple", "Library/LaunchAgents/com.apple.Safari.SafeBrowsing.plist",
+          "Library/Preferences/com.apple.plist", "Library/Caches/com.apple.Safari"}},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome fresh;
+        const std::string app_path = fresh.app_bundle(c.bundle, {c.id, "", support::BundleInfo::Format::binary}, 1000);
+        for (const auto& path : c.own) fresh.file(path.ends_with(".plist") ? path : path + "/data", 4000, 'o');
+        for (const auto& path : c.others) {
+            if (path.ends_with(".app")) {
+                fresh.app_bundle(path, {"com.microsoft.teams2", "", support::BundleInfo::Format::xml}, 1000);
+            } else {
+                fresh.file(path.ends_with(".plist") ? path : path + "/data", 3000, 'x');
+            }
+        }
+        const auto before = support::tree_bytes(fresh.home());
+
+        std::vector<uninstall::Leftover> offered = uninstall::app_leftovers(app_path);
+        std::vector<std::string> offered_paths;
+        for (const auto& leftover : offered) offered_paths.push_back(leftover.path);
+        std::vector<std::string> own;
+        for (const auto& path : c.own) own.push_back(fresh / path);
+        EXPECT_EQ(offered_paths, own) << c.id;
+
+        support::FakeApp events;
+        uninstall::uninstall_apps(events, {app_path});
+        ASSERT_TRUE(events.wait_for("clean://done")) << c.id;
+        auto done = payloads(events, "clean://done");
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0]["skipped"], Json::array()) << c.id;
+        EXPECT_EQ(payloads(events, "clean://progress").size(), own.size() + 1) << c.id;
+
+        // Gone: the bundle and its own leftovers, each now in the Trash. Everything else of
+        // the home is as it was, byte for byte.
+        auto expected = before;
+        for (const std::string& gone : [&] {
+                 auto all = c.own;
+                 all.push_back(c.bundle);
+                 return all;
+             }()) {
+            EXPECT_FALSE(exists(fresh / gone)) << gone;
+            EXPECT_TRUE(exists(fresh / (".Trash/" + gone.substr(gone.rfind('/') + 1)))) << gone;
+            std::erase_if(expected, [&](const auto& entry) {
+                return entry.first == gone || entry.first.starts_with(gone + "/");
+            });
+        }
+        // The Trash and the history log are the uninstall's own.
+        const std::string history = std::string("Library/Application Support/") + build::APP_ID;
+        auto unchanged = [&](auto tree) {
+            std::erase_if(tree, [&](const auto& entry) {
+                return entry.first.starts_with(".Trash") || entry.first.starts_with(history);
+            });
+            return tree;
+        };
+        EXPECT_EQ(unchanged(support::tree_bytes(fresh.home())), unchanged(expected)) << c.id;
+        for (const auto& path : c.others) EXPECT_TRUE(exists(fresh / path)) << path;
+    }
+}
+
+// An Info list that would expand past what a list may cost, under the identifier's key or
+// another: the app's leftovers are found at once, by its name alone.
+TEST_F(Uninstall, AnInfoListThatWouldExpandPastTheLimitsLeavesTheLeftoversByName) {
+    support::redirect_to_missing("mdls");
+    const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
+                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey")};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        const std::string name = "Bomb" + std::to_string(i);
+        const std::string bundle = home.app_bundle("Applications/" + name + ".app");
+        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i]);
+        home.file("Library/Caches/" + name + "/blob", 4000);
+        EXPECT_EQ(uninstall::app_leftovers(bundle),
+                  (std::vector<uninstall::Leftover>{{home / ("Library/Caches/" + name),
+                                                     support::allocated_tree(home / ("Library/Caches/" + name))}}))
+            << name;
+    }
 }
 
 TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {

@@ -18,12 +18,14 @@ std::unexpected<std::string> refused(std::string_view sentence) { return std::un
 
 }  // namespace
 
-std::expected<std::uint64_t, std::string> purge_memory() {
+std::expected<std::uint64_t, std::string> purge_memory(const platform::PurgeCommand& command) {
     auto before = vm_stat_bytes("File-backed pages");
-    // The same administrator path as the Trash deletion: one fixed command, the tool's own
-    // registered path and nothing from outside.
-    std::string command = scripts::quoted_form(sysbin::cmd("purge").program);
-    auto prompt = sysbin::cmd("osascript").arg("-e").arg(scripts::admin_source(command));
+    // One fixed command and nothing from outside; root runs it only when nobody else could
+    // have changed a program it names.
+    for (std::string_view program : command.programs) {
+        if (auto allowed = sysbin::root_may_run(program); !allowed) return std::unexpected(allowed.error());
+    }
+    auto prompt = sysbin::cmd("osascript").arg("-e").arg(scripts::admin_source(command.line));
     auto output = sysbin::run(prompt, scripts::PROMPT_LIMIT);
     if (!output) return std::unexpected(output.error());
     if (!output->success()) return std::unexpected(std::string("Cancelled. Nothing was changed."));
@@ -32,6 +34,8 @@ std::expected<std::uint64_t, std::string> purge_memory() {
     if (!before || !after || *before < *after) return 0;
     return *before - *after;
 }
+
+std::expected<std::uint64_t, std::string> purge_memory() { return purge_memory(platform::purge_command()); }
 
 std::expected<void, std::string> quit_app(const ProcessIdentity& listed) {
     if (listed.pid < 2 || listed.executable.empty()) return refused(NOT_SIGNALLED);

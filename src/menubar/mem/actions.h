@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menubar/mem/process_groups.h"
+#include "platform/purge.h"
 
 namespace menubar::mem {
 
@@ -15,6 +16,10 @@ inline constexpr std::chrono::milliseconds SETTLE{700};
 
 // Bytes of file-backed memory released (0 when it did not drop or a reading is missing),
 // or "Cancelled. Nothing was changed." when the prompt was cancelled or the purge failed.
+// Right before the prompt every program the command names must be one only root can change
+// (sysbin::root_may_run); otherwise its sentence is the answer and nothing runs as root.
+std::expected<std::uint64_t, std::string> purge_memory(const platform::PurgeCommand& command);
+// The same with this system's own command.
 std::expected<std::uint64_t, std::string> purge_memory();
 
 // Sends SIGTERM to the process listed, and only to it: right before the signal the id must

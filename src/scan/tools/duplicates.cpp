@@ -220,7 +220,9 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
     std::set<std::pair<dev_t, ino_t>> listed;
-    const auto is_large = [](const Collected& file) { return file.on_disk >= LARGE_BYTES; };
+    // Chosen by length, as copies are told apart; shown, as every screen shows a file, by
+    // the space it takes.
+    const auto is_large = [](const Collected& file) { return file.size >= LARGE_BYTES; };
     for (auto i : distinct_entries(files, is_large)) {
         const auto& file = files[i];
         if (!listed.emplace(file.file.dev, file.file.ino).second) continue;

@@ -1,6 +1,6 @@
 #pragma once
 // The duplicate and large-file finder: one pass over seven folders of the home that lists
-// files taking 100 MB or more and groups files whose whole content is the same. It only reads.
+// files of 100 MB or more and groups files whose whole content is the same. It only reads.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -97,8 +97,8 @@ std::optional<Digest> digest(const Collected& file);
 // counts once; names of one file are grouped but waste nothing.
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files);
 
-// The files taking LARGE_BYTES or more on disk, one entry per file (the first name found),
-// largest first, equal sizes in collection order.
+// The files of LARGE_BYTES or more in length, one entry per file (the first name found), each
+// shown with the space it takes on disk, largest first, equal sizes in collection order.
 std::vector<DupFile> large_files(const std::vector<Collected>& files);
 
 // The whole search over `roots`, in order.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 #include "core/errors.h"
 #include "menubar/mem/samples.h"
+#include "platform/purge.h"
+#include "scripts.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
 #include "sysbin.h"
@@ -18,9 +21,9 @@ namespace {
 using support::FixtureTool;
 using Calls = FixtureTool::Calls;
 
-// The registry's purge, as one quoted word of the shell command.
-std::string purge_word() { return "'" + sysbin::cmd("purge").program + "'"; }
-std::string purge_script() { return "do shell script \"" + purge_word() + "\" with administrator privileges"; }
+// This system's fixed command, as the script hands it to the prompt.
+std::string purge_line() { return std::string(platform::purge_command().line); }
+std::string purge_script() { return "do shell script \"" + purge_line() + "\" with administrator privileges"; }
 
 std::string file_backed(std::uint64_t pages) {
     return "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nFile-backed pages:   " + std::to_string(pages) +
@@ -79,21 +82,75 @@ TEST_F(PurgeMemory, AnOsascriptThatCannotStartAnswersTheSystemsError) {
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
 }
 
-// On Linux the prompt goes through the osascript stand-in to polkit, which runs the purge
-// stand-in as /bin/sh -c with its quoted path; here polkit refuses.
-TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
+// On Linux the prompt goes through the osascript stand-in to polkit, whose logging stand-in
+// records what root would run: the fixed command through /bin/sh -c, naming system programs
+// only, nothing of the build folder.
+class PurgeMemoryOnLinux : public testing::Test {
+protected:
+    PurgeMemoryOnLinux() {
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(QUVEL_OSASCRIPT_UNDER_TEST, folder + "/osascript");
+        sysbin::testing::redirect("osascript", folder + "/osascript");
+        vm_stat.set_stdout(file_backed(10));
+    }
+
     support::TempHome home;
     std::string folder = home.root() + "/osascript-case";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(QUVEL_OSASCRIPT_UNDER_TEST, folder + "/osascript");
-    sysbin::testing::redirect("osascript", folder + "/osascript");
-    FixtureTool pkexec("pkexec", folder, FixtureTool::Registry::leave);
-    pkexec.set_status(127);
-    FixtureTool vm_stat("vm_stat");
-    vm_stat.set_stdout(file_backed(10));
+    FixtureTool pkexec{"pkexec", folder, FixtureTool::Registry::leave};
+    FixtureTool vm_stat{"vm_stat"};
+};
+
+TEST_F(PurgeMemoryOnLinux, RootRunsAFixedCommandOfSystemProgramsOnly) {
+    pkexec.set_status(127);  // polkit refuses
     EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
-    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", purge_word()}}));
-    EXPECT_EQ(sysbin::cmd("purge").program, std::string(QUVEL_STANDIN_DIR) + "/purge");
+    EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", "/bin/sync && echo 3 > /proc/sys/vm/drop_caches"}}));
+    const auto command = platform::purge_command();
+    EXPECT_EQ(command.programs.front(), "/bin/sh");
+    for (std::string_view program : command.programs) EXPECT_TRUE(sysbin::root_may_run(program).has_value()) << program;
+    EXPECT_TRUE(command.line.starts_with(command.programs[1]));
+    EXPECT_EQ(command.line.find(QUVEL_SOURCE_DIR), std::string_view::npos);
+    EXPECT_EQ(command.line.find(QUVEL_STANDIN_DIR), std::string_view::npos);
+}
+
+// A program of the command that someone other than root could have replaced or changed: the
+// answer is why, and nothing reaches the prompt.
+TEST_F(PurgeMemoryOnLinux, AProgramOthersCouldChangeIsNeverRunAsRoot) {
+    const std::string replaced = home / "standin/purge";
+    std::filesystem::create_directories(home / "standin");
+    std::filesystem::copy_file("/bin/true", replaced);
+    const std::string writable = home / "standin/sync";
+    std::filesystem::copy_file("/bin/sync", writable);
+    ASSERT_EQ(::chmod(writable.c_str(), 0777), 0);
+    const std::string shell_link = home / "sh";
+    std::filesystem::create_symlink("/bin/sh", shell_link);
+    struct Case {
+        std::vector<std::string_view> programs;
+        std::string refused;  // the program the answer names
+    };
+    const Case cases[] = {
+        {{"/bin/sh", replaced}, replaced},      // the build's own program, in folders others can change
+        {{"/bin/sh", writable}, writable},      // writable by anyone
+        {{shell_link, "/bin/sync"}, shell_link},  // a link to the system's shell, in the user's folder
+        {{"/bin/sh", "sync"}, "sync"},          // found through the search path
+    };
+    for (const auto& c : cases) {
+        const std::string line = scripts::quoted_form(c.refused);
+        auto answer = menubar::mem::purge_memory(platform::PurgeCommand{line, c.programs});
+        ASSERT_FALSE(answer.has_value()) << c.refused;
+        EXPECT_EQ(answer.error(), sysbin::root_may_run(c.refused).error()) << c.refused;
+        EXPECT_TRUE(answer.error().starts_with("Quvel won't run " + c.refused + " as administrator: ")) << answer.error();
+    }
+    EXPECT_EQ(pkexec.call_count(), 0u);
+}
+
+// Writing back and dropping the whole machine's page cache stalls everything else for a
+// while: a MachineWide suite runs alone (tests/CMakeLists.txt).
+TEST(MachineWidePurgeMemory, TheFixedCommandDropsThisMachinesCacheAsRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may drop the kernel's caches";
+    auto output = sysbin::run(sysbin::Command{"/bin/sh", {"-c", purge_line()}}, std::chrono::seconds(60));
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(output->status, 0) << output->err;
+    EXPECT_EQ(output->out, "");
 }
 
 // What is refused before any process is looked at.

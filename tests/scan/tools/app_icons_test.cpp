@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile_plists.h"
 #include "support/png.h"
 #include "sysbin.h"
 
@@ -171,6 +172,11 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
         {"Figma", {"com.figma.Desktop", "Figma.icns", Format::binary}, "Figma.icns",
          {{"icp5", support::png_bytes(32, 32, RED)}, {"icp6", support::png_bytes(48, 48, BLUE)}}, BLUE},
         {"Old", {"com.example.old", "Old", Format::binary}, "Old.icns", {{"it32", rle}, {"t8mk", rle}}, std::nullopt},
+        // Only the older packed encoding, as older apps ship it.
+        {"Older", {"com.example.older", "Older", Format::xml}, "Older.icns",
+         {{"it32", std::string(4, '\0') + support::packed_icon_rgb(128, [](int, int) { return 0x00ff00u; })},
+          {"t8mk", std::string(128 * 128, '\xff')}},
+         GREEN},
     };
     for (const auto& c : cases) {
         std::string bundle = home.app_bundle("Applications/" + c.app + ".app", c.info);
@@ -182,6 +188,31 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
         EXPECT_EQ(support::png_pixel(*png, 32, 32), c.colour) << c.app;
     }
     EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
+}
+
+// An Info list that would expand past what a list may cost names no icon file, at once: the
+// bundle's AppIcon.icns is its icon, and without one it has none.
+TEST(AppIcon, AnInfoListThatWouldExpandPastTheLimitsNamesNoIconFile) {
+    support::FixtureHome home;
+    const std::string lists[] = {support::reference_bomb("CFBundleIconFile"), support::reference_bomb("NSUnusedKey"),
+                                 support::nested_xml("CFBundleIconFile"), support::nested_xml("NSUnusedKey")};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        for (bool fallback : {true, false}) {
+            const std::string app = "Applications/Bomb" + std::to_string(i) + (fallback ? "" : "-bare") + ".app";
+            const std::string bundle = home.app_bundle(app);
+            home.text(app + "/Contents/Info.plist", lists[i]);
+            home.text(app + "/Contents/Resources/Bomb.icns", support::icon_file({{"ic07", support::png_bytes(128, 128, 0xff0000ff)}}));
+            if (fallback) {
+                home.text(app + "/Contents/Resources/AppIcon.icns",
+                          support::icon_file({{"ic07", support::png_bytes(128, 128, 0x00ff00ff)}}));
+            }
+            auto png = support::png_of_data_url(appicon::app_icon(bundle));
+            ASSERT_EQ(png.has_value(), fallback) << app;
+            if (png) {
+                EXPECT_EQ(support::png_pixel(*png, 32, 32), 0x00ff00ffu) << app;
+            }
+        }
+    }
 }
 
 TEST(AppIcon, AFailedConversionIsKeptAndLeavesNoFile) {

@@ -78,18 +78,18 @@ TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
     EXPECT_EQ(Json(report).dump(), R"({"groups":[],"large":[],"wasted_total":0})");
 }
 
-// Copies are told by their length; what every figure shows is the space a file takes, so a
-// sparse file is neither large nor much waste.
-TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionOnDisk) {
+// Copies are told by their length and large files chosen by it; what every figure shows is
+// the space a file takes, so a sparse file is large by its length yet shows, and wastes, little.
+TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     support::FixtureHome home;
     const auto a = marked(home, "Downloads/million-a", 1'000'000, 'm');
     const auto b = marked(home, "Music/million-b", 1'000'000, 'm');
     marked(home, "Downloads/under-a", 999'999, 'u');
     marked(home, "Music/under-b", 999'999, 'u');
     const auto large = marked(home, "Movies/film.mov", 100'000'000, 'l');
-    const auto almost = marked(home, "Movies/almost.mov", 99'900'000, 'l');
-    ASSERT_LT(on_disk(almost), scan::duplicates::LARGE_BYTES);
-    home.sparse("Movies/hollow.iso", 300'000'000);
+    // One byte short, though its blocks take a little more than 100,000,000 bytes.
+    marked(home, "Movies/almost.mov", 99'999'999, 'l');
+    const auto image = home.sparse("Movies/disk.img", std::uint64_t{2} << 30);
     const auto hollow = home.sparse("Movies/hollow.img", 5'000'000);
     const auto hollow_copy = home.sparse("Music/hollow.img", 5'000'000);
 
@@ -102,10 +102,12 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionOnDisk) {
     EXPECT_EQ(report.groups[1].wasted, on_disk(hollow_copy));
     EXPECT_LT(report.groups[1].wasted, 1'000'000u);
     EXPECT_EQ(report.wasted_total, on_disk(b) + on_disk(hollow_copy));
-    EXPECT_EQ(paths_of(report.large), std::vector<std::string>{large});
+    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{large, image}));
     EXPECT_TRUE(report.large[0].keep);
     EXPECT_EQ(report.large[0].name, "film.mov");
     EXPECT_EQ(report.large[0].size, on_disk(large));
+    EXPECT_EQ(report.large[1].size, on_disk(image));
+    EXPECT_LT(report.large[1].size, 1'000'000u);
 }
 
 TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
