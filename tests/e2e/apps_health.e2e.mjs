@@ -105,9 +105,9 @@ async function main() {
   const dataFolder = buildHome();
   const settingsFile = path.join(dataFolder, 'settings.json');
   const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
-  // The tray host first, so the program's icon has somewhere to go; off the screen's edge, so
-  // the panel below it fits on the screen whole, and right of the main window.
-  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--margin', '300', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
+  // The tray host first, so the program's icon has somewhere to go: at the screen's top right,
+  // as the menu-bar icons are on a Mac, where the panel must move left to stand on the screen.
+  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
   busy = spawn(at(BUSY), [], { env: h.env, stdio: 'ignore', detached: true });
   h.start(at(IDLE), ['600']);
 
@@ -209,6 +209,11 @@ async function main() {
     const clickY = icon.y + Math.floor(icon.height / 2);
     h.xdotool('mousemove', String(clickX), String(clickY), 'click', '1');
     const panel = await waitFor(() => windows().find((w) => w.width === 340 && w.height === 580), 15000, 'the panel');
+    // The whole panel stands on the screen, its right edge on the screen's, just below the click.
+    const [screenWidth, screenHeight] = h.xdotool('getdisplaygeometry').trim().split(/\s+/).map(Number);
+    assert.ok(clickX - 170 + 340 > screenWidth, `the icon at ${clickX} is near the right edge of the ${screenWidth}-pixel screen`);
+    assert.deepEqual([panel.x, panel.y], [screenWidth - 340, clickY + 8], 'the panel stands inside the screen, below the click');
+    assert.ok(panel.y + 580 <= screenHeight);
     const shoot = (name) => execFileSync('/usr/bin/import', ['-window', panel.id, path.join(out, name)], { env: h.env, timeout: 30000 });
     await sleep(1500);
     shoot('e2e-apps-panel.png');
