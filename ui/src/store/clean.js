@@ -9,7 +9,7 @@
 // so its first records, even its end, may arrive before its start is
 // answered: the records of every job are kept by job until its end, and an end
 // that comes while this window's start is unanswered waits for the answer.
-import { recordTotals } from '../removals.js';
+import { noRemoval, recordTotals } from '../removals.js';
 import { pruneApps, pruneCleaned, pruneDupes, removedBy, removedPaths } from './selection.js';
 
 // Whether two job ids name the same job (an id may arrive as a number or text).
@@ -40,11 +40,12 @@ export function initialCleanState() {
     // What every end removed, newest last, for lists a screen holds itself:
     // { end (the count of ends it was), paths }.
     removals: [],
-    // The figures of the last clean this window started, how its items went
-    // ({rebuilds, permanent, trashed}), and its job.
+    // The figures of the last clean that ended, this window's or another's
+    // (the panel's quick clean), how its items went (removals.js totals), and
+    // its job.
     lastFreedBytes: 0,
     lastTrashedBytes: 0,
-    lastRemoval: { rebuilds: 0, permanent: 0, trashed: 0 },
+    lastRemoval: noRemoval(),
     lastCleanedAt: 0,
     lastCleanJob: null,
     cleanedSinceScan: false,
@@ -92,19 +93,26 @@ export function cleanBlocked(state) {
   return { ...state, screen: 'cleaning' };
 }
 
+// The figures of a job that ended at `at`: the last clean's.
+function lastClean(state, id, summary, events, sent, at) {
+  return {
+    ...state,
+    lastFreedBytes: Number(summary?.freed_bytes) || 0,
+    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
+    lastRemoval: recordTotals(events, sent),
+    lastCleanedAt: at,
+    lastCleanJob: id,
+  };
+}
+
 // This window's clean has ended with `summary`: it becomes the summary, and
 // its figures the last clean's.
 function ownEnded(state, id, summary, events, at) {
   return {
-    ...state,
+    ...lastClean(state, id, summary, events, state.cleanSent, at),
     cleanJob: null,
     cleanEvents: events,
     cleanSummary: summary,
-    lastFreedBytes: Number(summary?.freed_bytes) || 0,
-    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
-    lastRemoval: recordTotals(events, state.cleanSent),
-    lastCleanedAt: at,
-    lastCleanJob: id,
   };
 }
 
@@ -164,11 +172,13 @@ export function cleanDone(state, summary, now) {
   };
   if (isOwn(state, id)) return ownEnded(next, id, summary, state.cleanEvents, now);
   if (state.cleanJob !== null && state.cleanJob.id === null) {
+    // It may be this window's own, whose start is not answered yet.
     const earlyEnds = new Map(state.earlyEnds);
     earlyEnds.set(id, { summary, events, at: now });
     return { ...next, earlyEnds };
   }
-  return next;
+  // Another window's job (the panel's quick clean): what it freed is told here too.
+  return lastClean(next, id, summary, events, [], now);
 }
 
 // The skipped items of a summary that are really still there: an item that a

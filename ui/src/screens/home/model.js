@@ -24,14 +24,15 @@ export function statusSentence(s, amount) {
   }`;
 }
 
-// The notice of the last clean this window started (the store keeps no other's figures
-// here), worded by how its items went; null when there is none, or it is 5 minutes old.
+// The notice of the last clean that ended, started here or from the menu-bar panel,
+// worded by how its items went; null when there is none, or it is 5 minutes old.
 export function recentCleanNotice(s, now = Date.now()) {
   const freed = s.lastFreedBytes;
   const trashed = s.lastTrashedBytes;
   if (freed + trashed <= 0 || now - s.lastCleanedAt >= RECENT_CLEAN_MS) return null;
   const permanent = Math.min(freed, s.lastRemoval.permanent);
-  return describeRemoval({ rebuilds: freed - permanent, permanent, trashed }, { age: timeAgo(s.lastCleanedAt) }).notice;
+  const totals = { rebuilds: freed - permanent, permanent, trashed, items: s.lastRemoval.items };
+  return describeRemoval(totals, { age: timeAgo(s.lastCleanedAt) }).notice;
 }
 
 export function storageSegments(disk, breakdown) {
