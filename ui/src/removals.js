@@ -6,15 +6,22 @@
 import { formatBytes } from './format.js';
 import { hasPutBack } from './platform.js';
 
-// What goes for good, by name: the first few, then how many more, so that
-// nothing is deleted permanently without the user having seen what it is.
+// What goes, by name: the first few, then how many more, so that nothing is
+// removed without the user having seen what it is. Copies of one name (the
+// duplicates of a file) are named once, with how many they are.
 export const NAMED_ITEMS = 3;
 export function namedItems(items) {
-  const names = items.map((i) => String(i?.name ?? ''));
-  if (names.length <= NAMED_ITEMS) {
-    return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
+  const counts = new Map();
+  for (const i of items) {
+    const name = String(i?.name ?? '');
+    counts.set(name, (counts.get(name) ?? 0) + 1);
   }
-  return `${names.slice(0, NAMED_ITEMS).join(', ')} and ${names.length - NAMED_ITEMS} more`;
+  const labels = [...counts].map(([name, n]) => (n > 1 ? `${n} copies of ${name}` : name));
+  if (labels.length <= NAMED_ITEMS) {
+    return labels.length < 2 ? labels.join('') : `${labels.slice(0, -1).join(', ')} and ${labels[labels.length - 1]}`;
+  }
+  const named = [...counts.values()].slice(0, NAMED_ITEMS).reduce((sum, n) => sum + n, 0);
+  return `${labels.slice(0, NAMED_ITEMS).join(', ')} and ${items.length - named} more`;
 }
 
 // The history line a permanent deletion writes beside its FREE.

@@ -127,6 +127,8 @@ describe('the Documents screen', () => {
     await click('Move to Trash');
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('3 items to Trash?');
+    // The dialog names what goes, as every removal's does.
+    expect(dialog.textContent).toContain('3 copies of Report final.pdf (6 MB) will move to the Trash.');
     await click('Move to Trash', dialog);
     expect(fake().lastArgs('start_clean')).toEqual({
       items: ['Documents', 'Desktop', 'Downloads'].map((folder) => ({
@@ -151,6 +153,38 @@ describe('the Documents screen', () => {
       items: [{ path: `${HOME}/Movies/Holiday.mov`, name: 'Holiday.mov', size: 300 * MB, category: 'manual_delete', kind: 'entry' }],
       trashConfirmed: true,
     });
+  });
+
+  it('each tab names the date it shows: one movie modified in February and last opened in April', async () => {
+    const FEB_20 = Date.UTC(2026, 1, 20, 12);
+    const APR_11 = Date.UTC(2026, 3, 11, 12);
+    const movie = `${HOME}/Downloads/Holiday.mov`;
+    installFakeBridge({ answers: { scan_downloads_all: [docFile(movie, 300 * MB, APR_11)] } });
+    await mountApp();
+    await emit('dupes://done', { groups: [], large: [dupFile(movie, 300 * MB, FEB_20, true)], wasted_total: 0 });
+    await open('Documents');
+    const shown = () => [screen.getByTestId('date-column').textContent, within(row(0)).getByText(/2026/).textContent];
+    expect(shown()).toEqual(['Modified', 'Feb 20, 2026']);
+    await tab('Duplicates');
+    expect(screen.getByTestId('date-column').textContent).toBe('Modified');
+    await tab('Downloads');
+    expect(shown()).toEqual(['Last Accessed', 'Apr 11, 2026']);
+    await tab('Unsupported Apps');
+    expect(screen.getByTestId('date-column').textContent).toBe('Last Accessed');
+  });
+
+  it('four duplicates to the Trash are named, the first few of them, the rest counted', async () => {
+    const copy = (i) => dupFile(`${HOME}/Copies/clip-${i}.mov`, 2_500_000, T + i, i === 0);
+    const files = [0, 1, 2, 3, 4].map(copy);
+    await mountApp();
+    await emit('dupes://done', { groups: [{ files, wasted: 10 * MB }], large: [], wasted_total: 10 * MB });
+    await open('Documents');
+    await tab('Duplicates');
+    await click('Select all');
+    await click('Move to Trash');
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading').textContent).toBe('4 items to Trash?');
+    expect(dialog.textContent).toContain('clip-1.mov, clip-2.mov, clip-3.mov and 1 more (10 MB) will move to the Trash.');
   });
 
   it('ticks follow a file across tabs; "Select all" works on the tab shown and never takes a kept copy', async () => {
