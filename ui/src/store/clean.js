@@ -50,6 +50,10 @@ export function initialCleanState() {
     lastCleanJob: null,
     cleanedSinceScan: false,
     cleanOrigin: 'home',
+    // Where the user was on that screen ({screen, scroll, and what the screen noted}), and
+    // the place a screen is shown with when "Done" returns to it (store/places.js).
+    returnPlace: null,
+    arrivedPlace: null,
   };
 }
 
@@ -69,13 +73,16 @@ export function isWaitingForAnother(state) {
 const shownFrom = (state) => (state.screen === 'cleaning' ? state.cleanOrigin : state.screen);
 
 // A store action has sent a clean: `requests` as sent (path, name, category,
-// size; none for an uninstall); `ask` numbers the start in this window.
-export function cleanStarted(state, { ask, requests = [] }) {
+// size; none for an uninstall); `ask` numbers the start in this window;
+// `place` is where the user was on the screen shown.
+export function cleanStarted(state, { ask, requests = [], place = null }) {
+  const fromCleaning = state.screen === 'cleaning';
   return {
     ...state,
     screen: 'cleaning',
     // From the cleaning screen itself, "Done" must still lead somewhere else.
     cleanOrigin: shownFrom(state),
+    returnPlace: fromCleaning ? state.returnPlace : { ...(place?.screen === state.screen ? place : {}), screen: state.screen },
     cleanEvents: [],
     cleanSummary: null,
     cleanSent: requests,

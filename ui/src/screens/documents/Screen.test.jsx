@@ -1,4 +1,4 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { docFile, dupFile, installFakeBridge } from '../../testing/fakeBridge.js';
@@ -140,6 +140,31 @@ describe('the Documents screen', () => {
       })),
       trashConfirmed: false,
     });
+  });
+
+  it('"Done" brings the user back to the tab and the scroll they left, the list read afresh; a later visit starts over', async () => {
+    await mountApp();
+    await emit('dupes://done', report());
+    await open('Documents');
+    await tab('Downloads');
+    const pane = () => screen.getByRole('main');
+    pane().scrollTop = 640;
+    fireEvent.scroll(pane());
+    fireEvent.click(row(0));
+    await click('Move to Trash');
+    await click('Move to Trash', screen.getByRole('dialog'));
+    act(() => fake().runClean(fake().lastArgs('start_clean').items));
+    await settle();
+    await click('Done');
+    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Downloads');
+    expect(fake().count('scan_downloads_all')).toBe(2);
+    expect(pane().scrollTop).toBe(640);
+    expect(selectedLine()).toBe('0 selected');
+
+    await open('Overview');
+    await open('Documents');
+    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Large Files');
+    expect(pane().scrollTop).toBe(0);
   });
 
   it('"Delete Permanently" sends "manual_delete" with the confirmation flag', async () => {
