@@ -89,6 +89,7 @@ std::optional<std::string> linked_app(std::string_view app) {
     if (!file_path(app)) return std::nullopt;
     std::string path(app);
     while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    if (!path.ends_with(".app")) return std::nullopt;
     struct stat entry {};
     struct stat target {};
     if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::nullopt;

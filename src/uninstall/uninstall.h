@@ -36,8 +36,9 @@ struct Entry {
 };
 using List = std::vector<Entry>;
 
-// Where the app really lies when `app` is a link to a folder (a bundle installed elsewhere
-// and linked into Applications); none for anything else, a link that leads nowhere too.
+// Where the app really lies when `app`, a bundle's path (ending in ".app"), is a link to a
+// folder (a bundle installed elsewhere and linked into Applications); none for anything
+// else, a link that leads nowhere too.
 std::optional<std::string> linked_app(std::string_view app);
 
 // The bundle as requested, then its leftovers. A path that is not absolute is listed alone,

@@ -9,6 +9,10 @@
 
 #include "support/fake_app.h"
 
+namespace menubar {
+void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace menubar
+
 namespace {
 
 using MouseButton = shell::TrayEvent::Button;
@@ -62,8 +66,9 @@ TEST(PanelPosition, StaysInsideTheWorkAreaAtEveryCornerAndEdge) {
         {"bottom right", 1586, 890, panel, screen, {1260, 320}},
         {"bottom left", 10, 890, panel, screen, {0, 320}},
         {"bottom middle", 800, 890, panel, screen, {630, 320}},
-        {"left edge", 5, 450, panel, screen, {0, 458}},
-        {"right edge", 1595, 450, panel, screen, {1260, 458}},
+        {"left edge", 5, 100, panel, screen, {0, 108}},
+        {"right edge", 1595, 100, panel, screen, {1260, 108}},
+        {"right edge, half way down", 1595, 450, panel, screen, {1260, 320}},
         {"exactly fits on the right", 1430, 12, panel, screen, {1260, 20}},
         // A second monitor right of the first, under a 28-pixel bar of the desktop's.
         {"second monitor, top right", 3500, 14, panel, shell::Rect{1600, 28, 1920, 1052}, {3180, 28}},

@@ -304,6 +304,8 @@ TEST(LinkedApp, OnlyALinkToAFolderIsAnAppElsewhere) {
     EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/Gone.app", home / "nowhere")), std::nullopt);
     home.file("Tools/file", 10);
     EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/File.app", home / "Tools/file")), std::nullopt);
+    // A leftover that is a link is no app: it moves as the link.
+    EXPECT_EQ(uninstall::linked_app(home.symlink("Library/Caches/A", home / "Tools")), std::nullopt);
     EXPECT_EQ(uninstall::linked_app("Applications/A.app"), std::nullopt);
 }
 
