@@ -308,11 +308,12 @@ async function pagesByKeyboard(page, name) {
 
 // The audit log's columns line up, whatever width the font gives a name's characters.
 async function expectAuditColumns(page) {
-  const edges = await page.$$eval('[data-testid="audit-place"]', (cells) =>
-    cells.filter((c) => c.textContent.length <= 42).map((c) => [c.textContent, Math.round(c.getBoundingClientRect().right)]),
+  // Each place no longer than its column takes the column's width, the verb follows it.
+  const widths = await page.$$eval('[data-testid="audit-place"]', (cells) =>
+    cells.filter((c) => c.textContent.length <= 42).map((c) => [c.textContent, Math.round(c.getBoundingClientRect().width)]),
   );
-  const apart = edges.filter(([, right]) => right !== edges[0][1]);
-  if (edges.length < 2 || apart.length > 0) problems.push(`audit log columns shift: ${JSON.stringify(edges)}`);
+  const apart = widths.filter(([, width]) => width !== widths[0][1]);
+  if (widths.length < 2 || apart.length > 0) problems.push(`audit log columns shift: ${JSON.stringify(widths)}`);
 }
 
 async function expectText(page, text) {
