@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "core/build_config.h"
-#include "core/errors.h"
 #include "core/files.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
@@ -33,6 +32,32 @@ const json::Fields<Settings>& fields() {
         {"unprotected", &Settings::unprotected},
     }};
     return fields;
+}
+
+// The folder as the screens show paths: inside the home folder it reads from "~".
+std::string shown_folder(std::string_view folder) {
+    auto home = platform::home_folder();
+    auto parts = home ? paths::below(*home, folder) : std::nullopt;
+    if (!parts) return text::lossy(folder);
+    std::string shown = "~";
+    for (auto part : *parts) shown += "/" + text::lossy(part);
+    return shown;
+}
+
+// Why a save failed, in the user's words: the system's number and message say nothing to them.
+std::string_view plain_reason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "Quvel may not write there";
+        case EROFS: return "that disk is read-only";
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case ENOENT:
+        case ENOTDIR: return "that folder is missing";
+        case EISDIR: return "a folder stands where the settings file belongs";
+        case EIO: return "the disk could not be written";
+        default: return "the system would not write there";
+    }
 }
 
 // The system errors a test has the save's steps fail with, by `testing::SaveStep`.
@@ -200,7 +225,7 @@ std::expected<void, std::string> save_to(const std::string& path, const Settings
     const std::string content = to_text(value);
     auto failed = [&](int error) -> std::expected<void, std::string> {
         return std::unexpected(fmt::format("Quvel couldn't save your settings in {}: {}. What was saved before still holds.",
-                                           text::lossy(folder), errors::os_text(error)));
+                                           shown_folder(folder), plain_reason(error)));
     };
 
     std::string temp;

@@ -192,15 +192,16 @@ TEST(SettingsWriter, ASaveThatFailsSaysWhyAndChangesNothing) {
         std::string path;
         std::string reason;
     } cases[] = {
-        {blocked + "/settings.json", "Is a directory"},        // the rename cannot replace a folder
-        {home / "no/such/folder/settings.json", "No such file"},  // nothing to write into
+        // the rename cannot replace a folder
+        {blocked + "/settings.json", "in ~/blocked: a folder stands where the settings file belongs."},
+        // nothing to write into
+        {home / "no/such/folder/settings.json", "in ~/no/such/folder: that folder is missing."},
     };
     for (const auto& c : cases) {
         auto saved = settings::save_to(c.path, Settings{});
         ASSERT_FALSE(saved.has_value()) << c.path;
-        EXPECT_TRUE(saved.error().starts_with("Quvel couldn't save your settings in ")) << saved.error();
-        EXPECT_NE(saved.error().find(c.reason), std::string::npos) << saved.error();
-        EXPECT_TRUE(saved.error().ends_with(". What was saved before still holds.")) << saved.error();
+        // In plain words: the folder as the screens show it, no system error number.
+        EXPECT_EQ(saved.error(), "Quvel couldn't save your settings " + c.reason + " What was saved before still holds.");
     }
     EXPECT_EQ(names_in(blocked), std::vector<std::string>{"settings.json"});
     EXPECT_FALSE(exists(home / "no"));
@@ -215,8 +216,8 @@ TEST(SettingsWriter, AWriteOrFlushThatFailsSaysWhyAndKeepsTheOldFile) {
         int error;
         std::string reason;
     } cases[] = {
-        {SaveStep::write, ENOSPC, "No space left on device"},
-        {SaveStep::flush, EIO, "Input/output error"},
+        {SaveStep::write, ENOSPC, "the disk is full"},
+        {SaveStep::flush, EIO, "the disk could not be written"},
     };
     for (const auto& c : cases) {
         support::TempHome home;
@@ -229,8 +230,9 @@ TEST(SettingsWriter, AWriteOrFlushThatFailsSaysWhyAndKeepsTheOldFile) {
         settings::testing::fail_save_at(c.step, 0);
 
         ASSERT_FALSE(saved.has_value()) << c.reason;
-        EXPECT_EQ(saved.error(), "Quvel couldn't save your settings in " + settings::data_folder() + ": " + c.reason +
-                                     " (os error " + std::to_string(c.error) + "). What was saved before still holds.");
+        const std::string shown = "~" + settings::data_folder().substr(home.home().size());
+        EXPECT_EQ(saved.error(),
+                  "Quvel couldn't save your settings in " + shown + ": " + c.reason + ". What was saved before still holds.");
         EXPECT_EQ(read(settings::settings_file()), before) << c.reason;
         EXPECT_EQ(settings::load(), stored) << c.reason;
         EXPECT_EQ(names_in(settings::data_folder()), std::vector<std::string>{"settings.json"}) << c.reason;
@@ -260,7 +262,8 @@ TEST(SettingsWriter, TheCommandsAnswerAFailedSave) {
     EXPECT_EQ(answer.find("child failed:"), std::string::npos) << answer;
     EXPECT_EQ(answer.find("a save went through"), std::string::npos) << answer;
     EXPECT_NE(answer.find("Quvel couldn't save your settings in "), std::string::npos) << answer;
-    EXPECT_NE(answer.find("Permission denied"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Quvel may not write there."), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("os error"), std::string::npos) << answer;
     EXPECT_EQ(read(settings::settings_file()), before);
     EXPECT_EQ(settings::load(), stored);
     EXPECT_EQ(names_in(settings::data_folder()), std::vector<std::string>{"settings.json"});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,21 @@ struct WindowConfig {
     bool visible = true;  // shown and focused when created
 };
 
-// One mouse event on the menu-bar icon, at a position in physical screen pixels.
+// A width and height, and a rectangle of the screen, in physical screen pixels.
+struct Size {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// One mouse event on the menu-bar icon, at a position in physical screen pixels, with the
+// work area (the screen less the desktop's own bars) of the monitor that holds it, when the
+// window system tells.
 struct TrayEvent {
     enum class Button { left, middle, right };
     enum class Phase { press, release };
@@ -38,6 +53,7 @@ struct TrayEvent {
     Phase phase = Phase::release;
     double x = 0;
     double y = 0;
+    std::optional<Rect> work_area;
 };
 
 // The menu-bar icon: an identifier, an encoded PNG (shown without an image when it cannot
@@ -61,6 +77,8 @@ public:
     virtual std::expected<bool, std::string> is_visible() = 0;
     // Top-left corner, in physical screen pixels.
     virtual void move_to(std::int32_t x, std::int32_t y) = 0;
+    // The outer size, in physical screen pixels (the size it will have, while it is hidden).
+    virtual Size size() = 0;
 };
 
 class App {

@@ -1,7 +1,10 @@
 #include "uninstall/uninstall.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <memory>
 
 #include "clean/location.h"
 #include "clean/log.h"
@@ -52,6 +55,18 @@ std::string display_name(std::string_view path) {
     return text::lossy(name ? *name : path);
 }
 
+// Moving a link would move only the link: the app it leads to would stay, installed, while
+// the summary told of an uninstall.
+std::string link_kept(std::string_view app, std::string_view target) {
+    return fmt::format("Not uninstalled: {} is only a link to the app at {}, which stays there. Nothing of it was "
+                       "moved; remove the app from there if you no longer want it.",
+                       text::lossy(app), text::lossy(target));
+}
+
+std::string leftover_kept(std::string_view app, std::string_view target) {
+    return fmt::format("Kept with {}, which stays at {}.", display_name(app), text::lossy(target));
+}
+
 
 }  // namespace
 
@@ -70,16 +85,36 @@ std::vector<Leftover> app_leftovers(std::string_view app_path) {
     return app_leftovers(Tiers::with_real_home(), app_path);
 }
 
+std::optional<std::string> linked_app(std::string_view app) {
+    if (!file_path(app)) return std::nullopt;
+    std::string path(app);
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    if (!path.ends_with(".app")) return std::nullopt;
+    struct stat entry {};
+    struct stat target {};
+    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return std::nullopt;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return std::nullopt;
+    return std::string(real.get());
+}
+
 List plan(const Tiers& tiers, std::string_view app) {
-    List list{{std::string(app), measured(app)}};
-    for (auto& leftover : app_leftovers(tiers, app)) list.push_back({std::move(leftover.path), leftover.size});
+    if (auto target = linked_app(app)) return {{std::string(app), measured(app), link_kept(app, *target)}};
+    List list{{std::string(app), measured(app), ""}};
+    for (auto& leftover : app_leftovers(tiers, app)) list.push_back({std::move(leftover.path), leftover.size, ""});
     return list;
 }
 
 List measure(const std::vector<std::string>& paths) {
     List list;
     list.reserve(paths.size());
-    for (const auto& path : paths) list.push_back({path, measured(path)});
+    const auto target = paths.empty() ? std::nullopt : linked_app(paths.front());
+    for (const auto& path : paths) {
+        std::string kept;
+        if (target) kept = list.empty() ? link_kept(path, *target) : leftover_kept(paths.front(), *target);
+        list.push_back({path, measured(path), std::move(kept)});
+    }
     return list;
 }
 
@@ -93,7 +128,8 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
     for (const auto& entry : list) {
         if (done < UINT32_MAX) ++done;
         std::string name = display_name(entry.path);
-        auto moved = move_one(ground, entry.path);
+        auto moved = entry.kept.empty() ? move_one(ground, entry.path)
+                                        : std::expected<Moved, std::string>(std::unexpect, entry.kept);
         clean::CleanProgress progress{entry.path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
             summary.trashed_bytes = numbers::saturating_sum(summary.trashed_bytes, entry.size);

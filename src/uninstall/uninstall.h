@@ -25,23 +25,33 @@ std::vector<Leftover> app_leftovers(const safety::tiers::Tiers& tiers, std::stri
 // The command, with the current user's home folder.
 std::vector<Leftover> app_leftovers(std::string_view app_path);
 
-// One path to move, measured before anything moves.
+// One path to move, measured before anything moves; `kept` holds why it stays without a
+// move being tried (empty: it is moved).
 struct Entry {
     std::string path;
     std::uint64_t size = 0;
+    std::string kept;
 
     bool operator==(const Entry&) const = default;
 };
 using List = std::vector<Entry>;
 
+// Where the app really lies when `app`, a bundle's path (ending in ".app"), is a link to a
+// folder (a bundle installed elsewhere and linked into Applications); none for anything
+// else, a link that leads nowhere too.
+std::optional<std::string> linked_app(std::string_view app);
+
 // The bundle as requested, then its leftovers. A path that is not absolute is listed alone,
-// unmeasured, for the move to refuse.
+// unmeasured, for the move to refuse. A bundle that is a link is listed alone and kept: the
+// app stays where it lies, and so do the leftovers it still uses.
 List plan(const safety::tiers::Tiers& tiers, std::string_view app);
 
-// Every path with its size, in order.
+// Every path with its size, in order. When the first (the app of a detailed uninstall) is a
+// link, every path is kept, as plan keeps them.
 List measure(const std::vector<std::string>& paths);
 
-// Moves every entry to the Trash in order, refusing what may not be moved; emits
+// Moves every entry to the Trash in order, refusing what may not be moved and reporting
+// what is kept as skipped with its reason; emits
 // "clean://progress" after each, writes a "TRASH" line for each moved one and the "DONE"
 // line with `app_count` at the end. Every record and the summary name `job`.
 clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,

@@ -44,6 +44,10 @@ const LEFTOVERS = [
   `Library/Preferences/${NOTELY_ID}.plist`,
 ];
 const KEEPER = 'Applications/Keeper.app';
+// An app installed elsewhere and linked into Applications: uninstalling it must not tell of
+// an uninstall while the app stays.
+const LINKED = 'Applications/Linked.app';
+const LINKED_TO = 'Tools/Linked.app';
 // Green for the quick clean; everything under Documents is the user's.
 const CACHE = 'Library/Caches/com.example.reader';
 const UNTOUCHED = ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`, 'Library/Logs/Notely/run.log'];
@@ -84,6 +88,8 @@ function buildHome() {
   appBundle(NOTELY, 300_000, { CFBundleIdentifier: NOTELY_ID, CFBundleIconFile: 'AppIcon' });
   iconFile(`${NOTELY}/Contents/Resources/AppIcon.icns`);
   appBundle(KEEPER, 120_000);
+  appBundle(LINKED_TO, 3_000_000);
+  fs.symlinkSync(at(LINKED_TO), at(LINKED));
   write('Library/Application Support/Notely/notes.db', 400_000);
   write(LEFTOVERS[3], 2_000);
   write('Library/Caches/Notely/cache.bin', 200_000);
@@ -105,9 +111,9 @@ async function main() {
   const dataFolder = buildHome();
   const settingsFile = path.join(dataFolder, 'settings.json');
   const stored = () => JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
-  // The tray host first, so the program's icon has somewhere to go; off the screen's edge, so
-  // the panel below it fits on the screen whole, and right of the main window.
-  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--margin', '300', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
+  // The tray host first, so the program's icon has somewhere to go: at the screen's top right,
+  // as the menu-bar icons are on a Mac, where the panel must move left to stand on the screen.
+  h.start('/usr/bin/trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32', '--transparent', 'false']);
   busy = spawn(at(BUSY), [], { env: h.env, stdio: 'ignore', detached: true });
   h.start(at(IDLE), ['600']);
 
@@ -165,6 +171,36 @@ async function main() {
     assert.deepEqual(await session.findAll(byRole('checkbox', 'Notely')), []);
   });
 
+  await step('an app that is only a link is not uninstalled, and the summary says where it stays', async () => {
+    const linked = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Linked"]]`;
+    await session.waitFor(linked, 30000);
+    await session.click(`${linked}//button[normalize-space(.)="Uninstall"]`);
+    await session.waitFor('//*[@role="dialog"]');
+    await session.click('//*[@role="dialog"]//button[normalize-space(.)="Uninstall"]');
+    await session.waitFor(byText("Couldn't remove 1 item", 'h1'), 60000);
+    const reason = await session.text(await session.one('//*[@data-testid="skipped-row"]'));
+    assert.ok(reason.includes(`is only a link to the app at ~/${LINKED_TO}, which stays there`), reason);
+    await session.screenshot(path.join(out, 'e2e-apps-uninstall-link.png'));
+    assert.equal(fs.lstatSync(at(LINKED)).isSymbolicLink(), true, 'the link stays');
+    assert.ok(exists(at(`${LINKED_TO}/Contents/MacOS/Linked`)), 'the app stays where it lies');
+    assert.equal(fs.readdirSync(at('.Trash')).length, 4, 'nothing more went to the Trash');
+    await session.click(button('Done'));
+    await screenIsSound('Select apps to remove');
+  });
+
+  await step('after a new scan the overview names what Quvel moved to the Trash as Trash items, not as caches', async () => {
+    await session.click(nav('Overview'));
+    await session.click(button('↻ Scan again'));
+    await session.waitFor(button('Review every item first →'), 120000);
+    await session.waitFor('//*[@data-testid="scan-pill" and starts-with(normalize-space(.), "Scan complete")]', 120000);
+    const line = await waitFor(async () => {
+      const text = await session.text(await session.one('//*[@data-testid="status-line"]'));
+      return text.includes('already in the Trash') ? text : null;
+    }, 15000, 'the status line naming the Trash');
+    assert.match(line, /^Frees space on your disk: caches and logs your apps rebuild instantly, and 4 items already in the Trash \(.+\), deleted permanently\./);
+    await session.screenshot(path.join(out, 'e2e-apps-overview-trash.png'));
+  });
+
   await step('the settings keep a protection switched off after its confirmation, and 30 days', async () => {
     await session.click(nav('Settings'));
     await screenIsSound('Settings');
@@ -209,6 +245,12 @@ async function main() {
     const clickY = icon.y + Math.floor(icon.height / 2);
     h.xdotool('mousemove', String(clickX), String(clickY), 'click', '1');
     const panel = await waitFor(() => windows().find((w) => w.width === 340 && w.height === 580), 15000, 'the panel');
+    // The whole panel stands on the screen, its right edge on the screen's, just below the click.
+    const [screenWidth, screenHeight] = h.xdotool('getdisplaygeometry').trim().split(/\s+/).map(Number);
+    assert.ok(clickX - 170 + 340 > screenWidth, `the icon at ${clickX} is near the right edge of the ${screenWidth}-pixel screen`);
+    assert.deepEqual([panel.x, panel.y], [screenWidth - 340, clickY + 8], 'the panel stands inside the screen, below the click');
+    assert.ok(panel.y + 580 <= screenHeight);
+    execFileSync('/usr/bin/import', ['-window', 'root', path.join(out, 'e2e-apps-panel-screen.png')], { env: h.env, timeout: 30000 });
     const shoot = (name) => execFileSync('/usr/bin/import', ['-window', panel.id, path.join(out, name)], { env: h.env, timeout: 30000 });
     await sleep(1500);
     shoot('e2e-apps-panel.png');

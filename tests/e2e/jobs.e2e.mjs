@@ -181,13 +181,13 @@ async function main() {
     for (const [relative, sum] of Object.entries(before)) assert.equal(digest(relative), sum, `${relative} is untouched`);
   });
 
-  await step("the overview's notice tells of the main window's clean, by its job", async () => {
+  await step("the overview's notice tells of the clean that ended last, the panel's quick clean, by its job", async () => {
     await session.click(button('Done'));
     await session.click(nav('Overview'));
     const notice = await session.waitFor('//*[@data-testid="recent-clean"]');
-    assert.equal(await session.attribute(notice, 'data-job'), String(mine.done.job));
-    const [trashed] = await session.run(SHOWN_BYTES, [[mine.done.trashed_bytes]]);
-    assert.equal(await session.text(notice), `Moved ${trashed} to the Trash just now. That space frees up when you empty it.`);
+    assert.equal(await session.attribute(notice, 'data-job'), String(quick.done.job));
+    const [freed] = await session.run(SHOWN_BYTES, [[quick.done.freed_bytes]]);
+    assert.equal(await session.text(notice), `Freed ${freed} just now. Caches rebuild as you use your apps, which is normal.`);
   });
 
   await session.end();

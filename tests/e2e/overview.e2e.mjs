@@ -169,7 +169,9 @@ async function main() {
     await session.click(nav('System Data'));
     await session.waitFor(byText('System Data, decoded', 'h1'));
     const device = await invoke('device_info');
-    await waitFor(async () => (await session.run(TEXTS, ['device-line']))[0] === `macOS ${device.macos} · ${device.model}`, 10000, 'the device line');
+    // What the Mac did not tell is left out, with its separator.
+    const line = [device.macos ? `macOS ${device.macos}` : '', device.model].filter(Boolean).join(' · ');
+    await waitFor(async () => (await session.run(TEXTS, ['device-line']))[0] === line, 10000, `the device line "${line}"`);
     const protectedBytes = found.filter((i) => i.category === 'protected').reduce((total, i) => total + i.size, 0);
     const figures = await Promise.all((await session.findAll(testid('figure-value'))).map((f) => session.text(f)));
     const [offLimits] = await shown([protectedBytes]);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The menu-bar icon under a real tray host: a click shows the panel just below the click
-# point, a second click hides it. Runs on a private virtual display (tests/support/xvfb-session).
+# The menu-bar icon under a real tray host at the screen's top right: a click shows the panel
+# just below the click point, moved left as far as it must to stand on the screen whole, and
+# a second click hides it. Runs on a private virtual display (tests/support/xvfb-session).
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
@@ -56,12 +57,22 @@ panel_shown() { panels | grep -q .; }
 panel_hidden() { ! panel_shown; }
 panel_hidden || fail "the panel is visible before any click"
 
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+# 170 left of the click and 8 below it, unless that would leave the screen: the icon sits at
+# the top right, so the panel's right edge then meets the screen's.
+want_x=$((click_x - 170))
+[ "$want_x" -gt $((screen_w - 340)) ] && want_x=$((screen_w - 340))
+want_y=$((click_y + 8))
+[ "$want_x" -lt "$((click_x - 170))" ] || fail "the icon at $click_x is not near the right edge of a $screen_w-pixel screen"
+
 xdotool mousemove "$click_x" "$click_y" click 1
 wait_until panel_shown || fail "a click on the icon did not show the panel"
 read -r _ panel_x panel_y _ _ < <(panels | head -1)
-[ "$panel_x" -eq $((click_x - 170)) ] && [ "$panel_y" -eq $((click_y + 8)) ] ||
-  fail "the panel stands at $panel_x,$panel_y, not at $((click_x - 170)),$((click_y + 8))"
+[ "$panel_x" -eq "$want_x" ] && [ "$panel_y" -eq "$want_y" ] ||
+  fail "the panel stands at $panel_x,$panel_y, not at $want_x,$want_y (a click at $click_x,$click_y on a $screen_w by $screen_h screen)"
+[ "$panel_x" -ge 0 ] && [ $((panel_x + 340)) -le "$screen_w" ] && [ $((panel_y + 580)) -le "$screen_h" ] ||
+  fail "the panel at $panel_x,$panel_y does not stand on the $screen_w by $screen_h screen whole"
 
 xdotool mousemove "$click_x" "$click_y" click 1
 wait_until panel_hidden || fail "a second click did not hide the panel"
-echo "tray test passed: the panel opened at $panel_x,$panel_y below a click at $click_x,$click_y and closed again"
+echo "tray test passed: the panel opened whole at $panel_x,$panel_y below a click at $click_x,$click_y and closed again"

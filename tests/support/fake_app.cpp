@@ -42,7 +42,9 @@ shell::Window* FakeApp::window(std::string_view label) {
 std::expected<void, std::string> FakeApp::create_window(const shell::WindowConfig& config) {
     created_windows.push_back(config);
     if (windows_.contains(config.label)) return std::unexpected(fmt::format("a window labelled {} already exists", config.label));
-    add_window(config.label).visible = config.visible;
+    auto& window = add_window(config.label);
+    window.visible = config.visible;
+    window.outer = {config.width, config.height};
     return {};
 }
 

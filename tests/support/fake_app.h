@@ -16,6 +16,7 @@ namespace support {
 struct FakeWindow : shell::Window {
     std::vector<std::string> requests;  // "show", "hide", "unminimize", "focus", "move 1330,30", "is_visible"
     std::expected<bool, std::string> visible = false;
+    shell::Size outer;  // what size() answers; create_window sets the configured size
 
     void show() override;
     void hide() override;
@@ -23,6 +24,7 @@ struct FakeWindow : shell::Window {
     void focus() override;
     std::expected<bool, std::string> is_visible() override;
     void move_to(std::int32_t x, std::int32_t y) override;
+    shell::Size size() override { return outer; }
 };
 
 struct EmittedEvent {

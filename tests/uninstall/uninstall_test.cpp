@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "clean/log.h"
 #include "core/build_config.h"
 #include "support/fake_app.h"
@@ -349,6 +351,63 @@ TEST_F(Uninstall, ALinkedLeftoverMovesAsTheLinkAndItsTargetStays) {
     ASSERT_EQ(::lstat((home / ".Trash/A").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     EXPECT_TRUE(exists(home / "Elsewhere/data"));
+}
+
+// An app installed elsewhere and linked into Applications: moving the link would leave the
+// app installed while the summary told of an uninstall. Nothing of it moves, and the
+// sentence says where the app stays; both routes, the whole app and the detailed one.
+TEST_F(Uninstall, AnAppThatIsALinkStaysWithItsLeftoversAndTheSummarySaysWhere) {
+    const std::string real = home.app_bundle("Tools/Notely.app", 3'000'000);
+    const std::string link = home.symlink("Applications/Notely.app", real);
+    home.file("Library/Caches/Notely/blob", 9000);
+    const std::string leftover = home / "Library/Caches/Notely";
+    FixtureTool mdls("mdls");
+    mdls.set_stdout("(null)");
+    Tiers tiers(home.home(), {}, {});
+    const std::string sentence = "Not uninstalled: " + link + " is only a link to the app at " + real +
+                                 ", which stays there. Nothing of it was moved; remove the app from there if you "
+                                 "no longer want it.";
+    struct Case {
+        const char* route;
+        std::function<clean::CleanSummary()> run;
+        std::vector<clean::SkippedItem> skipped;
+    };
+    const Case cases[] = {
+        {"whole app", [&] { return uninstall::run(app, tiers, {link}, 1); },
+         {{"Notely.app", link, sentence, support::allocated(link)}}},
+        {"detailed", [&] { return uninstall::trash_all(app, tiers, uninstall::measure({link, leftover}), 1); },
+         {{"Notely.app", link, sentence, support::allocated(link)},
+          {"Notely", leftover, "Kept with Notely.app, which stays at " + real + ".", support::allocated_tree(leftover)}}},
+    };
+    for (const auto& c : cases) {
+        auto summary = c.run();
+        EXPECT_EQ(summary.trashed_bytes, 0u) << c.route;
+        EXPECT_EQ(summary.skipped, c.skipped) << c.route;
+        EXPECT_TRUE(exists(link)) << c.route;
+        EXPECT_TRUE(exists(real + "/Contents")) << c.route;
+        EXPECT_TRUE(exists(leftover + "/blob")) << c.route;
+        EXPECT_FALSE(exists(home / ".Trash/Notely.app")) << c.route;
+    }
+    // A real bundle beside it still goes, leftovers and all.
+    const std::string other = home.app_bundle("Applications/Other.app", 10'000);
+    auto summary = uninstall::run(app, tiers, {other}, 1);
+    EXPECT_TRUE(summary.skipped.empty());
+    EXPECT_FALSE(exists(other));
+    EXPECT_TRUE(exists(home / ".Trash/Other.app"));
+}
+
+TEST(LinkedApp, OnlyALinkToAFolderIsAnAppElsewhere) {
+    support::FixtureHome home;
+    const std::string real = home.app_bundle("Tools/A.app");
+    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/A.app", real)), real);
+    EXPECT_EQ(uninstall::linked_app(home / "Applications/A.app/"), real);
+    EXPECT_EQ(uninstall::linked_app(real), std::nullopt);
+    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/Gone.app", home / "nowhere")), std::nullopt);
+    home.file("Tools/file", 10);
+    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/File.app", home / "Tools/file")), std::nullopt);
+    // A leftover that is a link is no app: it moves as the link.
+    EXPECT_EQ(uninstall::linked_app(home.symlink("Library/Caches/A", home / "Tools")), std::nullopt);
+    EXPECT_EQ(uninstall::linked_app("Applications/A.app"), std::nullopt);
 }
 
 }  // namespace

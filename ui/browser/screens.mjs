@@ -70,6 +70,8 @@ function installFake({ home, hostile, finder }) {
     line(now - 9 * day, 'DONE', '', '', 845_000_000, '845000000 freed · 0 to Trash · 0 skipped'),
     line(now - 3 * day, 'FREE', 'DerivedData', `${home}/Library/Developer/Xcode/DerivedData`, 4_100_000_000),
     line(now - 3 * day, 'FREE', 'Slack', 'appcache://Slack', 320_000_000),
+    // A name that is not UTF-8, as the history keeps it: its bad byte replaced.
+    line(now - 3 * day, 'FREE', 'caf\uFFFD', `${home}/Library/Caches/caf\uFFFD`, 12_000_000),
     line(now - 3 * day, 'TRASH', hostile[0], `${home}/Downloads/${hostile[0]}`, 2_300_000_000, '', hostile[0]),
     line(now - 3 * day, 'TRASH', hostile[1], `${home}/Pictures/${hostile[1]}`, 1_050_000_000, '', hostile[1]),
     // The Trash held an export of that name already: this one landed as "Old export 2 2.mov".
@@ -304,6 +306,16 @@ async function pagesByKeyboard(page, name) {
   }
 }
 
+// The audit log's columns line up, whatever width the font gives a name's characters.
+async function expectAuditColumns(page) {
+  // Each place no longer than its column takes the column's width, the verb follows it.
+  const widths = await page.$$eval('[data-testid="audit-place"]', (cells) =>
+    cells.filter((c) => c.textContent.length <= 42).map((c) => [c.textContent, Math.round(c.getBoundingClientRect().width)]),
+  );
+  const apart = widths.filter(([, width]) => width !== widths[0][1]);
+  if (widths.length < 2 || apart.length > 0) problems.push(`audit log columns shift: ${JSON.stringify(widths)}`);
+}
+
 async function expectText(page, text) {
   const n = await page.getByText(text, { exact: false }).count();
   if (n === 0) problems.push(`not shown as text: ${text}`);
@@ -425,6 +437,7 @@ async function flow(page, url) {
   await heading(page, 'History');
   await page.getByText('Audit log').waitFor();
   await expectText(page, `~/Downloads/${HOSTILE[0]}`);
+  await expectAuditColumns(page);
   await shot(page, '12-history');
   await pagesByKeyboard(page, 'History');
 

@@ -6,15 +6,22 @@
 import { formatBytes } from './format.js';
 import { hasPutBack } from './platform.js';
 
-// What goes for good, by name: the first few, then how many more, so that
-// nothing is deleted permanently without the user having seen what it is.
+// What goes, by name: the first few, then how many more, so that nothing is
+// removed without the user having seen what it is. Copies of one name (the
+// duplicates of a file) are named once, with how many they are.
 export const NAMED_ITEMS = 3;
 export function namedItems(items) {
-  const names = items.map((i) => String(i?.name ?? ''));
-  if (names.length <= NAMED_ITEMS) {
-    return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
+  const counts = new Map();
+  for (const i of items) {
+    const name = String(i?.name ?? '');
+    counts.set(name, (counts.get(name) ?? 0) + 1);
   }
-  return `${names.slice(0, NAMED_ITEMS).join(', ')} and ${names.length - NAMED_ITEMS} more`;
+  const labels = [...counts].map(([name, n]) => (n > 1 ? `${n} copies of ${name}` : name));
+  if (labels.length <= NAMED_ITEMS) {
+    return labels.length < 2 ? labels.join('') : `${labels.slice(0, -1).join(', ')} and ${labels[labels.length - 1]}`;
+  }
+  const named = [...counts.values()].slice(0, NAMED_ITEMS).reduce((sum, n) => sum + n, 0);
+  return `${labels.slice(0, NAMED_ITEMS).join(', ')} and ${items.length - named} more`;
 }
 
 // The history line a permanent deletion writes beside its FREE.
@@ -46,68 +53,101 @@ export function lineKind(entry) {
 
 const bytes = (v) => Math.max(0, Number(v) || 0);
 
-export const noRemoval = () => ({ rebuilds: 0, permanent: 0, trashed: 0 });
+// Bytes of each kind, and in `items` how many items went each way: a link deleted for good
+// weighs 0 B and is still a permanent deletion.
+export const noRemoval = () => ({ rebuilds: 0, permanent: 0, trashed: 0, items: { rebuilds: 0, permanent: 0, trashed: 0 } });
+
+const add = (totals, kind, size) => {
+  if (!kind) return totals;
+  totals[kind] += bytes(size);
+  totals.items[kind] += 1;
+  return totals;
+};
 
 // The bytes of each kind over a run of progress records; `sent` gives the
 // category of each path this window asked for.
 export function recordTotals(records, sent = []) {
   const categoryOf = new Map(sent.map((r) => [r.path, r.category]));
   const totals = noRemoval();
-  for (const r of records) {
-    const kind = recordKind(r, categoryOf.get(r.path));
-    if (kind) totals[kind] += bytes(r.size);
-  }
+  for (const r of records) add(totals, recordKind(r, categoryOf.get(r.path)), r.size);
   return totals;
 }
 
 // Adds one history line's bytes to its kind.
-export function addLine(totals, entry) {
-  const kind = lineKind(entry);
-  if (kind) totals[kind] += bytes(entry.bytes);
-  return totals;
+export const addLine = (totals, entry) => add(totals, lineKind(entry), entry.bytes);
+
+// A job's end as the summary counts it, split by its records into what rebuilds and what
+// went for good.
+export function endTotals(summary, records, sent = []) {
+  const by = recordTotals(records, sent);
+  const freed = bytes(summary?.freed_bytes);
+  const permanent = Math.min(freed, by.permanent);
+  return { rebuilds: freed - permanent, permanent, trashed: bytes(summary?.trashed_bytes), items: by.items };
+}
+
+// The cleaning engine's sentence for an item that was there when the job judged it and
+// had left before the job acted: something else removed it, so it is gone as asked.
+export const ALREADY_GONE = 'Already gone. Something else removed it first.';
+
+// The skipped items of an end split into those still there (`kept`) and those another job
+// removed first (`gone`).
+export function splitSkipped(skipped) {
+  const list = Array.isArray(skipped) ? skipped : [];
+  const gone = list.filter((i) => i?.reason === ALREADY_GONE);
+  return { kept: list.filter((i) => i?.reason !== ALREADY_GONE), gone };
 }
 
 // Every sentence of a removal, from its totals ({rebuilds, permanent,
-// trashed}); `skipped` counts items kept, `age` says when ("2 min ago").
-export function describeRemoval(totals, { skipped = 0, age = '', putBack = hasPutBack() } = {}) {
+// trashed}, and `items`, how many items went each way, where known);
+// `skipped` counts items kept, `gone` those something else removed first,
+// `age` says when ("2 min ago").
+export function describeRemoval(totals, { skipped = 0, gone = 0, age = '', putBack = hasPutBack() } = {}) {
   const rebuilds = bytes(totals?.rebuilds);
   const permanent = bytes(totals?.permanent);
   const trashed = bytes(totals?.trashed);
+  // A kind took part when it weighs something or an item went that way.
+  const took = (kind, weight) => weight > 0 || bytes(totals?.items?.[kind]) > 0;
+  const anyRebuilds = took('rebuilds', rebuilds);
+  const anyPermanent = took('permanent', permanent);
+  const anyTrashed = took('trashed', trashed);
   const freed = rebuilds + permanent;
   const f = formatBytes;
-  const onlyMoved = freed === 0 && trashed > 0;
+  const onlyMoved = !anyRebuilds && !anyPermanent && anyTrashed;
+  const onlyPermanent = anyPermanent && !anyRebuilds;
 
   let freedPart = `${f(rebuilds)} freed instantly (rebuilds)`;
-  if (permanent > 0) freedPart = rebuilds === 0 ? `${f(permanent)} deleted permanently` : `${freedPart} · ${f(permanent)} deleted permanently`;
+  if (anyPermanent) freedPart = onlyPermanent ? `${f(permanent)} deleted permanently` : `${freedPart} · ${f(permanent)} deleted permanently`;
 
   let freedNote = 'rebuilds automatically';
-  if (permanent > 0) freedNote = rebuilds === 0 ? 'deleted permanently' : `${f(rebuilds)} rebuilds automatically, ${f(permanent)} deleted permanently`;
+  if (anyPermanent) freedNote = onlyPermanent ? 'deleted permanently' : `${f(rebuilds)} rebuilds automatically, ${f(permanent)} deleted permanently`;
 
   let historyNote = 'Freed, rebuilds automatically';
-  if (trashed > 0) historyNote = putBack ? 'In Trash, put back anytime from Finder' : 'In Trash, move it back out anytime';
-  else if (permanent > 0) historyNote = rebuilds === 0 ? 'Deleted permanently' : 'Freed; what was deleted permanently does not come back';
+  if (anyTrashed) historyNote = putBack ? 'In Trash, put back anytime from Finder' : 'In Trash, move it back out anytime';
+  else if (anyPermanent) historyNote = onlyPermanent ? 'Deleted permanently' : 'Freed; what was deleted permanently does not come back';
 
   let notice;
   if (onlyMoved) notice = `Moved ${f(trashed)} to the Trash ${age}. That space frees up when you empty it.`;
   else {
-    const head = rebuilds === 0 && permanent > 0 ? `Deleted ${f(permanent)} permanently ${age}` : `Freed ${f(freed)} ${age}`;
+    const head = onlyPermanent ? `Deleted ${f(permanent)} permanently ${age}` : `Freed ${f(freed)} ${age}`;
     let tail = '. Caches rebuild as you use your apps, which is normal.';
-    if (trashed > 0) tail = `, and moved ${f(trashed)} to the Trash. That part frees up when you empty it.`;
-    else if (permanent > 0) tail = rebuilds === 0 ? '. It does not come back.' : `. ${f(permanent)} of it was deleted permanently and does not come back.`;
+    if (anyTrashed) tail = `, and moved ${f(trashed)} to the Trash. That part frees up when you empty it.`;
+    else if (anyPermanent) tail = onlyPermanent ? '. It does not come back.' : `. ${f(permanent)} of it was deleted permanently and does not come back.`;
     notice = `${head}${tail}`;
   }
 
-  const panelFreed = permanent === 0 ? `${f(freed)} freed` : rebuilds === 0 ? `${f(permanent)} deleted permanently` : `${f(freed)} freed, ${f(permanent)} of it permanently`;
+  const panelFreed = !anyPermanent ? `${f(freed)} freed` : onlyPermanent ? `${f(permanent)} deleted permanently` : `${f(freed)} freed, ${f(permanent)} of it permanently`;
+  const kept = bytes(skipped) > 0 ? ` · ${skipped} skipped` : '';
+  const before = bytes(gone) > 0 ? ` · ${gone} already gone` : '';
 
   return {
     // What left the disk, or, when nothing did, what went to the Trash.
     headline: onlyMoved ? `${f(trashed)} to Trash` : `${f(freed)} freed`,
     title: onlyMoved ? `All done, ${f(trashed)} moved to the Trash` : `All done, ${f(freed)} freed`,
-    detail: `${freedPart} · ${f(trashed)} moved to Trash${skipped > 0 ? ` · ${skipped} skipped` : ''}`,
+    detail: `${freedPart} · ${f(trashed)} moved to Trash${kept}`,
     freedNote,
     trashNote: putBack ? 'recover anytime from Finder' : 'recover anytime from the Trash',
     historyNote,
     notice,
-    panel: `Done: ${panelFreed} · ${f(trashed)} to Trash`,
+    panel: `Done: ${panelFreed} · ${f(trashed)} to Trash${kept}${before}`,
   };
 }

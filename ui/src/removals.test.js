@@ -59,6 +59,16 @@ describe('the words', () => {
     });
   });
 
+  it('an item deleted for good that weighs nothing (a link) is told as deleted, nowhere as rebuilding', () => {
+    const link = say({ rebuilds: 0, permanent: 0, trashed: 0, items: { rebuilds: 0, permanent: 1, trashed: 0 } });
+    expect(link).toMatchObject({
+      freedNote: 'deleted permanently',
+      historyNote: 'Deleted permanently',
+      panel: 'Done: 0 B deleted permanently · 0 B to Trash',
+    });
+    for (const text of Object.values(link)) expect(text).not.toMatch(/rebuild/i);
+  });
+
   it('what only went to the Trash is told as moved, with Finder named only where it puts things back', () => {
     const moved = say({ rebuilds: 0, permanent: 0, trashed: 3 * MB });
     expect(moved).toMatchObject({

@@ -8,7 +8,7 @@ import { applyAppearance } from './appearance.js';
 import { singleFlight } from './components/singleFlight.js';
 import { useLater } from './components/useMounted.js';
 import { formatBytes } from './format.js';
-import { describeRemoval, recordTotals } from './removals.js';
+import { describeRemoval, endTotals, splitSkipped } from './removals.js';
 
 export const REFRESH_MS = 5_000;
 export const AFTER_QUIT_MS = 800;
@@ -119,12 +119,12 @@ export function usePanel() {
       setProgress(p && typeof p === 'object' ? p : null);
     },
     onDone: (summary) => {
-      const freed = Number(summary?.freed_bytes) || 0;
-      const permanent = Math.min(freed, recordTotals(records.current.get(String(summary?.job)) ?? []).permanent);
+      const totals = endTotals(summary, records.current.get(String(summary?.job)) ?? []);
+      const { kept, gone } = splitSkipped(summary?.skipped);
       records.current.delete(String(summary?.job));
       cleaningDone();
       setProgress(null);
-      setMessage(describeRemoval({ rebuilds: freed - permanent, permanent, trashed: summary?.trashed_bytes }).panel);
+      setMessage(describeRemoval(totals, { skipped: kept.length, gone: gone.length }).panel);
     },
   });
   const ownRef = useRef(own);

@@ -88,6 +88,13 @@ public:
         int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
         gtk_window_move(window, x / scale, y / scale);
     }
+    shell::Size size() override {
+        int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(window, &width, &height);
+        return {width * scale, height * scale};
+    }
 };
 
 class GtkShell final : public Shell, public shell::App {

@@ -53,10 +53,15 @@ gboolean GtkShell::on_tray_button(GtkStatusIcon*, GdkEventButton* event, gpointe
                                                                                 : Event::Button::right;
     // GDK reports logical pixels; the panel is placed in physical ones.
     int scale = 1;
-    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(),
-                                                               static_cast<int>(event->x_root),
-                                                               static_cast<int>(event->y_root)))
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(), static_cast<int>(event->x_root),
+                                                           static_cast<int>(event->y_root));
+    if (monitor) {
         scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        if (area.width > 0 && area.height > 0)
+            click.work_area = shell::Rect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+    }
     click.x = event->x_root * scale;
     click.y = event->y_root * scale;
     shell->tray_handler_(click);

@@ -2,7 +2,8 @@
 // the sidebar lists it, the props the window shell hands it and the
 // confirmations its callbacks open. A new screen is one entry here.
 //
-// `props`: the shell's own values it takes (`store`, `onClean`, `home`).
+// `props`: the shell's own values it takes (`store`, `onClean`, `home`, and
+// `place` with `onPlace` for a screen whose view "Done" brings back).
 // `confirms`: {callback prop: confirmation kind}; the callback's arguments
 // make the kind's request (shell/confirmations.js).
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
@@ -61,7 +62,13 @@ export const SCREEN_ENTRIES = Object.freeze(
       confirms: { onUninstall: 'uninstall', onUninstallDetailed: 'uninstallDetailed' },
       nav: upper('Uninstall apps', 'uninstall'),
     },
-    { id: 'documents', component: DocumentsScreen, props: ['store'], confirms: REMOVES('manualTrash'), nav: upper('Documents', 'duplicates') },
+    {
+      id: 'documents',
+      component: DocumentsScreen,
+      props: ['store', 'place', 'onPlace'],
+      confirms: REMOVES('manualTrash'),
+      nav: upper('Documents', 'duplicates'),
+    },
     {
       id: 'screenshots',
       component: ScreenshotsScreen,
@@ -73,7 +80,7 @@ export const SCREEN_ENTRIES = Object.freeze(
     {
       id: 'spacemap',
       component: SpaceMapScreen,
-      props: ['store', 'home'],
+      props: ['store', 'home', 'place', 'onPlace'],
       confirms: { onTrash: 'manualTrash' },
       nav: upper('Space map', 'spacemap'),
     },

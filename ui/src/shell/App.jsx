@@ -1,6 +1,6 @@
 // The main window: the title strip, the update notice, the sidebar, the
 // current screen inside its error boundary, and the confirmation dialog.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS, screenEntry } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
@@ -8,12 +8,22 @@ import UpdateBanner from '../update/UpdateBanner.jsx';
 import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
+import { usePlaceKept } from './usePlaceKept.js';
 import { confirmationRequest, confirmationText, runConfirmed } from './confirmations.js';
 
 // The props a screen's entry asks for: the shell's own values, and a callback
-// for each confirmation it opens.
+// for each confirmation it opens. `place` is where the user was on the screen
+// when a clean started from it ends with "Done" (null otherwise); `onPlace`
+// notes what the screen's view is, for that return.
 function screenProps(entry, store, ask, onClean) {
-  const own = { store, onClean, home: store.s.home };
+  const arrived = store.s.arrivedPlace;
+  const own = {
+    store,
+    onClean,
+    home: store.s.home,
+    place: arrived?.screen === entry.id ? arrived : null,
+    onPlace: (fields) => store.notePlace(entry.id, fields),
+  };
   const props = Object.fromEntries(entry.props.map((name) => [name, own[name]]));
   for (const [callback, kind] of Object.entries(entry.confirms ?? {})) {
     props[callback] = (...args) => ask(confirmationRequest(kind, ...args));
@@ -25,6 +35,8 @@ export default function App() {
   const store = useStore();
   const { s } = store;
   const [pendingConfirm, setPendingConfirm] = useState(null);
+  const main = useRef(null);
+  usePlaceKept(store, main);
 
   // While a clean runs nothing is asked: the store shows the running one.
   const ask = (pending) => (store.cleanBusy() ? store.showRunningClean() : setPendingConfirm(pending));
@@ -55,7 +67,13 @@ export default function App() {
         {onboarding ? null : <Sidebar store={store} />}
         {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled.
             It takes the focus, so the page and arrow keys scroll any screen. */}
-        <main key={s.screen} tabIndex={0} style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}>
+        <main
+          key={s.screen}
+          ref={main}
+          tabIndex={0}
+          onScroll={(e) => store.notePlace(s.screen, { scroll: e.currentTarget.scrollTop })}
+          style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}
+        >
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
             <Screen {...screenProps(entry, store, ask, onClean)} />
           </ErrorBoundary>

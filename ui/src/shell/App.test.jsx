@@ -392,12 +392,18 @@ describe('confirmation texts', () => {
     [
       { kind: 'manualDelete', items: files(1) },
       'Delete 1 item permanently?',
-      '500 KB will be erased immediately, without going to the Trash. This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.',
+      'f0.png (500 KB) will be erased immediately, without going to the Trash. This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.',
     ],
     [
       { kind: 'manualTrash', items: files(2) },
       '2 items to Trash?',
-      '1 MB will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted.',
+      'f0.png and f1.png (1 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted.',
+    ],
+    // Four duplicates: the first three named, the last counted.
+    [
+      { kind: 'manualTrash', items: files(4) },
+      '4 items to Trash?',
+      'f0.png, f1.png, f2.png and 1 more (2 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted.',
     ],
   ])('%j', (pending, expectedTitle, expectedBody) => {
     expect(title(pending)).toBe(expectedTitle);
@@ -436,7 +442,7 @@ describe('what the confirmations promise', () => {
       expect(confirmationText(pending, linux).body).not.toMatch(/Finder|Put Back/);
     }
     expect(confirmationText({ kind: 'manualTrash', items: files(2) }, linux).body).toBe(
-      '1 MB will move to the Trash. You can take anything back out of the Trash. Nothing is permanently deleted.',
+      'f0.png and f1.png (1 MB) will move to the Trash. You can take anything back out of the Trash. Nothing is permanently deleted.',
     );
     expect(confirmationText({ kind: 'uninstall', apps: [app('Zoom', 1, 1), app('Slack', 1, 1)] }, linux).body).toContain(
       'They go to the Trash, so you can take them back out of it.',
@@ -494,7 +500,7 @@ describe('the dialog and the keyboard', () => {
     fireEvent.click(opener);
     const dialog = screen.getByRole('dialog');
     expect(dialog.getAttribute('aria-labelledby')).toBe(within(dialog).getByRole('heading').id);
-    expect(document.getElementById(dialog.getAttribute('aria-describedby')).textContent).toMatch(/^500 KB will be erased/);
+    expect(document.getElementById(dialog.getAttribute('aria-describedby')).textContent).toMatch(/^f0\.png \(500 KB\) will be erased/);
     // A deletion starts on "Cancel"; Tab goes round the two buttons and never leaves.
     const cancel = within(dialog).getByRole('button', { name: 'Cancel' });
     const confirm = within(dialog).getByRole('button', { name: 'Delete Permanently' });

@@ -1,7 +1,8 @@
 // The confirmations the window shell asks before removals. Each pending
 // record names its kind and carries the kind's data. Every one says how many
-// items it takes and what becomes of them, and promises Finder's "Put Back"
-// only where there is one.
+// items it takes and what becomes of them, names hand-picked files (the
+// first few, then how many more), and promises Finder's "Put Back" only where
+// there is one.
 import { formatBytes } from '../format.js';
 import { hasPutBack } from '../platform.js';
 import { namedItems } from '../removals.js';
@@ -102,7 +103,7 @@ export function confirmationText(pending, context = {}) {
       const n = pending.items.length;
       return {
         title: `Delete ${n} item${plural(n)} permanently?`,
-        body: `${formatBytes(total(pending.items))} will be erased immediately, without going to the Trash.${everyCopy(pending, true)} This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.`,
+        body: `${namedItems(pending.items)} (${formatBytes(total(pending.items))}) will be erased immediately, without going to the Trash.${everyCopy(pending, true)} This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.`,
         confirmLabel: 'Delete Permanently',
         danger: true,
         icon: 'trash',
@@ -112,7 +113,7 @@ export function confirmationText(pending, context = {}) {
       const n = pending.items.length;
       return {
         title: `${n} item${plural(n)} to Trash?`,
-        body: `${formatBytes(total(pending.items))} will move to the Trash.${everyCopy(pending, false)} ${backFrom(putBack)} Nothing is permanently deleted.`,
+        body: `${namedItems(pending.items)} (${formatBytes(total(pending.items))}) will move to the Trash.${everyCopy(pending, false)} ${backFrom(putBack)} Nothing is permanently deleted.`,
         confirmLabel: 'Move to Trash',
         danger: false,
         icon: 'trash',

@@ -72,7 +72,7 @@ export function selectionActions(setState, mirror) {
 
 // Every job that removes something. One of this window's runs at a time: asked
 // for while one runs, the user is shown that one instead.
-export function cleanActions(setState, mirror, itemsFor) {
+export function cleanActions(setState, mirror, itemsFor, places) {
   // Cleans asked for here; ahead of the rendered state until it shows them,
   // so two presses in one tick still start one clean.
   let cleansAsked = 0;
@@ -85,7 +85,8 @@ export function cleanActions(setState, mirror, itemsFor) {
       return;
     }
     const ask = ++cleansAsked;
-    setState((prev) => cleanStarted(prev, { ask, ...job }));
+    const place = places.current();
+    setState((prev) => cleanStarted(prev, { ask, place, ...job }));
     await send().then(
       (id) => setState((prev) => cleanAnswered(prev, ask, id)),
       (reason) => setState((prev) => cleanRefused(prev, ask, reason)),

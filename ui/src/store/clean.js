@@ -9,7 +9,7 @@
 // so its first records, even its end, may arrive before its start is
 // answered: the records of every job are kept by job until its end, and an end
 // that comes while this window's start is unanswered waits for the answer.
-import { recordTotals } from '../removals.js';
+import { noRemoval, recordTotals } from '../removals.js';
 import { pruneApps, pruneCleaned, pruneDupes, removedBy, removedPaths } from './selection.js';
 
 // Whether two job ids name the same job (an id may arrive as a number or text).
@@ -40,15 +40,20 @@ export function initialCleanState() {
     // What every end removed, newest last, for lists a screen holds itself:
     // { end (the count of ends it was), paths }.
     removals: [],
-    // The figures of the last clean this window started, how its items went
-    // ({rebuilds, permanent, trashed}), and its job.
+    // The figures of the last clean that ended, this window's or another's
+    // (the panel's quick clean), how its items went (removals.js totals), and
+    // its job.
     lastFreedBytes: 0,
     lastTrashedBytes: 0,
-    lastRemoval: { rebuilds: 0, permanent: 0, trashed: 0 },
+    lastRemoval: noRemoval(),
     lastCleanedAt: 0,
     lastCleanJob: null,
     cleanedSinceScan: false,
     cleanOrigin: 'home',
+    // Where the user was on that screen ({screen, scroll, and what the screen noted}), and
+    // the place a screen is shown with when "Done" returns to it (store/places.js).
+    returnPlace: null,
+    arrivedPlace: null,
   };
 }
 
@@ -68,13 +73,16 @@ export function isWaitingForAnother(state) {
 const shownFrom = (state) => (state.screen === 'cleaning' ? state.cleanOrigin : state.screen);
 
 // A store action has sent a clean: `requests` as sent (path, name, category,
-// size; none for an uninstall); `ask` numbers the start in this window.
-export function cleanStarted(state, { ask, requests = [] }) {
+// size; none for an uninstall); `ask` numbers the start in this window;
+// `place` is where the user was on the screen shown.
+export function cleanStarted(state, { ask, requests = [], place = null }) {
+  const fromCleaning = state.screen === 'cleaning';
   return {
     ...state,
     screen: 'cleaning',
     // From the cleaning screen itself, "Done" must still lead somewhere else.
     cleanOrigin: shownFrom(state),
+    returnPlace: fromCleaning ? state.returnPlace : { ...(place?.screen === state.screen ? place : {}), screen: state.screen },
     cleanEvents: [],
     cleanSummary: null,
     cleanSent: requests,
@@ -92,19 +100,26 @@ export function cleanBlocked(state) {
   return { ...state, screen: 'cleaning' };
 }
 
+// The figures of a job that ended at `at`: the last clean's.
+function lastClean(state, id, summary, events, sent, at) {
+  return {
+    ...state,
+    lastFreedBytes: Number(summary?.freed_bytes) || 0,
+    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
+    lastRemoval: recordTotals(events, sent),
+    lastCleanedAt: at,
+    lastCleanJob: id,
+  };
+}
+
 // This window's clean has ended with `summary`: it becomes the summary, and
 // its figures the last clean's.
 function ownEnded(state, id, summary, events, at) {
   return {
-    ...state,
+    ...lastClean(state, id, summary, events, state.cleanSent, at),
     cleanJob: null,
     cleanEvents: events,
     cleanSummary: summary,
-    lastFreedBytes: Number(summary?.freed_bytes) || 0,
-    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
-    lastRemoval: recordTotals(events, state.cleanSent),
-    lastCleanedAt: at,
-    lastCleanJob: id,
   };
 }
 
@@ -164,11 +179,13 @@ export function cleanDone(state, summary, now) {
   };
   if (isOwn(state, id)) return ownEnded(next, id, summary, state.cleanEvents, now);
   if (state.cleanJob !== null && state.cleanJob.id === null) {
+    // It may be this window's own, whose start is not answered yet.
     const earlyEnds = new Map(state.earlyEnds);
     earlyEnds.set(id, { summary, events, at: now });
     return { ...next, earlyEnds };
   }
-  return next;
+  // Another window's job (the panel's quick clean): what it freed is told here too.
+  return lastClean(next, id, summary, events, [], now);
 }
 
 // The skipped items of a summary that are really still there: an item that a

@@ -130,7 +130,8 @@ describe('one clean at a time, each known by its job', () => {
     expect(state.cleanEvents).toEqual([]);
     expect(isWaitingForAnother(state)).toBe(true);
     state = cleanDone(state, end(PANEL, 20), NOW);
-    expect([state.cleanSummary, state.cleanEnds, state.lastFreedBytes]).toEqual([null, 1, 0]);
+    // Its end is no summary here, but what it freed is the last clean's, for the overview.
+    expect([state.cleanSummary, state.cleanEnds, state.lastFreedBytes, state.lastCleanJob]).toEqual([null, 1, 20, PANEL]);
     // What it removed leaves the lists all the same.
     expect(state.sources.get('dev_caches').items).toEqual([TORCH, WHISPER_AGAIN]);
     // Then this clean's own run and end.
@@ -143,10 +144,11 @@ describe('one clean at a time, each known by its job', () => {
     expect([state.lastTrashedBytes, state.lastCleanedAt, state.lastCleanJob]).toEqual([900, NOW + 1, OWN]);
     expect(isCleanRunning(state)).toBe(false);
     expect(state.sources.get('ai_models').items).toEqual([WHISPER]);
-    // A later end of another job leaves the summary and its figures alone.
+    // A later end of another job leaves the summary and its records alone; its figures are
+    // the last clean's.
     state = cleanDone(run(state, [of(PANEL + 2, '/q', 'freed', 1, 1)]), end(PANEL + 2, 10), NOW + 2);
     expect(state.cleanSummary).toBe(own);
-    expect([state.cleanEvents.length, state.lastFreedBytes, state.lastCleanJob]).toEqual([2, 0, OWN]);
+    expect([state.cleanEvents.length, state.lastFreedBytes, state.lastCleanedAt, state.lastCleanJob]).toEqual([2, 10, NOW + 2, PANEL + 2]);
   });
 
   it.each([
@@ -213,8 +215,8 @@ describe('one clean at a time, each known by its job', () => {
       record(`${H}/.Trash/c`, 'freed', 3, 4, { size: 11 }),
       record(`${H}/Downloads/d.zip`, 'trashed', 4, 4, { size: 13 }),
     ];
-    expect(recordTotals(events, sent)).toEqual({ rebuilds: 5, permanent: 18, trashed: 13 });
-    expect(recordTotals(events, [])).toEqual({ rebuilds: 12, permanent: 11, trashed: 13 });
+    expect(recordTotals(events, sent)).toEqual({ rebuilds: 5, permanent: 18, trashed: 13, items: { rebuilds: 1, permanent: 2, trashed: 1 } });
+    expect(recordTotals(events, [])).toEqual({ rebuilds: 12, permanent: 11, trashed: 13, items: { rebuilds: 2, permanent: 1, trashed: 1 } });
   });
 });
 

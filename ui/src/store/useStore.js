@@ -13,6 +13,7 @@ import { appListed, appScanEnded } from './apps.js';
 import { cleanDone, cleanProgress, initialCleanState } from './clean.js';
 import { dupesFound, homeRead } from './figures.js';
 import { scanCurrent, scanDone, scanSource } from './scan.js';
+import { arrivedAt, placeNotes } from './places.js';
 import { initialSettingsState, settingsKnown } from './settings.js';
 
 const ignore = () => {};
@@ -49,16 +50,20 @@ export function initialState() {
 function makeActions(setState, mirror, appScanRunning) {
   const patch = (fields) => setState((prev) => ({ ...prev, ...fields }));
   const selection = selectionActions(setState, mirror);
+  const places = placeNotes();
   return {
     patch,
     ...figureActions(setState, mirror),
     ...scanActions(setState, patch),
     ...selection,
-    ...cleanActions(setState, mirror, selection.itemsFor),
+    ...cleanActions(setState, mirror, selection.itemsFor, places),
     ...appActions(setState, appScanRunning),
     ...settingsActions(setState),
-    go: (screen) => patch({ screen }),
+    go: (screen) => setState((prev) => arrivedAt(prev, screen)),
     goReview: (id) => patch({ screen: 'review', reviewFocus: id }),
+    // The screen shown notes where the user is on it; a screen shown afresh starts over.
+    notePlace: places.note,
+    resetPlace: places.reset,
   };
 }
 

@@ -284,6 +284,59 @@ describe('the summary', () => {
     expect(heading()).toEqual([title]);
   });
 
+  it.each([
+    {
+      what: 'the only item, removed by something else first',
+      skipped: ['gone'],
+      title: 'Already gone',
+      line: 'Something else removed it before this clean got there, so there was nothing left to do.',
+      icon: 'summary-check',
+      header: 'Removed by something else',
+    },
+    {
+      what: 'two items removed by something else first',
+      skipped: ['gone', 'gone'],
+      title: 'All 2 items already gone',
+      line: 'Something else removed them before this clean got there, so there was nothing left to do.',
+      icon: 'summary-check',
+      header: 'Removed by something else',
+    },
+    {
+      what: 'one kept, one removed by something else first',
+      skipped: ['kept', 'gone'],
+      title: "Couldn't remove 1 item",
+      line: 'Nothing was damaged, and 1 other was already gone: something else removed it first. The reason for each item is below.',
+      icon: 'summary-warn',
+      header: 'Why these were kept',
+    },
+  ])('$what: told as gone, never as kept', async ({ skipped, title, line, icon, header }) => {
+    const files = skipped.map((_, i) => file(`f${i}.zip`));
+    const reasons = skipped.map((k) => (k === 'gone' ? 'Already gone. Something else removed it first.' : 'Refused: no'));
+    await startManual(files);
+    for (const [i, f] of files.entries()) await emit('clean://progress', progress(f, 'skipped', { done: i + 1, total: files.length }, reasons[i]));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: files.map((f, i) => skip(f, reasons[i])) });
+    expect(heading()).toEqual([title]);
+    expect(screen.getByText(line)).toBeTruthy();
+    expect(screen.getByTestId(icon)).toBeTruthy();
+    expect(screen.getByText(header)).toBeTruthy();
+    expect(screen.queryByText(/Nothing was removed/)).toBeNull();
+    // Only what is still there is asked about for a password.
+    const asked = fake().invocations('plan_admin_delete').map((c) => c.args.paths);
+    expect([...new Set(asked.flat())]).toEqual(files.filter((_, i) => skipped[i] === 'kept').map((f) => f.path));
+  });
+
+  it('a link deleted for good from the Trash weighs 0 B and is told as deleted permanently', async () => {
+    const link = trashItem('old-link', 0);
+    const store = await mountWithStore((s) => <CleaningScreen store={s} />);
+    await act(() => store().startDeleteTrashItems([link]));
+    await settle();
+    await emit('clean://progress', progress(link, 'freed', { done: 1, total: 1 }));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [] });
+    expect(heading()).toEqual(['All done, 0 B freed']);
+    expect(screen.getByText('deleted permanently')).toBeTruthy();
+    expect(screen.queryByText(/rebuild/)).toBeNull();
+  });
+
   it('offers Finder for a reason that mentions it', async () => {
     const f = trashItem('Setup.pkg');
     await startManual([f]);

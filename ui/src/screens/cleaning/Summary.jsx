@@ -9,7 +9,7 @@ import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, plainReason } from '../../format.js';
 import { card, disabledLook, listRow, primaryButton, row, secondaryButton } from '../../styles.js';
 import { centredColumn, dot, ellipsis, plural } from '../common.js';
-import { SKIPPED_SHOWN, adminDeleteBody, summaryOf } from './model.js';
+import { SKIPPED_SHOWN, adminDeleteBody, nothingDoneWords, summaryOf } from './model.js';
 import { useAdminDeletion } from './useCleaning.js';
 
 function FigureCard({ color, textColor, label, bytes, note }) {
@@ -25,7 +25,7 @@ function FigureCard({ color, textColor, label, bytes, note }) {
   );
 }
 
-function SkippedCard({ skipped, failed }) {
+function SkippedCard({ skipped, heading }) {
   const shown = skipped.slice(0, SKIPPED_SHOWN);
   const more = skipped.length - shown.length;
   return (
@@ -34,7 +34,7 @@ function SkippedCard({ skipped, failed }) {
         look="spaced"
         style={{ padding: '9px 16px', background: 'var(--amber-soft)', color: 'var(--amber-text)', fontWeight: 700 }}
       >
-        {failed ? 'Why these were kept' : 'Skipped, nothing hidden'}
+        {heading}
       </SectionLabel>
       {shown.map((item, i) => (
         <div key={`${i}:${item.path}`} data-testid="skipped-row" style={{ ...listRow(i === 0, '11px 16px', 10), alignItems: 'flex-start' }}>
@@ -84,8 +84,10 @@ function Actions({ store, admin, finderHint, onPassword }) {
 
 export default function Summary({ store, summary }) {
   const { s } = store;
-  const { skipped, freed, trashed, failed, said, finderHint } = summaryOf(summary, s.cleanEvents, s.cleanSent);
-  const admin = useAdminDeletion(skipped, () => store.startScan());
+  const shown = summaryOf(summary, s.cleanEvents, s.cleanSent);
+  const { skipped, kept, freed, trashed, failed, allGone, said, finderHint } = shown;
+  const nothingDone = failed || allGone ? nothingDoneWords(shown) : null;
+  const admin = useAdminDeletion(kept, () => store.startScan());
   const [dialogOpen, setDialogOpen] = useState(false);
   const n = admin.targets.length;
 
@@ -102,19 +104,22 @@ export default function Summary({ store, summary }) {
         />
       </div>
       <h1 style={{ fontSize: 30, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 22 }}>
-        {failed ? `Couldn't remove ${skipped.length} item${plural(skipped.length)}` : said.title}
+        {nothingDone ? nothingDone.title : said.title}
       </h1>
-      {failed ? (
-        <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45 }}>
-          Nothing was removed and nothing was damaged. The reason for each item is below.
-        </p>
+      {nothingDone ? (
+        <p style={{ fontSize: 14.5, color: 'var(--text-2)', marginTop: 8, lineHeight: 1.45 }}>{nothingDone.line}</p>
       ) : (
         <div style={{ display: 'flex', gap: 12, width: '100%', marginTop: 22 }}>
           <FigureCard color="var(--green)" textColor="var(--green-text)" label="Freed instantly" bytes={freed} note={said.freedNote} />
           <FigureCard color="var(--accent)" textColor="var(--accent-text)" label="Moved to Trash" bytes={trashed} note={said.trashNote} />
         </div>
       )}
-      {skipped.length > 0 ? <SkippedCard skipped={skipped} failed={failed} /> : null}
+      {skipped.length > 0 ? (
+        <SkippedCard
+          skipped={skipped}
+          heading={failed ? 'Why these were kept' : allGone ? 'Removed by something else' : 'Skipped, nothing hidden'}
+        />
+      ) : null}
       <Actions store={store} admin={admin} finderHint={finderHint} onPassword={() => setDialogOpen(true)} />
       {admin.message ? (
         <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 16, lineHeight: 1.45 }} role="status">

@@ -1,7 +1,7 @@
 // The cleaning screen's rules: the figures of the progress view, how each
 // record's verb is shown, and what the summary says of the skipped items and
 // of the administrator's deletion.
-import { describeRemoval, namedItems, recordTotals } from '../../removals.js';
+import { describeRemoval, endTotals, namedItems, splitSkipped } from '../../removals.js';
 import { keptSkipped } from '../../store/clean.js';
 import { totalSize } from '../common.js';
 
@@ -52,19 +52,43 @@ export function nothingRemoved(summary, skipped, events) {
 
 // What the summary shows of a clean's end: the items still there that it
 // skipped (an item a record of this clean removed is gone, whatever a second
-// request for it said), the summary's figures with how the freed part went by
-// the records, and whether Finder is the way on for some of them.
+// request for it said), those something else removed first (`gone`: gone as
+// asked, never a failure), the summary's figures with how the freed part went
+// by the records, and whether Finder is the way on for some of them.
 export function summaryOf(summary, events, sent) {
   const skipped = keptSkipped(summary, events);
-  const freed = summary.freed_bytes;
-  const trashed = summary.trashed_bytes;
-  const permanent = Math.min(freed, recordTotals(events, sent).permanent);
+  const { kept, gone } = splitSkipped(skipped);
+  const removedNothing = nothingRemoved(summary, skipped, events);
   return {
     skipped,
-    freed,
-    trashed,
-    failed: nothingRemoved(summary, skipped, events),
-    said: describeRemoval({ rebuilds: freed - permanent, permanent, trashed }),
-    finderHint: skipped.some((i) => i.reason.includes('Finder')),
+    kept,
+    gone,
+    freed: summary.freed_bytes,
+    trashed: summary.trashed_bytes,
+    failed: removedNothing && kept.length > 0,
+    allGone: removedNothing && kept.length === 0,
+    said: describeRemoval(endTotals(summary, events, sent)),
+    finderHint: kept.some((i) => i.reason.includes('Finder')),
+  };
+}
+
+const them = (n) => (n === 1 ? 'it' : 'them');
+const was = (n) => (n === 1 ? 'was' : 'were');
+const items = (n) => `${n} item${n === 1 ? '' : 's'}`;
+
+// The title and the line under it when this clean removed nothing itself.
+export function nothingDoneWords({ kept, gone, failed }) {
+  if (failed) {
+    const title = `Couldn't remove ${items(kept.length)}`;
+    if (gone.length === 0) return { title, line: 'Nothing was removed and nothing was damaged. The reason for each item is below.' };
+    const other = `${gone.length} other${gone.length === 1 ? '' : 's'}`;
+    return {
+      title,
+      line: `Nothing was damaged, and ${other} ${was(gone.length)} already gone: something else removed ${them(gone.length)} first. The reason for each item is below.`,
+    };
+  }
+  return {
+    title: gone.length === 1 ? 'Already gone' : `All ${gone.length} items already gone`,
+    line: `Something else removed ${them(gone.length)} before this clean got there, so there was nothing left to do.`,
   };
 }

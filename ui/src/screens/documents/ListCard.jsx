@@ -1,5 +1,5 @@
 // A tab's list: the column heads, then its rows (each a tick box with the
-// file's name, note and place, kind, last use and size), or why there are none.
+// file's name, note and place, kind, date and size), or why there are none.
 import PathTooltip from '../../components/PathTooltip.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
@@ -12,13 +12,19 @@ import { fileKind } from './model.js';
 const column = (width) => ({ width, flexShrink: 0 });
 const cell = (width) => ({ ...column(width), fontSize: 12.5, color: 'var(--text-2)' });
 
-function HeaderRow() {
+// The date column says which date it shows: the duplicate report's files carry when they
+// were last changed, the listings when they were last used.
+const DATE_LABELS = Object.freeze({ large: 'Modified', dupes: 'Modified', downloads: 'Last Accessed', apps: 'Last Accessed' });
+
+function HeaderRow({ tab }) {
   return (
     <div style={{ ...row(12), padding: '10px 16px', borderBottom: '1px solid var(--sep)' }}>
       <span style={column(18)} />
       <span style={{ ...sectionLabel, flex: 1 }}>Name</span>
       <span style={{ ...sectionLabel, ...column(110) }}>Kind</span>
-      <span style={{ ...sectionLabel, ...column(110) }}>Last Accessed</span>
+      <span style={{ ...sectionLabel, ...column(110) }} data-testid="date-column">
+        {DATE_LABELS[tab] ?? 'Last Accessed'}
+      </span>
       <span style={{ ...sectionLabel, ...column(80), textAlign: 'end' }}>Size</span>
     </div>
   );
@@ -74,7 +80,7 @@ export default function ListCard({ tab, rows, error = '', ticks, onToggle }) {
   }
   return (
     <div style={{ ...card, marginTop: 18, overflow: 'hidden' }}>
-      <HeaderRow />
+      <HeaderRow tab={tab} />
       {body}
     </div>
   );

@@ -12,8 +12,8 @@ import { record } from './model.js';
 import TabBar from './TabBar.jsx';
 import { useDocuments } from './useDocuments.js';
 
-export default function DocumentsScreen({ store, onTrash, onDelete }) {
-  const docs = useDocuments(store);
+export default function DocumentsScreen({ store, place = null, onPlace, onTrash, onDelete }) {
+  const docs = useDocuments(store, place, onPlace);
   const { tab, rows, ticked, everyCopyOf } = docs;
   const browser = tab === 'browser';
   const footer = browser ? (

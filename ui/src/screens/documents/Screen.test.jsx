@@ -1,4 +1,4 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { docFile, dupFile, installFakeBridge } from '../../testing/fakeBridge.js';
@@ -127,6 +127,8 @@ describe('the Documents screen', () => {
     await click('Move to Trash');
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading').textContent).toBe('3 items to Trash?');
+    // The dialog names what goes, as every removal's does.
+    expect(dialog.textContent).toContain('3 copies of Report final.pdf (6 MB) will move to the Trash.');
     await click('Move to Trash', dialog);
     expect(fake().lastArgs('start_clean')).toEqual({
       items: ['Documents', 'Desktop', 'Downloads'].map((folder) => ({
@@ -140,6 +142,31 @@ describe('the Documents screen', () => {
     });
   });
 
+  it('"Done" brings the user back to the tab and the scroll they left, the list read afresh; a later visit starts over', async () => {
+    await mountApp();
+    await emit('dupes://done', report());
+    await open('Documents');
+    await tab('Downloads');
+    const pane = () => screen.getByRole('main');
+    pane().scrollTop = 640;
+    fireEvent.scroll(pane());
+    fireEvent.click(row(0));
+    await click('Move to Trash');
+    await click('Move to Trash', screen.getByRole('dialog'));
+    act(() => fake().runClean(fake().lastArgs('start_clean').items));
+    await settle();
+    await click('Done');
+    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Downloads');
+    expect(fake().count('scan_downloads_all')).toBe(2);
+    expect(pane().scrollTop).toBe(640);
+    expect(selectedLine()).toBe('0 selected');
+
+    await open('Overview');
+    await open('Documents');
+    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Large Files');
+    expect(pane().scrollTop).toBe(0);
+  });
+
   it('"Delete Permanently" sends "manual_delete" with the confirmation flag', async () => {
     await mountApp();
     await emit('dupes://done', report());
@@ -151,6 +178,38 @@ describe('the Documents screen', () => {
       items: [{ path: `${HOME}/Movies/Holiday.mov`, name: 'Holiday.mov', size: 300 * MB, category: 'manual_delete', kind: 'entry' }],
       trashConfirmed: true,
     });
+  });
+
+  it('each tab names the date it shows: one movie modified in February and last opened in April', async () => {
+    const FEB_20 = Date.UTC(2026, 1, 20, 12);
+    const APR_11 = Date.UTC(2026, 3, 11, 12);
+    const movie = `${HOME}/Downloads/Holiday.mov`;
+    installFakeBridge({ answers: { scan_downloads_all: [docFile(movie, 300 * MB, APR_11)] } });
+    await mountApp();
+    await emit('dupes://done', { groups: [], large: [dupFile(movie, 300 * MB, FEB_20, true)], wasted_total: 0 });
+    await open('Documents');
+    const shown = () => [screen.getByTestId('date-column').textContent, within(row(0)).getByText(/2026/).textContent];
+    expect(shown()).toEqual(['Modified', 'Feb 20, 2026']);
+    await tab('Duplicates');
+    expect(screen.getByTestId('date-column').textContent).toBe('Modified');
+    await tab('Downloads');
+    expect(shown()).toEqual(['Last Accessed', 'Apr 11, 2026']);
+    await tab('Unsupported Apps');
+    expect(screen.getByTestId('date-column').textContent).toBe('Last Accessed');
+  });
+
+  it('four duplicates to the Trash are named, the first few of them, the rest counted', async () => {
+    const copy = (i) => dupFile(`${HOME}/Copies/clip-${i}.mov`, 2_500_000, T + i, i === 0);
+    const files = [0, 1, 2, 3, 4].map(copy);
+    await mountApp();
+    await emit('dupes://done', { groups: [{ files, wasted: 10 * MB }], large: [], wasted_total: 10 * MB });
+    await open('Documents');
+    await tab('Duplicates');
+    await click('Select all');
+    await click('Move to Trash');
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading').textContent).toBe('4 items to Trash?');
+    expect(dialog.textContent).toContain('clip-1.mov, clip-2.mov, clip-3.mov and 1 more (10 MB) will move to the Trash.');
   });
 
   it('ticks follow a file across tabs; "Select all" works on the tab shown and never takes a kept copy', async () => {

@@ -6,7 +6,7 @@ import { api } from '../../api.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { removedSince } from '../../store/selection.js';
 import { toggledIn } from '../common.js';
-import { everyCopyTicked, tabRows } from './model.js';
+import { DOCUMENT_TABS, everyCopyTicked, tabRows } from './model.js';
 
 const askDownloads = () => api.scanDownloadsAll();
 const askApps = () => api.scanUnsupportedApps();
@@ -74,9 +74,16 @@ function useTicks(tab, shown) {
   };
 }
 
-export function useDocuments(store) {
+const TABS = new Set(DOCUMENT_TABS.map((t) => t.value));
+
+// `place`: where the user was when a clean started here ended (its tab), or null; `onPlace`
+// hears the tab shown.
+export function useDocuments(store, place = null, onPlace = undefined) {
   const { s } = store;
-  const [tab, setTab] = useState('large');
+  const [tab, setTab] = useState(() => (TABS.has(place?.tab) ? place.tab : 'large'));
+  const noted = useRef(onPlace);
+  noted.current = onPlace;
+  useEffect(() => noted.current?.({ tab }), [tab]);
   const { dupes } = s;
   const downloads = useListing(tab === 'downloads', askDownloads, s);
   const apps = useListing(tab === 'apps', askApps, s);

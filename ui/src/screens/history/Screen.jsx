@@ -1,10 +1,11 @@
 // A read-only record of past cleanups, from the history log; `home` (the
 // shell's) shortens the audit log's paths.
+import { Fragment } from 'react';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import { hasPutBack } from '../../platform.js';
 import { monoFont, screenSubtitle, screenTitle } from '../../styles.js';
 import CleanupCard from './CleanupCard.jsx';
-import { auditText, groupCleanups } from './model.js';
+import { PLACE_COLUMN, auditLines, groupCleanups } from './model.js';
 import { useHistory } from './useHistory.js';
 
 const auditLog = {
@@ -22,6 +23,33 @@ const auditLog = {
   cursor: 'text',
   color: 'var(--text-2)',
 };
+
+// The place column is as wide as its blanks would make it in a font whose every character
+// is one column; the blanks themselves take no room, so a wider character pushes nothing.
+const placeCell = { display: 'inline-block', minWidth: `${PLACE_COLUMN}ch` };
+const padCell = { display: 'inline-block', width: 0, overflow: 'hidden', verticalAlign: 'bottom' };
+
+function AuditLog({ lines }) {
+  return (
+    <pre data-testid="audit-log" tabIndex={0} aria-label="Audit log" style={auditLog}>
+      {lines.map((line, i) => (
+        <Fragment key={i}>
+          {i > 0 ? '\n' : ''}
+          {line.head}
+          {line.place === null ? null : (
+            <>
+              <span style={placeCell} data-testid="audit-place">
+                {line.place}
+              </span>
+              <span style={padCell}>{line.pad}</span>
+            </>
+          )}
+          {line.tail}
+        </Fragment>
+      ))}
+    </pre>
+  );
+}
 
 export default function HistoryScreen({ home }) {
   const entries = useHistory();
@@ -46,9 +74,7 @@ export default function HistoryScreen({ home }) {
           <>
             <h2 style={{ fontSize: 15, fontWeight: 600, marginTop: 30, marginBottom: 10 }}>Audit log</h2>
             {/* Scrolls sideways: the arrow keys reach the ends of long lines. */}
-            <pre data-testid="audit-log" tabIndex={0} aria-label="Audit log" style={auditLog}>
-              {auditText(entries, home)}
-            </pre>
+            <AuditLog lines={auditLines(entries, home)} />
           </>
         ) : null}
       </div>

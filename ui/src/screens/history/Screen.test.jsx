@@ -21,8 +21,8 @@ describe('history', () => {
       entry('FREE', 100, { ts_ms: 8 }),
     ];
     expect(groupCleanups(lines)).toEqual([
-      { when: 7, freed: 7, rebuilds: 1, permanent: 6, trashed: 7, skipped: 1 },
-      { when: 2, freed: 5, rebuilds: 5, permanent: 0, trashed: 0, skipped: 0 },
+      { when: 7, freed: 7, rebuilds: 1, permanent: 6, trashed: 7, skipped: 1, items: { rebuilds: 1, permanent: 2, trashed: 1 } },
+      { when: 2, freed: 5, rebuilds: 5, permanent: 0, trashed: 0, skipped: 0, items: { rebuilds: 1, permanent: 0, trashed: 0 } },
     ]);
     expect(groupCleanups([entry('FREE', 1)])).toEqual([]);
   });

@@ -52,12 +52,30 @@ function placeOf(entry, home) {
   return entry.name || path;
 }
 
+export const PLACE_COLUMN = 42;
+
+// One audit line in its columns: `head` (the time stamp and the operation), `place` with the
+// blanks `pad` that fill its column, and `tail` (the verb and the size); a DONE line is all
+// head. A name can hold characters that a monospaced font draws wider than one column (the
+// U+FFFD of a name that is not UTF-8 takes two), so the page sets the place column by width
+// and counts on the blanks only in the text.
 // `home`: the home folder's wire form; without one, the page's.
-export function formatLogLine(entry, home) {
+export function logLineParts(entry, home) {
   const { op } = entry;
-  if (op === 'DONE') return `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`;
+  if (op === 'DONE') return { head: `${stamp(entry.ts_ms)}  DONE   ${formatDoneDetail(entry.detail)}`, place: null, pad: '', tail: '' };
   const verb = Object.hasOwn(VERBS, op) ? VERBS[op] : op.toLowerCase();
-  return `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  ${placeOf(entry, home).padEnd(42)} ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`;
+  const place = placeOf(entry, home);
+  return {
+    head: `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  `,
+    place,
+    pad: ' '.repeat(Math.max(0, PLACE_COLUMN - place.length)),
+    tail: ` ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`,
+  };
+}
+
+export function formatLogLine(entry, home) {
+  const { head, place, pad, tail } = logLineParts(entry, home);
+  return `${head}${place ?? ''}${pad}${tail}`;
 }
 
 // A cleanup's three lines, worded by how its items went.
@@ -66,9 +84,5 @@ export function cleanupLines(cleanup) {
   return { headline, detail, note: historyNote };
 }
 
-// The audit log's text: the last lines, oldest first.
-export const auditText = (entries, home) =>
-  entries
-    .slice(-AUDIT_LINES)
-    .map((entry) => formatLogLine(entry, home))
-    .join('\n');
+// The audit log's lines in their columns: the last ones, oldest first.
+export const auditLines = (entries, home) => entries.slice(-AUDIT_LINES).map((entry) => logLineParts(entry, home));

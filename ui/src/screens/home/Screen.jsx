@@ -28,7 +28,7 @@ export default function HomeScreen({ store, onClean }) {
     <ScreenFrame padding="32px 44px 48px">
       <div style={{ maxWidth: 980, margin: '0 auto' }}>
         <h1 style={visuallyHidden}>Overview</h1>
-        <StatusCard store={store} amount={home.amount} ids={home.ids} onClean={onClean} />
+        <StatusCard store={store} amount={home.amount} items={home.items} ids={home.ids} onClean={onClean} />
         <SwapBanner swap={home.swap} style={{ marginTop: 14 }} />
         <RecentClean s={s} />
         <div style={{ display: 'flex', gap: 20, marginTop: 22, flexWrap: 'wrap', alignItems: 'flex-start' }}>

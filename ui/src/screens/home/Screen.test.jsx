@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { click, emit, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
+import { click, emit, fake, heading, mountApp, open, progress, runScan, settle } from '../../testing/appHarness.jsx';
 import { HOME } from '../../testing/appHarness.jsx';
 import { SOURCES, installFakeBridge, sampleDupReport, scanItem, sourceResult, systemHealth } from '../../testing/fakeBridge.js';
 import { healthRows } from './model.js';
@@ -48,6 +48,35 @@ describe('the overview’s status card', () => {
     expect(cleanButton().textContent).toBe(`Clean now · ${GREEN_WITH_TRASH} of disk`);
     await click('Review every item first →');
     expect(heading()).toEqual(['Review what gets removed']);
+  });
+
+  it('names Trash items as Trash items: deleted for good, not caches that rebuild', async () => {
+    // After an uninstall the scan finds only what Quvel itself moved to the Trash.
+    const trashOnly = SOURCES.map((src) =>
+      sourceResult(
+        src,
+        src === 'trash'
+          ? [
+              scanItem(`${HOME}/.Trash/Notely.app`, 'trash', 130_000_000, 'green', 'Already in your Trash.'),
+              scanItem(`${HOME}/.Trash/com.example.notely.plist`, 'trash', 4_000_000, 'green', 'Already in your Trash.'),
+            ]
+          : [],
+      ),
+    );
+    await overview({ sources: trashOnly });
+    expect(cleanButton().textContent).toBe('Clean now · 134 MB of disk');
+    expect(statusLine()).toBe('Frees space on your disk by deleting 2 items already in the Trash (134 MB) permanently. They do not come back.');
+  });
+
+  it('names the Trash items beside the caches', async () => {
+    await overview();
+    expect(statusLine()).toMatch(
+      /^Frees space on your disk: caches and logs your apps rebuild instantly, and \d+ items? already in the Trash \([\d.]+ [KMG]B\), deleted permanently\. Anything riskier moves to the Trash, /,
+    );
+    await open('Trash');
+    await click('7 days', screen.getByTestId('auto-empty'));
+    await open('Overview');
+    expect(statusLine()).not.toMatch(/already in the Trash/);
   });
 
   it('calls the Mac tidy once a scan has finished with nothing to clean, and not while the next one runs', async () => {
@@ -136,7 +165,7 @@ describe('the overview’s status card', () => {
     expect(heading()).toEqual(['Scanning your Mac…']);
   });
 
-  it("tells of this window's last clean, named by its job: one that removed nothing shows no notice, one that only moved items to the Trash says so, another job's end changes nothing", async () => {
+  it("tells of the last clean that ended, this window's or the panel's quick clean, named by its job; one that removed nothing shows no notice", async () => {
     await overview({ settings: { auto_empty_days: 7 } });
     const PANEL_JOB = 99;
     const end = (freed, trashed, job = fake().lastJob) => act(() => fake().emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped: [], job }));
@@ -145,10 +174,12 @@ describe('the overview’s status card', () => {
     await settle();
     await click('Done');
     expect(screen.queryByTestId('recent-clean')).toBeNull();
-    // The panel's quick clean ends: its figures are the panel's.
-    end(5_000_000, 0, PANEL_JOB);
+    // The panel's quick clean ends while the overview is shown: what it freed is told here.
+    act(() => fake().emit('clean://progress', progress({ path: `${HOME}/Library/Caches/com.x`, name: 'com.x', size: 480_000_000 }, 'freed', { freed: 480_000_000, done: 1, total: 1, job: PANEL_JOB })));
+    end(480_000_000, 0, PANEL_JOB);
     await settle();
-    expect(screen.queryByTestId('recent-clean')).toBeNull();
+    expect(screen.getByTestId('recent-clean').textContent).toBe('Freed 480 MB just now. Caches rebuild as you use your apps, which is normal.');
+    expect(screen.getByTestId('recent-clean').dataset.job).toBe(String(PANEL_JOB));
 
     await click('Scan again');
     await runScan();
@@ -160,10 +191,11 @@ describe('the overview’s status card', () => {
     const notice = screen.getByTestId('recent-clean');
     expect(notice.textContent).toBe('Moved 2.2 GB to the Trash just now. That space frees up when you empty it.');
     expect(notice.dataset.job).toBe(String(job));
-    end(5_000_000, 0, PANEL_JOB);
+    // The latest end is the one told.
+    end(5_000_000, 0, PANEL_JOB + 1);
     await settle();
-    expect(screen.getByTestId('recent-clean').textContent).toMatch(/^Moved 2.2 GB to the Trash just now/);
-    expect(screen.getByTestId('recent-clean').dataset.job).toBe(String(job));
+    expect(screen.getByTestId('recent-clean').textContent).toBe('Freed 5 MB just now. Caches rebuild as you use your apps, which is normal.');
+    expect(screen.getByTestId('recent-clean').dataset.job).toBe(String(PANEL_JOB + 1));
   });
 
   it('a file the user deleted permanently is not told as a cache that rebuilds', async () => {

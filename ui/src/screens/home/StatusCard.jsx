@@ -1,5 +1,6 @@
 // Where the last scan stands: its age, what the one-click clean frees (once
-// `amount` is known), and the ways on: clean, scan again, review.
+// `amount`, the size of its `items`, is known), and the ways on: clean, scan
+// again, review.
 import Icon from '../../components/Icon.jsx';
 import { formatBytes, timeAgo } from '../../format.js';
 import { card, filled, pill, row, smallButton, toned } from '../../styles.js';
@@ -19,7 +20,7 @@ const filledButton = (off) => ({
 
 const outlinedButton = { ...smallButton, padding: '10px 18px', borderRadius: 11, fontSize: 13.5 };
 
-export default function StatusCard({ store, amount, ids, onClean }) {
+export default function StatusCard({ store, amount, items, ids, onClean }) {
   const { s } = store;
   const scanned = s.scanDoneAt != null;
   const none = amount === null || amount === 0;
@@ -37,7 +38,7 @@ export default function StatusCard({ store, amount, ids, onClean }) {
           {scanned ? `Scan complete · ${timeAgo(s.scanDoneAt)}` : 'Scanning…'}
         </span>
         <p data-testid="status-line" style={{ fontSize: 15, lineHeight: 1.5, color: 'var(--text-1)', marginTop: 12, maxWidth: 560 }}>
-          {statusSentence(s, amount)}
+          {statusSentence(s, amount, items)}
         </p>
         <div style={{ display: 'flex', gap: 10, marginTop: 16, flexWrap: 'wrap' }}>
           {s.cleanedSinceScan ? (

@@ -5,33 +5,44 @@ import { pressureLevel } from '../../components/pressure.js';
 import { formatBytes, formatRate, timeAgo } from '../../format.js';
 import { hasPutBack } from '../../platform.js';
 import { describeRemoval } from '../../removals.js';
+import { totalSize } from '../common.js';
 
 export const RECENT_CLEAN_MS = 300_000;
 const HEAVY_NETWORK = 2_000_000;
 
+const itemCount = (n) => `${n} item${n === 1 ? '' : 's'}`;
+
 // The status card's sentence, once `amount` is known (null until the settings say whether
 // the Trash is part of the clean: a scan that found only Trash items must not read as tidy
 // in the meantime). Nothing to clean reads as tidy only once a scan has finished: while one
-// runs, its sources are still coming in.
-export function statusSentence(s, amount) {
+// runs, its sources are still coming in. `items` are what the amount counts: those already in
+// the Trash are deleted for good, and are no caches that rebuild.
+export function statusSentence(s, amount, items = []) {
   if (amount === null) return '\u00a0';
   if (s.cleanedSinceScan) {
     return `You now have ${formatBytes(s.disk.free_bytes)} free. Scan again whenever you want to see what has built up since.`;
   }
   if (amount === 0) return s.scanDoneAt == null ? '\u00a0' : 'Nothing safe to clean right now. Your Mac is already tidy.';
-  return `Frees space on your disk: caches and logs your apps rebuild instantly. Anything riskier moves to the Trash, ${
+  const trash = items.filter((i) => i.category === 'trash');
+  const inTrash = `${itemCount(trash.length)} already in the Trash (${formatBytes(totalSize(trash))})`;
+  if (trash.length > 0 && trash.length === items.length) {
+    return `Frees space on your disk by deleting ${inTrash} permanently. ${trash.length === 1 ? 'It does' : 'They do'} not come back.`;
+  }
+  const rebuilt = trash.length > 0 ? `caches and logs your apps rebuild instantly, and ${inTrash}, deleted permanently` : 'caches and logs your apps rebuild instantly';
+  return `Frees space on your disk: ${rebuilt}. Anything riskier moves to the Trash, ${
     hasPutBack() ? 'where Finder can put it back.' : 'where you can take it back out.'
   }`;
 }
 
-// The notice of the last clean this window started (the store keeps no other's figures
-// here), worded by how its items went; null when there is none, or it is 5 minutes old.
+// The notice of the last clean that ended, started here or from the menu-bar panel,
+// worded by how its items went; null when there is none, or it is 5 minutes old.
 export function recentCleanNotice(s, now = Date.now()) {
   const freed = s.lastFreedBytes;
   const trashed = s.lastTrashedBytes;
   if (freed + trashed <= 0 || now - s.lastCleanedAt >= RECENT_CLEAN_MS) return null;
   const permanent = Math.min(freed, s.lastRemoval.permanent);
-  return describeRemoval({ rebuilds: freed - permanent, permanent, trashed }, { age: timeAgo(s.lastCleanedAt) }).notice;
+  const totals = { rebuilds: freed - permanent, permanent, trashed, items: s.lastRemoval.items };
+  return describeRemoval(totals, { age: timeAgo(s.lastCleanedAt) }).notice;
 }
 
 export function storageSegments(disk, breakdown) {

@@ -42,13 +42,15 @@ export function useHome(store) {
   const breakdown = useBreakdown();
   const swap = useLatestAnswer(() => api.swapInfo()).value;
   const ids = oneClickCategories(settings?.auto_empty_days);
+  const items = known ? store.itemsFor(ids) : [];
   return {
     ...health,
     device,
     swap,
     breakdown,
     ids,
+    items,
     // Null until the settings say whether the Trash is part of the clean.
-    amount: known ? totalSize(store.itemsFor(ids)) : null,
+    amount: known ? totalSize(items) : null,
   };
 }

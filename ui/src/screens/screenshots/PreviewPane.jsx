@@ -108,7 +108,7 @@ export default function PreviewPane({ shot, index, count, image, onClose, onStep
         {shot.name}
       </div>
       <div style={{ ...card, marginTop: 12 }}>
-        <FactRow label="Kind" value={shot.folder} />
+        <FactRow label="Folder" value={shot.folder} />
         <FactRow label="Date" value={formatDay(shot.taken_ms)} />
         <FactRow label="Size" value={formatBytes(shot.size)} last />
       </div>

@@ -196,7 +196,9 @@ describe('the Screenshots screen', () => {
     await settle();
     const pane = screen.getByRole('complementary', { name: 'Preview' });
     expect(within(pane).queryByRole('button', { name: 'Next' })).toBeNull();
-    expect(within(pane).getByText('Desktop')).toBeTruthy();
+    // The folder it lies in, named as a folder.
+    expect(within(pane).getByText('Folder').nextElementSibling.textContent).toBe('Desktop');
+    expect(within(pane).queryByText('Kind')).toBeNull();
     await click('Reveal', pane);
     expect(fake().lastArgs('reveal_screenshot')).toEqual({ path: one.path });
     await click('Move to Trash', pane);

@@ -20,21 +20,21 @@ export default function Protections({ view, whitelist }) {
         switched off, because it refuses to delete them whatever any app asks.
       </p>
       {entries.map((e, i) => (
-        <div
-          key={`${i}:${e.key}`}
-          data-testid="protection-row"
-          style={{ ...row(12), padding: '10px 0', borderTop: '1px solid var(--sep)' }}
-        >
-          <IconTile name="lock" size={28} radius={8} iconSize={15} color="var(--red)" background="var(--red-soft)" />
-          <div style={{ flex: 1, minWidth: 0 }}>
-            <div style={{ fontSize: 13.5, fontWeight: 500 }}>{e.name}</div>
-            <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{e.note}</div>
+        <div key={`${i}:${e.key}`} style={{ borderTop: '1px solid var(--sep)' }}>
+          <div data-testid="protection-row" style={{ ...row(12), padding: '10px 0' }}>
+            <IconTile name="lock" size={28} radius={8} iconSize={15} color="var(--red)" background="var(--red-soft)" />
+            <div style={{ flex: 1, minWidth: 0 }}>
+              <div style={{ fontSize: 13.5, fontWeight: 500 }}>{e.name}</div>
+              <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{e.note}</div>
+            </div>
+            {e.removable ? (
+              <ToggleSwitch on={e.on} onClick={() => view.switchProtection(e)} label={e.name} />
+            ) : (
+              <span style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 600 }}>Always</span>
+            )}
           </div>
-          {e.removable ? (
-            <ToggleSwitch on={e.on} onClick={() => view.switchProtection(e)} label={e.name} />
-          ) : (
-            <span style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 600 }}>Always</span>
-          )}
+          {/* Why a switch snapped back, beside it. */}
+          <Refusal refusal={refusal} where={`protection:${e.key}`} />
         </div>
       ))}
       {whitelist.length > 0 ? (

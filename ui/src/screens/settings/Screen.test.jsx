@@ -98,7 +98,7 @@ describe('the settings screen', () => {
     ['switching off a protection', 'set_protection', async () => press(toggle('Documents')), 'Protected items · never scanned'],
   ])('shows a save that could not be written (%s) and takes back what is stored', async (_, cmd, change, where) => {
     const sentence =
-      "Quvel couldn't save your settings in /Users/ann/Library/Application Support/com.quvel.app: Permission denied (os error 13). What was saved before still holds.";
+      "Quvel couldn't save your settings in ~/Library/Application Support/com.quvel.app: Quvel may not write there. What was saved before still holds.";
     installFakeBridge({ rejects: { [cmd]: sentence } });
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     await openSettings();
@@ -109,6 +109,24 @@ describe('the settings screen', () => {
     expect(switched(cmd === 'set_settings' ? 'Check for updates automatically' : 'Documents')).toBe('true');
     expect(fake().settings.updates_auto).toBe(true);
     expect(fake().settings.unprotected).toEqual([]);
+  });
+
+  it('says why a protection switch snapped back right under that switch, in plain words', async () => {
+    // The sentence of an engine that could not tell the home folder, with the system's number.
+    const sentence = `Quvel couldn't save your settings in ${HOME}/Library/Application Support/com.quvel.app: Quvel may not write there (os error 13). What was saved before still holds.`;
+    installFakeBridge({ rejects: { set_protection: sentence } });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    await openSettings();
+    await press(toggle('Desktop'));
+    const rows = screen.getAllByTestId('protection-row');
+    const desktop = rows.find((r) => r.textContent.startsWith('Desktop'));
+    const alert = screen.getByRole('alert');
+    // Directly after the switch's own row, before the next protection.
+    expect(desktop.nextElementSibling).toBe(alert);
+    expect(alert.textContent).toBe(
+      "Quvel couldn't save your settings in ~/Library/Application Support/com.quvel.app: Quvel may not write there. What was saved before still holds.",
+    );
+    expect(switched('Desktop')).toBe('true');
   });
 
   it('shows a refused folder\'s sentence, drops the folder and leaves it out of the next save', async () => {

@@ -5,6 +5,7 @@
 import { useEffect, useState } from 'react';
 import { api, failureText } from '../../api.js';
 import { pickFolder } from '../../bridge.js';
+import { plainReason } from '../../format.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { useMounted } from '../../components/useMounted.js';
@@ -60,7 +61,8 @@ function useProtections(store, alive, setRefusal) {
     setRefusal(null);
     api.setProtection(entry.key, on).catch((reason) => {
       // Say why, show what is stored, and keep only that for the next save.
-      if (alive.current) setRefusal({ text: failureText(reason), where: 'protections' });
+      // Said beside the switch that snapped back, where the user is looking.
+      if (alive.current) setRefusal({ text: plainReason(failureText(reason)), where: `protection:${entry.key}` });
       return api.builtinProtected().then(
         (stored) => {
           if (!alive.current) return;

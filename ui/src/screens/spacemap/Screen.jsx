@@ -33,8 +33,8 @@ function Footer({ ticked, tickedBytes, onReview }) {
   );
 }
 
-export default function SpaceMapScreen({ store, home = '', onTrash }) {
-  const map = useSpaceMap(store, home);
+export default function SpaceMapScreen({ store, home = '', place = null, onPlace, onTrash }) {
+  const map = useSpaceMap(store, home, place, onPlace);
   const { folders, files, total, measuring, whitelist, expanded, ticked } = map;
   const footer = (
     <Footer

@@ -282,6 +282,35 @@ describe('the space map', () => {
     expect(selected()).toBe('Nothing selected');
   });
 
+  it('"Done" brings the user back to the folder and the scroll they left, read afresh; a later visit starts at home', async () => {
+    await mountApp();
+    await open('Space map');
+    await openFolder('Movies');
+    const pane = () => screen.getByRole('main');
+    pane().scrollTop = 480;
+    fireEvent.scroll(pane());
+    fireEvent.click(screen.getByRole('checkbox', { name: 'notes.txt' }));
+    await click('Review & Remove');
+    await click('Move to Trash', screen.getByRole('dialog'));
+    act(() => fake().runClean(fake().lastArgs('start_clean').items));
+    await settle();
+    const before = listedPaths().length;
+    await click('Done');
+    expect(crumbs()).toEqual(['Home', 'Movies']);
+    expect(listedPaths().slice(before)).toEqual([`${HOME}/Movies`]);
+    expect(pane().scrollTop).toBe(480);
+    expect(selected()).toBe('Nothing selected');
+    // The way back is kept too.
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await settle();
+    expect(crumbs()).toEqual(['Home']);
+
+    await open('Overview');
+    await open('Space map');
+    expect(crumbs()).toEqual(['Home']);
+    expect(pane().scrollTop).toBe(0);
+  });
+
   it('what a clean of another screen removed leaves the listing at once, before the folder is read again', async () => {
     await mountApp();
     await open('Space map');

@@ -80,13 +80,18 @@ function useListing(cleanEnds) {
 }
 
 // Where the user is: the place (a root), the folder on screen and the way there and back,
-// with ⌘[ and ⌘]. The walk starts in the home folder as soon as it is known. Lists shown
-// past their caps stay so for the folder on screen only.
-function useWalk(home, listing, onPlace) {
-  const [folder, setFolder] = useState(home);
-  const [history, setHistory] = useState(() => (home ? newHistory(home) : emptyHistory()));
-  const [root, setRoot] = useState(home);
+// with ⌘[ and ⌘]. The walk starts in the home folder as soon as it is known, or where the
+// user was (`kept`: {folder, root, history}) when a clean started here has ended; `onView`
+// hears where that is. Lists shown past their caps stay so for the folder on screen only.
+function useWalk(home, listing, onPlace, kept, onView) {
+  const start = typeof kept?.folder === 'string' && kept.folder ? kept : null;
+  const [folder, setFolder] = useState(start ? start.folder : home);
+  const [history, setHistory] = useState(() => start?.history ?? (home ? newHistory(home) : emptyHistory()));
+  const [root, setRoot] = useState(start?.root ?? home);
   const [showAll, setShowAll] = useState(CAPPED);
+  const heard = useRef(onView);
+  heard.current = onView;
+  useEffect(() => heard.current?.({ folder, root, history }), [folder, root, history]);
 
   const open = (path, record = true) =>
     listing.load(path, () => {
@@ -104,7 +109,7 @@ function useWalk(home, listing, onPlace) {
       setHistory(newHistory(home));
       setRoot((prev) => prev || home);
     }
-    open(home);
+    open(start ? start.folder : home);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [home]);
 
@@ -181,14 +186,16 @@ function useFlash() {
   return { flashed, flash };
 }
 
-export function useSpaceMap(store, home) {
+// `place`: where the user was when a clean started here ended, or null; `onPlace` hears
+// the folder shown, the place chosen and the way there.
+export function useSpaceMap(store, home, place = null, onPlace = undefined) {
   const { cleanEnds } = store.s;
   const [ticks, setTicks] = useState(() => new Set());
   const { flashed, flash } = useFlash();
   const roots = placesOf(useLatestAnswer(() => api.spaceRoots()).value);
   const whitelist = useStoredSettings(store).settings?.whitelist ?? [];
   const listing = useListing(cleanEnds);
-  const walk = useWalk(home, listing, () => setTicks(new Set()));
+  const walk = useWalk(home, listing, () => setTicks(new Set()), place, onPlace);
   const { folder, expanded, showAllOf } = walk;
 
   // After any clean, wherever it was started, the folder is read again.

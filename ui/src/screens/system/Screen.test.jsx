@@ -139,6 +139,31 @@ describe('the System Data screen', () => {
     expect(heading()).toEqual(['Review what gets removed']);
   });
 
+  it('a bar segment too narrow for its labels shows none of them, never a cut "1…"', async () => {
+    // No layout here: each label is as wide as its segment lets it be, its text 7 px a letter.
+    const width = (el) => (el.closest('[data-testid="bar-segment"]')?.title === 'Real data, keep' ? 18 : 400);
+    const spies = [
+      ['clientWidth', function clientWidth() { return width(this); }],
+      ['scrollWidth', function scrollWidth() { return this.textContent.length * 7; }],
+    ].map(([name, get]) => {
+      const before = Object.getOwnPropertyDescriptor(HTMLElement.prototype, name);
+      Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get });
+      return () => (before ? Object.defineProperty(HTMLElement.prototype, name, before) : delete HTMLElement.prototype[name]);
+    });
+    try {
+      await systemScreen();
+      await runScan();
+      const shown = (segment) => [...segment.children].map((label) => label.style.visibility);
+      const bar = segments();
+      expect(shown(bar[0])).toEqual(['visible', 'visible']);
+      expect(shown(bar.at(-1))).toEqual(['hidden', 'hidden']);
+      // The segment still says what it is.
+      expect(bar.at(-1).title).toBe('Real data, keep');
+    } finally {
+      for (const restore of spies) restore();
+    }
+  });
+
   it('names macOS and the Mac, shows large swap, and explains itself on request', async () => {
     installFakeBridge({ answers: { swap_info: { used_bytes: 3_500_000_000, total_bytes: 4_294_967_296 } } });
     await systemScreen();
@@ -150,6 +175,16 @@ describe('the System Data screen', () => {
     expect(screen.getByRole('dialog', { name: 'What is this?' }).textContent).toMatch(/^macOS hides a lot of storage under "System Data\."/);
     await click('Got it');
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it.each([
+    [{ macos: '12.7', model: '' }, 'macOS 12.7'],
+    [{ macos: '', model: 'Mac mini' }, 'Mac mini'],
+    [{ macos: '', model: '' }, ''],
+  ])('a device answer of %j reads "%s", no separator beside nothing', async (fields, line) => {
+    installFakeBridge({ answers: { device_info: { model: 'x', macos: 'y', app_version: '1.0.7', chip: '', memory: '', serial: '', ...fields } } });
+    await systemScreen();
+    expect(screen.getByTestId('device-line').textContent).toBe(line);
   });
 
   it('failed device and swap queries leave the line empty and the notice out', async () => {

@@ -1,10 +1,37 @@
 // System Data's list: the stacked bar of its rows, each row with what
 // removing it means and its Review and Clean, then what was checked and held
 // nothing, and what could not be checked and why.
+import { useLayoutEffect, useRef, useState } from 'react';
 import { formatBytes, plainReason } from '../../format.js';
 import { card, row as line, smallButton, tintedNote } from '../../styles.js';
 import { dot, ellipsis } from '../common.js';
 import { SYSTEM_TIER_COLORS, isEmpty, sizeText } from './model.js';
+
+// A segment's label shows whole or not at all: one too narrow for it keeps its colour and
+// its title, never a cut figure such as "1…".
+function SegmentLabel({ style, children }) {
+  const ref = useRef(null);
+  const [fits, setFits] = useState(true);
+  useLayoutEffect(() => {
+    const label = ref.current;
+    if (!label) return undefined;
+    const check = () => setFits(label.scrollWidth <= label.clientWidth + 0.5);
+    check();
+    if (typeof ResizeObserver !== 'function') return undefined;
+    const resized = new ResizeObserver(check);
+    resized.observe(label);
+    return () => resized.disconnect();
+  }, [children]);
+  return (
+    <span
+      ref={ref}
+      aria-hidden={fits ? undefined : true}
+      style={{ ...style, overflow: 'hidden', whiteSpace: 'nowrap', visibility: fits ? 'visible' : 'hidden' }}
+    >
+      {children}
+    </span>
+  );
+}
 
 function StackedBar({ rows, total }) {
   return (
@@ -30,8 +57,8 @@ function StackedBar({ rows, total }) {
               justifyContent: 'center',
             }}
           >
-            <span style={{ fontSize: 12.5, fontWeight: 700, ...ellipsis }}>{formatBytes(r.bytes)}</span>
-            <span style={{ fontSize: 10.5, ...ellipsis }}>{r.name}</span>
+            <SegmentLabel style={{ fontSize: 12.5, fontWeight: 700 }}>{formatBytes(r.bytes)}</SegmentLabel>
+            <SegmentLabel style={{ fontSize: 10.5 }}>{r.name}</SegmentLabel>
           </div>
         ))}
     </div>

@@ -5,6 +5,12 @@ import { api } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { SAFE_CATEGORIES, systemDataRows, systemFigures } from './model.js';
 
+// "macOS 14.5 · MacBook Pro", leaving out what the Mac did not tell.
+function deviceLine(device) {
+  const parts = [device?.macos ? `macOS ${device.macos}` : '', device?.model ?? ''].map((p) => String(p).trim());
+  return parts.filter(Boolean).join(' · ');
+}
+
 export function useSystem(store) {
   const assets = useLatestAnswer(() => api.systemAssets()).value ?? [];
   const device = useLatestAnswer(() => api.deviceInfo()).value;
@@ -12,7 +18,7 @@ export function useSystem(store) {
   const rows = systemDataRows(store);
   const safeItems = store.itemsFor([...SAFE_CATEGORIES]);
   return {
-    deviceLine: device ? `macOS ${device.macos} · ${device.model}` : '',
+    deviceLine: deviceLine(device),
     swap,
     assets,
     rows,

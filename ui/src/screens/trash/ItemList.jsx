@@ -10,7 +10,7 @@ import { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes } from '../../format.js';
 import { card, centred, filled, listRow, row, toolButton } from '../../styles.js';
 import { dot, ellipsis, totalSize } from '../common.js';
-import { TRASH_ROWS, record } from './model.js';
+import { TRASH_ROWS, isLocked, record } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
 
@@ -52,6 +52,7 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
         <div style={{ ...row(6), marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
           <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
           {moved ? 'Moved by Quvel' : 'You deleted'}
+          {isLocked(item) ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Protected, never removed'}</span> : null}
         </div>
       </div>
       <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(item.size)}</div>

@@ -5,25 +5,34 @@ import { hasPutBack } from '../../platform.js';
 import { screenSubtitle, screenTitle } from '../../styles.js';
 import AutoEmptyCard from './AutoEmptyCard.jsx';
 import ItemList from './ItemList.jsx';
-import { record } from './model.js';
+import { isLocked, record } from './model.js';
 import SummaryRow from './SummaryRow.jsx';
 import { useTrash } from './useTrash.js';
 
-function Subtitle() {
-  const first = hasPutBack() ? (
-    <>
-      {"Everything here is still recoverable. Put anything back with Finder's own "}
-      {'"Put Back."'}
-    </>
-  ) : (
-    'Everything here is still recoverable: move anything back out of the Trash folder with your file manager.'
-  );
+const REST = " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything.";
+
+// "Recoverable" is said only of what is there to recover: not of an empty Trash, and not of
+// the items Quvel will never remove (`locked`).
+function Subtitle({ measured, items }) {
+  const locked = items.filter(isLocked).length;
+  let first;
+  if (measured && items.length === 0) first = 'The Trash is empty.';
+  else {
+    const what = locked === 0 ? 'Everything here is' : `Everything here but the ${locked === 1 ? 'item' : `${locked} items`} marked protected is`;
+    first = hasPutBack() ? (
+      <>
+        {`${what} still recoverable. Put anything back with Finder's own `}
+        {'"Put Back."'}
+      </>
+    ) : (
+      `${what} still recoverable: move anything back out of the Trash folder with your file manager.`
+    );
+  }
   return (
     <p style={{ ...screenSubtitle, maxWidth: 580 }} data-testid="trash-subtitle">
       {first}
-      {
-        " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything."
-      }
+      {locked > 0 ? ` ${locked === 1 ? 'It holds' : 'They hold'} data Quvel protects, so Quvel never removes ${locked === 1 ? 'it' : 'them'}.` : ''}
+      {REST}
     </p>
   );
 }
@@ -35,7 +44,7 @@ export default function TrashScreen({ store, onDeleteItems }) {
     <ScreenFrame>
       <div style={{ maxWidth: 760 }}>
         <h1 style={screenTitle}>Trash</h1>
-        <Subtitle />
+        <Subtitle measured={trash.measured} items={items} />
         <SummaryRow items={items} measured={trash.measured} onEmpty={() => onDeleteItems(items.map(record))} />
         {trash.skippedReason ? (
           <p style={{ fontSize: 13, color: 'var(--amber-text)', marginTop: 14 }} data-testid="trash-skipped">

@@ -71,6 +71,32 @@ describe('the Trash screen', () => {
     expect(screen.getByText('Purging safe space…')).toBeTruthy();
   });
 
+  it('calls only what is there recoverable: not an empty Trash, not an item Quvel never removes', async () => {
+    const mac = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5)');
+    try {
+      installFakeBridge({ answers: { list_trash: [] } });
+      await mountApp();
+      await open('Trash');
+      const subtitle = () => screen.getByTestId('trash-subtitle').textContent;
+      expect(subtitle()).toMatch(/^The Trash is empty\. Items Quvel moved sit alongside/);
+      expect(subtitle()).not.toMatch(/recoverable/);
+      expect(screen.getByTestId('trash-label').textContent).toBe('In Trash');
+
+      const held = scanItem(`${HOME}/.Trash/Mail backup`, 'trash', 5_000_000, 'red', TRASH_REASON);
+      fake().answer('list_trash', () => [held, ...trashItems(1)]);
+      await open('Overview');
+      await open('Trash');
+      expect(subtitle()).toMatch(
+        /^Everything here but the item marked protected is still recoverable\. Put anything back with Finder's own "Put Back\." It holds data Quvel protects, so Quvel never removes it\. /,
+      );
+      expect(screen.getByTestId('trash-label').textContent).toBe('In Trash · recoverable');
+      expect(rows()[0].textContent).toContain('Protected, never removed');
+      expect(rows()[1].textContent).not.toContain('Protected');
+    } finally {
+      mac.mockRestore();
+    }
+  });
+
   it('says it is measuring until the listing arrives', async () => {
     installFakeBridge({ hold: ['list_trash'] });
     await mountApp();

@@ -3,6 +3,9 @@
 
 export const TRASH_ROWS = 40;
 
+// An item the safety rules mark red holds data Quvel protects: it is never removed.
+export const isLocked = (item) => item?.tier === 'red';
+
 // What a deletion is handed: the fields the clean reads.
 export const record = (item) => ({ path: item.path, name: item.name, size: item.size });
 
