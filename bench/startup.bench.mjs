@@ -110,10 +110,24 @@ async function idleMemory(binary, title) {
   }
   assert.ok(exit === null, `${name} ended (${JSON.stringify(exit)}) before its window showed${printed()}`);
   await sleep(IDLE_MS);
-  const processes = tree(started.pid).map(pss).filter(Boolean);
+  const own = tree(started.pid);
+  const processes = own.map(pss).filter(Boolean);
+  processes.othersOfTheStack = webKitProcesses().filter((pid) => !own.includes(pid)).length;
   started.kill('SIGTERM');
   await h.ended(started, 10000, 'SIGTERM');
   return processes;
+}
+
+// Every web and network process of WebKit on the machine: those of another program share the
+// stack's library pages with the one measured, which then count for less.
+function webKitProcesses() {
+  return fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number).filter((pid) => {
+    try {
+      return /^WebKit(Web|Network)Pr/.test(fs.readFileSync(`/proc/${pid}/comm`, 'utf8'));
+    } catch {
+      return false;
+    }
+  });
 }
 
 const megabytes = (processes) => processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
@@ -138,7 +152,8 @@ function report(label, runs) {
   const sorted = [...runs].sort((a, b) => megabytes(a) - megabytes(b));
   const middle = sorted[Math.floor(sorted.length / 2)];
   const totals = runs.map((r) => megabytes(r).toFixed(0)).join(', ');
-  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB; the median run:`);
+  const shared = runs.map((r) => r.othersOfTheStack).join(', ');
+  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB (other programs' WebKit processes running then: ${shared}); the median run:`);
   for (const p of middle) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
   return middle;
 }
