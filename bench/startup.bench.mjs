@@ -5,8 +5,11 @@
 // then the idle proportional set size summed over each one's processes when a user starts
 // it, in alternating runs too: a page shared with another program's processes running at
 // that moment (another WebKit program's libraries) counts for less, so one run alone can
-// move by half. Each of the program's processes is shown beside the floor's process of the
-// same role, and each figure beside its goal. Run through scripts/bench.
+// move by half. The memory goal is what the program adds above the floor, in megabytes: the
+// floor's own size moves from machine to machine (by the toolkit's libraries, the display's
+// drawing stack, the load), what the program adds far less. Each of the program's processes
+// is shown beside the floor's process of the same role, and each figure beside its goal. Run
+// through scripts/bench.
 //
 //   node bench/startup.bench.mjs --program build/quvel --floor build/bench/startup_floor
 import assert from 'node:assert/strict';
@@ -17,11 +20,12 @@ import { argument, harness, sleep, startDriver, waitFor } from '../tests/e2e/dri
 const program = path.resolve(argument('--program'));
 const floor = path.resolve(argument('--floor'));
 const RUNS = 7;
-const MEMORY_RUNS = 3;
+const MEMORY_RUNS = 5;
 const IDLE_MS = 10000;
-// Both are held to the floor measured in the same run.
+// Both are held to the floor measured in the same run: the first paint as a share of the
+// floor's, idle memory as the megabytes above it.
 const MOST_PAINT = 1.3;
-const MOST_MEMORY = 1.15;
+const MOST_ABOVE_FLOOR_MB = 45;
 
 const h = harness('quvel-bench-');
 
@@ -106,10 +110,24 @@ async function idleMemory(binary, title) {
   }
   assert.ok(exit === null, `${name} ended (${JSON.stringify(exit)}) before its window showed${printed()}`);
   await sleep(IDLE_MS);
-  const processes = tree(started.pid).map(pss).filter(Boolean);
+  const own = tree(started.pid);
+  const processes = own.map(pss).filter(Boolean);
+  processes.othersOfTheStack = webKitProcesses().filter((pid) => !own.includes(pid)).length;
   started.kill('SIGTERM');
   await h.ended(started, 10000, 'SIGTERM');
   return processes;
+}
+
+// Every web and network process of WebKit on the machine: those of another program share the
+// stack's library pages with the one measured, which then count for less.
+function webKitProcesses() {
+  return fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number).filter((pid) => {
+    try {
+      return /^WebKit(Web|Network)Pr/.test(fs.readFileSync(`/proc/${pid}/comm`, 'utf8'));
+    } catch {
+      return false;
+    }
+  });
 }
 
 const megabytes = (processes) => processes.reduce((sum, p) => sum + p.kb, 0) / 1024;
@@ -134,22 +152,30 @@ function report(label, runs) {
   const sorted = [...runs].sort((a, b) => megabytes(a) - megabytes(b));
   const middle = sorted[Math.floor(sorted.length / 2)];
   const totals = runs.map((r) => megabytes(r).toFixed(0)).join(', ');
-  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB; the median run:`);
+  const shared = runs.map((r) => r.othersOfTheStack).join(', ');
+  console.log(`${label}, idle after ${IDLE_MS / 1000} s, proportional set size: ${totals} MB (other programs' WebKit processes running then: ${shared}); the median run:`);
   for (const p of middle) console.log(`  ${p.name.padEnd(22)} ${(p.kb / 1024).toFixed(0).padStart(6)} MB  (pid ${p.pid})`);
   return middle;
 }
 
+// What the program adds above the floor in each pair of runs (each run of the program follows
+// one of the floor, so the load of that moment falls on both), for one role or all of them.
+const aboveFloor = (quvelRuns, floorRuns, key, own = false) =>
+  quvelRuns.map((run, i) => {
+    const sum = (r) => (key ? byRole(r, own)[key] ?? 0 : Object.values(byRole(r, own)).reduce((a, b) => a + b, 0));
+    return sum(run) - sum(floorRuns[i]);
+  });
+
 // Each process of the program beside the floor's process of the same role, medians of the
-// runs: its proportional set size, and its private memory.
+// runs: its proportional set size and its private memory, and what it adds above the floor.
 function shares(quvelRuns, floorRuns) {
   const medianOf = (runs, key, own) => median(runs.map((r) => byRole(r, own)[key] ?? 0));
+  const mb = (value, width) => value.toFixed(0).padStart(width);
   const column = (key, own) => {
-    const mine = medianOf(quvelRuns, key, own);
-    const theirs = medianOf(floorRuns, key, own);
-    const share = theirs > 0 ? `${(mine / theirs).toFixed(2)}x` : '-';
-    return `${mine.toFixed(0).padStart(5)} / ${theirs.toFixed(0).padStart(4)} MB ${share.padStart(6)}`;
+    const above = median(aboveFloor(quvelRuns, floorRuns, key, own));
+    return `${mb(medianOf(quvelRuns, key, own), 5)} / ${mb(medianOf(floorRuns, key, own), 4)} MB, ${above >= 0 ? '+' : '-'}${mb(Math.abs(above), 3)}`;
   };
-  console.log('each process against the floor\'s (medians of the runs):  proportional       private');
+  console.log('each process against the floor\'s (medians of the runs):  proportional, above       private, above');
   for (const key of ['program', 'network', 'web', 'tools']) console.log(`  ${key.padEnd(10)} ${column(key, false)}   ${column(key, true)}`);
 }
 
@@ -199,8 +225,11 @@ async function main() {
   console.log('\ngoals:');
   goal('first paint (median)', quvelPaint, 's', null, `(the floor: ${floorPaint.toFixed(3)} s)`);
   goal('first paint / the floor\'s', quvelPaint / floorPaint, 'x', MOST_PAINT, `<= ${MOST_PAINT}x`);
+  const above = aboveFloor(idle.quvel, idle.floor);
   goal('idle memory (median)', quvelMb, 'MB', null, `(the floor: ${floorMb.toFixed(0)} MB)`);
-  goal('idle memory / the floor\'s', quvelMb / floorMb, 'x', MOST_MEMORY, `<= ${MOST_MEMORY}x`);
+  goal('idle memory / the floor\'s', quvelMb / floorMb, 'x', null, '(for reference)');
+  goal('idle memory above the floor\'s (median)', median(above), 'MB', MOST_ABOVE_FLOOR_MB, `<= ${MOST_ABOVE_FLOOR_MB} MB`);
+  console.log(`  (above the floor in each pair of runs: ${above.map((mb) => mb.toFixed(0)).join(', ')} MB)`);
 }
 
 main()

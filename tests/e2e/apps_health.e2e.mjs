@@ -25,7 +25,6 @@ import {
   byText,
   nav,
   observed,
-  sleep,
   startDriver,
   waitFor,
 } from './driver.mjs';
@@ -252,7 +251,12 @@ async function main() {
     assert.ok(panel.y + 580 <= screenHeight);
     execFileSync('/usr/bin/import', ['-window', 'root', path.join(out, 'e2e-apps-panel-screen.png')], { env: h.env, timeout: 30000 });
     const shoot = (name) => execFileSync('/usr/bin/import', ['-window', panel.id, path.join(out, name)], { env: h.env, timeout: 30000 });
-    await sleep(1500);
+    // Shot and clicked once its page has drawn the button and its entrance has run.
+    const pages = await session.pages();
+    await session.on(pages.panel, async () => {
+      await session.waitFor(button('Quick Clean'));
+      await session.settle();
+    });
     shoot('e2e-apps-panel.png');
 
     assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
@@ -268,7 +272,10 @@ async function main() {
     assert.ok(summary.freed_bytes > 0);
     for (const kept of ['Documents/notes.txt', `${KEEPER}/Contents/MacOS/Keeper`]) assert.ok(exists(at(kept)), `${kept} stays`);
     assert.equal(fs.readdirSync(at('.Trash')).length, 4, 'what the uninstall moved stays in the Trash');
-    await sleep(1000);
+    await session.on(pages.panel, async () => {
+      await session.waitFor('//*[@data-testid="panel-message" and starts-with(normalize-space(.), "Done: ")]');
+      await session.settle();
+    });
     shoot('e2e-apps-panel-done.png');
 
     // Its own close button hides it again.

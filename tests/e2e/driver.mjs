@@ -23,10 +23,19 @@ export function argument(name) {
 // wait that is met ends at once, so only a failure pays for the margin.
 const PATIENCE = 4;
 
+// An element the page replaced while the driver looked it up or read it: the page is still
+// drawing, so a wait asks again.
+const STALE = 'stale element reference';
+
 export async function waitFor(condition, ms, what) {
   const end = Date.now() + ms * PATIENCE;
   for (;;) {
-    const value = await condition();
+    let value;
+    try {
+      value = await condition();
+    } catch (error) {
+      if (error.webdriver !== STALE) throw error;
+    }
     if (value) return value;
     assert.ok(Date.now() < end, `timed out waiting for ${what}`);
     await sleep(100);
@@ -173,7 +182,9 @@ export async function startDriver(h, { traceTo } = {}) {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const json = await response.json();
-    if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+    if (!response.ok) {
+      throw Object.assign(new Error(`${method} ${route}: ${JSON.stringify(json.value)}`), { webdriver: json.value?.error });
+    }
     return json.value;
   }
   await waitFor(async () => {
@@ -248,6 +259,25 @@ function session(wd, id) {
     // and moving the session to one of them.
     handles: () => wd('GET', `${base}/window/handles`),
     switchTo: (handle) => wd('POST', `${base}/window`, { handle }),
+    // The handles of the main window's page and the panel's, told apart by their addresses.
+    async pages() {
+      const found = {};
+      for (const handle of await self.handles()) {
+        found[(await self.on(handle, self.url)).includes('panel=1') ? 'panel' : 'main'] = handle;
+      }
+      assert.ok(found.main && found.panel, `both pages are reachable: ${JSON.stringify(found)}`);
+      return found;
+    },
+    // Runs `body` on the page of `handle`, then goes back to the page the session was on.
+    async on(handle, body) {
+      const back = await wd('GET', `${base}/window`);
+      await self.switchTo(handle);
+      try {
+        return await body();
+      } finally {
+        await self.switchTo(back);
+      }
+    },
     title: () => wd('GET', `${base}/title`),
     findAll,
     one,
@@ -258,17 +288,19 @@ function session(wd, id) {
         return found.length === 1 ? found[0] : null;
       }, ms, xpath);
     },
-    // As a person would: scrolled to the middle first, where no sticky bar covers it.
-    async click(xpath) {
-      await settle();
-      const element = await one(xpath);
-      await wd('POST', `${base}/execute/sync`, {
-        script: "arguments[0].scrollIntoView({ block: 'center', inline: 'center' });",
-        args: [{ [ELEMENT]: element }],
-      });
-      await wd('POST', `${base}/element/${element}/click`, {});
-      return element;
-    },
+    // As a person would: scrolled to the middle first, where no sticky bar covers it; looked up
+    // again when the page replaced it meanwhile (a replaced element is never clicked).
+    click: (xpath) =>
+      waitFor(async () => {
+        await settle();
+        const element = await one(xpath);
+        await wd('POST', `${base}/execute/sync`, {
+          script: "arguments[0].scrollIntoView({ block: 'center', inline: 'center' });",
+          args: [{ [ELEMENT]: element }],
+        });
+        await wd('POST', `${base}/element/${element}/click`, {});
+        return element;
+      }, 10000, `a click on ${xpath}`),
     settle,
     async text(element) {
       await settle();

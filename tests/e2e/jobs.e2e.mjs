@@ -84,21 +84,8 @@ async function main() {
   await step('the scan ends on the overview; the driver reaches the main window and the panel', async () => {
     await scanFromOnboarding(session);
   });
-  const handles = await session.handles();
-  const pages = {};
-  for (const handle of handles) {
-    await session.switchTo(handle);
-    pages[(await session.url()).includes('panel=1') ? 'panel' : 'main'] = handle;
-  }
-  assert.ok(pages.main && pages.panel, `both pages are reachable: ${JSON.stringify(handles)}`);
-  const onPanel = async (body) => {
-    await session.switchTo(pages.panel);
-    try {
-      return await body();
-    } finally {
-      await session.switchTo(pages.main);
-    }
-  };
+  const pages = await session.pages();
+  const onPanel = (body) => session.on(pages.panel, body);
   // Both pages hear every clean's events; each records them beside its own listeners.
   for (const page of [pages.panel, pages.main]) {
     await session.switchTo(page);

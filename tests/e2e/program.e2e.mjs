@@ -21,6 +21,28 @@ const h = harness('quvel-e2e-');
 const { home, env, start, ended, xdotool, shownWindows } = h;
 const { step, run } = steps();
 
+// Whether a web process of the program runs below the temporary home.
+const webProcessRuns = () =>
+  h.processesOfHome().some((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('WebKitWebProcess');
+    } catch {
+      return false;
+    }
+  });
+
+// Whether the colour `rgb` shows anywhere in the square of `size` pixels at `x`, `y` of a
+// window as the display shows it.
+function showsColour(window, [x, y, size], rgb) {
+  try {
+    const pixels = execFileSync('/usr/bin/import', ['-window', window, '-crop', `${size}x${size}+${x}+${y}`, '+repage', 'txt:-'],
+      { env, encoding: 'utf8', timeout: 30000, stdio: ['ignore', 'pipe', 'pipe'] });
+    return pixels.includes(`srgb(${rgb.join(',')})`);
+  } catch {
+    return false; // not drawn yet
+  }
+}
+
 async function main() {
   const driver = await startDriver(h);
   const { wd } = driver;
@@ -90,6 +112,8 @@ async function main() {
 
   await step('a page navigating to another origin is refused and no page of it loads', async () => {
     await session.run(`location.href = ${JSON.stringify(foreignUrl)}; setTimeout(() => arguments[0](null), 100);`);
+    // Nothing marks a navigation refused: this is the time a wrongly allowed one has to reach
+    // the other origin, many times what it takes on an idle machine.
     await sleep(1500);
     assert.equal(await session.url(), 'quvel://localhost/index.html');
     assert.equal(foreignRequests, 0, 'the other origin was never asked for anything');
@@ -105,7 +129,9 @@ async function main() {
   await step('local storage persists from one run to the next', async () => {
     await session.run(`localStorage.setItem('quvel.e2e', 'kept'); arguments[0](null);`);
     await session.end();
-    await sleep(1000);
+    // The next program starts once this one and its web processes have ended: one still ending
+    // holds the application's name on the bus, and its storage may not be written yet.
+    await waitFor(() => h.processesOfHome().every((pid) => pid === driver.process.pid), 30000, 'the first session\'s program to end');
     session = await newSession();
     assert.equal(await session.run(`arguments[0](localStorage.getItem('quvel.e2e'))`), 'kept');
   });
@@ -115,7 +141,7 @@ async function main() {
     // session is not reused afterwards.
     await wd('POST', `/session/${session.id}/timeouts`, { pageLoad: 3000 });
     await Promise.race([wd('POST', `/session/${session.id}/url`, { url: foreignUrl }).catch(() => null), sleep(8000)]);
-    await sleep(1000);
+    await sleep(1000); // for a wrongly allowed load to reach the other origin, as above
     assert.equal(await session.url(), 'quvel://localhost/index.html');
     assert.equal(foreignRequests, 0, 'the other origin was never asked for anything');
   });
@@ -132,7 +158,8 @@ async function main() {
     const inspector = await freePort();
     const quvel = start(program, [], { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` });
     await waitFor(() => shownWindows().length === 1, 20000, 'the main window');
-    await sleep(1000);
+    // By the time the page runs, an inspector server would have opened long since.
+    await waitFor(webProcessRuns, 20000, "the main window's page to start");
     const connected = await new Promise((resolve) => {
       const socket = net.connect(inspector, '127.0.0.1', () => { socket.destroy(); resolve(true); });
       socket.on('error', () => resolve(false));
@@ -150,13 +177,11 @@ async function main() {
     };
     const mainWindow = () => shownWindows().find((w) => width(w) > 400);
     const window = await waitFor(mainWindow, 20000, 'the main window');
-    // Closed once the program has started its page, as a person would: its web process runs.
-    const webProcess = () => h.processesOfHome().some((pid) => {
-      try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('WebKitWebProcess'); } catch { return false; }
-    });
-    await waitFor(webProcess, 20000, "the main window's page to start");
-    await sleep(1000);
-    // The close button is drawn 20 pixels in from the top left corner, 12 pixels wide.
+    // Closed once the program has started its page, as a person would: its web process runs,
+    // and the close button, drawn about 20 pixels in from the top left corner and 12 pixels
+    // wide, shows in its red.
+    await waitFor(webProcessRuns, 20000, "the main window's page to start");
+    await waitFor(() => showsColour(window, [20, 20, 20], [255, 95, 87]), 20000, 'the close button to be drawn');
     xdotool('mousemove', '--window', window, '26', '26', 'click', '1');
     xdotool('mousemove', '900', '900');
     await waitFor(() => !shownWindows().includes(window), 10000, 'the main window to hide');

@@ -89,13 +89,7 @@ async function main() {
     await session.screenshot(path.join(out, 'e2e-unticked-review.png'));
   });
 
-  const handles = await session.handles();
-  const pages = {};
-  for (const handle of handles) {
-    await session.switchTo(handle);
-    pages[(await session.url()).includes('panel=1') ? 'panel' : 'main'] = handle;
-  }
-  assert.ok(pages.main && pages.panel, `both pages are reachable: ${JSON.stringify(handles)}`);
+  const pages = await session.pages();
   for (const page of [pages.panel, pages.main]) {
     await session.switchTo(page);
     assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);

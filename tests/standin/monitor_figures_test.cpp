@@ -319,7 +319,8 @@ TEST(PsStandinLive, ASpinningProcessOutranksAnIdleOne) {
     char* idle_args[] = {program.data(), const_cast<char*>("idle"), nullptr};
     ASSERT_EQ(posix_spawn(&spinning, program.c_str(), nullptr, nullptr, spin_args, environ), 0);
     ASSERT_EQ(posix_spawn(&idle, program.c_str(), nullptr, nullptr, idle_args, environ), 0);
-    std::this_thread::sleep_for(300ms);
+    // Listed once the spinning one is well under way.
+    ASSERT_TRUE(support::ran_within(spinning, 100ms, support::SYSTEM_WAIT));
     std::vector<std::map<pid_t, double>> listings;
     for (int listing = 0; listing < 2; ++listing) {
         auto output = sysbin::run(sysbin::cmd("ps").arg("-Aeo").arg("pid,pcpu,rss,comm").arg("-r"), 20s);

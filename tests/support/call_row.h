@@ -7,7 +7,7 @@
 
 namespace support {
 
-// The row's answer; a failed expectation and "no answer" when none came within 30 seconds.
+// The row's answer; a failed expectation and "no answer" when none came within SYSTEM_WAIT.
 commands::Outcome call_row(shell::App& app, std::string_view name, const Json& args = Json::object());
 
 }  // namespace support

@@ -11,6 +11,7 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,23 @@ bool resident_within(pid_t pid, std::uint64_t bytes, std::chrono::milliseconds l
         for (std::string line; std::getline(status, line);) {
             if (line.starts_with("VmRSS:") && std::stoull(line.substr(6)) * 1024 >= bytes) return true;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+bool ran_within(pid_t pid, std::chrono::milliseconds used, std::chrono::milliseconds limit) {
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        // The user and system times, the 14th and 15th fields, after the name in brackets.
+        std::string stat = bytes_of("/proc/" + std::to_string(pid) + "/stat").value_or("");
+        std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+        std::string field;
+        for (int skipped = 0; skipped < 11 && fields >> field; ++skipped) {
+        }
+        long long user = 0, system = 0;
+        if (fields >> user >> system && (user + system) * 1000 / ticks_per_second >= used.count()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < until);
     return false;

@@ -28,6 +28,9 @@ void install_fixture_process(const std::string& path);
 
 // Waits until the process holds at least `bytes` resident; false when the time ran out.
 bool resident_within(pid_t pid, std::uint64_t bytes, std::chrono::milliseconds limit);
+// Waits until the process has run on a processor for at least `used` in all; false when the
+// time ran out.
+bool ran_within(pid_t pid, std::chrono::milliseconds used, std::chrono::milliseconds limit);
 
 class LoneProcess {
 public:

@@ -24,7 +24,13 @@ const AXE = readFileSync(join(UI, 'node_modules', 'axe-core', 'axe.min.js'), 'ut
 const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
 const CHROMIUM = '/usr/bin/chromium';
 const WINDOW = { width: 1180, height: 780 };
-const DEADLINE_MS = 180_000;
+// Every wait below ends on what it waits for; these limits only bound a run that is stuck.
+// One call on a page or an element (the slowest, a screen's rule suite in two appearances,
+// takes about a second on an idle machine), and the whole run, a last guard at over four
+// times its time on an idle machine (about 90 s), so a machine four times busier than its
+// cores still finishes.
+const STEP_MS = 60_000;
+const DEADLINE_MS = 420_000;
 
 const HOME = '/Users/ann';
 const HOSTILE = ['<img src=x onerror=alert(1)>.zip', 'a"b].png'];
@@ -130,8 +136,34 @@ function installFake({ home, hostile, finder }) {
 const problems = [];
 const saved = [];
 
+// What the run is waiting for at each moment, for the deadline's message: every call of
+// Playwright's on a page, an element, the keyboard or the mouse that has started and not ended.
+const pending = new Set();
+function trackCalls(prototype, describe) {
+  for (const name of Object.getOwnPropertyNames(prototype)) {
+    const method = Object.getOwnPropertyDescriptor(prototype, name).value;
+    if (name === 'constructor' || name.startsWith('_') || typeof method !== 'function') continue;
+    prototype[name] = function tracked(...args) {
+      const result = method.apply(this, args);
+      if (typeof result?.finally !== 'function') return result;
+      const call = { what: `${describe(this)}.${name}` };
+      pending.add(call);
+      return result.finally(() => pending.delete(call));
+    };
+  }
+}
+function trackPage(page) {
+  trackCalls(Object.getPrototypeOf(page), () => 'page');
+  trackCalls(Object.getPrototypeOf(page.locator('body')), (locator) => String(locator));
+  trackCalls(Object.getPrototypeOf(page.keyboard), () => 'keyboard');
+  trackCalls(Object.getPrototypeOf(page.mouse), () => 'mouse');
+}
+const waitingFor = () =>
+  `waiting for ${[...pending].map((c) => c.what).join(', ') || 'no call of the page'}, after ${
+    saved.length ? `the screen ${saved.at(-1).split('/').pop()}` : 'no screen'
+  }`;
+
 function watch(page, site) {
-  page.setDefaultTimeout(10_000);
   page.on('console', (m) => {
     if (m.type() === 'error' && !m.location()?.url?.endsWith('/favicon.ico')) problems.push(`console: ${m.text()}`);
   });
@@ -166,7 +198,9 @@ async function main() {
         '--disable-quic',
       ],
     });
+    context.setDefaultTimeout(STEP_MS);
     const page = context.pages()[0] ?? (await context.newPage());
+    trackPage(page);
     watch(page, site);
     // Init scripts may run in a scope of their own: publish the fake on window.
     const fakeSource = readFileSync(join(UI, 'testing-dist', 'fake-bridge.js'), 'utf8');
@@ -193,6 +227,8 @@ async function main() {
 const heading = (page, name) => page.getByRole('heading', { name, exact: true, level: 1 }).waitFor();
 const press = (scope, name) => scope.getByRole('button', { name, exact: true }).click();
 const fake = (page, fn, arg) => page.evaluate(fn, arg);
+// Once the page has asked for the health figures `times` times in all.
+const polled = (page, times) => page.waitForFunction((n) => window.__fake.count('system_health') >= n, times);
 // Sidebar entries: the Trash entry carries its size after the label.
 const navTo = (page, label) =>
   page.getByRole('navigation').getByRole('button', { name: new RegExp(`^${label}`) }).first().click();
@@ -263,9 +299,16 @@ async function atFullHeight(page, name, work) {
   }
 }
 
+// Once the page's finite animations and transitions (entrances, fades, dialogs) have run:
+// the rule suite reads colours as they end, and the screenshot shows them.
+const settled = (page) =>
+  page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );
+
 // The whole screen, however far its panes scroll.
 async function shot(page, name) {
-  await page.waitForTimeout(450); // entrance animations
+  await settled(page);
   const file = join(SHOTS, `${name}.png`);
   await atFullHeight(page, name, async () => {
     await page.screenshot({ path: file, fullPage: true, animations: 'disabled' });
@@ -298,7 +341,7 @@ async function pagesByKeyboard(page, name) {
       return;
     }
     await page.keyboard.press('PageDown');
-    await page.waitForFunction(() => document.querySelector('main').scrollTop > 0, null, { timeout: 2_000 }).catch(() => {
+    await page.waitForFunction(() => document.querySelector('main').scrollTop > 0).catch(() => {
       problems.push(`${name}: PageDown does not scroll the page`);
     });
   } finally {
@@ -331,7 +374,8 @@ async function flow(page, url) {
 
   await press(page, 'Grant Access & scan');
   await heading(page, 'Full Disk Access is off');
-  await page.getByRole('note').waitFor({ timeout: 15_000 });
+  // The help that shows after a while on this screen.
+  await page.getByRole('note').waitFor();
   await shot(page, '03-permission');
 
   // Access granted in System Settings: the watch starts the scan by itself.
@@ -459,7 +503,7 @@ async function flow(page, url) {
   await heading(page, "You're all clean");
   await shot(page, '15-allclean');
 
-  await storageToolsFlow(page, { home: HOME, hostile: HOSTILE, shot, heading, press, navTo, expectText, problems });
+  await storageToolsFlow(page, { home: HOME, hostile: HOSTILE, shot, settled, heading, press, navTo, expectText, problems });
 
   if ((await page.locator('img[src="x"]').count()) > 0) problems.push('a name became an image element');
   const violations = await page.evaluate(() => window.__violations);
@@ -527,9 +571,9 @@ async function monitorFlow(page, url) {
   await press(page, 'Boost performance');
   await page.getByText('Memory health').waitFor();
   // A few polls, so the trend lines have something to draw.
-  await page.waitForTimeout(9_500);
-  const polls = await fake(page, () => window.__fake.count('system_health'));
-  if (polls < 3) problems.push(`the overview polled ${polls} times in 9.5 s`);
+  await polled(page, 3).catch(async () => {
+    problems.push(`the overview polled only ${await fake(page, () => window.__fake.count('system_health'))} times`);
+  });
   await shot(page, '25-overview');
   await press(page, 'Free cached files');
   await page.getByText(/^Freed .* so far\./).waitFor();
@@ -637,7 +681,7 @@ async function appsMonitorSettings(page) {
   await navTo(page, 'Monitor System Health');
   await heading(page, 'Monitor system health');
   await page.getByTestId('process-row').first().waitFor();
-  await page.waitForTimeout(3_300); // a second poll, for the trend lines
+  await polled(page, (await fake(page, () => window.__fake.count('system_health'))) + 1); // for the trend lines
   await shot(page, '23-health-monitor');
   await page.getByRole('button', { name: 'Quit Safari' }).click();
   const quit = await fake(page, () => window.__fake.lastArgs('quit_app'));
@@ -667,7 +711,7 @@ async function panelView(context, url, fakeSource) {
   await page.goto(new URL("index.html?panel=1", url).href);
   await page.getByText('Using the most memory').waitFor();
   await page.getByText('Slack').waitFor();
-  await page.waitForTimeout(450);
+  await settled(page);
   const shotAs = async (name) => {
     const file = join(SHOTS, `${name}.png`);
     await atFullHeight(page, name, async () => {
@@ -706,14 +750,20 @@ async function panelView(context, url, fakeSource) {
 // reported, so a clean run above means something.
 async function checkPolicyHolds(page) {
   const seen = problems.length;
-  const ran = await page.evaluate(async () => {
+  const ran = await page.evaluate(async (limit) => {
     const before = window.__violations.length;
+    // The report comes as an event of its own, after the refusal; one that never comes is waited
+    // for as long as any step.
+    const reported = new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation', resolve, { once: true });
+      setTimeout(resolve, limit);
+    });
     const s = document.createElement('script');
     s.textContent = 'window.__inlineRan = true;';
     document.body.appendChild(s);
-    await new Promise((r) => setTimeout(r, 100));
+    await reported;
     return { ran: window.__inlineRan === true, reported: window.__violations.length - before };
-  });
+  }, STEP_MS);
   if (ran.ran || ran.reported !== 1) problems.push(`the content-security policy is not in force: ${JSON.stringify(ran)}`);
   // The refused script is reported on the console too; that one is expected.
   for (let i = problems.length - 1; i >= seen; i--) {
@@ -722,7 +772,7 @@ async function checkPolicyHolds(page) {
 }
 
 const deadline = setTimeout(() => {
-  console.error(`browser test: not finished within ${DEADLINE_MS / 1000} s`);
+  console.error(`browser test: not finished within ${DEADLINE_MS / 1000} s, ${waitingFor()}`);
   process.exit(1);
 }, DEADLINE_MS);
 

@@ -105,7 +105,7 @@ function installAnswers({ home, hostile }) {
   });
 }
 
-export async function storageToolsFlow(page, { home, hostile, shot, heading, press, navTo, expectText, problems }) {
+export async function storageToolsFlow(page, { home, hostile, shot, settled, heading, press, navTo, expectText, problems }) {
   await page.evaluate(installAnswers, { home, hostile });
 
   await navTo(page, 'Documents');
@@ -148,12 +148,13 @@ export async function storageToolsFlow(page, { home, hostile, shot, heading, pre
   await page.getByRole('checkbox', { name: 'Movie export.mov' }).click();
   await page.getByRole('checkbox', { name: 'Library', exact: true }).click();
   await page.getByRole('button', { name: `Find ${hostile[1]} below, 4.8 GB` }).click();
-  await page.waitForTimeout(400); // the row's background eases in
-  const lit = await page.locator('[data-path]').evaluateAll(
-    (rows, path) => rows.filter((r) => r.dataset.path === path).map((r) => getComputedStyle(r).backgroundColor),
-    `${home}/${hostile[1]}`,
-  );
-  if (lit.length !== 1 || lit[0] === 'rgba(0, 0, 0, 0)') problems.push(`the flashed row is not lit: ${lit}`);
+  // The one row of that path lights up for a moment, its background easing in.
+  await page
+    .waitForFunction((path) => {
+      const rows = [...document.querySelectorAll('[data-path]')].filter((r) => r.dataset.path === path);
+      return rows.length === 1 && getComputedStyle(rows[0]).backgroundColor !== 'rgba(0, 0, 0, 0)';
+    }, `${home}/${hostile[1]}`)
+    .catch(() => problems.push('the flashed row is never lit, or not its one row'));
   await shot(page, '18-spacemap-measuring');
   await page.evaluate(() => window.__sizeHome(true));
   await page.getByText(' in this folder', { exact: false }).waitFor();

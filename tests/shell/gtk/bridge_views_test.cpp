@@ -1,4 +1,5 @@
 // Who may call the native side, and where pages may go.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -47,13 +48,19 @@ window.__done = (async () => {
 })();
 )js";
 
+// Three ways out, one after the other, each given a moment before the next replaces it; done
+// once the last has been tried.
 const std::string LEAVE = R"js(
+const moment = () => new Promise((resolve) => setTimeout(resolve, 300));
 const link = document.createElement('a');
 link.href = 'https://example.com/';
 document.body.appendChild(link);
 link.click();
-setTimeout(() => { location.href = 'http://127.0.0.1:61999/elsewhere'; }, 300);
-setTimeout(() => { location.href = 'file:///etc/passwd'; }, 600);
+await moment();
+location.href = 'http://127.0.0.1:61999/elsewhere';
+await moment();
+location.href = 'file:///etc/passwd';
+await moment();
 return null;
 )js";
 
@@ -143,12 +150,15 @@ TEST(BridgeViews, OnlyTheProgramsWindowsMayCallAllFromOneWebProcessAndPagesStayH
     auto shell = builder.build(lib::shell_config(lib::app_context(assets.table())));
     ASSERT_TRUE(shell) << shell.error();
     shell::App& app = (*shell)->app();
-    gtktest::deadline(app, 120);
+    std::string step = "the first round of answers";
+    gtktest::Deadline deadline(app, 120, [&] { return fmt::format("{} ({} of 3 pages answered)", step, results.size()); });
     // A navigation drops the page's pending script calls, so pages are sent away only after
-    // the first round of answers is in; then the page is asked where it is.
+    // the first round of answers is in; then, once the page has tried every way out (or has
+    // gone, which ends the call), it is asked where it is.
     auto leave = [&] {
-        gtktest::evaluate(app, "main", LEAVE, [](std::optional<Json>) {});
-        gtktest::later(1500, [&] {
+        step = "the main page's ways out";
+        gtktest::evaluate(app, "main", LEAVE, [&](std::optional<Json>) {
+            step = "the main page's address after its ways out";
             gtktest::evaluate(app, "main", WHERE, [&](std::optional<Json> value) {
                 results["after"] = value.value_or(Json());
                 processes = web_processes();

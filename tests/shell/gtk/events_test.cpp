@@ -1,4 +1,5 @@
 // Events from any thread reach every page that listens, in each thread's order, as data.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -78,7 +79,7 @@ TEST(Events, TwoThreadsReachBothWindowsInEachThreadsOrder) {
     });
     auto shell = builder.build(lib::shell_config(lib::app_context(assets.table())));
     ASSERT_TRUE(shell) << shell.error();
-    gtktest::deadline((*shell)->app(), 120);
+    gtktest::Deadline deadline((*shell)->app(), 120, [&] { return fmt::format("the pages' reports ({} of 2 in)", reports.size()); });
     ASSERT_EQ((*shell)->run_loop({}), 0);
     // The pages keep their storage in the data folder the configuration names.
     EXPECT_EQ(storage, settings::data_folder() + "/WebKit");

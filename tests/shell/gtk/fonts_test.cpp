@@ -222,7 +222,7 @@ return widths;)js";
     auto shell = builder.build(lib::shell_config(lib::app_context(assets.table())));
     ASSERT_TRUE(shell) << shell.error();
     std::optional<Json> widths;
-    gtktest::deadline((*shell)->app(), 60);
+    gtktest::Deadline deadline((*shell)->app(), 60, [] { return std::string("the widths the page measured"); });
     int status = (*shell)->run_loop([&](shell::App& app, shell::RunEvent event) {
         if (event != shell::RunEvent::ready) return;
         gtktest::when_loaded(app, "main", [&] {

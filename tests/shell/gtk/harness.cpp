@@ -56,26 +56,23 @@ void when_loaded(shell::App& app, std::string_view label, std::function<void()> 
                      pending);
 }
 
-void later(unsigned ms, std::function<void()> job) {
-    g_timeout_add(
-        ms,
-        +[](gpointer data) -> gboolean {
-            std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
-            (*job)();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(job)));
-}
-
-void deadline(shell::App& app, unsigned seconds) {
-    g_timeout_add_seconds(
+Deadline::Deadline(shell::App& app, unsigned seconds, std::function<std::string()> waiting_for)
+    : app_(app), seconds_(seconds), waiting_for_(std::move(waiting_for)) {
+    source_ = g_timeout_add_seconds(
         seconds,
         +[](gpointer data) -> gboolean {
-            g_printerr("the test did not finish in time\n");
-            (void)static_cast<shell::App*>(data)->exit(3);
+            auto& guard = *static_cast<Deadline*>(data);
+            g_printerr("the test did not finish within %u s, waiting for %s\n", guard.seconds_,
+                       guard.waiting_for_().c_str());
+            guard.source_ = 0;
+            (void)guard.app_.exit(3);
             return G_SOURCE_REMOVE;
         },
-        &app);
+        this);
+}
+
+Deadline::~Deadline() {
+    if (source_ != 0) g_source_remove(source_);
 }
 
 shell::gtk::Options test_options() {

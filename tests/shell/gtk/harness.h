@@ -42,11 +42,22 @@ void evaluate(shell::App& app, std::string_view label, const std::string& body,
 // that is current when they are sent, so they wait for the page itself).
 void when_loaded(shell::App& app, std::string_view label, std::function<void()> job);
 
-// Runs `job` on the main thread after `ms` milliseconds.
-void later(unsigned ms, std::function<void()> job);
+// Ends the loop with status 3 when the test has not finished within `seconds`, a last guard
+// far above its time on an idle machine; the message names what the test was waiting for,
+// as `waiting_for` describes it then. The guard holds until it goes out of scope.
+class Deadline {
+public:
+    Deadline(shell::App& app, unsigned seconds, std::function<std::string()> waiting_for);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
 
-// Ends the loop with status 3 when the test has not finished in time.
-void deadline(shell::App& app, unsigned seconds);
+private:
+    shell::App& app_;
+    unsigned seconds_;
+    std::function<std::string()> waiting_for_;
+    unsigned source_;
+};
 
 shell::gtk::Options test_options();
 

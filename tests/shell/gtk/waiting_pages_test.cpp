@@ -54,7 +54,7 @@ TEST(WaitingPages, AHiddenPageLoadsOnceTheFirstPageSpeaksOrItsWindowIsShown) {
     });
     auto shell = builder.build(lib::shell_config(lib::app_context(assets.table())));
     ASSERT_TRUE(shell) << shell.error();
-    gtktest::deadline((*shell)->app(), 60);
+    gtktest::Deadline deadline((*shell)->app(), 60, [] { return std::string("the main page's call"); });
     ASSERT_EQ((*shell)->run_loop([](shell::App&, shell::RunEvent) {}), 0);
 
     const std::string page = "quvel://localhost/index.html?hidden=1";
