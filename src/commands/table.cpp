@@ -8,6 +8,7 @@
 #include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
+#include "clean/policy.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/wire_path.h"
@@ -127,7 +128,9 @@ constexpr Command ROWS[] = {
         return answer();
     }),
     row("list_space", Runs::async, {"path"},
-        [](Call& call, wire::Path path) { return answer(scan::spacemap::list_space(call.app, path.bytes)); }),
+        [](Call& call, wire::Path path) {
+            return answer(scan::spacemap::list_space(call.app, path.bytes, clean::policy::locks));
+        }),
     row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
     row("start_duplicates_scan", Runs::worker, [](Call& call) {
         scan::duplicates::start_duplicates_scan(call.app);
