@@ -20,6 +20,7 @@
 #include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
+#include "safety/places.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -91,8 +92,9 @@ constexpr Command ROWS[] = {
     row("explain_path", Runs::main, {"path"},
         [](Call&, wire::Path path) { return answer(explain::explain_path(path.bytes)); }),
     row("list_trash", Runs::main, [](Call&) {
-        // An unreadable Trash looks like an empty one.
-        auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
+        // An unreadable Trash looks like an empty one; one that shows a protected folder holds
+        // protected items.
+        auto found = scan::trash_bin::scan(safety::places::located(safety::tiers::Tiers::with_real_home()));
         return found ? answer(*found) : answer(Json::array());
     }),
     row("open_trash", Runs::main, [](Call&) {
