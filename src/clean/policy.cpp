@@ -180,7 +180,8 @@ Refusal due_trash_item_refusal(const Target& entry, const Judged& judged) {
 }
 
 // Root's removal takes only top-level entries of the home folder's own Trash, reached without a
-// link, that neither hold protected data nor lie in it and hold no other disk.
+// link, that neither hold protected data nor lie in it and hold no other disk. First what the
+// path's text and the Trash folder allow.
 Refusal admin_trash_item_text_refusal(const Ground& ground, std::string_view path) {
     const auto& tiers = ground.tiers();
     if (paths::has_nul(path)) return refusal::nul_byte();
@@ -199,9 +200,9 @@ Refusal admin_trash_item_text_refusal(const Ground& ground, std::string_view pat
     return std::nullopt;
 }
 
+// Once the text passed: the entry where it really is.
 Refusal admin_trash_item_refusal(const Ground& ground, const Target& target) {
     const std::string& path = target.path;
-    if (auto refused = admin_trash_item_text_refusal(ground, path)) return refused;
     if (!target.location) {
         const int error = target.unreached;
         if (error == ELOOP || error == ENOTDIR) return refusal::trash_not_real();
