@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "clean/policy.h"
 #include "platform/folder_reader.h"
 #include "safety/tiers.h"
 #include "scan/tools/duplicates.h"
@@ -226,7 +227,7 @@ std::pair<double, double> listing_beside_floor(const safety::tiers::Tiers& tiers
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     for (int turn = 0; turn < TURNS; ++turn) {
-        listing.push_back(seconds([&] { benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, folder)); }));
+        listing.push_back(seconds([&] { benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, folder, clean::policy::locks)); }));
         floor.push_back(seconds([&] { benchmark::DoNotOptimize(status_calls(folder)); }));
     }
     std::sort(listing.begin(), listing.end());
@@ -263,8 +264,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> roots = scan::duplicates::search_roots(home);
         const std::vector<std::string> to_hash = candidates(roots);
 
-        auto listing = scan::spacemap::quick_list(tiers, map);
-        auto wide_listing = scan::spacemap::quick_list(tiers, wide);
+        auto listing = scan::spacemap::quick_list(tiers, map, clean::policy::locks);
+        auto wide_listing = scan::spacemap::quick_list(tiers, wide, clean::policy::locks);
         if (!listing || !wide_listing) throw std::runtime_error("the tree cannot be listed");
         fmt::print("space map: {} entries in {}, {} folders to measure; {} entries in {}\n",
                    listing->listing.entries.size(), map, listing->folders.size(),
@@ -297,7 +298,7 @@ int main(int argc, char** argv) {
         for (const auto& peer : finder_peers) must_run(peer.command, peer.any_status);
 
         benchmark::RegisterBenchmark("space map listing", [&tiers, wide](benchmark::State& state) {
-            for (auto _ : state) benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, wide));
+            for (auto _ : state) benchmark::DoNotOptimize(scan::spacemap::quick_list(tiers, wide, clean::policy::locks));
         })->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
         // What no listing can go below: one status call per entry, nothing else.
         benchmark::RegisterBenchmark("status calls alone", [wide](benchmark::State& state) {
@@ -306,7 +307,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("space map sizing", [&tiers, map](benchmark::State& state) {
             for (auto _ : state) {
                 CountingApp app;
-                auto listed = scan::spacemap::quick_list(tiers, map);
+                auto listed = scan::spacemap::quick_list(tiers, map, clean::policy::locks);
                 scan::spacemap::measure_folders(app, listed->folders);
                 benchmark::DoNotOptimize(app.updates);
             }

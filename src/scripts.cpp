@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <mutex>
+
 #include "core/text.h"
 #include "platform/mounts.h"
 
@@ -15,7 +18,7 @@ constexpr std::string_view ADMIN_TAIL = "\" with administrator privileges";
 constexpr std::string_view NEXT_RUN = "/";
 
 // How a run's report line begins.
-constexpr std::string_view REPORT = "present from ";
+constexpr std::string_view REPORT = "quvel-run ";
 
 template <typename Lines>
 std::string joined(const Lines& lines) {
@@ -27,16 +30,54 @@ std::string joined(const Lines& lines) {
     return source;
 }
 
-// What follows a run's "set --" and its names, after the Trash's quoted form `trash`: the
-// checks, the report of what is there, and the removal that stays on one file system. The
-// first positional parameter is the place of the run's first name.
-std::string run_tail(std::string_view trash) {
+std::mutex also_named_lock;
+std::vector<std::string>& also_named() {
+    static std::vector<std::string> programs;
+    return programs;
+}
+
+// The programs the removal's own shell text names, beside the platform's.
+constexpr std::array<std::string_view, 4> RUN_PROGRAMS = {"/bin/sh", "/bin/ls", "/bin/rm", "/usr/bin/od"};
+
+// One run as root: a shell of its own, its arguments the Trash's real path ($1), the place of
+// the run's first name among the script's arguments ($2) and the names, each "./" and one
+// component. Nothing it is given is ever read as code: the names are only ever words. It
+// changes into the Trash without following a link and makes sure it is the folder that was
+// checked, sets aside what is mounted below it (the platform's step), makes sure root can read
+// it (without Full Disk Access macOS lets root list no Trash), notes which names are there,
+// removes them without leaving the file system each lies on, and notes which are gone. It
+// always ends with its report, its one line on the standard output: the place of its first
+// name, how the Trash was (ok, moved, aside, unreadable), a code per name (a: not there when
+// it started, g: gone, k: kept) and the first line rm wrote to its standard error, as hex.
+// Nothing else it or its programs say reaches any output, so no name can be read as a report.
+std::string run_script() {
+    const auto& platform = platform::root_removal();
+    std::string aside;
+    if (!platform.set_aside.empty())
+        aside = fmt::format(
+            "here=$(/bin/ls -di .) && {} && cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && "
+            "[ \"$(/bin/ls -di .)\" = \"$here\" ] || said aside; ",
+            platform.set_aside);
     return fmt::format(
-        "; cd -P -- {0} && [ \"$(pwd -P)\" = {0} ] && [ ! -L {0} ] || {{ echo 'The Trash is not the folder that was "
-        "checked.' >&2; echo \"{1}$1:\" >&2; exit 1; }}; first=$1; shift; here=; i=$first; for n; do {{ [ -e \"$n\" ] "
-        "|| [ -L \"$n\" ]; }} && here=\"$here $i\"; i=$((i+1)); done; /bin/rm -rf {2} -- \"$@\"; s=$?; if [ $s -eq 0 ]; "
-        "then echo \"{1}$first:$here\"; else echo \"{1}$first:$here\" >&2; fi; exit $s",
-        trash, REPORT, platform::rm_one_file_system());
+        "exec 2>/dev/null; T=$1; first=$2; shift 2; "
+        "said() {{ printf \"{0}%s %s %s %s\\n\" \"$first\" \"$1\" \"${{2:--}}\" \"${{3:--}}\"; exit 0; }}; "
+        "cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && [ ! -L \"$T\" ] || said moved; "
+        "{1}"
+        "/bin/ls -a . >/dev/null || said unreadable; "
+        "was=; for n; do if [ -e \"$n\" ] || [ -L \"$n\" ]; then was=\"${{was}}p\"; else was=\"${{was}}a\"; fi; done; "
+        "err=$(/bin/rm -rf {2} -- \"$@\" 2>&1 >/dev/null); "
+        "codes=; for n; do c=${{was%\"${{was#?}}\"}}; was=${{was#?}}; if [ \"$c\" = a ]; then codes=\"${{codes}}a\"; "
+        "elif [ -e \"$n\" ] || [ -L \"$n\" ]; then codes=\"${{codes}}k\"; else codes=\"${{codes}}g\"; fi; done; "
+        "nl=$(printf \"\\n_\"); nl=${{nl%_}}; line=${{err%%\"$nl\"*}}; "
+        "hex=; for b in $(printf %s \"$line\" | /usr/bin/od -An -v -tx1); do hex=\"$hex$b\"; done; "
+        "said ok \"$codes\" \"$hex\"",
+        REPORT, aside, platform.rm_option);
+}
+
+// What every run's command starts with, before the Trash's quoted form: the platform's
+// launcher running the run's script.
+std::string run_head() {
+    return fmt::format("exec {} -c '{}' sh ", platform::root_removal().launcher, run_script());
 }
 
 // `text` as an AppleScript string literal.
@@ -49,20 +90,6 @@ std::string literal(std::string_view text) {
     return out + '"';
 }
 
-// The tail as the script builds it: the same text, with the Trash's quoted form spliced in
-// where `run_tail` puts it.
-std::string script_tail() {
-    constexpr std::string_view MARK = "\x01";
-    std::string tail = run_tail(MARK);
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = tail.find(MARK); at != std::string::npos; at = tail.find(MARK, from)) {
-        out += literal(tail.substr(from, at - from)) + " & trashFolder & ";
-        from = at + MARK.size();
-    }
-    return out + literal(tail.substr(from));
-}
-
 }  // namespace
 
 std::string finder_trash_source() { return joined(FINDER_TRASH_LINES); }
@@ -71,19 +98,19 @@ const std::vector<std::string>& trash_removal_lines() {
     static const std::vector<std::string> lines = {
         "on run argv",
         "set trashFolder to quoted form of (item 1 of argv)",
-        "set runTail to " + script_tail(),
+        "set runHead to " + literal(run_head()) + " & trashFolder",
         "set report to \"\"",
-        "set runLine to \"set -- 2\"",
+        "set runLine to runHead & \" 2\"",
         "repeat with argIndex from 2 to count of argv",
         "set itemName to item argIndex of argv",
         "if itemName is \"/\" then",
-        "set report to report & removalRun(runLine & runTail, report) & linefeed",
-        "set runLine to \"set -- \" & (argIndex + 1)",
+        "set report to report & removalRun(runLine, report) & linefeed",
+        "set runLine to runHead & \" \" & (argIndex + 1)",
         "else",
         "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
         "end if",
         "end repeat",
-        "return report & removalRun(runLine & runTail, report)",
+        "return report & removalRun(runLine, report)",
         "end run",
         // A run that fails hands the reports of the runs before it on with its error.
         "on removalRun(shellCommand, earlier)",
@@ -115,20 +142,28 @@ std::string quoted_form(std::string_view text) {
 
 std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return std::nullopt;
-    const std::string tail = run_tail(quoted_form(arguments[0]));
+    const std::string head = run_head() + quoted_form(arguments[0]);
     std::vector<std::string> commands;
     // Places as the script counts them: the Trash is item 1, so the first name is item 2.
-    std::string command = "set -- 2";
+    std::string command = head + " 2";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == NEXT_RUN) {
-            commands.push_back(command + tail);
-            command = fmt::format("set -- {}", i + 2);
+            commands.push_back(command);
+            command = fmt::format("{} {}", head, i + 2);
         } else {
             command += " " + quoted_form("./" + arguments[i]);
         }
     }
-    commands.push_back(command + tail);
+    commands.push_back(command);
     return commands;
+}
+
+std::vector<std::string> trash_removal_programs() {
+    std::vector<std::string> programs(RUN_PROGRAMS.begin(), RUN_PROGRAMS.end());
+    for (auto program : platform::root_removal().programs) programs.emplace_back(program);
+    std::lock_guard lock(also_named_lock);
+    programs.insert(programs.end(), also_named().begin(), also_named().end());
+    return programs;
 }
 
 namespace {
@@ -152,21 +187,70 @@ void each_line(std::string_view output, Each each) {
     }
 }
 
+// The word at the start of `text` up to the next blank or the end, and what follows it.
+std::string_view leading_word(std::string_view& text) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+std::optional<TrashState> trash_state(std::string_view word) {
+    if (word == "ok") return TrashState::ok;
+    if (word == "moved") return TrashState::moved;
+    if (word == "aside") return TrashState::aside;
+    if (word == "unreadable") return TrashState::unreadable;
+    return std::nullopt;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes written as hex, or nothing when `hex` is no such writing.
+std::optional<std::string> from_hex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hex_digit(hex[i]), low = hex_digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
 // The report `line` starts with, leaving in `line` what follows it: the error code osascript
-// puts after a failed script's text, which ends on the last report.
+// puts after a failed script's text, which ends on the last report. Only the exact shape a
+// run prints counts.
 std::optional<RunReport> report_of(std::string_view& line) {
     if (!line.starts_with(REPORT)) return std::nullopt;
-    line.remove_prefix(REPORT.size());
+    std::string_view rest = line.substr(REPORT.size());
     RunReport report;
-    auto first = leading_number(line);
-    if (!first || !line.starts_with(':')) return std::nullopt;
+    auto first = leading_number(rest);
+    if (!first || !rest.starts_with(' ')) return std::nullopt;
     report.first = *first;
-    line.remove_prefix(1);
-    // The names' places, each after a blank.
-    while (line.starts_with(' ') && line.size() > 1 && line[1] >= '0' && line[1] <= '9') {
-        line.remove_prefix(1);
-        report.present.push_back(*leading_number(line));
+    rest.remove_prefix(1);
+    auto state = trash_state(leading_word(rest));
+    if (!state || !rest.starts_with(' ')) return std::nullopt;
+    report.trash = *state;
+    rest.remove_prefix(1);
+    const std::string_view codes = leading_word(rest);
+    if (!rest.starts_with(' ')) return std::nullopt;
+    rest.remove_prefix(1);
+    const std::string_view hex = leading_word(rest);
+    if (codes != "-") {
+        if (codes.empty() || codes.find_first_not_of("agk") != std::string_view::npos) return std::nullopt;
+        report.codes = std::string(codes);
     }
+    if (hex != "-") {
+        auto detail = from_hex(hex);
+        if (!detail) return std::nullopt;
+        report.detail = std::move(*detail);
+    }
+    if (!rest.empty() && !rest.starts_with(' ')) return std::nullopt;
+    line = rest;
     return report;
 }
 
@@ -228,6 +312,17 @@ std::optional<std::string> admin_command(std::string_view source) {
     }
     return command;
 }
+
+namespace testing {
+void also_name(std::string program) {
+    std::lock_guard lock(also_named_lock);
+    if (program.empty()) {
+        also_named().clear();
+    } else {
+        also_named().push_back(std::move(program));
+    }
+}
+}  // namespace testing
 
 std::optional<Invocation> read_invocation(const std::vector<std::string>& args) {
     Invocation out;

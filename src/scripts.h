@@ -32,23 +32,34 @@ std::string finder_trash_source();
 
 // Removing Trash items as an administrator. The arguments are the Trash folder's real path,
 // then the items' names, each a single component of it, with "/" (never a name) between the
-// runs that share the one password prompt. Each run changes into the Trash without following
-// a link, makes sure it is the folder that was checked, and removes names relative to it,
-// never leaving the file system each starts on. Each run reports, as its last line, which of
-// its names were there when it started (`RunReport`): on its standard output when it
-// succeeds, which the script returns for all its runs, on its standard error when it fails,
-// which the script's error then carries, followed by a line each for the reports of the runs
-// before it. One "-e" statement each.
+// runs that share the one password prompt. Each run is a shell of its own, started by the
+// platform's launcher (on Linux in a mount namespace of its own) with the Trash, the place of
+// its first name and its names as arguments, never as code: it changes into the Trash without
+// following a link, makes sure it is the folder that was checked, sets aside whatever is
+// mounted below it, removes names relative to it, never leaving the file system each starts
+// on, and ends with its report (`RunReport`) on its standard output, which the script returns
+// for all its runs; a run whose prompt is refused ends the script with an error that carries
+// the reports of the runs before it. One "-e" statement each.
 const std::vector<std::string>& trash_removal_lines();
 
 // The whole removal script as osascript joins its "-e" statements.
 std::string trash_removal_source();
 
-// What one run of the removal found: the place in the run handler's arguments of its first
-// name (the Trash is 1), and the places of the names that were there when it started.
+// How a run found the Trash: the folder that was checked (ok), another folder there now
+// (moved), one whose mounts could not be set aside (aside), or one root may not read
+// (unreadable: on macOS, what Full Disk Access not granted looks like).
+enum class TrashState { ok, moved, aside, unreadable };
+
+// What one run did, in its own words: the place in the run handler's arguments of its first
+// name (the Trash is 1), how it found the Trash, a code per name in order where it was ok
+// ('a': not there when the run started, 'g': there and gone, 'k': still there), and the first
+// line `rm` wrote to its standard error (it travels as hex, so no name in it can read as a
+// report).
 struct RunReport {
     std::size_t first = 0;
-    std::vector<std::size_t> present;
+    TrashState trash = TrashState::ok;
+    std::string codes;
+    std::string detail;
 
     bool operator==(const RunReport&) const = default;
 };
@@ -57,6 +68,10 @@ struct RunReport {
 std::vector<RunReport> run_reports(std::string_view output);
 // The output without the reports' lines, as the user may be shown it.
 std::string without_reports(std::string_view output);
+
+// Every program a removal run names, by absolute path: what root runs, each to be checked
+// before the prompt (sysbin::root_may_run).
+std::vector<std::string> trash_removal_programs();
 
 // AppleScript's `quoted form of`: the text in single quotes, each single quote written as
 // '\'' so that a shell reads the text back unchanged.
@@ -82,5 +97,11 @@ struct Invocation {
     std::vector<std::string> arguments;
 };
 std::optional<Invocation> read_invocation(const std::vector<std::string>& args);
+
+// Test-only: one more program `trash_removal_programs` names, as if a run named it; the empty
+// text forgets them all.
+namespace testing {
+void also_name(std::string program);
+}
 
 }  // namespace scripts

@@ -11,11 +11,10 @@
 #include <span>
 
 #include "clean/empty_trash.h"
-#include "clean/guard.h"
 #include "clean/location.h"
 #include "clean/log.h"
+#include "clean/policy.h"
 #include "clean/refusals.h"
-#include "clean/removal.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/json_fields.h"
@@ -38,6 +37,8 @@ constexpr std::string_view FDA_SENTENCE =
     "→ Privacy & Security → Full Disk Access, switch Quvel on, then try again.";
 constexpr std::size_t DETAIL_CHARS = 160;
 constexpr std::string_view CANCELLED = "Cancelled. Nothing was removed.";
+constexpr std::string_view MOVED = "The Trash is not the folder that was checked.";
+constexpr std::string_view NOT_ASIDE = "The disks mounted in the Trash could not be set aside.";
 
 bool is_kext(std::string_view name) {
     auto extension = paths::extension(name);
@@ -111,11 +112,20 @@ std::string first_detail(std::string_view err) {
 std::string refusal_of(const std::string& err) {
     std::string_view trimmed = text::trim(err);
     // Only AppleScript's own code for a cancelled prompt, at the very end, means the user
-    // said no; the text before it may quote anything, file names included.
+    // said no.
     if (trimmed.ends_with("(-128)")) return std::string(CANCELLED);
-    if (err.find("Operation not permitted") != std::string::npos) return std::string(FDA_SENTENCE);
-    if (err.find("No such file or directory") != std::string::npos) return "Already gone. Something else removed it first.";
     return fmt::format("macOS refused: {}", first_detail(err));
+}
+
+std::optional<std::string> refusal_of(const scripts::RunReport& report) {
+    switch (report.trash) {
+        case scripts::TrashState::moved: return fmt::format("macOS refused: {}", MOVED);
+        case scripts::TrashState::aside: return fmt::format("macOS refused: {}", NOT_ASIDE);
+        case scripts::TrashState::unreadable: return std::string(FDA_SENTENCE);
+        case scripts::TrashState::ok: break;
+    }
+    if (report.codes.find('k') == std::string::npos) return std::nullopt;
+    return fmt::format("macOS refused: {}", first_detail(text::lossy(report.detail)));
 }
 
 namespace {
@@ -142,74 +152,37 @@ struct Item {
     fs::open::Identity identity;
 };
 
-// What a removal works on, checked before the prompt: the Trash folder held open where it
-// really is, and the items inside it.
+// What a removal works on, cleared by the policy before the prompt: the Trash folder held
+// open where it really is, and the items inside it.
 struct Checked {
     fs::open::Fd trash;
     std::string trash_path;  // the Trash's real path, which root changes into
     std::vector<Item> items;
 };
 
-std::expected<fs::open::Fd, std::string> open_trash(const Ground& ground) {
-    if (ground.home() < 0) return std::unexpected(refusal::trash_unreadable(errors::os_text(ground.home_error())));
-    struct stat status {};
-    if (::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::unexpected(refusal::trash_unreadable(errors::os_text(errno)));
-    if (!S_ISDIR(status.st_mode)) return std::unexpected(refusal::trash_not_real());
-    const std::string trash = ".Trash";
-    auto fd = fs::open::open_steps(ground.home(), std::span<const std::string>(&trash, 1));
-    if (!fd) {
-        if (fd.error() == ELOOP || fd.error() == ENOTDIR) return std::unexpected(refusal::trash_not_real());
-        return std::unexpected(refusal::trash_unreadable(errors::os_text(fd.error())));
-    }
-    return std::move(*fd);
-}
-
-// The checks of one path in their order, the Trash opened once for all of them.
-std::expected<Item, std::string> check_item(const Ground& ground, std::optional<fs::open::Fd>& trash,
-                                            std::string_view path) {
-    const Tiers& tiers = ground.tiers();
-    if (paths::has_nul(path)) return std::unexpected(refusal::nul_byte());
-    if (!paths::is_absolute(path)) return std::unexpected(refusal::not_absolute());
-    if (paths::has_dotdot(path)) return std::unexpected(refusal::dotdot());
-    if (!tiers.is_in_trash(path)) return std::unexpected(refusal::not_in_trash(path));
-    auto parent = paths::parent(path);
-    auto name = paths::file_name(path);
-    if (!parent || !name || !paths::equal(*parent, paths::join(tiers.home(), ".Trash")))
-        return std::unexpected(refusal::not_top_level(path));
-    if (!trash) {
-        auto opened = open_trash(ground);
-        if (!opened) return std::unexpected(std::move(opened.error()));
-        trash = std::move(*opened);
-    }
-    struct stat status {};
-    if (::fstatat(trash->get(), std::string(*name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::unexpected(refusal::unreadable(path, errors::os_text(errno)));
-    if (ground.rules().holds_protected(canonical(path)) || guard::is_or_holds_place(ground, status))
-        return std::unexpected(refusal::is_protected(path));
-    // Root's removal keeps to the item's own file system; one that holds another is refused
-    // before anything is asked, as every route of the user's refuses it.
-    if (S_ISDIR(status.st_mode)) {
-        const std::string actual = paths::join(paths::join(ground.real_home(), ".Trash"), *name);
-        if (auto refused = removal::no_mount_inside(path, actual); !refused) return std::unexpected(refused.error());
-    }
-    return Item{std::string(path), std::string(*name), fs::open::identity_of(status)};
-}
-
 std::expected<Checked, std::string> check_all(const Ground& ground, const std::vector<std::string>& paths) {
-    std::optional<fs::open::Fd> trash;
     Checked checked;
     std::set<std::string, std::less<>> names;
     for (const auto& path : paths) {
-        auto item = check_item(ground, trash, path);
-        if (!item) return std::unexpected(std::move(item.error()));
+        auto cleared = policy::admin_trash_item(ground, path);
+        if (!cleared) return std::unexpected(std::move(cleared.error()));
+        const Location& at = cleared->at();
+        if (!checked.trash.valid()) checked.trash = at.parent.dup();
         // One entry of the Trash asked for twice, under any spelling of its path, is one item:
         // removed, counted and written down once. Root acts on the name, so the name is the key.
-        if (names.insert(item->name).second) checked.items.push_back(std::move(*item));
+        if (names.insert(at.name).second)
+            checked.items.push_back(Item{path, at.name, fs::open::identity_of(*at.entry)});
     }
-    if (trash) checked.trash = std::move(*trash);
     checked.trash_path = paths::join(ground.real_home(), ".Trash");
     return checked;
+}
+
+// Root may run every program its command names.
+std::expected<void, std::string> programs_checked() {
+    for (const auto& program : scripts::trash_removal_programs()) {
+        if (auto may = sysbin::root_may_run(program); !may) return may;
+    }
+    return {};
 }
 
 // One osascript call: the run handler's arguments (the Trash, then the names, the runs
@@ -219,6 +192,7 @@ struct Call {
     std::vector<std::string> arguments;
     std::size_t first = 0, end = 0;
     std::vector<std::size_t> places;
+    std::size_t runs = 1;
 };
 
 std::vector<Call> calls_for(const Checked& checked) {
@@ -234,6 +208,7 @@ std::vector<Call> calls_for(const Checked& checked) {
             run_bytes = head;
         } else if (run_bytes + quoted > RUN_BYTES) {
             calls.back().arguments.emplace_back(NEXT_RUN);
+            ++calls.back().runs;
             call_bytes += NEXT_RUN.size() + 1;
             run_bytes = head;
         }
@@ -253,18 +228,28 @@ bool gone_from(const fs::open::Fd& trash, const Item& item) {
     return fs::open::identity_of(status) != item.identity;
 }
 
-// Which items of a call this job's commands found there when they ran, by the runs' reports
-// in what osascript answered. The script hands every run's report back, in its result or with
-// the error of the run that failed; a run without one never got to its names (its prompt
-// refused), and one that met a Trash other than the one checked reports none there.
-std::vector<bool> found_by_runs(const Call& call, const std::vector<scripts::RunReport>& reports) {
-    std::vector<bool> found(call.places.size(), false);
+// The code root's report gives each item of a call, by the place of its name: ' ' where no
+// report speaks of it (its run never got to its names).
+std::string codes_by_runs(const Call& call, const std::vector<scripts::RunReport>& reports) {
+    std::string codes(call.places.size(), ' ');
     for (const auto& report : reports) {
-        for (std::size_t place : report.present) {
-            for (std::size_t i = 0; i < call.places.size(); ++i) found[i] = found[i] || call.places[i] == place;
+        if (report.trash != scripts::TrashState::ok) continue;
+        for (std::size_t i = 0; i < call.places.size(); ++i) {
+            const std::size_t place = call.places[i];
+            if (place >= report.first && place - report.first < report.codes.size())
+                codes[i] = report.codes[place - report.first];
         }
     }
-    return found;
+    return codes;
+}
+
+// The first failure a call's reports tell of, or a run of the call that reported nothing.
+std::optional<std::string> failure_in(const Call& call, const std::vector<scripts::RunReport>& reports) {
+    for (const auto& report : reports) {
+        if (auto failed = refusal_of(report)) return failed;
+    }
+    if (reports.size() < call.runs) return fmt::format("macOS refused: {}", first_detail(""));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -293,9 +278,8 @@ std::string name_of(std::string_view path) {
 }
 
 std::expected<void, std::string> validate(const Ground& ground, std::string_view path) {
-    std::optional<fs::open::Fd> trash;
-    auto item = check_item(ground, trash, path);
-    if (!item) return std::unexpected(std::move(item.error()));
+    auto cleared = policy::admin_trash_item(ground, path);
+    if (!cleared) return std::unexpected(std::move(cleared.error()));
     return {};
 }
 
@@ -319,6 +303,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     auto checked = check_all(ground, paths);
     if (!checked) return std::unexpected(std::move(checked.error()));
     if (paths.empty()) return std::unexpected(std::string("Nothing to remove."));
+    if (auto may = programs_checked(); !may) return std::unexpected(std::move(may.error()));
 
     // The items go as arguments, never as part of the script: root changes into the Trash
     // checked here and removes names relative to it, so no name the user controls is
@@ -336,22 +321,20 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
         }
         const bool failed = !output->success();
         const std::string err = text::lossy(output->err);
-        // Only what this job's commands found there and is gone now was removed by this job,
-        // whatever the outcome: an item that vanished otherwise, during the prompt above all,
-        // is not, and the runs before a failed or refused one removed theirs.
+        // Only what root's own report says went, and is gone now, was removed by this job:
+        // an item that vanished otherwise, during the prompt above all, is not, and the runs
+        // before a refused one removed theirs.
         const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
-        const std::vector<bool> found = found_by_runs(call, reports);
+        const std::string codes = codes_by_runs(call, reports);
         for (std::size_t i = call.first; i < call.end; ++i) {
             const Item& item = checked->items[i];
-            if (!found[i - call.first] || !gone_from(checked->trash, item)) continue;
+            if (codes[i - call.first] != 'g' || !gone_from(checked->trash, item)) continue;
             ++count;
             log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
                                  "removed with an administrator password", {}});
         }
-        if (failed) {
-            failure = refusal_of(scripts::without_reports(err));
-            break;
-        }
+        failure = failed ? std::optional(refusal_of(scripts::without_reports(err))) : failure_in(call, reports);
+        if (failure) break;
     }
     if (failure) return std::unexpected(count > 0 ? after_some_removed(*failure, count) : std::move(*failure));
     return count;

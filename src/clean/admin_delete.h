@@ -1,8 +1,8 @@
 #pragma once
 // Removing Trash items that only an administrator may remove: shell commands that macOS
 // runs after its own password prompt, the items given as arguments and removed by name
-// relative to the Trash folder checked beforehand. The program itself never runs as an
-// administrator, and writes no file for it to read.
+// relative to the Trash folder checked beforehand, the answer read from root's own reports.
+// The program itself never runs as an administrator, and writes no file for it to read.
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "clean/location.h"
 #include "core/json.h"
+#include "scripts.h"
 
 namespace clean::admin_delete {
 
@@ -31,8 +32,7 @@ struct AdminPlan {
 };
 void to_json(Json& out, const AdminPlan& plan);
 
-// Nothing, or the refusal: only top-level items of a real home-folder Trash pass, that Trash
-// reached from the job's home folder without a link.
+// Nothing, or the refusal: the policy's decision on one item (policy::admin_trash_item).
 std::expected<void, std::string> validate(const Ground& ground, std::string_view path);
 
 // The last component as text, or the empty text.
@@ -43,14 +43,21 @@ std::string name_of(std::string_view path);
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 
 // Removes the items for good after macOS's password prompt, each entry once however often it
-// is asked for; answers how many are now gone from the Trash that was checked. Every history
-// line, whatever the outcome, is an item this job removed: there when its run started, gone
-// after it ran; a run whose prompt was cancelled or refused ran nothing, those before it did.
+// is asked for; answers how many are now gone from the Trash that was checked. Every item the
+// policy clears first, and every program root's command names must be root's alone, or
+// nothing runs. Every history line, whatever the outcome, is an item root's own report says
+// it removed and that is gone; a run whose prompt was cancelled or refused ran nothing, those
+// before it did.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
-// The sentence for an administrator command that failed, from osascript's standard error
-// as text: the cancelled prompt, the missing Full Disk Access, an item already gone, or
-// "macOS refused: " and the first line that is not blank, cut to 160 characters.
+// The sentence for an osascript call that failed, from its standard error as text (the
+// reports taken out): the cancelled prompt, or "macOS refused: " and the first line that is
+// not blank, cut to 160 characters.
 std::string refusal_of(const std::string& err);
+// The sentence for what one run's report tells of: a Trash that was not the one checked, or
+// whose mounts could not be set aside, one root may not read (Full Disk Access), an item root
+// could not remove ("macOS refused: " and the first line of what rm said); nothing when every
+// name it found went.
+std::optional<std::string> refusal_of(const scripts::RunReport& report);
 
 }  // namespace clean::admin_delete

@@ -6,6 +6,7 @@
 
 #include "clean/refusals.h"
 #include "core/paths.h"
+#include "platform/mounts.h"
 #include "safety/places.h"
 
 namespace clean::guard {
@@ -18,6 +19,27 @@ Tier stricter(Tier a, Tier b) { return static_cast<int>(a) >= static_cast<int>(b
 
 bool file_path(std::string_view path) { return !paths::has_nul(path) && paths::is_absolute(path); }
 
+// The link at `actual` (a path from the root) leads, at the end of every link, to a folder that
+// holds protected data.
+bool leads_to_protected(const Ground& ground, const std::string& actual) {
+    auto leads = fs::open::real_path(actual);
+    if (!leads) return false;
+    if (ground.rules().holds_protected(ground.as_home(*leads))) return true;
+    struct stat status {};
+    return ::stat(leads->c_str(), &status) == 0 && is_or_holds_place(ground, status);
+}
+
+// What the folder's own place answers for each entry, or the entry's own answer.
+bool locked(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_view path) {
+    return answers.locked ? *answers.locked : rules.is_system_locked(path);
+}
+bool holds(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_view path) {
+    return answers.holds ? *answers.holds : rules.holds_protected(path);
+}
+bool macos(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_view path) {
+    return answers.macos ? *answers.macos : rules.is_macos(path);
+}
+
 }  // namespace
 
 Judged judge(const Ground& ground, const Target& target) {
@@ -27,7 +49,10 @@ Judged judge(const Ground& ground, const Target& target) {
     Judged out{};
     out.tier = rules.classify(text);
     out.holds_protected = rules.holds_protected(text);
+    out.lies_in_protected = rules.is_protected(text);
     out.system_locked = rules.is_system_locked(text);
+    out.macos = rules.is_macos(text);
+    out.trash_folder = rules.is_trash_folder(text);
     out.rebuilds = rules.rebuilds(text);
     const bool text_in_trash = rules.is_in_trash(text);
     out.in_trash_any = text_in_trash;
@@ -37,32 +62,88 @@ Judged judge(const Ground& ground, const Target& target) {
     const Location& at = *target.location;
     out.tier = stricter(out.tier, rules.classify(at.real));
     out.holds_protected = out.holds_protected || rules.holds_protected(at.real);
+    out.lies_in_protected = out.lies_in_protected || rules.is_protected(at.real);
     out.system_locked = out.system_locked || rules.is_system_locked(at.real);
+    out.macos = out.macos || rules.is_macos(at.real);
+    out.trash_folder = out.trash_folder || rules.is_trash_folder(at.real);
     out.rebuilds = out.rebuilds && rules.rebuilds(at.real);
     const bool real_in_trash = rules.is_in_trash(at.real);
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;
     if (!at.entry) return out;
     out.holds_protected = out.holds_protected || is_or_holds_place(ground, *at.entry);
-    if (S_ISLNK(at.entry->st_mode)) {
-        auto leads = fs::open::real_path(at.actual);
-        struct stat target_status {};
-        out.leads_to_protected = leads && (rules.holds_protected(ground.as_home(*leads)) ||
-                                           (::stat(leads->c_str(), &target_status) == 0 &&
-                                            is_or_holds_place(ground, target_status)));
-    }
+    if (S_ISLNK(at.entry->st_mode)) out.leads_to_protected = leads_to_protected(ground, at.actual);
     return out;
 }
 
 bool is_or_holds_place(const Ground& ground, const struct stat& status) {
     if (!S_ISDIR(status.st_mode)) return false;
-    return safety::places::is_or_holds(safety::places::read(ground.tiers()), fs::open::identity_of(status));
+    return safety::places::is_or_holds(ground.places(), fs::open::identity_of(status));
 }
 
 std::string unreached(const Target& target) {
     if (target.unreached == ENOENT) return refusal::already_gone();
     if (target.unreached == EINVAL) return refusal::not_removable(target.path);
     return refusal::unresolved(target.path, target.unreached);
+}
+
+Listing listing_of(const Ground& ground, std::string_view folder) {
+    const Tiers& rules = ground.rules();
+    Listing out;
+    out.folder = std::string(folder);
+    out.shown = rules.answers_inside(folder);
+    out.holds_trash = rules.is_trash_folder(paths::join(folder, ".Trash"));
+    out.mounted.emplace();
+    auto resolved = fs::open::real_path(out.folder);
+    if (!resolved) return out;
+    out.actual = std::move(*resolved);
+    std::string written = ground.as_home(out.actual);
+    if (!paths::equal(written, folder)) {
+        out.real = rules.answers_inside(written);
+        out.holds_trash = out.holds_trash || rules.is_trash_folder(paths::join(written, ".Trash"));
+        out.real_folder = std::move(written);
+    }
+    struct stat status {};
+    out.holds_place = ::stat(out.actual.c_str(), &status) == 0 && is_or_holds_place(ground, status);
+    auto mounts = platform::mounts_at_or_below(out.actual);
+    if (!mounts) {
+        out.mounted.reset();
+        return out;
+    }
+    for (const auto& mount : *mounts) {
+        auto below = paths::below(out.actual, mount);
+        if (below && !below->empty()) out.mounted->emplace(below->front());
+    }
+    return out;
+}
+
+Judged judge_entry(const Ground& ground, const Listing& listing, std::string_view name, bool folder, bool link) {
+    const Tiers& rules = ground.rules();
+    const std::string path = paths::join(listing.folder, name);
+    Judged out{};
+    out.holds_protected = holds(rules, listing.shown, path);
+    out.system_locked = locked(rules, listing.shown, path);
+    out.macos = macos(rules, listing.shown, path);
+    out.trash_folder = listing.holds_trash && rules.is_trash_folder(path);
+    if (listing.real_folder) {
+        const std::string real = paths::join(*listing.real_folder, name);
+        out.holds_protected = out.holds_protected || holds(rules, listing.real, real);
+        out.system_locked = out.system_locked || locked(rules, listing.real, real);
+        out.macos = out.macos || macos(rules, listing.real, real);
+        out.trash_folder = out.trash_folder || (listing.holds_trash && rules.is_trash_folder(real));
+    }
+    if (listing.actual.empty()) return out;
+    const std::string actual = paths::join(listing.actual, name);
+    struct stat status {};
+    if (folder && !link && listing.holds_place && ::lstat(actual.c_str(), &status) == 0)
+        out.holds_protected = out.holds_protected || is_or_holds_place(ground, status);
+    if (link) out.leads_to_protected = leads_to_protected(ground, actual);
+    return out;
+}
+
+bool holds_disk(const Listing& listing, std::string_view name, bool folder, bool link) {
+    if (!listing.mounted) return folder && !link;
+    return listing.mounted->contains(name);
 }
 
 }  // namespace clean::guard

@@ -87,7 +87,8 @@ std::string canonical(std::string_view path) {
     return out;
 }
 
-Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(safety::places::located(tiers)) {
+Ground::Ground(const Tiers& tiers)
+    : tiers_(tiers), places_(safety::places::read(tiers)), rules_(safety::places::located(tiers, places_)) {
     auto real = fs::open::real_path(tiers.home());
     real_home_ = real ? *real : tiers.home();
     if (!real) {

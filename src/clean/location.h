@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fs/open.h"
+#include "safety/places.h"
 #include "safety/tiers.h"
 
 namespace clean {
@@ -22,18 +23,21 @@ using Done = std::expected<void, std::string>;
 // other text unchanged.
 std::string canonical(std::string_view path);
 
-// A job's footing, settled once when it starts: its rules, and its home folder resolved and
-// opened, so a home reached through a link keeps working while nothing below it is followed.
+// A job's footing, settled once when it starts: its rules, the protected places as they really
+// are, and its home folder resolved and opened, so a home reached through a link keeps working
+// while nothing below it is followed.
 class Ground {
 public:
     explicit Ground(const safety::tiers::Tiers& tiers);
 
     // The job's rules as given.
     const safety::tiers::Tiers& tiers() const { return tiers_; }
-    // The same rules with the real location of each protected place added (safety/places.h),
+    // The same rules with every protected place added where it really shows (safety/places.h),
     // so a folder the user protected, or a built-in protection, is protected wherever a link
-    // shows it.
+    // or a mount shows it, whole or in part.
     const safety::tiers::Tiers& rules() const { return rules_; }
+    // The protected places as the job found them when it started.
+    const safety::places::Places& places() const { return places_; }
     // The home folder, open; invalid when it could not be opened (`home_error` says why).
     int home() const { return home_.get(); }
     int home_error() const { return home_error_; }
@@ -47,6 +51,7 @@ private:
     std::string real_home_;
     fs::open::Fd home_;
     int home_error_ = 0;
+    safety::places::Places places_;
     safety::tiers::Tiers rules_;
 };
 

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "clean/refusals.h"
+#include "clean/removal.h"
+#include "core/errors.h"
 #include "core/paths.h"
 #include "scan/sandbox_caches.h"
 
@@ -21,6 +23,7 @@ struct Issuer {
 namespace {
 
 using guard::Judged;
+using safety::locks::Lock;
 using safety::tiers::Tier;
 
 // The sentence that refuses an act; none lets it run.
@@ -47,13 +50,40 @@ Refusal unusable(std::string_view path) {
     return std::nullopt;
 }
 
-// Protected data is never touched. A path the user picked by hand, who may take a link for
-// what it shows, is refused when it leads there too, although only the link would go. A path
-// with a ".." component is left to the route's own rules, which all refuse it.
-Refusal protected_data(const Target& target, const Judged& judged, bool picked = false) {
+// Protected data is never touched. A path with a ".." component is left to the route's own
+// rules, which all refuse it.
+Refusal protected_data(const Target& target, const Judged& judged) {
     if (auto refused = unusable(target.path)) return refused;
     if (paths::has_dotdot(target.path)) return std::nullopt;
-    if (judged.holds_protected || (picked && judged.leads_to_protected)) return refusal::is_protected(target.path);
+    if (judged.holds_protected) return refusal::is_protected(target.path);
+    return std::nullopt;
+}
+
+// Why a path picked by hand may not go, in the order the hand-picked routes test it: macOS's
+// own folders and all in them are part of macOS; else what is, holds or leads to protected
+// data is protected (the user, who may take a link for what it shows, is refused one that
+// leads there too, although only the link would go), and so is the Trash folder, emptied
+// through the Trash and never moved or removed whole; what lies in a folder the user protects
+// is locked as macOS's own is.
+Lock picked_lock(const Judged& judged) {
+    if (judged.macos) return Lock::part_of_macos;
+    if (judged.holds_protected || judged.leads_to_protected || judged.trash_folder) return Lock::protected_data;
+    if (judged.system_locked) return Lock::part_of_macos;
+    return Lock::none;
+}
+
+// What a hand-picked route refuses before anything else: protected data, and macOS's own and
+// what the user protects (a path that climbs out of a folder counts as part of macOS).
+Refusal picked_refusal(const Target& target, const Judged& judged) {
+    const std::string& path = target.path;
+    if (auto refused = unusable(path)) return refused;
+    if (paths::has_dotdot(path)) return refusal::part_of_macos(path);
+    switch (picked_lock(judged)) {
+        case Lock::protected_data: return refusal::is_protected(path);
+        case Lock::part_of_macos: return refusal::part_of_macos(path);
+        case Lock::none:
+        case Lock::holds_disk: break;
+    }
     return std::nullopt;
 }
 
@@ -127,7 +157,7 @@ Refusal thumbnail_entry_refusal(const Ground& ground, const Target& entry) {
     if (auto refused = unplaced(entry, false)) return refused;
     const auto& rules = ground.rules();
     const Location& at = *entry.location;
-    if (rules.holds_protected(at.real) || rules.is_system_locked(at.real)) return refusal::is_protected(entry.path);
+    if (rules.holds_protected(at.real) || rules.is_protected(at.real)) return refusal::is_protected(entry.path);
     if (at.entry && guard::is_or_holds_place(ground, *at.entry)) return refusal::is_protected(entry.path);
     return std::nullopt;
 }
@@ -142,10 +172,56 @@ Refusal uninstall_refusal(const Target& target, const Judged& judged) {
     return any_move_to_trash_refusal(target, judged);
 }
 
-// Automatic emptying removes every due entry of the Trash except what holds protected data.
-Refusal due_trash_item_refusal(const Ground& ground, const Location& entry) {
-    if (ground.rules().holds_protected(entry.real)) return refusal::is_protected(entry.shown);
-    if (entry.entry && guard::is_or_holds_place(ground, *entry.entry)) return refusal::is_protected(entry.shown);
+// Automatic emptying removes every due entry of the Trash except what holds protected data or
+// lies in it: a Trash that shows a protected folder holds nothing of the user's to empty.
+Refusal due_trash_item_refusal(const Target& entry, const Judged& judged) {
+    if (judged.holds_protected || judged.lies_in_protected) return refusal::is_protected(entry.path);
+    return std::nullopt;
+}
+
+// Root's removal takes only top-level entries of the home folder's own Trash, reached without a
+// link, that neither hold protected data nor lie in it and hold no other disk. First what the
+// path's text and the Trash folder allow.
+Refusal admin_trash_item_text_refusal(const Ground& ground, std::string_view path) {
+    const auto& tiers = ground.tiers();
+    if (paths::has_nul(path)) return refusal::nul_byte();
+    if (!paths::is_absolute(path)) return refusal::not_absolute();
+    if (paths::has_dotdot(path)) return refusal::dotdot();
+    if (!tiers.is_in_trash(path)) return refusal::not_in_trash(path);
+    auto parent = paths::parent(path);
+    auto name = paths::file_name(path);
+    if (!parent || !name || !paths::equal(*parent, paths::join(tiers.home(), ".Trash")))
+        return refusal::not_top_level(path);
+    if (ground.home() < 0) return refusal::trash_unreadable(errors::os_text(ground.home_error()));
+    struct stat status {};
+    if (::fstatat(ground.home(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return refusal::trash_unreadable(errors::os_text(errno));
+    if (!S_ISDIR(status.st_mode)) return refusal::trash_not_real();
+    return std::nullopt;
+}
+
+// Once the text passed: the entry where it really is.
+Refusal admin_trash_item_refusal(const Ground& ground, const Target& target) {
+    const std::string& path = target.path;
+    if (!target.location) {
+        const int error = target.unreached;
+        if (error == ELOOP || error == ENOTDIR) return refusal::trash_not_real();
+        return refusal::trash_unreadable(errors::os_text(error));
+    }
+    const Location& at = *target.location;
+    if (at.through_link || !at.from_home) return refusal::trash_not_real();
+    if (!at.entry) {
+        struct stat status {};
+        const int error = ::fstatat(at.parent.get(), at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? ENOENT : errno;
+        return refusal::unreadable(path, errors::os_text(error));
+    }
+    const Judged judged = guard::judge(ground, target);
+    if (judged.holds_protected || judged.lies_in_protected) return refusal::is_protected(path);
+    // Root's removal sees no mount below the Trash; one already there is refused as every
+    // route of the user's refuses it.
+    if (S_ISDIR(at.entry->st_mode)) {
+        if (auto refused = removal::no_mount_inside(path, at.actual); !refused) return refused.error();
+    }
     return std::nullopt;
 }
 
@@ -160,6 +236,8 @@ Refusal delete_trash_item_refusal(const Ground& ground, const Target& target, co
     if (auto refused = protected_data(target, judged)) return refused;
     // Inside the Trash by its text and by where it really is.
     if (target.location && !judged.in_trash_all) return refusal::not_in_trash(path);
+    // A Trash that shows a protected folder holds nothing of the user's to empty.
+    if (judged.lies_in_protected) return refusal::is_protected(path);
     return unplaced(target, true);
 }
 
@@ -187,8 +265,7 @@ Refusal move_to_trash_refusal(const Target& target, const Judged& judged) {
 
 // A hand-picked path bypasses the tier: only macOS's own and what the user protected stay.
 Refusal manual_trash_refusal(const Target& target, const Judged& judged) {
-    if (auto refused = protected_data(target, judged, true)) return refused;
-    if (judged.system_locked) return refusal::part_of_macos(target.path);
+    if (auto refused = picked_refusal(target, judged)) return refused;
     return any_move_to_trash_refusal(target, judged);
 }
 
@@ -198,8 +275,7 @@ Refusal manual_delete_refusal(const Target& target, const Judged& judged, bool c
     const std::string& path = target.path;
     if (auto refused = unusable(path)) return refused;
     if (!confirmed) return refusal::delete_unconfirmed();
-    if (auto refused = protected_data(target, judged, true)) return refused;
-    if (judged.system_locked) return refusal::part_of_macos(path);
+    if (auto refused = picked_refusal(target, judged)) return refused;
     if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(path);
     return unplaced(target, false);
 }
@@ -310,9 +386,32 @@ Decision trash_to_empty(const Ground& ground) {
 
 Decision due_trash_entry(const Ground& ground, Location entry) {
     count();
-    Refusal refused = due_trash_item_refusal(ground, entry);
     std::string shown = entry.shown;
-    return decided(std::move(refused), Target{std::move(shown), std::move(entry), 0});
+    Target target{std::move(shown), std::move(entry), 0};
+    const Judged judged = guard::judge(ground, target);
+    return decided(due_trash_item_refusal(target, judged), std::move(target));
+}
+
+Decision admin_trash_item(const Ground& ground, std::string_view path) {
+    count();
+    if (auto refused = admin_trash_item_text_refusal(ground, path)) return std::unexpected(std::move(*refused));
+    Target target = locate(ground, path);
+    return decided(admin_trash_item_refusal(ground, target), std::move(target));
+}
+
+std::vector<Lock> locks(const safety::tiers::Tiers& tiers, std::string_view folder,
+                        const std::vector<safety::locks::Entry>& entries) {
+    count();
+    const Ground ground(tiers);
+    const guard::Listing listing = guard::listing_of(ground, folder);
+    std::vector<Lock> out;
+    out.reserve(entries.size());
+    for (const auto& entry : entries) {
+        Lock lock = picked_lock(guard::judge_entry(ground, listing, entry.name, entry.folder, entry.link));
+        if (lock == Lock::none && guard::holds_disk(listing, entry.name, entry.folder, entry.link)) lock = Lock::holds_disk;
+        out.push_back(lock);
+    }
+    return out;
 }
 
 namespace testing {

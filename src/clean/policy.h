@@ -7,10 +7,12 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clean/guard.h"
 #include "clean/location.h"
 #include "clean/records.h"
+#include "safety/locks.h"
 
 namespace clean {
 
@@ -97,6 +99,16 @@ Decision uninstall_entry(const Ground& ground, std::string_view path);
 Decision trash_to_empty(const Ground& ground);
 // One entry of that Trash found due.
 Decision due_trash_entry(const Ground& ground, Location entry);
+// One item of the Trash for root's removal: a top-level entry of the home folder's own Trash,
+// reached without a link, holding no protected data and lying in none, with no other disk
+// mounted at it or inside it. The clearance carries the entry as it was judged.
+Decision admin_trash_item(const Ground& ground, std::string_view path);
+
+// The read-only half, for what only shows: the lock of each entry of a listed folder, the
+// reason a hand-picked route would refuse it for (safety/locks.h), the folder's own answers
+// worked out once. One decision per listing.
+std::vector<safety::locks::Lock> locks(const safety::tiers::Tiers& tiers, std::string_view folder,
+                                       const std::vector<safety::locks::Entry>& entries);
 
 // Test-only: how many decisions the policy has made in this process, one per call of a
 // function above.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "clean/guard.h"
 #include "clean/refusals.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -30,9 +31,24 @@ using namespace std::chrono_literals;
 // the clean forever.
 constexpr auto PRUNE_LIMIT = 10min;
 
+// What was judged a folder is no longer that folder.
+constexpr int CHANGED = -1;
+// A protected place, or a folder holding one, was met below what was judged (moved in since).
+constexpr int PROTECTED = -2;
+
+// The folder open at `fd` is one of the job's protected places, or holds one.
+bool is_or_holds_place(const Ground& ground, int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && guard::is_or_holds_place(ground, status);
+}
+
 // Removes what the walk meets: a folder's other entries once it is listed, each folder once
-// everything below it is gone. Stops at the first failure and keeps its error number.
+// everything below it is gone. Every folder it enters is first compared with the job's
+// protected places; one of them, or one holding one, stops the removal before anything in it
+// goes. Stops at the first failure and keeps its error number.
 struct Remover : fs::walk::Visitor {
+    explicit Remover(const Ground& g) : ground(g) {}
+    const Ground& ground;
     int error = 0;
     std::string pending;  // names of the listed folder's other entries, each ended by a NUL
 
@@ -44,6 +60,10 @@ struct Remover : fs::walk::Visitor {
     bool file(int, std::string_view name, platform::EntryType, const struct stat*) override {
         pending.append(name).push_back('\0');
         return true;
+    }
+
+    bool entered(int, std::string_view, int folder) override {
+        return !is_or_holds_place(ground, folder) || fail(PROTECTED);
     }
 
     // Unlinking only after the listing is done, so the folder never changes under its reader.
@@ -84,12 +104,9 @@ struct Remover : fs::walk::Visitor {
     bool lost() override { return fail(ENOENT); }
 };
 
-// What was judged a folder is no longer that folder.
-constexpr int CHANGED = -1;
-
 // Removes the folder `name` inside the open `parent`, which must still be the folder
-// `judged`, with everything below it. Answers 0, CHANGED or an error number.
-int remove_tree(int parent, const std::string& name, fs::open::Identity judged) {
+// `judged`, with everything below it. Answers 0, CHANGED, PROTECTED or an error number.
+int remove_tree(const Ground& ground, int parent, const std::string& name, fs::open::Identity judged) {
     files::Fd fd = fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
     if (!fd.valid()) {
         int number = errno;
@@ -99,7 +116,8 @@ int remove_tree(int parent, const std::string& name, fs::open::Identity judged) 
         return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
     }
     if (fs::open::identity_of(fd.get()) != judged) return CHANGED;
-    Remover remover;
+    if (is_or_holds_place(ground, fd.get())) return PROTECTED;
+    Remover remover(ground);
     if (!fs::walk::walk(parent, name, std::move(fd), remover)) return remover.error;
     return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
@@ -137,11 +155,12 @@ Removed remove(const Ground& ground, const Cleared& cleared) {
     // The entry itself is never followed: a link goes as the link.
     int error = 0;
     if (S_ISDIR(at.entry->st_mode)) {
-        error = remove_tree(at.parent.get(), at.name, fs::open::identity_of(*at.entry));
+        error = remove_tree(ground, at.parent.get(), at.name, fs::open::identity_of(*at.entry));
     } else if (unlinkat(at.parent.get(), at.name.c_str(), 0) != 0) {
         error = errno;
     }
     if (error == CHANGED) return std::unexpected(refusal::changed(at.shown));
+    if (error == PROTECTED) return std::unexpected(refusal::is_protected(at.shown));
     // Mounted after the check: the walk stopped at it.
     if (error == EXDEV) {
         auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below).value_or(std::nullopt);

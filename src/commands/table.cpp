@@ -8,6 +8,7 @@
 #include "clean/admin_delete.h"
 #include "clean/clean.h"
 #include "clean/log.h"
+#include "clean/policy.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
 #include "core/wire_path.h"
@@ -19,6 +20,7 @@
 #include "menubar/mem/health.h"
 #include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
+#include "safety/places.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -90,8 +92,9 @@ constexpr Command ROWS[] = {
     row("explain_path", Runs::main, {"path"},
         [](Call&, wire::Path path) { return answer(explain::explain_path(path.bytes)); }),
     row("list_trash", Runs::main, [](Call&) {
-        // An unreadable Trash looks like an empty one.
-        auto found = scan::trash_bin::scan(safety::tiers::Tiers::with_real_home());
+        // An unreadable Trash looks like an empty one; one that shows a protected folder holds
+        // protected items.
+        auto found = scan::trash_bin::scan(safety::places::located(safety::tiers::Tiers::with_real_home()));
         return found ? answer(*found) : answer(Json::array());
     }),
     row("open_trash", Runs::main, [](Call&) {
@@ -127,7 +130,9 @@ constexpr Command ROWS[] = {
         return answer();
     }),
     row("list_space", Runs::async, {"path"},
-        [](Call& call, wire::Path path) { return answer(scan::spacemap::list_space(call.app, path.bytes)); }),
+        [](Call& call, wire::Path path) {
+            return answer(scan::spacemap::list_space(call.app, path.bytes, clean::policy::locks));
+        }),
     row("space_roots", Runs::main, [](Call&) { return answer(scan::spacemap::space_roots()); }),
     row("start_duplicates_scan", Runs::worker, [](Call& call) {
         scan::duplicates::start_duplicates_scan(call.app);

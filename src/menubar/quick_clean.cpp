@@ -4,6 +4,7 @@
 
 #include "clean/clean.h"
 #include "core/threads.h"
+#include "safety/places.h"
 #include "scan/app_datacaches.h"
 #include "scan/caches.h"
 #include "scan/dev_caches.h"
@@ -69,7 +70,7 @@ clean::JobId quick_clean(shell::App& app) {
     // The sources too wait for a running clean: they would see its items half removed.
     threads::spawn_detached([&app, job] {
         clean::one_at_a_time([&] {
-            run_quick_clean(app, Tiers::with_real_home(), quick_clean_sources(),
+            run_quick_clean(app, safety::places::located(Tiers::with_real_home()), quick_clean_sources(),
                             [job](shell::App& on, std::vector<clean::CleanRequest> requests, bool confirmed) {
                                 clean::run_job(on, requests, confirmed, job);
                             });

@@ -2,6 +2,7 @@
 // Where other file systems are attached below a folder: the system's mount table, and
 // opening a folder only when it lies on the file system of the folder it is named in. Every
 // removal and sizing walk stays on the file system it started on through here.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -31,16 +32,32 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 // be read.
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder);
 
-// Every other path from the root where one of `folders` (paths from the root with no link on
-// them) shows too, the same folder by device and inode, as the mount table shows it now: a bind
-// mount shows a folder of its file system under a second name, and the folder it shows lies
-// where the other mounts of that file system show it, with the folders above it there.
-// Nothing where the platform has no such mounts, or the table cannot be read.
-std::vector<std::string> also_shown_at(const std::vector<std::string>& folders);
+// Where else the mount table shows each of `folders` (paths from the root with no link on
+// them) now. A bind mount shows a folder of its file system under a second name, in one of two
+// ways: whole, where the mount's root holds the folder, so that the folder shows again below
+// the mount's point (the same folder by device and inode); or in part, where the mount's root
+// lies inside the folder, so that the mount's point and everything below it lie inside the
+// folder (counted only while that mount is the one seen at its point). Nothing where the
+// platform has no such mounts, or the table cannot be read.
+struct Shown {
+    std::size_t folder = 0;  // which of `folders`
+    std::string at;          // the other path, from the root
+    bool whole = true;       // the folder itself shows at `at`; else `at` lies inside it
+};
+std::vector<Shown> shown_elsewhere(const std::vector<std::string>& folders);
 
-// The option of the system's /bin/rm that keeps a recursive removal on the file system each
-// of its operands lies on: GNU's "--one-file-system", BSD's "-x".
-std::string_view rm_one_file_system();
+// How root's removal of Trash items keeps to what was checked on this platform, as shell
+// text of the program's own: what starts its shell (on Linux inside a mount namespace of its
+// own), the step it takes in the Trash before anything else (on Linux: the Trash mounted over
+// itself without what is mounted below it, so no mount inside an item is seen any more), the
+// option that keeps `rm` on one file system, and every program these name.
+struct RootRemoval {
+    std::string_view launcher;   // words before the shell's "-c", the shell last
+    std::string_view set_aside;  // a shell command run in the Trash, or empty
+    std::string_view rm_option;
+    std::vector<std::string_view> programs;
+};
+const RootRemoval& root_removal();
 
 namespace testing {
 // Test-only: every read of the mount table from now on fails with `error`; 0 reads it again.

@@ -55,13 +55,23 @@ std::string unescaped(std::string_view field) {
     return out;
 }
 
-// What one mountinfo line says of a mount: the file system's device ("major:minor"), the
-// folder of that file system it shows (its root) and where.
+// What one mountinfo line says of a mount: its id, the file system's device ("major:minor"),
+// the folder of that file system it shows (its root) and where.
 struct Mount {
+    std::uint64_t id = 0;
     std::string_view device;
     std::string root;
     std::string point;
 };
+
+std::uint64_t number_of(std::string_view field) {
+    std::uint64_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
 
 std::optional<Mount> mount_of(std::string_view line) {
     std::string_view fields[5];
@@ -71,7 +81,7 @@ std::optional<Mount> mount_of(std::string_view line) {
         line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     }
     if (fields[4].empty()) return std::nullopt;
-    return Mount{fields[2], unescaped(fields[3]), unescaped(fields[4])};
+    return Mount{number_of(fields[0]), fields[2], unescaped(fields[3]), unescaped(fields[4])};
 }
 
 std::atomic<int> failing_reads{0};
@@ -114,21 +124,39 @@ bool same_entry(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// Where else the mounts show `folder`: for each other mount of its file system whose root
-// holds the folder, that mount's point and the rest of the way.
-void add_shown_elsewhere(const std::vector<Mount>& mounts, const std::string& folder, std::vector<std::string>& out) {
+// The mount is the one seen at its point, not one covered since by another mount there or
+// above it. Without mount ids it counts as seen.
+bool seen_at_its_point(const Mount& mount) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, mount.point.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) return false;
+    return (status.stx_mask & STATX_MNT_ID) == 0 || mount.id == 0 || status.stx_mnt_id == mount.id;
+}
+
+void add_once(std::vector<Shown>& out, std::size_t folder, std::string at, bool whole) {
+    for (const auto& shown : out) {
+        if (shown.folder == folder && shown.at == at) return;
+    }
+    out.push_back(Shown{folder, std::move(at), whole});
+}
+
+// Where else the mounts show `folders[index]`: for each other mount of its file system whose
+// root holds the folder, that mount's point and the rest of the way; for each whose root lies
+// inside it, that mount's point.
+void add_shown_elsewhere(const std::vector<Mount>& mounts, const std::vector<std::string>& folders, std::size_t index,
+                         std::vector<Shown>& out) {
+    const std::string& folder = folders[index];
     const Mount* holder = holder_of(mounts, folder);
     if (!holder) return;
     const std::string inside = joined(holder->root, *paths::below(holder->point, folder));
     for (const auto& mount : mounts) {
         if (&mount == holder || mount.device != holder->device) continue;
-        auto below = paths::below(mount.root, inside);
-        if (!below) continue;
-        std::string shown = joined(mount.point, *below);
-        // Another mount may cover the way there: only the same folder counts.
-        if (!paths::equal(shown, folder) && same_entry(shown, folder) &&
-            std::find(out.begin(), out.end(), shown) == out.end())
-            out.push_back(std::move(shown));
+        if (auto below = paths::below(mount.root, inside)) {
+            std::string shown = joined(mount.point, *below);
+            // Another mount may cover the way there: only the same folder counts.
+            if (!paths::equal(shown, folder) && same_entry(shown, folder)) add_once(out, index, std::move(shown), true);
+        } else if (paths::below(inside, mount.root) && !paths::equal(mount.point, folder) && seen_at_its_point(mount)) {
+            add_once(out, index, mount.point, false);
+        }
     }
 }
 
@@ -162,8 +190,17 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 }
 
 // GNU's rm tells file systems apart by device number, so a bind mount of the same disk is not
-// one to it: the mount checks before the act are what stop those.
-std::string_view rm_one_file_system() { return "--one-file-system"; }
+// one to it: root's shell runs in a mount namespace of its own, where the Trash is mounted over
+// itself without the mounts below it.
+const RootRemoval& root_removal() {
+    static const RootRemoval removal{
+        "/usr/bin/unshare --mount --propagation private -- /bin/sh",
+        "/bin/mount -n --no-canonicalize --bind . .",
+        "--one-file-system",
+        {"/usr/bin/unshare", "/bin/mount"},
+    };
+    return removal;
+}
 
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
     std::string text;
@@ -176,12 +213,12 @@ std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view
     return found;
 }
 
-std::vector<std::string> also_shown_at(const std::vector<std::string>& folders) {
+std::vector<Shown> shown_elsewhere(const std::vector<std::string>& folders) {
     std::string text;
     auto mounts = read_table(text);
-    std::vector<std::string> out;
+    std::vector<Shown> out;
     if (!mounts) return out;
-    for (const auto& folder : folders) add_shown_elsewhere(*mounts, folder, out);
+    for (std::size_t i = 0; i < folders.size(); ++i) add_shown_elsewhere(*mounts, folders, i, out);
     return out;
 }
 

@@ -35,7 +35,11 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
     return -1;
 }
 
-std::string_view rm_one_file_system() { return "-x"; }
+// BSD's rm tells file systems apart by device number, which every mounted volume has of its own.
+const RootRemoval& root_removal() {
+    static const RootRemoval removal{"/bin/sh", "", "-x", {}};
+    return removal;
+}
 
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
     if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
@@ -54,7 +58,7 @@ std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view
 }
 
 // No bind mounts here: a folder shows under its own path only.
-std::vector<std::string> also_shown_at(const std::vector<std::string>&) { return {}; }
+std::vector<Shown> shown_elsewhere(const std::vector<std::string>&) { return {}; }
 
 namespace testing {
 void fail_mount_table_reads(int error) { failing_reads.store(error, std::memory_order_relaxed); }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "core/paths.h"
@@ -12,15 +11,20 @@
 namespace safety::places {
 namespace {
 
+struct Named {
+    Kind kind;
+    std::string folder;
+};
+
 // The places by the names the rules give them, those of the user's own list that name no
 // absolute folder left out.
-std::vector<std::string> named(const tiers::Tiers& rules) {
-    std::vector<std::string> out = {rules.home()};
-    for (auto& folder : rules.protections_in_force()) out.push_back(std::move(folder));
+std::vector<Named> named(const tiers::Tiers& rules) {
+    std::vector<Named> out = {{Kind::home, rules.home()}};
+    for (auto& folder : rules.protections_in_force()) out.push_back({Kind::protection, std::move(folder)});
     for (const auto& folder : rules.whitelist()) {
-        if (paths::is_absolute(folder) && !paths::has_nul(folder)) out.push_back(folder);
+        if (paths::is_absolute(folder) && !paths::has_nul(folder)) out.push_back({Kind::chosen, folder});
     }
-    out.push_back(rules.own_data_folder());
+    out.push_back({Kind::protection, rules.own_data_folder()});
     return out;
 }
 
@@ -40,39 +44,29 @@ std::vector<fs::open::Identity> chain_of(const std::string& actual) {
 
 std::string real_home_of(const tiers::Tiers& rules) { return fs::open::real_path(rules.home()).value_or(rules.home()); }
 
-// Where each of `folders` really is, from the root, then every other place a mount shows it
-// (the folder a bind mount shows, where it lies); those that cannot be followed are left out.
-std::vector<std::string> real_locations(const std::vector<std::string>& folders) {
-    std::vector<std::string> out;
-    for (const auto& folder : folders) {
-        if (!paths::is_absolute(folder) || paths::has_nul(folder)) continue;
-        if (auto real = fs::open::real_path(folder)) out.push_back(std::move(*real));
-    }
-    auto elsewhere = platform::also_shown_at(out);
-    out.insert(out.end(), std::make_move_iterator(elsewhere.begin()), std::make_move_iterator(elsewhere.end()));
-    return out;
-}
-
-// Each real location of `folders` that reads otherwise than the folders' names, written as the
-// rules write paths.
-void add_real_locations(const std::vector<std::string>& folders, const tiers::Tiers& rules, const std::string& real_home,
-                        std::vector<std::string>& out) {
-    for (const auto& real : real_locations(folders)) {
-        std::string shown = under_home(rules.home(), real_home, real);
-        const bool named = std::any_of(folders.begin(), folders.end(),
-                                       [&](const std::string& folder) { return paths::equal(shown, folder); });
-        if (!named) out.push_back(std::move(shown));
-    }
+void add_place(Places& places, Kind kind, std::string actual) {
+    Place place{kind, std::move(actual), {}};
+    place.chain = chain_of(place.actual);
+    if (!place.chain.empty()) places.push_back(std::move(place));
 }
 
 }  // namespace
 
 Places read(const tiers::Tiers& rules) {
+    std::vector<Kind> kinds;
+    std::vector<std::string> reals;
+    for (const auto& place : named(rules)) {
+        if (!paths::is_absolute(place.folder) || paths::has_nul(place.folder)) continue;
+        auto real = fs::open::real_path(place.folder);
+        if (!real) continue;
+        kinds.push_back(place.kind);
+        reals.push_back(std::move(*real));
+    }
     Places places;
-    for (auto& real : real_locations(named(rules))) {
-        Place place{std::move(real), {}};
-        place.chain = chain_of(place.actual);
-        if (!place.chain.empty()) places.push_back(std::move(place));
+    for (std::size_t i = 0; i < reals.size(); ++i) add_place(places, kinds[i], reals[i]);
+    // A mount that shows a folder inside the home shows nothing the home protects as such.
+    for (auto& shown : platform::shown_elsewhere(reals)) {
+        if (shown.whole || kinds[shown.folder] != Kind::home) add_place(places, kinds[shown.folder], std::move(shown.at));
     }
     return places;
 }
@@ -91,15 +85,23 @@ std::string under_home(std::string_view home, std::string_view real_home, std::s
     return out;
 }
 
-tiers::Tiers located(const tiers::Tiers& rules) {
+tiers::Tiers located(const tiers::Tiers& rules, const Places& places) {
     const std::string real_home = real_home_of(rules);
+    const std::vector<Named> names = named(rules);
     std::vector<std::string> whitelist = rules.whitelist();
-    add_real_locations(rules.whitelist(), rules, real_home, whitelist);
     std::vector<std::string> also = rules.also_protected();
-    std::vector<std::string> protections = rules.protections_in_force();
-    protections.push_back(rules.own_data_folder());
-    add_real_locations(protections, rules, real_home, also);
+    for (const auto& place : places) {
+        if (place.kind == Kind::home) continue;
+        std::string shown = under_home(rules.home(), real_home, place.actual);
+        const bool known = std::any_of(names.begin(), names.end(), [&](const Named& name) {
+            return name.kind == place.kind && paths::equal(shown, name.folder);
+        });
+        if (known) continue;
+        (place.kind == Kind::chosen ? whitelist : also).push_back(std::move(shown));
+    }
     return tiers::Tiers(rules.home(), std::move(whitelist), rules.unprotected(), std::move(also));
 }
+
+tiers::Tiers located(const tiers::Tiers& rules) { return located(rules, read(rules)); }
 
 }  // namespace safety::places

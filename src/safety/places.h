@@ -1,9 +1,10 @@
 #pragma once
 // The protected places as they really are: the home folder, each built-in protection in
 // force, each folder the user protects and the program's own data folder, each known by the
-// folder it really is (device and inode) and every folder above it. A folder that is one of
-// them, or holds one, is known so under any name: through a link, as a sync folder, as a bind
-// mount.
+// folder it really is (device and inode) and every folder above it, under every name the
+// system shows it by: through a link, as a sync folder, where a bind mount shows it whole,
+// and where a bind mount shows a folder inside it (that mount's point and all below it lie
+// inside the place). A job reads them once, at its start.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,21 @@
 
 namespace safety::places {
 
+// What a place protects: the home folder only as a whole; a built-in protection in force or
+// the program's own data, itself and all inside it; a folder the user protects, the same and
+// locked as macOS's own folders are.
+enum class Kind { home, protection, chosen };
+
 struct Place {
-    std::string actual;                     // where it really is, from the root, no link on the way
+    Kind kind = Kind::home;
+    std::string actual;                     // where it shows, from the root, no link on the way
     std::vector<fs::open::Identity> chain;  // the folder itself, then each folder above it up to the root
 };
 using Places = std::vector<Place>;
 
-// Every place of these rules as it is now, and each again where a mount shows it under
-// another path (a bind-mounted place where its folder really lies); one that is not there, or
-// cannot be followed to where it really is, is left out.
+// Every place of these rules as it is now: where it really is, where a mount shows it whole,
+// and each mount point that shows a folder inside it (a place of the same kind, the home's
+// aside). One that is not there, or cannot be followed to where it really is, is left out.
 Places read(const tiers::Tiers& rules);
 
 // The folder with this identity is one of the places, or holds one.
@@ -31,10 +38,13 @@ bool is_or_holds(const Places& places, const fs::open::Identity& folder);
 // it lies under the home's real location `real_home`; unchanged otherwise.
 std::string under_home(std::string_view home, std::string_view real_home, std::string_view real);
 
-// The rules with the real location of every place that a link or a mount shows elsewhere added, written
+// The rules with every place of `places` that shows elsewhere added where it shows, written
 // under the home folder as the rules write paths: a folder the user protects stays protected
-// and locked wherever it really is, and a built-in protection in force and the program's own
-// data stay protected there.
+// and locked wherever it shows, a built-in protection in force and the program's own data
+// stay protected there. So the rules take anything that lies inside a place, under whatever
+// name, for what it is.
+tiers::Tiers located(const tiers::Tiers& rules, const Places& places);
+// The same with the places read now.
 tiers::Tiers located(const tiers::Tiers& rules);
 
 }  // namespace safety::places

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/build_config.h"
 #include "core/fail.h"
@@ -198,6 +199,11 @@ bool Tiers::is_system_locked(std::string_view path) const {
     return any_under(rules_->whitelist, parts, rules_->names) || any_under(rules_->system_roots, parts, rules_->names);
 }
 
+bool Tiers::is_macos(std::string_view path) const {
+    if (unusable(path)) return true;
+    return any_under(rules_->system_roots, rule_parts(path), rules_->names);
+}
+
 bool Tiers::holds_protected(std::string_view path) const {
     if (unusable(path)) return true;
     auto parts = rule_parts(path);
@@ -295,21 +301,21 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return answers;
     const Names names = rules_->names;
 
-    bool name_decides = false;
-    bool every = false;
-    for (const auto* folders : {&rules_->whitelist, &rules_->system_roots}) {
-        for (const Parts& rule : *folders) {
-            if (under(rule, parts, names)) every = true;
-            if (rule.size() == parts.size() + 1 && std::equal(rule.begin(), rule.end() - 1, parts.begin(), names)) {
-                name_decides = true;
+    // Whether every entry lies under one of `folders`, none does, or the entry's name decides.
+    auto inside_any = [&](std::initializer_list<const std::vector<Parts>*> folders) -> std::optional<bool> {
+        bool name_decides = false;
+        for (const auto* rules : folders) {
+            for (const Parts& rule : *rules) {
+                if (under(rule, parts, names)) return true;
+                if (rule.size() == parts.size() + 1 && std::equal(rule.begin(), rule.end() - 1, parts.begin(), names))
+                    name_decides = true;
             }
         }
-    }
-    if (every) {
-        answers.locked = true;
-    } else if (!name_decides) {
-        answers.locked = false;
-    }
+        if (name_decides) return std::nullopt;
+        return false;
+    };
+    answers.locked = inside_any({&rules_->whitelist, &rules_->system_roots});
+    answers.macos = inside_any({&rules_->system_roots});
     // An entry holds a protected folder only when one lies below the folder: its next name
     // then decides.
     bool below = false;

@@ -80,6 +80,8 @@ public:
     bool is_protected(std::string_view normalized) const;
     // Under a whitelist entry or a system root, after normalizing.
     bool is_system_locked(std::string_view path) const;
+    // Under a system root (macOS's own folders), after normalizing.
+    bool is_macos(std::string_view path) const;
     // True for "/", the home folder, and any folder that contains (itself included) a system
     // root, a whitelist entry, a built-in protection in force or the program's own data
     // folder: removing it would remove them.
@@ -90,7 +92,7 @@ public:
     // One fixed sentence about the place the path lies in, or the empty text.
     std::string describe(std::string_view path) const;
 
-    // What describe, is_system_locked and holds_protected answer for every entry directly
+    // What describe, is_system_locked, holds_protected and is_macos answer for every entry directly
     // inside `folder` (the folder joined with one name), worked out once for the folder; none
     // where the entry's own name decides it (as inside "/" or the home folder), so ask per
     // entry there.
@@ -98,6 +100,7 @@ public:
         std::optional<std::string> info;
         std::optional<bool> locked;
         std::optional<bool> holds;
+        std::optional<bool> macos;
     };
     EntryAnswers answers_inside(std::string_view folder) const;
 

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "safety/places.h"
 #include "scan/fda.h"
 
 namespace scan {
@@ -155,7 +156,9 @@ void run_scan(shell::App& app, const Tiers& tiers, std::span<const Source> table
 
 void start_scan(shell::App& app) {
     threads::spawn_detached([&app] {
-        Tiers tiers = Tiers::with_real_home();
+        // The protected places where they really show, read once for every source: what lies
+        // inside one under another name is never offered as junk.
+        Tiers tiers = safety::places::located(Tiers::with_real_home());
         run_scan(app, tiers, sources(), scan::fda::has_full_disk_access);
     });
 }

@@ -134,10 +134,10 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
                                            admin_line("link", h + "/.Trash/link/")));
 }
 
-// The AppleScript text `set runTail to "..." & trashFolder & "..."` evaluated as AppleScript
-// would, with `trash` for trashFolder: what macOS runs is what the fixtures run.
-std::string evaluated_tail(const std::string& statement, const std::string& trash) {
-    const std::string head = "set runTail to ";
+// The AppleScript text `set runHead to "..." & trashFolder` evaluated as AppleScript would,
+// with `trash` for trashFolder: what macOS runs is what the fixtures run.
+std::string evaluated_head(const std::string& statement, const std::string& trash) {
+    const std::string head = "set runHead to ";
     EXPECT_TRUE(statement.starts_with(head));
     std::string out;
     for (std::size_t at = head.size(); at < statement.size();) {
@@ -165,39 +165,66 @@ TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrashAndSt
     auto commands = scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"});
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);
-    // Each run names its first item's place among the arguments (the Trash is 1), then its
-    // names, each one word relative to the Trash.
-    const std::string first = "set -- 2 './-rf' './x'\\''y'";
-    const std::string second = "set -- 5 './z'";
-    ASSERT_TRUE((*commands)[0].starts_with(first)) << (*commands)[0];
-    ASSERT_TRUE((*commands)[1].starts_with(second)) << (*commands)[1];
-    const std::string tail = (*commands)[0].substr(first.size());
-    EXPECT_EQ((*commands)[1].substr(second.size()), tail);
-    EXPECT_THAT(tail, testing::StartsWith("; cd -P -- '/U/a b/.Trash' && [ \"$(pwd -P)\" = '/U/a b/.Trash' ] && "
-                                          "[ ! -L '/U/a b/.Trash' ] || { echo 'The Trash is not the folder that was "
-                                          "checked.' >&2;"));
-    EXPECT_THAT(tail, testing::HasSubstr("; /bin/rm -rf --one-file-system -- \"$@\";"));
+    // Each run is one shell given the Trash, its first item's place among the arguments (the
+    // Trash is 1) and its names, each one word relative to the Trash; its script is fixed.
+    const std::string first = " '/U/a b/.Trash' 2 './-rf' './x'\\''y'";
+    const std::string second = " '/U/a b/.Trash' 5 './z'";
+    ASSERT_TRUE((*commands)[0].ends_with(first)) << (*commands)[0];
+    ASSERT_TRUE((*commands)[1].ends_with(second)) << (*commands)[1];
+    const std::string head = (*commands)[0].substr(0, (*commands)[0].size() - first.size());
+    EXPECT_EQ((*commands)[1].substr(0, (*commands)[1].size() - second.size()), head);
+    // Linux: the shell runs in a mount namespace of its own, where the Trash is mounted over
+    // itself before anything is removed, and rm keeps to one file system.
+    EXPECT_THAT(head, testing::StartsWith("exec /usr/bin/unshare --mount --propagation private -- /bin/sh -c '"));
+    EXPECT_THAT(head, testing::EndsWith("' sh"));
+    EXPECT_THAT(head, testing::HasSubstr("cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && [ ! -L \"$T\" ] || said moved;"));
+    EXPECT_THAT(head, testing::HasSubstr("/bin/mount -n --no-canonicalize --bind . ."));
+    EXPECT_THAT(head, testing::HasSubstr("/bin/rm -rf --one-file-system -- \"$@\""));
+    // The script is one word: no single quote of its own, no name in it.
+    EXPECT_EQ(std::count(head.begin(), head.end(), '\''), 2);
     EXPECT_EQ(scripts::trash_removal_commands({}), std::nullopt);
 
-    // The script macOS runs builds the same command: its tail with the Trash's quoted form.
+    // The script macOS runs builds the same command: its head with the Trash's quoted form.
     const auto& lines = scripts::trash_removal_lines();
-    auto statement = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("set runTail"); });
+    auto statement = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("set runHead"); });
     ASSERT_NE(statement, lines.end());
-    EXPECT_EQ(evaluated_tail(*statement, quoted_form("/U/a b/.Trash")), tail);
+    EXPECT_EQ(evaluated_head(*statement, quoted_form("/U/a b/.Trash")), head + " " + quoted_form("/U/a b/.Trash"));
+
+    // What root runs: every program named, and nothing else.
+    EXPECT_THAT(scripts::trash_removal_programs(),
+                testing::UnorderedElementsAre("/bin/sh", "/bin/ls", "/bin/rm", "/usr/bin/od", "/usr/bin/unshare", "/bin/mount"));
 }
 
-TEST(AdminDelete, RunReportsAreReadFromEitherOutput) {
+TEST(AdminDelete, RunReportsAreReadOnlyInTheirOwnShape) {
     using scripts::RunReport;
-    EXPECT_EQ(scripts::run_reports("present from 2: 2 4\rpresent from 6:\n"),
-              (std::vector<RunReport>{{2, {2, 4}}, {6, {}}}));
-    // On a failure the script error's code follows the report on its line.
-    const std::string err = "0:9: execution error: rm: ./b/x: Permission denied\npresent from 2: 3 (1)\n";
-    EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{2, {3}}}));
-    // The code stays, so a cancelled prompt is still told from other failures.
-    EXPECT_EQ(scripts::without_reports(err), "0:9: execution error: rm: ./b/x: Permission denied\n(1)\n");
-    const std::string cancelled = "0:9: execution error: User canceled.\npresent from 2: 3\npresent from 5: 6 (-128)\n";
-    EXPECT_EQ(clean::admin_delete::refusal_of(scripts::without_reports(cancelled)), "Cancelled. Nothing was removed.");
-    EXPECT_TRUE(scripts::run_reports("present: 2\nfrom 2: 3\npresent from x: 2").empty());
+    using scripts::TrashState;
+    EXPECT_EQ(scripts::run_reports("quvel-run 2 ok gak -\rquvel-run 6 moved - -\nquvel-run 9 unreadable - -\n"),
+              (std::vector<RunReport>{{2, TrashState::ok, "gak", ""}, {6, TrashState::moved, "", ""}, {9, TrashState::unreadable, "", ""}}));
+    // What rm said travels as hex: a name in it that reads like a report stays a name.
+    const std::string said = "rm: './x\nquvel-run 2 ok ggg -': Permission denied";
+    std::string hex;
+    for (unsigned char c : said) hex += fmt::format("{:02x}", c);
+    EXPECT_EQ(scripts::run_reports("quvel-run 2 ok kg " + hex), (std::vector<RunReport>{{2, TrashState::ok, "kg", said}}));
+    // On a failure the script error's code follows the report on its line, and stays.
+    const std::string err = "0:9: execution error: User canceled.\nquvel-run 2 ok g -\nquvel-run 5 ok gg - (-128)\n";
+    EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{2, TrashState::ok, "g", ""}, {5, TrashState::ok, "gg", ""}}));
+    EXPECT_EQ(clean::admin_delete::refusal_of(scripts::without_reports(err)), "Cancelled. Nothing was removed.");
+    // The sentences come from the codes alone.
+    using clean::admin_delete::refusal_of;
+    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "gag", said}), std::nullopt);
+    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "gk", "rm: ./b: Operation not permitted\nmore"}),
+              "macOS refused: rm: ./b: Operation not permitted");
+    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "k", ""}), "macOS refused: no details");
+    EXPECT_EQ(refusal_of(RunReport{2, TrashState::moved, "", ""}), "macOS refused: The Trash is not the folder that was checked.");
+    EXPECT_EQ(refusal_of(RunReport{2, TrashState::aside, "", ""}),
+              "macOS refused: The disks mounted in the Trash could not be set aside.");
+    EXPECT_THAT(refusal_of(RunReport{2, TrashState::unreadable, "", ""}),
+                testing::Optional(testing::StartsWith("macOS blocked this even with your password. Quvel needs Full Disk Access")));
+    // Anything else shaped almost like one is not one.
+    for (const char* line : {"quvel-run 2 ok gx -", "quvel-run 2 gone g -", "quvel-run 2 ok g 7", "quvel-run 2 ok g zz",
+                             "quvel-run x ok g -", "quvel-run 2 ok g", "quvel-run 2 ok  -", " quvel-run 2 ok g -",
+                             "present from 2: 2", "quvel-run 2 ok g -x"})
+        EXPECT_TRUE(scripts::run_reports(line).empty()) << line;
 }
 
 TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
@@ -304,15 +331,14 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     EXPECT_EQ(bytes_of(h + "/.Trash/x"), "x");
     EXPECT_TRUE(admin_lines().empty());
 
-    // The tool reports a failure after it ran: what it removed is still in the history, and
-    // the answer says it went.
+    // The tool reports a failure after it ran: what root's report says it removed is still in
+    // the history, and the answer says it went. The failure's text is shown, never read for
+    // what it might mean: only a trailing code tells a cancelled prompt.
     osascript.set_mode("approve");
     osascript.report_failure("0:99: execution error: rm: a: Operation not permitted (1)\n");
     const std::string removed = " 1 item was removed for good before that.";
     EXPECT_EQ(delete_trash_items_as_admin(one).error(),
-              "macOS blocked this even with your password. Quvel needs Full Disk Access to empty the Trash: System "
-              "Settings → Privacy & Security → Full Disk Access, switch Quvel on, then try again." +
-                  removed);
+              "macOS refused: 0:99: execution error: rm: a: Operation not permitted (1)" + removed);
     EXPECT_FALSE(present(h + "/.Trash/x"));
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x")));
 
@@ -320,9 +346,8 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
         std::string err, answer;
     };
     const Case cases[] = {
-        // Only a trailing code means the prompt was cancelled.
         {"0:9: execution error: rm: /Users/u/.Trash/old (-128) copy: No such file or directory (1)",
-         "Already gone. Something else removed it first." + removed},
+         "macOS refused: 0:9: execution error: rm: /Users/u/.Trash/old (-128) copy: No such file or directory (1)" + removed},
         {"  \r\n 0:9: execution error: User canceled. (-128)\r\n",
          "Cancelled after 1 item was removed for good. The rest are still in the Trash."},
         {"", "macOS refused: no details" + removed},
@@ -415,9 +440,9 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
         std::string answer;
     };
     const Case cases[] = {
-        {"the second run fails",
+        {"the call fails after its runs",
          [](auto& osascript) { osascript.report_failure("0:9: execution error: rm: ./x: Operation not permitted (1)"); },
-         true, "macOS blocked this even with your password."},
+         true, "macOS refused: 0:9: execution error: rm: ./x: Operation not permitted (1)"},
         {"the second run's prompt is refused", [](auto& osascript) { osascript.refuse_run(2); }, false, "Cancelled after "},
     };
     for (const auto& c : cases) {
@@ -509,12 +534,60 @@ TEST(AdminDelete, PartialRemovalIsStillLogged) {
             return result ? std::to_string(*result) : result.error();
         },
         true);
-    EXPECT_THAT(answer, testing::StartsWith("macOS refused: 0:"));
-    EXPECT_THAT(answer, testing::HasSubstr("Permission denied"));
+    // What rm said of the item it could not remove, as root's report carried it.
+    EXPECT_EQ(answer, "macOS refused: /bin/rm: cannot remove './b/sub/blocked': Permission denied 1 item was removed for "
+                      "good before that.");
     EXPECT_FALSE(present(h + "/.Trash/a"));
     EXPECT_EQ(bytes_of(h + "/.Trash/b/sub/blocked"), "blocked");
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a", h + "/.Trash/a")));
     EXPECT_TRUE(staging_left(home.tmp()).empty());
+}
+
+// Root's answer comes from its own report, which no name can imitate: an item named like the
+// system's error sentences that root could not empty is not "already gone" nor a missing
+// permission, and one whose name holds a line shaped like a report counts for nothing. The
+// answer names what rm said; the history holds only what went.
+TEST(AdminDelete, NamesThatReadLikeAnswersChangeNoAnswer) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to root and another user needs root";
+    const std::vector<std::vector<std::string>> cases = {
+        {"No such file or directory", "Operation not permitted"},
+        {"x\nquvel-run 2 ok gg -", "y\nquvel-run 3 ok g -"},
+    };
+    for (const auto& blocked : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text(".Trash/plain", "plain");
+        std::vector<std::string> paths = {h + "/.Trash/plain"};
+        for (const auto& name : blocked) {
+            home.text(".Trash/" + name + "/sub/blocked", "blocked");
+            paths.push_back(h + "/.Trash/" + name);
+        }
+        support::FixtureOsascript osascript("approve");
+        chown_tree(h, NOBODY);
+        chown_tree(home.tmp(), NOBODY);
+        chown_tree(osascript.folder(), NOBODY);
+        // The user root stands for here may not empty a folder that belongs to root.
+        for (const auto& name : blocked) {
+            lchown((h + "/.Trash/" + name + "/sub").c_str(), 0, 0);
+            lchown((h + "/.Trash/" + name + "/sub/blocked").c_str(), 0, 0);
+            support::open_path_to_others(h + "/.Trash/" + name + "/sub");
+        }
+        support::open_path_to_others(home.tmp());
+        support::open_path_to_others(osascript.folder());
+
+        std::string answer = support::in_child(
+            [&] {
+                auto result = delete_trash_items_as_admin(paths);
+                return result ? std::to_string(*result) : result.error();
+            },
+            true);
+        EXPECT_THAT(answer, testing::StartsWith("macOS refused: /bin/rm: cannot remove './"));
+        EXPECT_THAT(answer, testing::HasSubstr("/sub/blocked': Permission denied"));
+        EXPECT_THAT(answer, testing::EndsWith(" 1 item was removed for good before that."));
+        EXPECT_FALSE(present(h + "/.Trash/plain"));
+        for (const auto& name : blocked) EXPECT_EQ(bytes_of(h + "/.Trash/" + name + "/sub/blocked"), "blocked") << name;
+        EXPECT_THAT(admin_lines(), ElementsAre(admin_line("plain", h + "/.Trash/plain")));
+    }
 }
 
 TEST(AdminDelete, PlanNamesItemsOthersOwnAndTheirRisks) {

@@ -132,7 +132,7 @@ TEST(ProtectedPlaces, ABindMountOfAProtectedFolderIsThatFolder) {
 
 std::map<std::string, bool> locks_of(const Tiers& tiers, const std::string& folder) {
     std::map<std::string, bool> out;
-    auto listed = scan::spacemap::quick_list(tiers, folder);
+    auto listed = scan::spacemap::quick_list(tiers, folder, clean::policy::locks);
     EXPECT_TRUE(listed) << (listed ? "" : listed.error());
     if (!listed) return out;
     for (const auto& entry : listed->listing.entries) out[entry.name] = entry.locked;

@@ -66,4 +66,31 @@ TEST(Mounts, AFolderWhereAnotherFileSystemIsMountedIsNeverOpened) {
     EXPECT_EQ(*ran, "own opened, disk refused, one device");
 }
 
+// Where else a folder shows: whole where a mount's root holds it, in part at each mount point
+// whose root lies inside it, unless another mount covers that point since; an unrelated mount
+// shows nothing of it.
+TEST(Mounts, AFolderShowsWholeOrInPartWhereverAMountOfItsDiskShowsIt) {
+    support::FixtureHome home;
+    home.folder("Documents/Projects/app");
+    home.folder("Documents/Other");
+    const std::string disk = home.root() + "/disk";
+    std::filesystem::create_directory(disk);
+    const std::string part = home.folder("Library/Caches");
+    const std::string whole = home.folder("Mirror");
+    const std::string covered = home.folder("Downloads/covered");
+    const std::string unrelated = home.folder("Downloads/unrelated");
+
+    auto ran = support::with_bind_mounts(
+        {{home / "Documents/Projects", part}, {home.home(), whole}, {home / "Documents/Other", covered}, {disk, covered},
+         {disk, unrelated}},
+        [&] {
+            std::string out;
+            for (const auto& shown : platform::shown_elsewhere({home / "Documents", home / "Music"}))
+                out += std::to_string(shown.folder) + (shown.whole ? " whole at " : " in part at ") + shown.at + ";";
+            return out;
+        });
+    if (!ran) GTEST_SKIP() << ran.error();
+    EXPECT_EQ(*ran, "0 in part at " + part + ";0 whole at " + whole + "/Documents;1 whole at " + whole + "/Music;");
+}
+
 }  // namespace

@@ -101,18 +101,18 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     // A later run refused or failing ends the script too, its error followed by the reports of
     // the runs before it, which did run.
     const std::string source = scripts::trash_removal_source();
-    pkexec->set_stdout("present from 2: 2 3\n", 4).set_status(126, 5);
+    pkexec->set_stdout("quvel-run 2 ok gg -\n", 4).set_status(126, 5);
     auto later = run(args);
     EXPECT_EQ(later.status, 1);
     EXPECT_EQ(later.err, "0:" + std::to_string(source.size()) +
-                             ": execution error: User canceled.\npresent from 2: 2 3 (-128)\n");
-    pkexec->set_stdout("present from 2: 3\n", 6).set_status(1, 7).set_stderr("rm: ./b: Permission denied\npresent from 5: 5\n", 7);
+                             ": execution error: User canceled.\nquvel-run 2 ok gg - (-128)\n");
+    pkexec->set_stdout("quvel-run 2 ok gk 78\n", 6).set_status(1, 7).set_stderr("unshare failed\n", 7);
     auto failed = run(args);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "0:" + std::to_string(source.size()) +
-                              ": execution error: rm: ./b: Permission denied\npresent from 5: 5\npresent from 2: 3 (1)\n");
+                              ": execution error: unshare failed\nquvel-run 2 ok gk 78 (1)\n");
     EXPECT_EQ(scripts::run_reports(failed.err),
-              (std::vector<scripts::RunReport>{{5, {5}}, {2, {3}}}));
+              (std::vector<scripts::RunReport>{{2, scripts::TrashState::ok, "gk", "x"}}));
     EXPECT_EQ(pkexec->call_count(), 7u);
 
     // The same script with a statement more or less is not ours.

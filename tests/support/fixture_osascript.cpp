@@ -29,6 +29,10 @@ void FixtureOsascript::set_mode(std::string_view mode) { write_file(tool_.path()
 
 void FixtureOsascript::vanish_during_prompt(std::string_view path) { write_file(tool_.path() + ".vanish", path); }
 
+void FixtureOsascript::mount_during_prompt(std::string_view source, std::string_view target) {
+    write_file(tool_.path() + ".mount", std::string(source) + "\n" + std::string(target));
+}
+
 void FixtureOsascript::report_failure(std::string_view err, int status) {
     write_file(tool_.path() + ".err", err);
     write_file(tool_.path() + ".status", std::to_string(status));

@@ -25,6 +25,9 @@ public:
     void refuse_run(int run);
     // Remove this entry (with all it holds) while the prompt is up, whatever the mode.
     void vanish_during_prompt(std::string_view path);
+    // Bind-mount `source` at `target` while the prompt is up, whatever the mode (only where
+    // the fixture may mount: as root, in a test's own mount namespace).
+    void mount_during_prompt(std::string_view source, std::string_view target);
 
     FixtureTool::Calls calls() const { return tool_.calls(); }
     const std::string& folder() const { return tool_.folder(); }

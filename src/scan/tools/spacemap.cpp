@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 #include "core/json_fields.h"
 #include "core/paths.h"
@@ -17,8 +16,6 @@
 #include "fs/size.h"
 #include "fs/util.h"
 #include "platform/home.h"
-#include "platform/mounts.h"
-#include "safety/places.h"
 
 namespace scan::spacemap {
 namespace {
@@ -56,58 +53,6 @@ Look look_at(int folder, std::string_view name, platform::EntryType type) {
     }
     return {false, fs::size::allocated(status)};
 }
-
-// What a clean refuses of an entry the user picks by hand, worked out for the whole listing:
-// the safety rules with every protected place where it really is (safety/places.h), read for
-// the entry's name in the folder as given and as it really is; the entries that hold another
-// mounted disk; and, for a link, whether it leads to protected data.
-struct Locks {
-    Tiers rules;
-    Tiers::EntryAnswers shown, real;
-    std::optional<std::string> real_folder;  // the folder where it really is, written as the rules write it
-    std::string actual;                      // the same from the root
-    std::set<std::string, std::less<>> holding_mounts;
-    std::optional<safety::places::Places> places;
-
-    Locks(const Tiers& tiers, std::string_view folder) : rules(safety::places::located(tiers)) {
-        shown = rules.answers_inside(folder);
-        auto resolved = fs::open::real_path(std::string(folder));
-        if (!resolved) return;
-        actual = *resolved;
-        const std::string real_home = fs::open::real_path(tiers.home()).value_or(tiers.home());
-        std::string written = safety::places::under_home(tiers.home(), real_home, actual);
-        if (!paths::equal(written, folder)) {
-            real = rules.answers_inside(written);
-            real_folder = std::move(written);
-        }
-        for (const auto& mount : platform::mounts_at_or_below(actual).value_or(std::vector<std::string>{})) {
-            auto below = paths::below(actual, mount);
-            if (below && !below->empty()) holding_mounts.emplace(below->front());
-        }
-    }
-
-    static bool refused(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_view path) {
-        return (answers.locked ? *answers.locked : rules.is_system_locked(path)) ||
-               (answers.holds ? *answers.holds : rules.holds_protected(path));
-    }
-
-    bool leads_to_protected(std::string_view raw) {
-        if (actual.empty()) return false;
-        auto leads = fs::open::real_path(paths::join(actual, raw));
-        if (!leads) return false;
-        const std::string real_home = fs::open::real_path(rules.home()).value_or(rules.home());
-        if (rules.holds_protected(safety::places::under_home(rules.home(), real_home, *leads))) return true;
-        struct stat status {};
-        if (::stat(leads->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-        if (!places) places = safety::places::read(rules);
-        return safety::places::is_or_holds(*places, fs::open::identity_of(status));
-    }
-
-    bool locked(std::string_view path, std::string_view raw, bool link) {
-        return refused(rules, shown, path) || (real_folder && refused(rules, real, paths::join(*real_folder, raw))) ||
-               holding_mounts.contains(raw) || (link && leads_to_protected(raw));
-    }
-};
 
 // One entry as read, kept small so that sorting moves little: its name's display text and
 // its own bytes live in the listing's name store.
@@ -210,27 +155,33 @@ void name_for_display(std::vector<Found>& found, std::string& names) {
 
 // The listing's records in the order found, and the folders to measure in reading order.
 QuickList records_of(const Tiers& tiers, std::string_view folder, const std::vector<Found>& found,
-                     std::string_view store) {
+                     std::string_view store, const safety::locks::Judge& judge) {
     QuickList result;
     result.listing.path = std::string(folder);
     auto& listed = result.listing.entries;
     listed.reserve(found.size());
+    // An entry is locked where a hand-picked clean would refuse it, for the same reason: the
+    // cleaning policy says which.
+    std::vector<safety::locks::Entry> asked;
+    asked.reserve(found.size());
+    for (const Found& entry : found)
+        asked.push_back({store.substr(entry.raw_at, entry.raw_length), entry.folder, entry.link});
+    const std::vector<safety::locks::Lock> locks = judge(tiers, folder, asked);
     // Every entry of one folder lies in the same place, except in the few folders whose
-    // entries' names decide it. An entry is locked where a hand-picked clean would refuse it.
-    Locks locks(tiers, folder);
+    // entries' names decide it.
     const auto answers = tiers.answers_inside(folder);
-    // The Trash folder is emptied through the Trash screen, never moved as a whole.
-    const bool holds_trash = tiers.is_trash_folder(paths::join(folder, ".Trash"));
     std::vector<std::pair<std::uint32_t, std::size_t>> folders;  // reading order, place in the listing
-    for (const Found& entry : found) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Found& entry = found[i];
         if (entry.folder) folders.emplace_back(entry.order, listed.size());
         SpaceEntry& out = listed.emplace_back();
         out.path = paths::join(folder, store.substr(entry.raw_at, entry.raw_length));
         out.name = std::string(store.substr(entry.name_at, entry.name_length));
         out.size = entry.size;
         out.is_dir = out.sizing = entry.folder;
-        out.locked = locks.locked(out.path, store.substr(entry.raw_at, entry.raw_length), entry.link);
-        if (holds_trash && tiers.is_trash_folder(out.path)) out.locked = true;
+        const auto lock = i < locks.size() ? locks[i] : safety::locks::Lock::protected_data;
+        out.locked = lock != safety::locks::Lock::none;
+        out.lock = std::string(safety::locks::text(lock));
         out.info = answers.info ? *answers.info : tiers.describe(out.path);
     }
     // The sizing thread measures in reading order.
@@ -258,6 +209,7 @@ void to_json(Json& out, const SpaceEntry& entry) {
         {"is_dir", &SpaceEntry::is_dir},
         {"sizing", &SpaceEntry::sizing},
         {"locked", &SpaceEntry::locked},
+        {"lock", &SpaceEntry::lock},
         {"info", &SpaceEntry::info},
     }};
     out = json::write(fields, entry);
@@ -293,20 +245,22 @@ std::vector<SpaceRoot> space_roots(const std::optional<std::string>& home, std::
 
 std::vector<SpaceRoot> space_roots() { return space_roots(platform::home_folder(), VOLUMES); }
 
-std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
+std::expected<QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder,
+                                                 const safety::locks::Judge& judge) {
     auto read = read_folder(folder);
     if (!read) return std::unexpected(read.error());
     name_for_display(read->found, read->names);
     sort_found(read->found, read->names);
-    return records_of(tiers, folder, read->found, read->names);
+    return records_of(tiers, folder, read->found, read->names, judge);
 }
 
 void measure_folders(shell::App& app, const std::vector<std::string>& folders) {
     for (const auto& folder : folders) app.emit(SIZE_EVENT, Json(SizeUpdate{folder, fs::util::size_of(folder)}));
 }
 
-std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path) {
-    auto listed = quick_list(Tiers::with_real_home(), path);
+std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path,
+                                                   const safety::locks::Judge& judge) {
+    auto listed = quick_list(Tiers::with_real_home(), path, judge);
     if (!listed) return std::unexpected(listed.error());
     // Started before the answer: the front end keeps updates that arrive before their listing.
     threads::spawn_detached([&app, folders = std::move(listed->folders)] { measure_folders(app, folders); });

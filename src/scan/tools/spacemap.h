@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "safety/locks.h"
 #include "safety/tiers.h"
 #include "shell/app.h"
 
@@ -34,6 +35,7 @@ struct SpaceEntry {
     bool is_dir = false;
     bool sizing = false;
     bool locked = false;
+    std::string lock;  // why it is locked, as the cleaning policy refuses it: safety::locks::text
     std::string info;
 
     bool operator==(const SpaceEntry&) const = default;
@@ -72,15 +74,18 @@ std::vector<SpaceRoot> space_roots();
 // Lists `folder` one level deep: files by their own allocated size, folders (links to
 // folders too) marked as still sizing; ".DS_Store" and entries that take no blocks are
 // left out. Largest first, then by name. An entry is locked when a clean would refuse it
-// picked by hand: macOS's own, protected data by any name, another disk mounted in it. Fails
-// with "Couldn't read {}: {}", also when the listing breaks off part-way.
-std::expected<QuickList, std::string> quick_list(const safety::tiers::Tiers& tiers, std::string_view folder);
+// picked by hand, with the reason it would give (protected data by any name, macOS's own,
+// another disk mounted in it): `judge` is the cleaning policy's answer. Fails with
+// "Couldn't read {}: {}", also when the listing breaks off part-way.
+std::expected<QuickList, std::string> quick_list(const safety::tiers::Tiers& tiers, std::string_view folder,
+                                                 const safety::locks::Judge& judge);
 
 // What the sizing thread does: measures each folder in order and emits its "space://size".
 void measure_folders(shell::App& app, const std::vector<std::string>& folders);
 
 // The command: lists `path` with the current user's rules and, before answering, starts
 // the detached sizing thread for its folders.
-std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path);
+std::expected<SpaceListing, std::string> list_space(shell::App& app, std::string_view path,
+                                                   const safety::locks::Judge& judge);
 
 }  // namespace scan::spacemap

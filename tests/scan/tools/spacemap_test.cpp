@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "clean/policy.h"
 #include "core/paths.h"
 #include "core/wire_path.h"
 #include "fs/util.h"
@@ -26,9 +27,13 @@
 namespace {
 
 using safety::tiers::Tiers;
-using scan::spacemap::quick_list;
 using scan::spacemap::SpaceEntry;
 using support::allocated;
+
+// The listing with the cleaning policy's locks, as the command table hands it.
+std::expected<scan::spacemap::QuickList, std::string> quick_list(const Tiers& tiers, std::string_view folder) {
+    return scan::spacemap::quick_list(tiers, folder, clean::policy::locks);
+}
 
 std::vector<std::string> names(const std::vector<SpaceEntry>& entries) {
     std::vector<std::string> out;
@@ -111,7 +116,7 @@ TEST(SpaceMap, ListsFilesLargestFirstThenFoldersByNameAndDropsWhatTakesNoRoom) {
 
     EXPECT_EQ(Json(entries[0]).dump(), R"({"path":")" + dir +
                                            R"(/big","name":"big","size":1048576,"is_dir":false,"sizing":false,)"
-                                           R"("locked":false,"info":""})");
+                                           R"("locked":false,"lock":"","info":""})");
 }
 
 // A folder large enough that its entries are looked at on the walking pool: the same rules
@@ -325,7 +330,7 @@ TEST(SpaceMap, EachFolderIsMeasuredOnceAsFindCountsIt) {
     home.symlink("Projects/tree/to-hard", dir + "/hard");
 
     support::FakeApp app;
-    auto listing = scan::spacemap::list_space(app, dir);
+    auto listing = scan::spacemap::list_space(app, dir, clean::policy::locks);
     ASSERT_TRUE(listing.has_value()) << listing.error();
     std::vector<std::string> folders;
     for (const auto& entry : listing->entries) {

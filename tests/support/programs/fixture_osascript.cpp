@@ -3,8 +3,8 @@
 // D/osascript.mode:
 //   approve      an administrator script's commands run through /bin/sh -c as the calling
 //                user (the Trash removal's runs built from its arguments exactly as the
-//                script builds them, one after another); Finder's script reports success
-//                without moving anything
+//                script builds them, one after another, where they may make mount
+//                namespaces); Finder's script reports success without moving anything
 //   swap-trash   as approve, but first the home folder's .Trash is moved aside to
 //                .Trash-moved and replaced by a link to the home's Documents, as a process of
 //                the user could while the password prompt is up
@@ -13,14 +13,17 @@
 //   finder-fail  every script fails as when Apple Events to Finder are not allowed
 //   finder-move  Finder's script moves the item into the home folder's .Trash as Finder does
 //                on a name clash: always under a name of its own, "{name} moved"
-// After approved commands, D/osascript.err (and D/osascript.status, default 1) make the run
-// report that failure anyway. D/osascript.refuse-run holds the number (from 1) of a run whose
-// prompt is refused after the runs before it ran. A failing run's error carries the reports
-// of the runs before it, as the script hands them on. D/osascript.vanish names an entry the
+// After approved commands, D/osascript.err (and D/osascript.status, default 1) make osascript
+// report that failure anyway, the runs' reports after it. D/osascript.refuse-run holds the
+// number (from 1) of a run whose prompt is refused after the runs before it ran; its error
+// carries the reports of the runs before it, as the script hands them on. D/osascript.vanish names an entry the
 // fixture removes first, in every mode, as another process could while the password prompt
-// is up.
+// is up; D/osascript.mount ("source" and "target" on two lines) a bind mount it makes then,
+// where it may mount (a test's own mount namespace, as root).
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +80,28 @@ std::string read_all(int fd) {
     return out;
 }
 
+bool write_to(const char* path, const std::string& text) {
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return whole;
+}
+
+// Root's removal sets the Trash's mounts aside in a mount namespace of its own, which only a
+// process that may administer its mounts can make: a test that runs as another user gets a
+// user namespace of its own first, where its user is root, keeping what a program run there
+// may do. That root still may do nothing to a file of another user's.
+void may_make_mount_namespaces() {
+    if (geteuid() == 0) return;
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER) != 0) return;
+    write_to("/proc/self/setgroups", "deny");
+    write_to("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    write_to("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // Runs the command through /bin/sh -c; answers its exit status, standard output (its last
 // line end dropped, as `do shell script` drops it) and standard error. The output is read
 // after the command ends: a run prints one short line.
@@ -87,6 +112,7 @@ int run_shell(const std::string& command, std::string& out, std::string& err) {
     if (!out_file) return 125;
     pid_t pid = fork();
     if (pid == 0) {
+        may_make_mount_namespaces();
         dup2(fileno(out_file), 1);
         dup2(err_fds[1], 2);
         close(err_fds[0]);
@@ -131,6 +157,12 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::remove_all(*vanish, ignored);
     }
+    if (auto bind = files::read_regular(base + ".mount")) {
+        const std::size_t cut = bind->find('\n');
+        if (cut == std::string::npos ||
+            mount(bind->substr(0, cut).c_str(), bind->substr(cut + 1).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return fail(source, "the fixture could not mount (1)");
+    }
     if (mode == "cancel") return fail(source, "User canceled. (-128)");
     if (mode == "deny") return fail(source, "The administrator user name or password was incorrect. (-60005)");
     if (mode == "finder-fail") return fail(source, "Not authorized to send Apple events to Finder. (-1743)");
@@ -161,15 +193,11 @@ int main(int argc, char** argv) {
         if (!result.empty()) result += '\n';
         result += out;
     }
-    // A failure reported anyway comes from the last run, whose own report then follows it on
-    // the standard error, as a run that fails writes it, and then those of the runs before it.
+    // A failure reported anyway carries the runs' reports after it, as the script's error
+    // carries those of the runs before a failed one.
     if (auto reported = files::read_regular(base + ".err")) {
         std::fputs(reported->c_str(), stderr);
-        if (source == scripts::trash_removal_source()) {
-            const std::size_t last = result.rfind('\n');
-            std::fprintf(stderr, "\n%s\n", result.substr(last == std::string::npos ? 0 : last + 1).c_str());
-            if (last != std::string::npos) std::fprintf(stderr, "%s\n", result.substr(0, last).c_str());
-        }
+        if (source == scripts::trash_removal_source()) std::fprintf(stderr, "\n%s\n", result.c_str());
         return std::atoi(files::read_regular(base + ".status").value_or("1").c_str());
     }
     // The removal script returns what its runs printed.

@@ -9,7 +9,7 @@ import { EntryTick, LockedChip, moreRow } from './EntryMarks.jsx';
 import { nameText, sectionGap } from './FolderList.jsx';
 import { FILE_ROWS, lockOf } from './model.js';
 
-export default function FileList({ files, sel, onToggle, flash, whitelist = [], home = '', all = false, onShowAll }) {
+export default function FileList({ files, sel, onToggle, flash, whitelist = [], all = false, onShowAll }) {
   if (files.length === 0) return null;
   const shown = all ? files : files.slice(0, FILE_ROWS);
   const hidden = files.slice(shown.length);
@@ -19,7 +19,7 @@ export default function FileList({ files, sel, onToggle, flash, whitelist = [], 
       <div style={{ ...card, overflow: 'hidden' }}>
         {shown.map((f, i) => {
           const ticked = sel(f);
-          const lock = lockOf(f, whitelist, home);
+          const lock = lockOf(f, whitelist);
           let background = 'transparent';
           if (flash === f.path) background = 'var(--amber-soft)';
           else if (ticked) background = 'var(--accent-soft)';

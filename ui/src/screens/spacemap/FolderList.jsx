@@ -14,7 +14,7 @@ export const sectionGap = { marginTop: 26, marginBottom: 12 };
 // Names keep room below the line: an underscore must not be cut off.
 export const nameText = { ...ellipsis, lineHeight: 1.4 };
 
-export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = [], home = '', all = false, onShowAll }) {
+export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = [], all = false, onShowAll }) {
   if (dirs.length === 0) return null;
   const shown = all ? dirs : dirs.slice(0, FOLDER_ROWS);
   const hidden = dirs.slice(shown.length);
@@ -26,7 +26,7 @@ export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = []
         {shown.map((d, i) => {
           const ticked = sel(d);
           const color = spaceColor(i);
-          const lock = lockOf(d, whitelist, home);
+          const lock = lockOf(d, whitelist);
           return (
             <div
               key={d.path}

@@ -44,7 +44,7 @@ export default function SpaceMapScreen({ store, home = '', place = null, onPlace
     />
   );
   // The lists hold each entry's tick and lock.
-  const listProps = { sel: map.isTicked, onToggle: map.toggle, whitelist, home };
+  const listProps = { sel: map.isTicked, onToggle: map.toggle, whitelist };
   return (
     <ScreenFrame padding="32px 44px 40px" style={{ width: '100%', maxWidth: 820 + 88 }} footer={footer}>
       <h1 style={screenTitle}>Space map</h1>

@@ -135,7 +135,8 @@ describe('the space map', () => {
   });
 
   it('locked entries open but cannot be ticked', async () => {
-    const locked = listing('/', [dir('/System', { locked: true }), file('/mach_kernel', 40_000_000, { locked: true }), dir('/Users')]);
+    const macos = { locked: true, lock: 'macos' };
+    const locked = listing('/', [dir('/System', macos), file('/mach_kernel', 40_000_000, macos), dir('/Users')]);
     installFakeBridge({ answers: { list_space: ({ path }) => (path === '/' ? locked : listing(path, [])) } });
     await mountApp();
     await open('Space map');
@@ -159,7 +160,7 @@ describe('the space map', () => {
   });
 
   it('a folder the user protects says so, not that it is part of macOS', async () => {
-    const entries = [dir(`${HOME}/Work`, { locked: true }), file(`${HOME}/Work notes.txt`, 10), dir('/System', { locked: true })];
+    const entries = [dir(`${HOME}/Work`, { locked: true }), file(`${HOME}/Work notes.txt`, 10), dir('/System', { locked: true, lock: 'macos' })];
     installFakeBridge({ settings: { whitelist: [`${HOME}/Work`] }, answers: { list_space: listing(HOME, entries) } });
     await mountApp();
     await open('Space map');
@@ -171,17 +172,26 @@ describe('the space map', () => {
     expect(work.getAttribute('aria-checked')).toBe('false');
   });
 
-  it('a folder of the home that holds protected data says so, not that it is part of macOS', async () => {
-    const entries = [dir(`${HOME}/Documents`, { locked: true }), dir(`${HOME}/Sync`, { locked: true }), dir(`${HOME}/Music`)];
+  it('each lock says why the clean would refuse it: protected data, or another disk inside', async () => {
+    const entries = [
+      dir(`${HOME}/Documents`, { locked: true, lock: 'protected' }),
+      dir(`${HOME}/Sync`, { locked: true, lock: 'protected' }),
+      dir(`${HOME}/Projects`, { locked: true, lock: 'disk' }),
+      dir(`${HOME}/Music`),
+    ];
     installFakeBridge({ answers: { list_space: listing(HOME, entries) } });
     await mountApp();
     await open('Space map');
-    expect(screen.getAllByTestId('locked-chip').map((c) => c.textContent)).toEqual(['Protected', 'Protected']);
+    expect(screen.getAllByTestId('locked-chip').map((c) => c.textContent)).toEqual(['Protected', 'Protected', 'Another disk']);
     const sync = screen.getByRole('checkbox', { name: 'Sync' });
     expect(sync.querySelector('[title]').getAttribute('title')).toBe('It holds data Quvel protects, so Quvel will not remove it');
+    const projects = screen.getByRole('checkbox', { name: 'Projects' });
+    expect(projects.querySelector('[title]').getAttribute('title')).toBe('Another disk is mounted inside it, so Quvel will not remove it');
     fireEvent.click(sync);
+    fireEvent.click(projects);
     await settle();
     expect(sync.getAttribute('aria-checked')).toBe('false');
+    expect(projects.getAttribute('aria-checked')).toBe('false');
   });
 
   it('a file picked in the top bar is lit and scrolled to, quotes in its name and all', async () => {

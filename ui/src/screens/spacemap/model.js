@@ -45,7 +45,7 @@ export function sortSpaceEntries(entries) {
 
 // A listing as the screen keeps it: every entry with the fields it draws.
 export function cleanListing(answer) {
-  const entries = answer.entries.map(({ path, name, size, is_dir, sizing, locked, info }) => ({ path, name, size, is_dir, sizing, locked, info }));
+  const entries = answer.entries.map(({ path, name, size, is_dir, sizing, locked, lock, info }) => ({ path, name, size, is_dir, sizing, locked, lock, info }));
   return { path: answer.path, entries };
 }
 
@@ -161,17 +161,22 @@ export const isHidden = (name) => name.startsWith('.');
 // The places to start from: only those with a path.
 export const placesOf = (answer = []) => answer.filter((r) => r.path !== '');
 
-// An entry is locked as part of macOS, because it lies in a folder the user
-// protects (Settings → Protected items), or, in the home folder, because it
-// holds data Quvel protects (Documents, Mail, ... or another disk): each says
-// which.
-export function lockOf(entry, whitelist, home = '') {
+// An entry is locked for the reason a clean would refuse it (its `lock`): it holds
+// data Quvel protects (Documents, Mail, ...), it is part of macOS, or another disk is
+// mounted inside it; one in a folder the user protects (Settings → Protected items) says
+// that instead.
+const LOCKS = {
+  protected: { chip: 'Protected', title: 'It holds data Quvel protects, so Quvel will not remove it' },
+  macos: { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' },
+  disk: { chip: 'Another disk', title: 'Another disk is mounted inside it, so Quvel will not remove it' },
+};
+
+export function lockOf(entry, whitelist) {
   if (!entry.locked) return null;
   if (whitelist.some((w) => w !== '' && contains(w, entry.path))) {
     return { chip: 'Protected by you', title: 'You protect this folder in Settings, so Quvel will not remove it' };
   }
-  if (home && contains(home, entry.path)) return { chip: 'Protected', title: 'It holds data Quvel protects, so Quvel will not remove it' };
-  return { chip: 'macOS, locked', title: 'macOS system file, cannot be removed' };
+  return LOCKS[entry.lock] ?? LOCKS.protected;
 }
 
 export function statusText({ loading, total, measuring, folders }) {

@@ -1,0 +1,372 @@
+// A protected place shown under another path by a bind mount, whole or in part, is the place
+// there too: ~/Documents/Projects shown as ~/Library/Caches is never junk, a Trash that shows a
+// Documents folder is never emptied, a folder the user protects shown inside Downloads is
+// never deleted; the space map locks what the clean refuses, for the same reason; and a place
+// moved into a folder after it was judged stops the removal there. Mounts are made in a
+// private mount namespace (skipped where the kernel refuses one).
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "clean/admin_delete.h"
+#include "clean/auto_empty.h"
+#include "clean/clean.h"
+#include "clean/location.h"
+#include "clean/log.h"
+#include "clean/policy.h"
+#include "core/paths.h"
+#include "menubar/quick_clean.h"
+#include "safety/places.h"
+#include "scan/caches.h"
+#include "scan/sandbox_caches.h"
+#include "scan/tools/spacemap.h"
+#include "scripts.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/fixture_osascript.h"
+#include "support/hostile.h"
+#include "support/mount_namespace.h"
+#include "sysbin.h"
+
+namespace {
+
+using clean::CleanRequest;
+using safety::tiers::Tier;
+using safety::tiers::Tiers;
+
+std::string is_protected(const std::string& path) { return "Refused: " + path + " is protected"; }
+std::string part_of_macos(const std::string& path) { return "Refused: " + path + " is part of macOS and can't be removed"; }
+constexpr std::string_view NEVER = "Protected. Quvel never touches this";
+
+std::vector<std::string> history() {
+    std::vector<std::string> out;
+    for (const auto& e : clean::log::read_history()) out.push_back(e.op + "|" + e.path);
+    return out;
+}
+
+// The reasons of a clean's skipped items, in order, with "done" for a clean that skipped none.
+std::string skipped(const clean::CleanSummary& summary) {
+    if (summary.skipped.empty()) return "done";
+    std::string out;
+    for (const auto& item : summary.skipped) out += (out.empty() ? "" : ";") + item.reason;
+    return out;
+}
+
+// Each entry below `folder` with its size and a digest of its bytes: what must stay as it was
+// (short enough to read when it did not).
+std::map<std::string, std::string> fingerprint(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : support::tree_bytes(folder))
+        out[name] = fmt::format("{} bytes, {:x}", bytes.size(), std::hash<std::string>{}(bytes));
+    return out;
+}
+
+// What a scan source offers of `folder`: each item's path and tier.
+std::string offered(const scan::Found& found, const std::string& folder) {
+    if (!found) return "skipped: " + found.error();
+    std::string out;
+    for (const auto& item : *found) {
+        const std::string_view path = item.path;
+        if (paths::contains(folder, path.ends_with("/*") ? path.substr(0, path.size() - 2) : path))
+            out += item.path + "=" + std::string(safety::tiers::tier_text(item.tier)) + ";";
+    }
+    return out;
+}
+
+// ~/Documents/Projects (six megabytes of the user's work) shown at a cache folder: the scan
+// offers nothing of it as junk, the review's clean and the quick clean remove nothing of it,
+// and each says why.
+TEST(ShownPlaces, ACacheFolderThatShowsADocumentsFolderIsNeverJunk) {
+    struct Layout {
+        std::string at;  // relative to the home: where the mount shows Documents/Projects
+        std::function<CleanRequest(const std::string& at)> review;
+        std::string refused;  // the review's sentence, {} for the request's path
+    };
+    const Layout layouts[] = {
+        {"Library/Caches", [](const std::string& at) { return CleanRequest{at + "/plan.txt", "plan.txt", "caches", 6'000'000}; },
+         std::string(NEVER)},
+        {"Library/Saved Application State",
+         [](const std::string& at) {
+             return CleanRequest{at + "/*", "Saved window states", "sandbox_caches", 6'000'000, items::Kind::contents};
+         },
+         "Refused: {} is protected"},
+    };
+    for (const auto& layout : layouts) {
+        support::FixtureHome home;
+        home.file("Documents/Projects/plan.txt", 6'000'000);
+        home.text("Documents/Projects/notes/todo.txt", "todo");
+        const std::string projects = home / "Documents/Projects";
+        const std::string at = home.folder(layout.at);
+        const auto before = fingerprint(projects);
+        const CleanRequest review = layout.review(at);
+
+        auto ran = support::with_bind_mounts({{projects, at}}, [&] {
+            const Tiers tiers(home.home(), {}, {});
+            const Tiers located = safety::places::located(tiers);
+            std::string out = offered(scan::caches::scan(located), at) + offered(scan::sandbox_caches::scan(located), at) + "|";
+            support::FakeApp app;
+            out += skipped(clean::run(app, tiers, {review}, false, "immediate")) + "|";
+            // The panel's quick clean: its green items, cleaned.
+            auto quick = menubar::green_requests(located, menubar::quick_clean_sources());
+            for (const auto& request : quick) out += "quick:" + request.path + ";";
+            out += skipped(clean::run(app, tiers, quick, false, "immediate"));
+            return out;
+        });
+        if (!ran) GTEST_SKIP() << ran.error();
+
+        // What lies there is red: protected, never preselected, never in the quick clean.
+        const std::string offers = layout.at == "Library/Caches" ? at + "/plan.txt=red;" + at + "/notes=red;" : at + "/*=red;";
+        std::string refused = layout.refused;
+        if (auto braces = refused.find("{}"); braces != std::string::npos) refused.replace(braces, 2, review.path);
+        EXPECT_EQ(*ran, offers + "|" + refused + "|done") << layout.at;
+        EXPECT_EQ(fingerprint(projects), before) << layout.at;
+        EXPECT_THAT(history(), testing::ElementsAre("SKIP|" + review.path, "DONE|", "DONE|")) << layout.at;
+    }
+}
+
+// ~/.Trash is a bind mount of a Documents folder: automatic emptying, a confirmed Delete
+// Permanently from the Trash and root's removal remove nothing of it, the last refused before
+// anything is asked.
+TEST(ShownPlaces, ATrashThatShowsADocumentsFolderIsNeverEmptied) {
+    support::FixtureHome home;
+    home.text("Documents/Old/letter.txt", "a letter");
+    home.text("Documents/Old/drafts/one.txt", "a draft");
+    const std::string old = home / "Documents/Old";
+    const std::string trash = home.folder(".Trash");
+    const auto before = support::tree_bytes(old);
+    support::FixtureOsascript osascript("approve");
+
+    auto ran = support::with_bind_mounts({{old, trash}}, [&] {
+        const Tiers tiers(home.home(), {}, {});
+        auto later = [] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 400); };
+        std::string out = std::to_string(clean::auto_empty::empty_older_than(tiers, 1, later)) + "|";
+        support::FakeApp app;
+        out += skipped(clean::run(app, tiers,
+                                  {{trash + "/letter.txt", "letter.txt", "trash", 1}, {trash + "/drafts", "drafts", "trash", 1}},
+                                  true, "immediate")) +
+               "|";
+        const auto judged = clean::policy::testing::judgements();
+        auto as_root = clean::admin_delete::delete_trash_items_as_admin({trash + "/letter.txt"});
+        out += (as_root ? "removed as root" : as_root.error()) + "|";
+        // Root's route is the policy's decision too.
+        out += std::to_string(clean::policy::testing::judgements() - judged);
+        return out;
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, "0|" + is_protected(trash + "/letter.txt") + ";" + is_protected(trash + "/drafts") + "|" +
+                        is_protected(trash + "/letter.txt") + "|1");
+    EXPECT_EQ(support::tree_bytes(old), before);
+    EXPECT_TRUE(osascript.calls().empty());
+    EXPECT_THAT(history(), testing::ElementsAre("SKIP|" + trash + "/letter.txt", "SKIP|" + trash + "/drafts", "DONE|"));
+}
+
+// A subfolder of a folder the user protects, shown inside Downloads: a confirmed Delete
+// Permanently takes nothing of it, picked whole or a file of it, and neither does a move to
+// the Trash of the folder.
+TEST(ShownPlaces, AFolderTheUserProtectsShownInDownloadsIsNeverDeleted) {
+    support::FixtureHome home;
+    home.text("Work/Clients/contract.txt", "the contract");
+    home.text("Work/Clients/2024/invoice.txt", "an invoice");
+    const std::string work = home / "Work";
+    const std::string view = home.folder("Downloads/view");
+    const std::string beside = home.text("Downloads/old.zip", "old");
+    const auto before = support::tree_bytes(work);
+
+    auto ran = support::with_bind_mounts({{work + "/Clients", view}}, [&] {
+        support::FakeApp app;
+        return skipped(clean::run(app, Tiers(home.home(), {work}, {}),
+                                  {{view + "/contract.txt", "contract.txt", "manual_delete", 1},
+                                   {view + "/2024", "2024", "manual_delete", 1},
+                                   {view, "view", "manual_delete", 1},
+                                   {view, "view", "manual", 1},
+                                   {beside, "old.zip", "manual_delete", 1}},
+                                  true, "immediate"));
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    EXPECT_EQ(*ran, part_of_macos(view + "/contract.txt") + ";" + part_of_macos(view + "/2024") + ";" +
+                        is_protected(view) + ";" + is_protected(view));
+    EXPECT_EQ(support::tree_bytes(work), before);
+    EXPECT_FALSE(support::present(beside));
+    EXPECT_TRUE(support::names_in(home / ".Trash").empty());
+}
+
+// The space map's lock and the clean's refusal of the same entry picked by hand agree, reason
+// and all: one table of places, folders holding them, a folder inside one shown through a
+// mount, a folder holding another disk, macOS's folders and an ordinary folder.
+TEST(ShownPlaces, TheSpaceMapLocksWhatTheCleanRefusesForTheSameReason) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.text("Documents/Projects/plan.txt", "the plan");
+    home.text("Library/Mail/inbox", "mail");
+    home.text("Projects/app/main.c", "int main;");
+    home.text("Music/song.mp3", "a song");
+    home.file_outside("disk/photo.jpg", 3000);
+    const std::string mirror = home.folder("Mirror");
+    const std::string in_projects = home.folder("Projects/app/disk");
+    using Lock = safety::locks::Lock;
+    struct Row {
+        std::string folder, name;
+        Lock lock;
+    };
+    const Row rows[] = {
+        {h, "Documents", Lock::protected_data},   // a place
+        {h, "Library", Lock::protected_data},     // a folder holding one (Mail)
+        {h, "Mirror", Lock::protected_data},      // a folder inside a place, shown through a mount
+        {h, "Projects", Lock::holds_disk},        // a folder holding another disk
+        {"/", "usr", Lock::part_of_macos},        // macOS's own folders
+        {"/", "etc", Lock::part_of_macos},
+        {h, "Music", Lock::none},                 // an ordinary folder
+    };
+    auto sentence = [](Lock lock, const std::string& path) {
+        switch (lock) {
+            case Lock::protected_data: return is_protected(path);
+            case Lock::part_of_macos: return part_of_macos(path);
+            case Lock::holds_disk: return path;  // its sentence names where: checked below
+            case Lock::none: break;
+        }
+        return std::string("moved");
+    };
+    auto ran = support::with_bind_mounts({{h + "/Documents/Projects", mirror}, {home.root() + "/disk", in_projects}}, [&] {
+        const Tiers tiers(h, {}, {});
+        std::string out;
+        for (const auto& row : rows) {
+            auto listed = scan::spacemap::quick_list(tiers, row.folder, clean::policy::locks);
+            if (!listed) return listed.error();
+            const std::string path = paths::join(row.folder, row.name);
+            std::string lock = "missing";
+            for (const auto& entry : listed->listing.entries) {
+                if (entry.name == row.name) lock = entry.lock + (entry.locked ? "+" : "");
+            }
+            support::FakeApp app;
+            auto summary = clean::run(app, tiers, {{path, row.name, "manual", 1}}, false, "immediate");
+            out += row.name + ":" + lock + ":" + (summary.skipped.empty() ? "moved" : summary.skipped[0].reason) + "\n";
+        }
+        return out;
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+
+    std::string expected;
+    for (const auto& row : rows) {
+        const std::string path = paths::join(row.folder, row.name);
+        std::string said = row.lock == Lock::holds_disk
+                               ? "Refused: " + path + " holds another disk mounted at " + in_projects
+                               : sentence(row.lock, path);
+        const std::string_view text = safety::locks::text(row.lock);
+        expected += row.name + ":" + std::string(text) + (row.lock == Lock::none ? "" : "+") + ":" + said + "\n";
+    }
+    EXPECT_EQ(*ran, expected);
+    EXPECT_EQ(support::bytes_of(h + "/Documents/Projects/plan.txt"), "the plan");
+    EXPECT_EQ(support::bytes_of(h + "/Projects/app/main.c"), "int main;");
+    EXPECT_EQ(support::bytes_of(h + "/.Trash/Music/song.mp3"), "a song");
+}
+
+// A protected folder moved into a folder after that folder was judged, and before it goes,
+// stops the removal there: nothing of it goes, on every route that removes a folder.
+TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
+    struct Route {
+        std::string what;
+        std::string item;  // relative to the home
+        std::string into;  // where the place is moved, relative to the item
+        std::function<CleanRequest(const std::string& item)> request;
+        bool confirmed = false;
+    };
+    const Route routes[] = {
+        {"the green route", "Library/Caches/com.example", "sub",
+         [](const std::string& item) { return CleanRequest{item, "com.example", "caches", 1}; }},
+        {"the contents clean", "Library/Caches/com.example", "sub/deeper",
+         [](const std::string& item) {
+             return CleanRequest{item + "/*", "com.example", "sandbox_caches", 1, items::Kind::contents};
+         }},
+        {"a Trash item", ".Trash/old folder", "sub",
+         [](const std::string& item) { return CleanRequest{item, "old folder", "trash", 1}; }, true},
+        {"a confirmed Delete Permanently", "Downloads/Project", "sub",
+         [](const std::string& item) { return CleanRequest{item, "Project", "manual_delete", 1}; }, true},
+    };
+    for (const std::string& place : {std::string("Documents"), std::string("Work")}) {
+        for (const auto& route : routes) {
+            support::FixtureHome home;
+            home.text(place + "/report.txt", "the report");
+            home.text(place + "/Projects/plan.txt", "the plan");
+            home.text(route.item + "/" + route.into + "/blob", "junk");
+            const std::string item = home / route.item;
+            const std::string moved = item + "/" + route.into + "/" + place;
+            const CleanRequest request = route.request(item);
+            const Tiers tiers(home.home(), place == "Work" ? std::vector<std::string>{home / "Work"} : std::vector<std::string>{},
+                              {});
+            clean::testing::set_between([&](const clean::Location&) {
+                std::error_code ignored;
+                std::filesystem::rename(home / place, moved, ignored);
+            });
+            support::FakeApp app;
+            auto summary = clean::run(app, tiers, {request}, route.confirmed, "immediate");
+            clean::testing::set_between({});
+
+            const std::string shown = request.path.ends_with("/*") ? item + "/sub" : item;
+            EXPECT_EQ(skipped(summary), is_protected(shown)) << route.what << ", " << place;
+            EXPECT_EQ(support::bytes_of(moved + "/report.txt"), "the report") << route.what << ", " << place;
+            EXPECT_EQ(support::bytes_of(moved + "/Projects/plan.txt"), "the plan") << route.what << ", " << place;
+        }
+    }
+}
+
+// Root's removal runs where every mount below the checked Trash is set aside: a disk mounted
+// inside an item, or at the item itself, while the prompt is up is never reached, and the
+// answer and the history say what root's report said: the item is still there.
+TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
+    if (geteuid() != 0) GTEST_SKIP() << "root's mount namespace needs the tests to run as root";
+    for (const std::string& inside : {std::string("inner"), std::string()}) {
+        support::FixtureHome home;
+        home.text("Documents/report.txt", "the report");
+        home.text("Documents/Projects/plan.txt", "the plan");
+        home.text(".Trash/old/inner/keep.txt", "the item's own");
+        home.text(".Trash/old/own.txt", "the item's own too");
+        const std::string item = home / ".Trash/old";
+        const std::string at = inside.empty() ? item : item + "/" + inside;
+        const auto documents = support::tree_bytes(home / "Documents");
+        support::FixtureOsascript osascript("approve");
+
+        auto ran = support::with_bind_mounts({}, [&] {
+            osascript.mount_during_prompt(home / "Documents", at);
+            auto answer = clean::admin_delete::delete_trash_items_as_admin({item});
+            std::string out = answer ? std::to_string(*answer) : answer.error();
+            // Seen through the mount, Documents is whole too.
+            return out + (support::tree_bytes(at) == documents ? "" : " | the mount changed");
+        });
+        if (!ran) GTEST_SKIP() << ran.error();
+
+        const std::string busy = inside.empty() ? "./old" : "./old/inner";
+        EXPECT_EQ(*ran, "macOS refused: /bin/rm: cannot remove '" + busy + "': Device or resource busy") << inside;
+        EXPECT_EQ(support::tree_bytes(home / "Documents"), documents) << inside;
+        EXPECT_TRUE(support::present(item)) << inside;
+        EXPECT_TRUE(history().empty()) << inside;
+    }
+}
+
+// Every program root's command names is checked right before the prompt: one that someone
+// other than root may change stops the removal, and nothing is asked or run.
+TEST(ShownPlaces, RootRunsNothingSomeoneElseCouldChange) {
+    support::FixtureHome home;
+    home.text(".Trash/x", "x");
+    support::FixtureOsascript osascript("approve");
+    const std::string program = home.text("bin/tool", "#!/bin/sh\n");
+    scripts::testing::also_name(program);
+    auto answer = clean::admin_delete::delete_trash_items_as_admin({home / ".Trash/x"});
+    scripts::testing::also_name("");
+    ASSERT_FALSE(answer);
+    EXPECT_THAT(answer.error(), testing::StartsWith("Quvel won't run " + program + " as administrator: "));
+    EXPECT_TRUE(osascript.calls().empty());
+    EXPECT_EQ(support::bytes_of(home / ".Trash/x"), "x");
+    // The programs it names as shipped all pass.
+    for (const auto& named : scripts::trash_removal_programs()) EXPECT_TRUE(sysbin::root_may_run(named)) << named;
+}
+
+}  // namespace
