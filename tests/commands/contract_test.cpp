@@ -21,8 +21,8 @@
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "explain.h"
-#include "menubar/mem/health.h"
-#include "menubar/mem/mem.h"
+#include "monitor/health.h"
+#include "monitor/mem.h"
 #include "safety/tiers.h"
 #include "scan/tools/breakdown.h"
 #include "scan/tools/documents.h"
@@ -307,18 +307,18 @@ const std::string ODD_PATH = "/Users/ann/Caf\xE9 100%";
 // Beyond 32 bits, so a figure written narrower than the contract says shows.
 constexpr std::uint64_t BIG = 5'000'000'123;
 
-menubar::mem::ProcInfo sample_process() {
-    menubar::mem::ProcInfo member{612,  "Safari", 1.5f, BIG, "WebContent", ODD_PATH, 1, BIG, "/Applications/Safari.app/Contents/MacOS/Safari",
+monitor::ProcInfo sample_process() {
+    monitor::ProcInfo member{612,  "Safari", 1.5f, BIG, "WebContent", ODD_PATH, 1, BIG, "/Applications/Safari.app/Contents/MacOS/Safari",
                                   true, {}};
-    menubar::mem::ProcInfo group = member;
+    monitor::ProcInfo group = member;
     group.cpu_pct = 13.1f;
     group.count = 2;
     group.members = {member, member};
     return group;
 }
 
-menubar::mem::SystemHealth sample_health() {
-    menubar::mem::SystemHealth health{"elevated", 62, 14, BIG, BIG, 81, true, 214, 93, BIG, 2.4f, BIG, BIG,
+monitor::SystemHealth sample_health() {
+    monitor::SystemHealth health{"elevated", 62, 14, BIG, BIG, 81, true, 214, 93, BIG, 2.4f, BIG, BIG,
                                       {sample_process()}, BIG, BIG, BIG, BIG, sample_process(), 10};
     return health;
 }
@@ -326,12 +326,11 @@ menubar::mem::SystemHealth sample_health() {
 // A value of each record as the native side writes it: every list holds an element, and each
 // record with keys that may be null is written with and without their values.
 std::multimap<std::string, Json> record_samples() {
-    namespace mem = menubar::mem;
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
     const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
     const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true};
     const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, false, "Locked by macOS"};
-    const mem::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
+    const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
     return {
         {"ScanItem", Json(item)},
         {"SourceResult", Json(scan::SourceResult{"caches", {item}, std::nullopt})},
@@ -363,10 +362,10 @@ std::multimap<std::string, Json> record_samples() {
         {"ScreenshotFolder", Json(scan::screenshots::ScreenshotFolder{ODD_PATH, true})},
         {"DocFile", Json(scan::documents::DocFile{ODD_PATH, "Rapport d\xE9" "cembre.pdf", BIG, BIG, "Intel-only"})},
         {"SystemAsset", Json(scan::system_assets::SystemAsset{"com_apple_MobileAsset_Font7", "Fonts", BIG, "None"})},
-        {"MemStats", Json(mem::MemStats{"high", 62, 14, {app}})},
+        {"MemStats", Json(monitor::MemStats{"high", 62, 14, {app}})},
         {"MemApp", Json(app)},
         {"SystemHealth", Json(sample_health())},
-        {"SystemHealth", Json(mem::SystemHealth{})},
+        {"SystemHealth", Json(monitor::SystemHealth{})},
         {"ProcInfo", Json(sample_process())},
         {"DeviceInfo", Json(stats::DeviceInfo{"MacBook Pro", "14.5", "1.0.7", "Apple M2 Pro", "16 GB", "C02"})},
         {"DiskStats", Json(stats::DiskStats{BIG, BIG})},

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/json.h"
-#include "menubar/mem/process_groups.h"
+#include "monitor/process_groups.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 struct SystemHealth {
     std::string pressure = "normal";
@@ -42,4 +42,4 @@ void to_json(Json& out, const SystemHealth& health);
 // Never fails: every figure falls back on its own to 0, null or an empty list.
 SystemHealth system_health();
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "menubar/mem/actions.h"
+#include "monitor/actions.h"
 
 #include <fmt/format.h>
 #include <signal.h>
@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 #include "platform/processes.h"
 #include "scripts.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 std::unexpected<std::string> refused(std::string_view sentence) { return std::unexpected(std::string(sentence)); }
@@ -61,4 +61,4 @@ void open_activity_monitor() {
     (void)sysbin::start(sysbin::cmd("open").arg("-a").arg("Activity Monitor"));
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

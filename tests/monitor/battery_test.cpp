@@ -1,10 +1,10 @@
-#include "menubar/mem/battery.h"
+#include "monitor/battery.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "support/fixture_tool.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(Battery, ReadsTheStatusPieceAfterTheTab) {
     for (const auto& c : cases) {
         FixtureTool pmset("pmset");
         pmset.set_stdout(c.output);
-        auto reading = menubar::mem::battery();
+        auto reading = monitor::battery();
         ASSERT_EQ(reading.has_value(), c.pct.has_value()) << c.output;
         if (reading) {
             EXPECT_EQ(reading->pct, *c.pct) << c.output;
@@ -50,7 +50,7 @@ TEST(Battery, ReadsTheStatusPieceAfterTheTab) {
         EXPECT_EQ(pmset.calls(), (Calls{{"-g", "batt"}}));
     }
     support::redirect_to_missing("pmset");
-    EXPECT_FALSE(menubar::mem::battery().has_value());
+    EXPECT_FALSE(monitor::battery().has_value());
 }
 
 TEST(BatteryDetail, TakesTheLineThatBeginsWithTheKey) {
@@ -76,7 +76,7 @@ TEST(BatteryDetail, TakesTheLineThatBeginsWithTheKey) {
         {"", "CycleCount", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(menubar::mem::battery_detail(c.registry, c.key), c.value) << c.registry << " / " << c.key;
+        EXPECT_EQ(monitor::battery_detail(c.registry, c.key), c.value) << c.registry << " / " << c.key;
     }
 }
 
@@ -104,7 +104,7 @@ TEST(BatteryHealth, CyclesAndHealthComeTogether) {
     for (const auto& c : cases) {
         FixtureTool ioreg("ioreg");
         ioreg.set_stdout(c.registry);
-        auto health = menubar::mem::battery_health();
+        auto health = monitor::battery_health();
         ASSERT_EQ(health.has_value(), c.cycles.has_value()) << c.registry;
         if (health) {
             EXPECT_EQ(health->cycles, *c.cycles) << c.registry;

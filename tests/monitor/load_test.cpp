@@ -1,11 +1,11 @@
-#include "menubar/mem/load.h"
+#include "monitor/load.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "stats/swap.h"
 #include "support/fixture_tool.h"
 
@@ -43,7 +43,7 @@ TEST(SwapUsed, CountsDecimalUnits) {
     for (const auto& c : cases) {
         FixtureTool sysctl("sysctl");
         sysctl.set_stdout(c.output);
-        EXPECT_EQ(menubar::mem::swap_used(), c.bytes) << c.output;
+        EXPECT_EQ(monitor::swap_used(), c.bytes) << c.output;
         EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "vm.swapusage"}}));
     }
 }
@@ -51,7 +51,7 @@ TEST(SwapUsed, CountsDecimalUnits) {
 TEST(SwapUsed, TheSameTextReadsInPowersOf1024ForTheSwapCommand) {
     FixtureTool sysctl("sysctl");
     sysctl.set_stdout("total = 2048.00M  used = 1024.00M  free = 1024.00M  (encrypted)\n");
-    EXPECT_EQ(menubar::mem::swap_used(), 1'024'000'000u);
+    EXPECT_EQ(monitor::swap_used(), 1'024'000'000u);
     EXPECT_EQ(stats::swap_info().used_bytes, 1'073'741'824u);
 }
 
@@ -68,7 +68,7 @@ TEST(LoadAvg, ReadsTheFirstOfTheThree) {
     for (const auto& c : cases) {
         FixtureTool sysctl("sysctl");
         sysctl.set_stdout(c.output);
-        EXPECT_EQ(menubar::mem::load_avg(), c.load) << c.output;
+        EXPECT_EQ(monitor::load_avg(), c.load) << c.output;
         EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "vm.loadavg"}}));
     }
 }

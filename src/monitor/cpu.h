@@ -10,7 +10,7 @@
 
 #include "platform/cpu_load.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 // A new interval is measured only this long after the stored sample.
 inline constexpr std::chrono::seconds CPU_INTERVAL{2};
@@ -37,4 +37,4 @@ std::uint32_t cpu_pct();
 // The same with its own sample, counters and clock.
 std::uint32_t cpu_pct(LastCpuSample& last, const TickSource& ticks, const MonotonicClock& now);
 
-}  // namespace menubar::mem
+}  // namespace monitor

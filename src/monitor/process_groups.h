@@ -12,7 +12,7 @@
 #include "core/json.h"
 #include "platform/processes.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 inline constexpr std::string_view NOT_SIGNALLED = "That is not a process Quvel will signal.";
 inline constexpr std::string_view ITSELF = "Quvel will not quit itself from here.";
@@ -89,4 +89,4 @@ void mark_quittable(ProcInfo& group, const Asker& asker);
 // The group inside an app bundle that holds the most memory (the later one on a tie).
 std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups);
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "menubar/mem/battery.h"
+#include "monitor/battery.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,11 +6,11 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 // One field of the status piece: "charging", "discharging", "charged", "AC attached",
@@ -74,4 +74,4 @@ std::optional<BatteryHealth> battery_health_from(std::string_view registry) {
     return BatteryHealth{numbers::whole_u32(*cycles), numbers::whole_u32(*health)};
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,12 +1,12 @@
-#include "menubar/mem/network.h"
+#include "monitor/network.h"
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 NetCounters net_counters() {
     return net_counters_from(stats::tool_output(sysbin::cmd("netstat").arg("-ib"), READING_LIMIT));
@@ -26,4 +26,4 @@ NetCounters net_counters_from(std::string_view output) {
     return counters;
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace menubar::mem {
+namespace monitor {
 
 // The charge from `pmset -g batt`: the percentage and whether the battery is charging.
 struct Battery {
@@ -29,4 +29,4 @@ struct BatteryHealth {
 std::optional<BatteryHealth> battery_health();
 std::optional<BatteryHealth> battery_health_from(std::string_view registry);
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace menubar::mem {
+namespace monitor {
 
 // Swap in use from vm.swapusage, its units counted in powers of 1000.
 std::uint64_t swap_used();
@@ -15,4 +15,4 @@ std::uint64_t swap_used_from(std::string_view output);
 float load_avg();
 float load_avg_from(std::string_view output);
 
-}  // namespace menubar::mem
+}  // namespace monitor

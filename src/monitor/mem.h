@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 // Every reading runs on the main thread while the windows wait; a tool that hangs gives up
 // its figure after this long.
@@ -87,4 +87,4 @@ std::vector<MemApp> top_apps();
 // quittable. `user_apps` is the user's own application folder with its slash at the end.
 std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<std::string>& user_apps);
 
-}  // namespace menubar::mem
+}  // namespace monitor

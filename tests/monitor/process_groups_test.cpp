@@ -1,6 +1,6 @@
 // How ps rows become groups, which process Quvel may ask to quit, and how the process asked is
 // matched to the one listed.
-#include "menubar/mem/process_groups.h"
+#include "monitor/process_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "menubar/mem/health.h"
+#include "monitor/health.h"
 #include "support/fixture_tool.h"
 
 namespace {
 
-using menubar::mem::Asker;
-using menubar::mem::ProcessIdentity;
-using menubar::mem::ProcInfo;
+using monitor::Asker;
+using monitor::ProcessIdentity;
+using monitor::ProcInfo;
 using platform::ProcessFacts;
 using support::FixtureTool;
 using Calls = FixtureTool::Calls;
@@ -53,11 +53,11 @@ TEST(QuitRefusal, OnlyTheUsersOwnProgramsOutsideQuvelsFamily) {
         // A parent that cannot be read ends the search: not Quvel's.
         {facts(804, 501, 4242), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(menubar::mem::refusal(c.facts, quvel), c.refusal) << c.facts.pid;
+    for (const auto& c : cases) EXPECT_EQ(monitor::refusal(c.facts, quvel), c.refusal) << c.facts.pid;
 
     // A loop in what was read ends the search too.
     Asker looping{500, 501, [](std::int32_t pid) -> std::optional<std::int32_t> { return pid == 10 ? 11 : 10; }};
-    EXPECT_EQ(menubar::mem::refusal(facts(805, 501, 10), looping), std::nullopt);
+    EXPECT_EQ(monitor::refusal(facts(805, 501, 10), looping), std::nullopt);
 }
 
 TEST(SameProcess, IdStartTimeAndProgramMustAllMatch) {
@@ -73,15 +73,15 @@ TEST(SameProcess, IdStartTimeAndProgramMustAllMatch) {
         {{4243, 7000, "/Applications/Notes.app/Contents/MacOS/Notes"}, false},
         {{4242, 7000, ""}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(menubar::mem::same_process(c.listed, now), c.same) << c.listed.start_time;
+    for (const auto& c : cases) EXPECT_EQ(monitor::same_process(c.listed, now), c.same) << c.listed.start_time;
     // A program path that is not UTF-8 is listed with its invalid bytes replaced.
     ProcessFacts odd = now;
     odd.executable = "/opt/caf\xe9/run";
-    EXPECT_TRUE(menubar::mem::same_process({4242, 7000, "/opt/caf\xef\xbf\xbd/run"}, odd));
+    EXPECT_TRUE(monitor::same_process({4242, 7000, "/opt/caf\xef\xbf\xbd/run"}, odd));
     // No program that can be read is no match, even against an empty listing.
     ProcessFacts unreadable = now;
     unreadable.executable.clear();
-    EXPECT_FALSE(menubar::mem::same_process({4242, 7000, ""}, unreadable));
+    EXPECT_FALSE(monitor::same_process({4242, 7000, ""}, unreadable));
 }
 
 TEST(MainProgram, IsDirectlyInTheBundlesContentsMacOS) {
@@ -100,14 +100,14 @@ TEST(MainProgram, IsDirectlyInTheBundlesContentsMacOS) {
         {"/Applications/Slack.app", "/Applications/Slack.app/Contents/Resources/Slack", false},
         {"", "/usr/bin/slack", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(menubar::mem::main_program_of(c.bundle, c.path), c.main) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(monitor::main_program_of(c.bundle, c.path), c.main) << c.path;
 }
 
 class ProcessGroups : public testing::Test {
 protected:
     std::vector<ProcInfo> groups(const std::string& rows) {
         ps.set_stdout("  PID  %CPU    RSS COMM\n" + rows);
-        return menubar::mem::process_groups();
+        return monitor::process_groups();
     }
     FixtureTool ps{"ps"};
 };
@@ -220,13 +220,13 @@ TEST_F(ProcessGroups, FifteenAreListedWhileTheLeaderMayComeLater) {
     }
     auto found = groups(rows);
     ASSERT_EQ(found.size(), 40u);
-    auto leader = menubar::mem::mem_leader(found);
+    auto leader = monitor::mem_leader(found);
     ASSERT_TRUE(leader);
     EXPECT_EQ(leader->name, "App30");
 
     // The panel's listing reads none of these rows as an app's.
     FixtureTool sysctl("sysctl"), vm_stat("vm_stat"), pmset("pmset"), ioreg("ioreg"), netstat("netstat");
-    auto health = menubar::mem::system_health();
+    auto health = monitor::system_health();
     ASSERT_EQ(health.processes.size(), 15u);
     EXPECT_EQ(health.processes.front().name, "App0");
     EXPECT_EQ(health.processes.back().name, "App14");
@@ -240,9 +240,9 @@ TEST_F(ProcessGroups, TheLeaderIsTheLaterOfEqualGroupsAndAlwaysAnApp) {
         "  2 5.0 900 /usr/bin/big\n"
         "  3 4.0 500 /Applications/B.app/Contents/MacOS/B\n"
         "  4 1.0 100 /Applications/C.app/Contents/MacOS/C\n");
-    ASSERT_EQ(menubar::mem::mem_leader(tie).value_or(ProcInfo{}).name, "B");
-    EXPECT_FALSE(menubar::mem::mem_leader(groups("  2 5.0 900 /usr/bin/big\n")).has_value());
-    EXPECT_FALSE(menubar::mem::mem_leader({}).has_value());
+    ASSERT_EQ(monitor::mem_leader(tie).value_or(ProcInfo{}).name, "B");
+    EXPECT_FALSE(monitor::mem_leader(groups("  2 5.0 900 /usr/bin/big\n")).has_value());
+    EXPECT_FALSE(monitor::mem_leader({}).has_value());
 }
 
 TEST_F(ProcessGroups, EqualCpuKeepsTheListingsOrder) {

@@ -1,4 +1,4 @@
-#include "menubar/mem/cpu.h"
+#include "monitor/cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using menubar::mem::LastCpuSample;
+using monitor::LastCpuSample;
 using platform::CpuLoad;
 using namespace std::chrono_literals;
 
@@ -17,7 +17,7 @@ struct Host {
     int reads = 0;
 
     std::uint32_t sample(LastCpuSample& last) {
-        return menubar::mem::cpu_pct(
+        return monitor::cpu_pct(
             last,
             [this] {
                 ++reads;

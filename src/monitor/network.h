@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace menubar::mem {
+namespace monitor {
 
 // Cumulative bytes in and out of the "en" interfaces, from their link-level netstat rows.
 struct NetCounters {
@@ -14,4 +14,4 @@ struct NetCounters {
 NetCounters net_counters();
 NetCounters net_counters_from(std::string_view output);
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,8 +1,8 @@
-#include "menubar/mem/cpu.h"
+#include "monitor/cpu.h"
 
 #include <system_error>
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 // The counters wrap at 32 bits; unsigned subtraction still gives the true small step.
@@ -42,4 +42,4 @@ std::uint32_t cpu_pct() {
     return cpu_pct(LAST, platform::cpu_load, std::chrono::steady_clock::now);
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "menubar/mem/actions.h"
+#include "monitor/actions.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
 #include "sysbin.h"
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PurgeMemory, AnswersHowMuchFileBackedMemoryDropped) {
     vm_stat.set_stdout(file_backed(188543), 1).set_stdout(file_backed(100000), 2);
-    EXPECT_EQ(menubar::mem::purge_memory(), (188543 - 100000) * samples::PAGE);
+    EXPECT_EQ(monitor::purge_memory(), (188543 - 100000) * samples::PAGE);
     // One fixed command in the script, nothing else on the command line.
     EXPECT_EQ(osascript.calls(), (Calls{{"-e", purge_script()}}));
     EXPECT_EQ(vm_stat.call_count(), 2u);
@@ -53,10 +53,10 @@ TEST_F(PurgeMemory, GrowthOrAMissingReadingAnswersZero) {
     for (const auto& c : cases) {
         FixtureTool fresh("vm_stat");
         fresh.set_stdout(c.before, 1).set_stdout(c.after, 2);
-        EXPECT_EQ(menubar::mem::purge_memory(), 0u) << c.before << " / " << c.after;
+        EXPECT_EQ(monitor::purge_memory(), 0u) << c.before << " / " << c.after;
     }
     support::redirect_to_missing("vm_stat");
-    EXPECT_EQ(menubar::mem::purge_memory(), 0u);
+    EXPECT_EQ(monitor::purge_memory(), 0u);
 }
 
 TEST_F(PurgeMemory, AnyPromptFailureIsACancellationAnsweredAtOnce) {
@@ -67,7 +67,7 @@ TEST_F(PurgeMemory, AnyPromptFailureIsACancellationAnsweredAtOnce) {
     osascript.set_signal(SIGKILL, 3);
     osascript.set_status(255, 4);
     for (int call = 1; call <= 4; ++call) {
-        EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")))
+        EXPECT_EQ(monitor::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")))
             << call;
     }
     // No second reading: nothing was waited for.
@@ -76,7 +76,7 @@ TEST_F(PurgeMemory, AnyPromptFailureIsACancellationAnsweredAtOnce) {
 
 TEST_F(PurgeMemory, AnOsascriptThatCannotStartAnswersTheSystemsError) {
     support::redirect_to_missing("osascript");
-    EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
+    EXPECT_EQ(monitor::purge_memory(), std::unexpected(errors::os_text(ENOENT)));
 }
 
 // On Linux the prompt goes through the osascript stand-in to polkit, which runs the purge
@@ -91,14 +91,14 @@ TEST(PurgeMemoryOnLinux, TheStandInHandsTheFixedCommandToPolkit) {
     pkexec.set_status(127);
     FixtureTool vm_stat("vm_stat");
     vm_stat.set_stdout(file_backed(10));
-    EXPECT_EQ(menubar::mem::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
+    EXPECT_EQ(monitor::purge_memory(), std::unexpected(std::string("Cancelled. Nothing was changed.")));
     EXPECT_EQ(pkexec.calls(), (Calls{{"/bin/sh", "-c", purge_word()}}));
     EXPECT_EQ(sysbin::cmd("purge").program, std::string(QUVEL_STANDIN_DIR) + "/purge");
 }
 
 // What is refused before any process is looked at.
 TEST(QuitApp, RefusesWhatItWillNotSignalBeforeLookingAtAnyProcess) {
-    using menubar::mem::ProcessIdentity;
+    using monitor::ProcessIdentity;
     const std::string program = "/Applications/Notes.app/Contents/MacOS/Notes";
     struct Case {
         ProcessIdentity listed;
@@ -113,21 +113,21 @@ TEST(QuitApp, RefusesWhatItWillNotSignalBeforeLookingAtAnyProcess) {
         {{getpid(), 1, program}, "Quvel will not quit itself from here."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(menubar::mem::quit_app(c.listed), std::unexpected(c.sentence)) << c.listed.pid;
+        EXPECT_EQ(monitor::quit_app(c.listed), std::unexpected(c.sentence)) << c.listed.pid;
     }
     // An id no process has: gone, so nothing to quit.
-    EXPECT_EQ(menubar::mem::quit_app({std::numeric_limits<std::int32_t>::max(), 1, program}),
+    EXPECT_EQ(monitor::quit_app({std::numeric_limits<std::int32_t>::max(), 1, program}),
               std::unexpected(std::string("That app has already quit.")));
 }
 
 TEST(OpenActivityMonitor, StartsOpenAndNeverFails) {
     support::TempHome home;
     FixtureTool open("open");
-    menubar::mem::open_activity_monitor();
+    monitor::open_activity_monitor();
     ASSERT_TRUE(open.wait_for_calls(1));
     EXPECT_EQ(open.calls(), (Calls{{"-a", "Activity Monitor"}}));
     support::redirect_to_missing("open");
-    menubar::mem::open_activity_monitor();
+    monitor::open_activity_monitor();
 }
 
 }  // namespace

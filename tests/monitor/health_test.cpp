@@ -1,11 +1,11 @@
-#include "menubar/mem/health.h"
+#include "monitor/health.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "platform/volume.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(HealthSnapshot, EveryFigureInItsKeyOrder) {
-    auto health = menubar::mem::system_health();
+    auto health = monitor::system_health();
     Json json = health;
     EXPECT_LE(health.cpu_pct, 100u);
     EXPECT_EQ(json["disk_total"], volume::volume_number("/", volume::TOTAL_CAPACITY).value_or(0));
@@ -86,7 +86,7 @@ TEST_F(HealthSnapshot, EveryFigureInItsKeyOrder) {
 TEST_F(HealthSnapshot, HungToolsGiveUpTheirFiguresAndHoldNothing) {
     for (auto* tool : {&sysctl, &vm_stat, &ps, &pmset, &ioreg, &netstat}) tool->set_delay(std::chrono::seconds(30));
     sysbin::testing::cap_limits(std::chrono::milliseconds(300));
-    auto health = menubar::mem::system_health();
+    auto health = monitor::system_health();
     EXPECT_EQ(health.pressure, "normal");
     EXPECT_EQ(health.mem_used_pct, 0u);
     EXPECT_FALSE(health.battery_pct || health.battery_charging || health.battery_cycles || health.battery_health_pct);
@@ -101,7 +101,7 @@ TEST_F(HealthSnapshot, HungToolsGiveUpTheirFiguresAndHoldNothing) {
 TEST(HealthAbsent, EveryToolMissingGivesEmptyFiguresAndNoFailure) {
     support::TempHome home;
     for (auto name : {"sysctl", "vm_stat", "ps", "pmset", "ioreg", "netstat", "df"}) support::redirect_to_missing(name);
-    Json json = menubar::mem::system_health();
+    Json json = monitor::system_health();
     for (auto key : {"battery_pct", "battery_charging", "battery_cycles", "battery_health_pct", "mem_leader"}) {
         EXPECT_TRUE(json[key].is_null()) << key;
     }

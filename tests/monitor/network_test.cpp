@@ -1,10 +1,10 @@
-#include "menubar/mem/network.h"
+#include "monitor/network.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "support/fixture_tool.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(NetCounters, AddsTheLinkRowsOfTheEnInterfaces) {
     for (const auto& c : cases) {
         FixtureTool netstat("netstat");
         netstat.set_stdout(c.output);
-        auto counters = menubar::mem::net_counters();
+        auto counters = monitor::net_counters();
         EXPECT_EQ(counters.rx, c.rx) << c.output;
         EXPECT_EQ(counters.tx, c.tx) << c.output;
         EXPECT_EQ(netstat.calls(), (Calls{{"-ib"}}));

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "core/text.h"
-#include "menubar/mem/actions.h"
-#include "menubar/mem/mem.h"
-#include "menubar/mem/process_groups.h"
+#include "monitor/actions.h"
+#include "monitor/mem.h"
+#include "monitor/process_groups.h"
 #include "support/child.h"
 #include "support/processes.h"
 #include "support/temp_home.h"
@@ -27,8 +27,8 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-using menubar::mem::ProcessIdentity;
-using menubar::mem::ProcInfo;
+using monitor::ProcessIdentity;
+using monitor::ProcInfo;
 using support::LoneProcess;
 
 const std::string FIXTURE = support::fixture_process();
@@ -69,11 +69,11 @@ void end_child(pid_t pid) {
 class QuitListed : public testing::Test {
 protected:
     std::vector<ProcInfo> groups_named(const std::string& name) {
-        auto asker = menubar::mem::this_program_for_a_listing();
+        auto asker = monitor::this_program_for_a_listing();
         std::vector<ProcInfo> found;
-        for (auto& group : menubar::mem::process_groups()) {
+        for (auto& group : monitor::process_groups()) {
             if (group.name != name) continue;
-            menubar::mem::mark_quittable(group, asker);
+            monitor::mark_quittable(group, asker);
             found.push_back(group);
         }
         return found;
@@ -94,7 +94,7 @@ TEST_F(QuitListed, AnAppsRowQuitsItsMainProcessNotItsLargerHelper) {
     ASSERT_TRUE(app.resident_within(4 << 20, support::SYSTEM_WAIT));
     ASSERT_TRUE(helper_process.resident_within(48 << 20, support::SYSTEM_WAIT));
 
-    auto apps = menubar::mem::top_apps();
+    auto apps = monitor::top_apps();
     auto row = std::find_if(apps.begin(), apps.end(), [](const auto& a) { return a.name == "Fixture"; });
     ASSERT_NE(row, apps.end());
     EXPECT_EQ(row->pid, app.pid());
@@ -112,7 +112,7 @@ TEST_F(QuitListed, AnAppsRowQuitsItsMainProcessNotItsLargerHelper) {
     EXPECT_TRUE(groups[0].quittable);
     ASSERT_EQ(groups[0].members.size(), 2u);
 
-    ASSERT_EQ(menubar::mem::quit_app({row->pid, row->start_time, row->executable}), (std::expected<void, std::string>{}));
+    ASSERT_EQ(monitor::quit_app({row->pid, row->start_time, row->executable}), (std::expected<void, std::string>{}));
     EXPECT_TRUE(app.ends_within(support::SYSTEM_WAIT));
     EXPECT_TRUE(helper_process.running());
 }
@@ -139,11 +139,11 @@ TEST_F(QuitListed, TwoProgramsOfOneNameAreQuitOneByOne) {
         EXPECT_EQ(member.executable, member.pid == a.pid() ? first : second);
     }
 
-    EXPECT_EQ(menubar::mem::quit_app(identity_of(group)),
+    EXPECT_EQ(monitor::quit_app(identity_of(group)),
               std::unexpected(std::string("That is not a process Quvel will signal.")));
     auto picked = std::find_if(group.members.begin(), group.members.end(), [&](const auto& m) { return m.pid == a.pid(); });
     ASSERT_NE(picked, group.members.end());
-    EXPECT_TRUE(menubar::mem::quit_app(identity_of(*picked)).has_value());
+    EXPECT_TRUE(monitor::quit_app(identity_of(*picked)).has_value());
     EXPECT_TRUE(a.ends_within(support::SYSTEM_WAIT));
     EXPECT_TRUE(b.running());
 }
@@ -157,7 +157,7 @@ TEST_F(QuitListed, ListedOnceItIsNotQuitOnceItEnded) {
         ASSERT_TRUE(runs_within(app.pid(), program, support::SYSTEM_WAIT));
         listed = read_identity(app.pid());
     }
-    EXPECT_EQ(menubar::mem::quit_app(*listed), std::unexpected(std::string("That app has already quit.")));
+    EXPECT_EQ(monitor::quit_app(*listed), std::unexpected(std::string("That app has already quit.")));
 }
 
 // The listed process ends and a new one takes its id, in a pid namespace of the test's own
@@ -198,7 +198,7 @@ TEST(QuitReusedId, ANewProcessUnderTheListedIdIsNotSignalled) {
             if (newcomer != listed_pid || !runs_within(newcomer, FIXTURE, support::SYSTEM_WAIT)) {
                 report("child failed: the id went to " + std::to_string(newcomer));
             }
-            auto quit = menubar::mem::quit_app(listed);
+            auto quit = monitor::quit_app(listed);
             bool alive = child_running(newcomer);
             end_child(newcomer);
             report((quit ? std::string("quit") : quit.error()) + (alive ? " | still running" : " | ended"));
@@ -219,32 +219,32 @@ TEST(QuitReusedId, ANewProcessUnderTheListedIdIsNotSignalled) {
 // afterwards.
 TEST(QuitRefused, AnotherUsersProcessQuvelAndItsChildren) {
     support::TempHome home;
-    const auto asker = menubar::mem::this_program();
+    const auto asker = monitor::this_program();
 
     const ProcessIdentity own = read_identity(getpid());
-    EXPECT_FALSE(menubar::mem::listed_process(getpid(), own.executable, asker).quittable);
-    EXPECT_EQ(menubar::mem::quit_app(own), std::unexpected(std::string("Quvel will not quit itself from here.")));
+    EXPECT_FALSE(monitor::listed_process(getpid(), own.executable, asker).quittable);
+    EXPECT_EQ(monitor::quit_app(own), std::unexpected(std::string("Quvel will not quit itself from here.")));
 
     // One of its own child processes, as its web processes are.
     pid_t child = spawn_child(FIXTURE);
     ASSERT_GT(child, 0);
     ASSERT_TRUE(runs_within(child, FIXTURE, support::SYSTEM_WAIT));
-    EXPECT_FALSE(menubar::mem::listed_process(child, FIXTURE, asker).quittable);
-    EXPECT_EQ(menubar::mem::quit_app(read_identity(child)),
+    EXPECT_FALSE(monitor::listed_process(child, FIXTURE, asker).quittable);
+    EXPECT_EQ(monitor::quit_app(read_identity(child)),
               std::unexpected(std::string("Quvel will not quit itself from here.")));
     EXPECT_TRUE(child_running(child));
     end_child(child);
 
     const ProcessIdentity first = read_identity(1);
-    EXPECT_FALSE(menubar::mem::listed_process(1, first.executable, asker).quittable);
+    EXPECT_FALSE(monitor::listed_process(1, first.executable, asker).quittable);
 
     if (geteuid() != 0) GTEST_SKIP() << "a process of another user needs root to start";
     const std::string program = home / "Applications/Theirs.app/Contents/MacOS/Theirs";
     support::install_fixture_process(program);
     LoneProcess theirs(program, {"idle"}, LoneProcess::User::nobody);
     ASSERT_TRUE(runs_within(theirs.pid(), program, support::SYSTEM_WAIT));
-    EXPECT_FALSE(menubar::mem::listed_process(theirs.pid(), program, asker).quittable);
-    EXPECT_EQ(menubar::mem::quit_app(read_identity(theirs.pid())),
+    EXPECT_FALSE(monitor::listed_process(theirs.pid(), program, asker).quittable);
+    EXPECT_EQ(monitor::quit_app(read_identity(theirs.pid())),
               std::unexpected(std::string("Quvel only quits your own apps.")));
     EXPECT_TRUE(theirs.running());
 }

@@ -1,4 +1,4 @@
-#include "menubar/mem/load.h"
+#include "monitor/load.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 // "1024.50" times 10^digits, exactly: decimal text and decimal units need no binary detour.
@@ -75,4 +75,4 @@ float load_avg_from(std::string_view output) {
     return numbers::float_number(text::take_word(rest)).value_or(0.0f);
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,4 +1,4 @@
-#include "menubar/mem/process_groups.h"
+#include "monitor/process_groups.h"
 
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 // Deeper than any real family of processes; a loop in what was read ends here.
@@ -209,4 +209,4 @@ std::optional<ProcInfo> mem_leader(const std::vector<ProcInfo>& groups) {
     return leader ? std::optional<ProcInfo>(*leader) : std::nullopt;
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

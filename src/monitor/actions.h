@@ -6,9 +6,9 @@
 #include <expected>
 #include <string>
 
-#include "menubar/mem/process_groups.h"
+#include "monitor/process_groups.h"
 
-namespace menubar::mem {
+namespace monitor {
 
 // How long the system is given to settle before the file-backed memory is read again.
 inline constexpr std::chrono::milliseconds SETTLE{700};
@@ -26,4 +26,4 @@ std::expected<void, std::string> quit_app(const ProcessIdentity& listed);
 // Opens Activity Monitor, not waited for; a failure to start is ignored.
 void open_activity_monitor();
 
-}  // namespace menubar::mem
+}  // namespace monitor

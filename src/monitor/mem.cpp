@@ -1,4 +1,4 @@
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "menubar/mem/cpu.h"
-#include "menubar/mem/process_groups.h"
+#include "monitor/cpu.h"
+#include "monitor/process_groups.h"
 #include "platform/home.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 constexpr std::uint64_t DEFAULT_PAGE_SIZE = 4096;
@@ -237,4 +237,4 @@ MemStats mem_stats() {
     return stats;
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor

@@ -1,11 +1,11 @@
-#include "menubar/mem/mem.h"
+#include "monitor/mem.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "menubar/mem/samples.h"
+#include "monitor/samples.h"
 #include "support/fixture_tool.h"
 #include "support/temp_home.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using support::FixtureTool;
 using Calls = FixtureTool::Calls;
-using menubar::mem::MemApp;
+using monitor::MemApp;
 constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
 
 TEST(VmStatField, ReadsPagesTimesThePageSizeOfTheFirstLine) {
@@ -56,23 +56,23 @@ TEST(VmStatField, ReadsPagesTimesThePageSizeOfTheFirstLine) {
         {"", "Pages active", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(menubar::mem::vm_stat_field(c.text, c.label), c.bytes) << c.text << " / " << c.label;
+        EXPECT_EQ(monitor::vm_stat_field(c.text, c.label), c.bytes) << c.text << " / " << c.label;
     }
 }
 
 TEST(VmStatBytes, RunsVmStatWithoutArguments) {
     FixtureTool vm_stat("vm_stat");
     vm_stat.set_stdout(samples::VM_STAT).set_status(1);
-    EXPECT_EQ(menubar::mem::vm_stat_bytes("Pages inactive"), 282587 * samples::PAGE);
+    EXPECT_EQ(monitor::vm_stat_bytes("Pages inactive"), 282587 * samples::PAGE);
     EXPECT_EQ(vm_stat.calls(), (Calls{{}}));
-    EXPECT_EQ(menubar::mem::mem_used_bytes(), (151399 + 285735 + 178236) * samples::PAGE);
+    EXPECT_EQ(monitor::mem_used_bytes(), (151399 + 285735 + 178236) * samples::PAGE);
     EXPECT_EQ(vm_stat.call_count(), 2u);
 
     vm_stat.set_stdout("Pages wired down: 1.\nPages active: 2.\n");
-    EXPECT_EQ(menubar::mem::mem_used_bytes(), std::nullopt);
+    EXPECT_EQ(monitor::mem_used_bytes(), std::nullopt);
     support::redirect_to_missing("vm_stat");
-    EXPECT_EQ(menubar::mem::vm_stat_bytes("Pages inactive"), std::nullopt);
-    EXPECT_EQ(menubar::mem::mem_used_bytes(), std::nullopt);
+    EXPECT_EQ(monitor::vm_stat_bytes("Pages inactive"), std::nullopt);
+    EXPECT_EQ(monitor::mem_used_bytes(), std::nullopt);
 }
 
 TEST(SysctlNum, ReadsAWhole64BitNumber) {
@@ -98,11 +98,11 @@ TEST(SysctlNum, ReadsAWhole64BitNumber) {
     for (const auto& c : cases) {
         FixtureTool sysctl("sysctl");
         sysctl.set_stdout(c.output);
-        EXPECT_EQ(menubar::mem::sysctl_num("hw.memsize"), c.value) << c.output;
+        EXPECT_EQ(monitor::sysctl_num("hw.memsize"), c.value) << c.output;
         EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "hw.memsize"}}));
     }
     support::redirect_to_missing("sysctl");
-    EXPECT_EQ(menubar::mem::sysctl_num("hw.memsize"), std::nullopt);
+    EXPECT_EQ(monitor::sysctl_num("hw.memsize"), std::nullopt);
 }
 
 TEST(AppName, IsTheBundleFolderElseTheFileName) {
@@ -120,8 +120,8 @@ TEST(AppName, IsTheBundleFolderElseTheFileName) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(menubar::mem::app_name(c.path), c.name) << c.path;
-        EXPECT_EQ(menubar::mem::bundle_of(c.path), c.bundle) << c.path;
+        EXPECT_EQ(monitor::app_name(c.path), c.name) << c.path;
+        EXPECT_EQ(monitor::bundle_of(c.path), c.bundle) << c.path;
     }
 }
 
@@ -129,7 +129,7 @@ class TopApps : public testing::Test {
 protected:
     std::vector<MemApp> listing(std::string rows) {
         ps.set_stdout("  PID    RSS COMM\n" + rows);
-        return menubar::mem::top_apps();
+        return monitor::top_apps();
     }
     support::TempHome home;
     FixtureTool ps{"ps"};
@@ -219,7 +219,7 @@ TEST_F(TopApps, KeepsTheEightLargestInFirstSeenOrderOnTies) {
 TEST(TopAppsAbsent, PsThatCannotStartListsNothing) {
     support::TempHome home;
     support::redirect_to_missing("ps");
-    EXPECT_TRUE(menubar::mem::top_apps().empty());
+    EXPECT_TRUE(monitor::top_apps().empty());
 }
 
 // The panel figures from fixture tools: sysctl answers the pressure first, then the size.
@@ -240,7 +240,7 @@ TEST_F(MemStatsFigures, PressureLevels) {
     for (const auto& c : cases) {
         FixtureTool fresh("sysctl");
         fresh.set_stdout(c.output, 1);
-        EXPECT_EQ(menubar::mem::mem_stats().pressure, c.pressure) << c.output;
+        EXPECT_EQ(monitor::mem_stats().pressure, c.pressure) << c.output;
         EXPECT_EQ(fresh.calls().front(), (std::vector<std::string>{"-n", "kern.memorystatus_vm_pressure_level"}));
     }
 }
@@ -269,7 +269,7 @@ TEST_F(MemStatsFigures, MemoryShareOfTheInstalledMemory) {
         FixtureTool fresh_vm_stat("vm_stat"), fresh_sysctl("sysctl");
         fresh_vm_stat.set_stdout(c.vm_stat);
         fresh_sysctl.set_stdout(c.memsize, 2);
-        EXPECT_EQ(menubar::mem::mem_stats().mem_used_pct, c.pct) << c.memsize;
+        EXPECT_EQ(monitor::mem_stats().mem_used_pct, c.pct) << c.memsize;
         EXPECT_EQ(fresh_vm_stat.call_count(), c.vm_stat_runs) << c.memsize;
     }
 }
@@ -278,7 +278,7 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
     sysctl.set_stdout("2\n", 1).set_stdout("8589934592\n", 2);
     vm_stat.set_stdout("Pages wired down: 1048576.\nPages active: 0.\nPages occupied by compressor: 0.\n");
     ps.set_stdout("  PID    RSS COMM\n 501 1024 /Applications/Notes.app/Contents/MacOS/Notes\n");
-    auto stats = menubar::mem::mem_stats();
+    auto stats = monitor::mem_stats();
     Json json = stats;
     json["cpu_pct"] = 0;  // the host's own counters
     EXPECT_EQ(json.dump(), R"({"pressure":"elevated","mem_used_pct":50,"cpu_pct":0,)"
@@ -286,7 +286,7 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
                            R"("bundle":"/Applications/Notes.app","start_time":0,)"
                            R"("executable":"/Applications/Notes.app/Contents/MacOS/Notes","quittable":false}]})");
     // The page asks for the app's icon with its bundle: a path in its wire form.
-    EXPECT_EQ(Json(menubar::mem::MemApp{1, "A", 0, "/Applications/100% A.app", 0, {}, false}).at("bundle"),
+    EXPECT_EQ(Json(monitor::MemApp{1, "A", 0, "/Applications/100% A.app", 0, {}, false}).at("bundle"),
               "/Applications/100%25 A.app");
     EXPECT_LE(stats.cpu_pct, 100u);
     EXPECT_EQ(sysctl.calls(), (Calls{{"-n", "kern.memorystatus_vm_pressure_level"}, {"-n", "hw.memsize"}}));
@@ -295,7 +295,7 @@ TEST_F(MemStatsFigures, TheRecordInItsKeyOrder) {
 TEST(MemStatsAbsent, EveryToolMissingGivesTheUnknownValues) {
     support::TempHome home;
     for (auto name : {"sysctl", "vm_stat", "ps"}) support::redirect_to_missing(name);
-    auto stats = menubar::mem::mem_stats();
+    auto stats = monitor::mem_stats();
     EXPECT_EQ(stats.pressure, "normal");
     EXPECT_EQ(stats.mem_used_pct, 0u);
     EXPECT_TRUE(stats.top_apps.empty());

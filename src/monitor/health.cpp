@@ -1,16 +1,16 @@
-#include "menubar/mem/health.h"
+#include "monitor/health.h"
 
 #include <future>
 
 #include "core/json_fields.h"
-#include "menubar/mem/battery.h"
-#include "menubar/mem/cpu.h"
-#include "menubar/mem/load.h"
-#include "menubar/mem/mem.h"
-#include "menubar/mem/network.h"
+#include "monitor/battery.h"
+#include "monitor/cpu.h"
+#include "monitor/load.h"
+#include "monitor/mem.h"
+#include "monitor/network.h"
 #include "stats/disk.h"
 
-namespace menubar::mem {
+namespace monitor {
 namespace {
 
 constexpr std::size_t LISTED_PROCESSES = 15;
@@ -106,4 +106,4 @@ SystemHealth system_health() {
     return health;
 }
 
-}  // namespace menubar::mem
+}  // namespace monitor
