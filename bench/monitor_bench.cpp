@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "monitor/health.h"
-#include "monitor/mem.h"
+#include "monitor/mem_stats.h"
 #include "sysbin.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "menubar/quick_clean.h"
 #include "monitor/actions.h"
 #include "monitor/health.h"
-#include "monitor/mem.h"
+#include "monitor/mem_stats.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"

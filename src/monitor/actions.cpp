@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "monitor/mem.h"
+#include "monitor/readings.h"
 #include "platform/processes.h"
 #include "scripts.h"
 #include "sysbin.h"

@@ -6,8 +6,9 @@
 #include "monitor/battery.h"
 #include "monitor/cpu.h"
 #include "monitor/load.h"
-#include "monitor/mem.h"
+#include "monitor/memory.h"
 #include "monitor/network.h"
+#include "monitor/readings.h"
 #include "stats/disk.h"
 
 namespace monitor {

@@ -2,7 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
-#include "monitor/mem.h"
+#include "monitor/readings.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 

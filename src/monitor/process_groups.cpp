@@ -10,7 +10,8 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "monitor/mem.h"
+#include "monitor/apps.h"
+#include "monitor/readings.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
 

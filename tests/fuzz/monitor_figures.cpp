@@ -6,7 +6,8 @@
 #include "monitor/battery.h"
 #include "monitor/health.h"
 #include "monitor/load.h"
-#include "monitor/mem.h"
+#include "monitor/memory.h"
+#include "monitor/readings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The tools' output reaches the readers as text, invalid UTF-8 replaced.

@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "check.h"
+#include "monitor/apps.h"
 #include "monitor/health.h"
-#include "monitor/mem.h"
+#include "monitor/mem_stats.h"
 #include "monitor/network.h"
 
 namespace {

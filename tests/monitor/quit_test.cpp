@@ -15,7 +15,7 @@
 
 #include "core/text.h"
 #include "monitor/actions.h"
-#include "monitor/mem.h"
+#include "monitor/apps.h"
 #include "monitor/process_groups.h"
 #include "support/child.h"
 #include "support/processes.h"

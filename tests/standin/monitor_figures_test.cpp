@@ -15,8 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "monitor/mem.h"
+#include "monitor/memory.h"
 #include "monitor/process_groups.h"
+#include "monitor/readings.h"
 #include "stats/device.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"

@@ -17,8 +17,10 @@
 
 #include "commands/dispatch.h"
 #include "core/files.h"
+#include "monitor/apps.h"
 #include "monitor/battery.h"
-#include "monitor/mem.h"
+#include "monitor/memory.h"
+#include "monitor/readings.h"
 #include "stats/device.h"
 #include "stats/swap.h"
 #include "support/fake_app.h"

@@ -1,4 +1,4 @@
-#include "monitor/mem.h"
+#include "monitor/apps.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "monitor/cpu.h"
 #include "monitor/process_groups.h"
+#include "monitor/readings.h"
 #include "platform/home.h"
 #include "stats/tool_output.h"
 #include "sysbin.h"
@@ -15,7 +15,6 @@
 namespace monitor {
 namespace {
 
-constexpr std::uint64_t DEFAULT_PAGE_SIZE = 4096;
 constexpr std::size_t TOP_APPS = 8;
 constexpr std::string_view APP_IN_PATH = ".app/";
 
@@ -23,18 +22,6 @@ constexpr std::string_view APP_IN_PATH = ".app/";
 // folder counts too.
 constexpr std::array<std::string_view, 4> APP_FOLDERS = {
     "/Applications/", "/System/Applications/", "/System/Library/CoreServices/", "/Developer/Applications/"};
-
-std::string vm_stat_output() { return stats::tool_output(sysbin::cmd("vm_stat"), READING_LIMIT); }
-
-// "Mach Virtual Memory Statistics: (page size of 16384 bytes)"
-std::uint64_t page_size(std::string_view first_line) {
-    constexpr std::string_view MARKER = "page size of ";
-    auto at = first_line.find(MARKER);
-    if (at == std::string_view::npos) return DEFAULT_PAGE_SIZE;
-    std::string_view after = first_line.substr(at + MARKER.size());
-    after = after.substr(0, after.find(MARKER));
-    return numbers::unsigned_number(text::take_word(after)).value_or(DEFAULT_PAGE_SIZE);
-}
 
 // The name of the first path component that ends in ".app", every trailing ".app" removed.
 std::optional<std::string_view> app_folder_name(std::string_view path) {
@@ -102,74 +89,6 @@ void to_json(Json& out, const MemApp& app) {
     out = json::write(fields, app);
 }
 
-void to_json(Json& out, const MemStats& stats) {
-    static const json::Fields<MemStats> fields{"MemStats", {
-        {"pressure", &MemStats::pressure},
-        {"mem_used_pct", &MemStats::mem_used_pct},
-        {"cpu_pct", &MemStats::cpu_pct},
-        {"top_apps", &MemStats::top_apps},
-    }};
-    out = json::write(fields, stats);
-}
-
-std::string pressure_level() {
-    return pressure_from(
-        stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg("kern.memorystatus_vm_pressure_level"), READING_LIMIT));
-}
-
-std::uint32_t mem_used_pct() {
-    auto total = sysctl_num("hw.memsize");
-    if (!total || *total == 0) return 0;
-    auto used = mem_used_bytes();
-    if (!used) return 0;
-    // A product beyond 64 bits saturates, and then reads as full.
-    std::uint64_t share = numbers::saturating_product(*used, 100) / *total;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(share, 100));
-}
-
-std::string pressure_from(std::string_view output) {
-    auto level = text::trim(output);
-    if (level == "4") return "high";
-    if (level == "2") return "elevated";
-    return "normal";
-}
-
-std::optional<std::uint64_t> sysctl_num(std::string_view name) {
-    auto output = stats::tool_output(sysbin::cmd("sysctl").arg("-n").arg(std::string(name)), READING_LIMIT);
-    return numbers::unsigned_number(text::trim(output));
-}
-
-std::optional<std::uint64_t> vm_stat_field(std::string_view text, std::string_view label) {
-    auto rows = text::lines(text);
-    if (rows.empty()) return std::nullopt;
-    std::uint64_t page = page_size(rows.front());
-    for (auto row : rows) {
-        if (!row.starts_with(label)) continue;
-        auto colon = row.rfind(':');
-        std::string_view value = text::trim(colon == std::string_view::npos ? row : row.substr(colon + 1));
-        while (value.ends_with('.')) value.remove_suffix(1);
-        auto pages = numbers::unsigned_number(value);
-        if (!pages) return std::nullopt;
-        return numbers::saturating_product(*pages, page);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint64_t> vm_stat_bytes(std::string_view label) {
-    return vm_stat_field(vm_stat_output(), label);
-}
-
-std::optional<std::uint64_t> mem_used_bytes() {
-    std::string output = vm_stat_output();
-    std::uint64_t sum = 0;
-    for (auto label : {"Pages wired down", "Pages active", "Pages occupied by compressor"}) {
-        auto bytes = vm_stat_field(output, label);
-        if (!bytes) return std::nullopt;
-        sum = numbers::saturating_sum(sum, *bytes);
-    }
-    return sum;
-}
-
 std::string app_name(std::string_view path) {
     auto app = path.find(APP_IN_PATH);
     std::string_view head = app == std::string_view::npos ? path : path.substr(0, app);
@@ -226,15 +145,6 @@ std::vector<MemApp> top_apps_from(std::string_view output, const std::optional<s
                      [](const MemApp& a, const MemApp& b) { return a.mem_bytes > b.mem_bytes; });
     if (apps.size() > TOP_APPS) apps.resize(TOP_APPS);
     return apps;
-}
-
-MemStats mem_stats() {
-    MemStats stats;
-    stats.pressure = pressure_level();
-    stats.mem_used_pct = mem_used_pct();
-    stats.cpu_pct = cpu_pct();
-    stats.top_apps = top_apps();
-    return stats;
 }
 
 }  // namespace monitor
