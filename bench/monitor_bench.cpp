@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "menubar/mem/health.h"
-#include "menubar/mem/mem.h"
+#include "monitor/health.h"
+#include "monitor/mem_stats.h"
 #include "sysbin.h"
 
 namespace {
@@ -23,11 +23,11 @@ constexpr double HEALTH_GOAL_MS = 150;
 double worst(const std::vector<double>& times) { return *std::max_element(times.begin(), times.end()); }
 
 void system_health(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(menubar::mem::system_health());
+    for (auto _ : state) benchmark::DoNotOptimize(monitor::system_health());
 }
 
 void mem_stats(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(menubar::mem::mem_stats());
+    for (auto _ : state) benchmark::DoNotOptimize(monitor::mem_stats());
 }
 
 // The listing the snapshot asks for, alone: the largest single part of its time.
@@ -72,7 +72,7 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // A snapshot without its tools answers at once: that would be no measurement.
-    auto snapshot = menubar::mem::system_health();
+    auto snapshot = monitor::system_health();
     if (snapshot.mem_total == 0 || snapshot.processes.empty()) {
         fmt::print(stderr, "monitor_bench: the stand-ins gave no figures (memory size or processes missing)\n");
         return 1;

@@ -16,7 +16,7 @@
 //              screenshots and their thumbnails, system assets, app icons; they only look
 //     scan     the rest of src/scan/: the sixteen sources, the scan that runs them, the
 //              access probe, the snapshots; they only look
-//     safety, monitor (src/menubar/mem/: the system figures and actions), update
+//     safety, monitor (src/monitor/: the system figures and actions), update
 //     settings, stats (src/stats/: disk, device and swap figures): what the tiers, the
 //              monitor and the breakdown read
 //   interface  src/shell/app.h, config.h, assets.h: the application handle every feature is
@@ -61,10 +61,10 @@ Layer layer_of(const std::string& path) {
     auto under = [&](const char* prefix) { return path.starts_with(prefix); };
     if (path == "src/main.cpp" || under("src/run.") || under("standin/") || under("tools/")) return PROGRAM;
     if (path == "src/shell/app.h" || path == "src/shell/config.h" || path == "src/shell/assets.h") return INTERFACE;
-    // More specific folders first: the monitor inside menubar/, the storage tools inside scan/.
+    // More specific folders first: the storage tools inside scan/.
     static const std::pair<const char*, Layer> PLACES[] = {
         {"src/shell/", SHELL}, {"src/commands/", COMMANDS}, {"src/lib/", LIB},
-        {"src/menubar/mem/", MONITOR}, {"src/menubar/", MENUBAR}, {"src/uninstall/", UNINSTALL},
+        {"src/menubar/", MENUBAR}, {"src/monitor/", MONITOR}, {"src/uninstall/", UNINSTALL},
         {"src/explain.", EXPLAIN},
         {"src/clean/", CLEAN}, {"src/scan/tools/", TOOLS}, {"src/scan/", SCAN},
         {"src/safety/", SAFETY}, {"src/update/", UPDATE}, {"src/settings.", SETTINGS}, {"src/stats/", STATS},
@@ -186,12 +186,12 @@ TEST(Layers, TheMapPlacesEachKindOfFileAndNamesBothEnds) {
         {"src/safety/tiers.cpp", "scan/scan.h", "safety may not include scan"},
         {"src/safety/tiers.cpp", "settings.h", ""},
         {"src/safety/tiers.cpp", "update/version.h", "safety and update stand side by side: neither includes the other"},
-        {"src/menubar/mem/actions.cpp", "scripts.h", ""},
-        {"src/menubar/mem/health.cpp", "stats/disk.h", ""},
-        {"src/menubar/mem/actions.cpp", "clean/trasher.h", "monitor may not include clean"},
-        {"src/menubar/mem/mem.cpp", "menubar/menubar.h", "monitor may not include menubar"},
+        {"src/monitor/actions.cpp", "scripts.h", ""},
+        {"src/monitor/health.cpp", "stats/disk.h", ""},
+        {"src/monitor/actions.cpp", "clean/trasher.h", "monitor may not include clean"},
+        {"src/monitor/memory.cpp", "menubar/menubar.h", "monitor may not include menubar"},
         {"src/update/install.cpp", "scan/scan.h", "update may not include scan"},
-        {"src/stats/disk.cpp", "menubar/mem/mem.h", "stats may not include monitor"},
+        {"src/stats/disk.cpp", "monitor/memory.h", "stats may not include monitor"},
         {"src/settings.cpp", "safety/tiers.h", "settings may not include safety"},
         {"src/settings.cpp", "stats/disk.h", "settings and stats stand side by side: neither includes the other"},
         {"src/shell/gtk/shell.cpp", "settings.h", "the shell carries JSON and knows no features"},

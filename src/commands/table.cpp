@@ -16,10 +16,10 @@
 #include "lib/weblink.h"
 #include "lib/windows.h"
 #include "menubar/click.h"
-#include "menubar/mem/actions.h"
-#include "menubar/mem/health.h"
-#include "menubar/mem/mem.h"
 #include "menubar/quick_clean.h"
+#include "monitor/actions.h"
+#include "monitor/health.h"
+#include "monitor/mem_stats.h"
 #include "safety/places.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
@@ -112,15 +112,15 @@ constexpr Command ROWS[] = {
     row("swap_info", Runs::main, [](Call&) { return answer(stats::swap_info()); }),
     row("home_dir", Runs::main, [](Call&) { return answer(stats::home_dir()); }),
     row("device_info", Runs::main, [](Call&) { return answer(stats::device_info()); }),
-    row("mem_stats", Runs::main, [](Call&) { return answer(menubar::mem::mem_stats()); }),
-    row("system_health", Runs::main, [](Call&) { return answer(menubar::mem::system_health()); }),
+    row("mem_stats", Runs::main, [](Call&) { return answer(monitor::mem_stats()); }),
+    row("system_health", Runs::main, [](Call&) { return answer(monitor::system_health()); }),
     row("quit_app", Runs::main, {"pid", "startTime", "executable"},
         [](Call&, std::int32_t pid, std::uint64_t start_time, std::string executable) {
-            return answer(menubar::mem::quit_app({pid, start_time, std::move(executable)}));
+            return answer(monitor::quit_app({pid, start_time, std::move(executable)}));
         }),
-    row("purge_memory", Runs::main, [](Call&) { return answer(menubar::mem::purge_memory()); }),
+    row("purge_memory", Runs::main, [](Call&) { return answer(monitor::purge_memory()); }),
     row("open_activity_monitor", Runs::main, [](Call&) {
-        menubar::mem::open_activity_monitor();
+        monitor::open_activity_monitor();
         return answer();
     }),
     row("check_update", Runs::async, [](Call&) { return answer(update::check_update()); }),

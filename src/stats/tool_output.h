@@ -7,7 +7,8 @@
 
 namespace stats {
 
-// These run on the main thread; a tool that hangs must not hold the window for long.
+// These run on the main thread; a tool that hangs must not hold the window for long. The
+// monitor's figures, asked again every few seconds, give a tool less (monitor/readings.h).
 inline constexpr std::chrono::milliseconds TOOL_LIMIT{10'000};
 
 // The tool's standard output with invalid UTF-8 replaced. Its exit status is not looked at;

@@ -1,8 +1,10 @@
 // The command table and the records against wire-contract.json, the file the front end's tests
 // read too: every row has the contract's name, run mode, argument keys (in reading order) and
-// kinds, and every record is written with the contract's keys, in its order, of its kinds.
+// kinds, every record is written with the contract's keys, in its order, of its kinds, and
+// every closed set of text values holds exactly what the engine writes and reads there.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -14,20 +16,27 @@
 #include <vector>
 
 #include "clean/admin_delete.h"
+#include "clean/auto_empty.h"
+#include "clean/clean.h"
 #include "clean/log.h"
 #include "clean/records.h"
 #include "commands/dispatch.h"
+#include "core/item_kind.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/wire_path.h"
 #include "explain.h"
-#include "menubar/mem/health.h"
-#include "menubar/mem/mem.h"
+#include "lib/weblink.h"
+#include "monitor/apps.h"
+#include "monitor/health.h"
+#include "monitor/mem_stats.h"
+#include "monitor/memory.h"
 #include "safety/tiers.h"
 #include "scan/tools/breakdown.h"
 #include "scan/tools/documents.h"
 #include "scan/tools/duplicates.h"
 #include "scan/records.h"
+#include "scan/scan.h"
 #include "scan/tools/screenshots.h"
 #include "scan/tools/spacemap.h"
 #include "scan/tools/system_assets.h"
@@ -36,8 +45,13 @@
 #include "stats/device.h"
 #include "stats/disk.h"
 #include "stats/swap.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/fixture_home.h"
+#include "support/fixture_osascript.h"
 #include "uninstall/apps.h"
 #include "uninstall/leftovers.h"
+#include "uninstall/uninstall.h"
 #include "update/download.h"
 #include "update/manifest.h"
 
@@ -307,18 +321,18 @@ const std::string ODD_PATH = "/Users/ann/Caf\xE9 100%";
 // Beyond 32 bits, so a figure written narrower than the contract says shows.
 constexpr std::uint64_t BIG = 5'000'000'123;
 
-menubar::mem::ProcInfo sample_process() {
-    menubar::mem::ProcInfo member{612,  "Safari", 1.5f, BIG, "WebContent", ODD_PATH, 1, BIG, "/Applications/Safari.app/Contents/MacOS/Safari",
+monitor::ProcInfo sample_process() {
+    monitor::ProcInfo member{612,  "Safari", 1.5f, BIG, "WebContent", ODD_PATH, 1, BIG, "/Applications/Safari.app/Contents/MacOS/Safari",
                                   true, {}};
-    menubar::mem::ProcInfo group = member;
+    monitor::ProcInfo group = member;
     group.cpu_pct = 13.1f;
     group.count = 2;
     group.members = {member, member};
     return group;
 }
 
-menubar::mem::SystemHealth sample_health() {
-    menubar::mem::SystemHealth health{"elevated", 62, 14, BIG, BIG, 81, true, 214, 93, BIG, 2.4f, BIG, BIG,
+monitor::SystemHealth sample_health() {
+    monitor::SystemHealth health{"elevated", 62, 14, BIG, BIG, 81, true, 214, 93, BIG, 2.4f, BIG, BIG,
                                       {sample_process()}, BIG, BIG, BIG, BIG, sample_process(), 10};
     return health;
 }
@@ -326,12 +340,11 @@ menubar::mem::SystemHealth sample_health() {
 // A value of each record as the native side writes it: every list holds an element, and each
 // record with keys that may be null is written with and without their values.
 std::multimap<std::string, Json> record_samples() {
-    namespace mem = menubar::mem;
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
     const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
     const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true};
     const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, false, "Locked by macOS"};
-    const mem::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
+    const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
     return {
         {"ScanItem", Json(item)},
         {"SourceResult", Json(scan::SourceResult{"caches", {item}, std::nullopt})},
@@ -363,10 +376,10 @@ std::multimap<std::string, Json> record_samples() {
         {"ScreenshotFolder", Json(scan::screenshots::ScreenshotFolder{ODD_PATH, true})},
         {"DocFile", Json(scan::documents::DocFile{ODD_PATH, "Rapport d\xE9" "cembre.pdf", BIG, BIG, "Intel-only"})},
         {"SystemAsset", Json(scan::system_assets::SystemAsset{"com_apple_MobileAsset_Font7", "Fonts", BIG, "None"})},
-        {"MemStats", Json(mem::MemStats{"high", 62, 14, {app}})},
+        {"MemStats", Json(monitor::MemStats{"high", 62, 14, {app}})},
         {"MemApp", Json(app)},
         {"SystemHealth", Json(sample_health())},
-        {"SystemHealth", Json(mem::SystemHealth{})},
+        {"SystemHealth", Json(monitor::SystemHealth{})},
         {"ProcInfo", Json(sample_process())},
         {"DeviceInfo", Json(stats::DeviceInfo{"MacBook Pro", "14.5", "1.0.7", "Apple M2 Pro", "16 GB", "C02"})},
         {"DiskStats", Json(stats::DiskStats{BIG, BIG})},
@@ -471,6 +484,156 @@ TEST(WireContract, ThePathsSectionNamesEveryPathFieldOfTheRecords) {
             EXPECT_EQ(kind_of[name], "text") << name;
         }
     }
+}
+
+// ---- closed sets of values ----
+
+// The places of the contract a set may name: "Record.key" for each text field (and text?),
+// "Record.key[]" for each list of texts, "command.key" for each text argument.
+std::set<std::string> text_places() {
+    std::set<std::string> places;
+    for (const auto& record : contract().at("records")) {
+        for (const auto& field : record.at("fields")) {
+            const std::string place = record.at("name").get<std::string>() + "." + field.at(0).get<std::string>();
+            const std::string kind = field.at(1);
+            if (kind == "text" || kind == "text?") places.insert(place);
+            if (kind == "text[]") places.insert(place + "[]");
+        }
+    }
+    for (const auto& command : contract().at("commands")) {
+        for (const auto& arg : command.at("args")) {
+            if (arg.at(1) == "text") places.insert(command.at("name").get<std::string>() + "." + arg.at(0).get<std::string>());
+        }
+    }
+    return places;
+}
+
+const std::set<std::string>& values_of(const std::string& set) {
+    static const auto sets = [] {
+        std::map<std::string, std::set<std::string>> by_name;
+        for (const auto& entry : contract().at("values").at("sets")) {
+            auto& values = by_name[entry.at("name")];
+            for (const auto& value : entry.at("values")) values.insert(value.get<std::string>());
+        }
+        return by_name;
+    }();
+    return sets.at(set);
+}
+
+TEST(WireContract, EachClosedSetIsCarriedByTextFieldsOrArgumentsOfTheContractAndNoPlaceByTwo) {
+    const auto places = text_places();
+    std::set<std::string> names, carried;
+    for (const auto& set : contract().at("values").at("sets")) {
+        const std::string name = set.at("name");
+        EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+        std::set<std::string> values;
+        for (const auto& value : set.at("values")) EXPECT_TRUE(values.insert(value).second) << name << " " << value;
+        EXPECT_FALSE(values.empty()) << name;
+        EXPECT_FALSE(set.at("carried_by").empty()) << name;
+        for (const auto& place : set.at("carried_by")) {
+            EXPECT_TRUE(places.contains(place)) << name << ": " << place << " is no text field or argument";
+            EXPECT_TRUE(carried.insert(place).second) << place << " is in two sets";
+        }
+    }
+}
+
+// Each writer driven through every branch that picks a value: all it writes is in the set,
+// and the set holds nothing it never writes.
+TEST(WireContract, TheEngineWritesEachValueOfAClosedSetAndNoOther) {
+    std::map<std::string, std::set<std::string>> written;
+    for (auto kind : {items::Kind::entry, items::Kind::contents}) written["kind"].insert(std::string(items::kind_text(kind)));
+    using safety::tiers::Tier;
+    for (auto tier : {Tier::green, Tier::amber, Tier::red}) written["tier"].insert(std::string(safety::tiers::tier_text(tier)));
+    for (const auto& source : scan::sources()) written["source"].insert(std::string(source.name));
+    for (const auto& protection : safety::tiers::BUILTIN_PROTECTIONS) written["protection"].insert(std::string(protection.key));
+    // Every level sysctl may answer, and what a failed run leaves.
+    for (auto level : {"0", "1", "2", "3", "4", "", "critical"}) written["pressure"].insert(monitor::pressure_from(level));
+    // Each row of the explanations and each way past them.
+    const std::string h = "/Users/ann";
+    const safety::tiers::Tiers tiers(h, {}, {});
+    std::vector<std::string> paths = {"/System/Library", "/Applications/Notes.app", "/Applications/Notes.app/Contents",
+                                      "/Volumes/Backup/x", h + "/Projects/app/node_modules", h + "/Projects/DerivedData",
+                                      h + "/Projects/app/.git", h + "/Library/Unknown", h + "/Library/Caches/x",
+                                      h + "/.cache/x", h + "/Projects/notes.txt", "/usr/bin/env"};
+    for (auto row : {"Logs", "Mail", "Messages", "Caches", "Developer", "Containers", "Group Containers", "Preferences",
+                     "Mobile Documents", "Application Support"})
+        paths.push_back(h + "/Library/" + row + "/x");
+    for (auto row : {"Music", "Movies", ".Trash", "Desktop", "Pictures", "Documents", "Downloads"})
+        paths.push_back(h + "/" + row + "/x");
+    for (const auto& path : paths) written["safety"].insert(explain::explain(tiers, path).safety);
+
+    for (const auto& [set, values] : written) EXPECT_EQ(values, values_of(set)) << set;
+}
+
+std::string route_of(const clean::Ground& ground, const std::string& path, const std::string& category,
+                     std::string_view method) {
+    return std::string(clean::route_name(clean::route_for(ground, {path, "x", category, 1}, method).route));
+}
+
+// What the page sends in a closed field is read as its set says.
+TEST(WireContract, EachValueThePageSendsIsOneTheEngineReads) {
+    for (const auto& kind : values_of("kind")) EXPECT_TRUE(items::from_json(Json(kind), {})) << kind;
+
+    support::FixtureHome home;
+    const std::string cache = home.home() + "/Library/Caches/com.example";
+    const safety::tiers::Tiers tiers(home.home(), {}, {});
+    const clean::Ground ground(tiers);
+    // The default method and the one the user may pick instead each clean a cache their own way.
+    EXPECT_TRUE(values_of("clean_method").contains(settings::Settings{}.clean_method));
+    std::set<std::string> method_routes;
+    for (const auto& method : values_of("clean_method")) method_routes.insert(route_of(ground, cache, "caches", method));
+    EXPECT_EQ(method_routes.size(), values_of("clean_method").size());
+    // A request's category is its item's source, or one of the two that name a hand-picked route.
+    const auto& categories = values_of("category");
+    EXPECT_TRUE(std::includes(categories.begin(), categories.end(), values_of("source").begin(), values_of("source").end()));
+    std::set<std::string> hand_picked;
+    for (const auto& category : categories)
+        if (!values_of("source").contains(category)) hand_picked.insert(route_of(ground, cache, category, "immediate"));
+    EXPECT_EQ(hand_picked, (std::set<std::string>{std::string(clean::route_name(clean::CleanRoute::ManualTrash)),
+                                                  std::string(clean::route_name(clean::CleanRoute::ManualDelete))}));
+
+    for (const auto& page : values_of("page")) EXPECT_TRUE(weblink::page_address(page)) << page;
+}
+
+std::vector<Json> payloads(const support::FakeApp& app, std::string_view event) {
+    std::vector<Json> out;
+    for (const auto& emitted : app.events())
+        if (emitted.event == event) out.push_back(emitted.payload);
+    return out;
+}
+
+// Every job that reports a clean's progress or writes the history, each through what it
+// frees, moves and refuses: a clean, an uninstall, the automatic emptying of the Trash and
+// the administrator's removal.
+TEST(WireContract, TheJobsWriteEachVerbAndHistoryOperationOfTheirSetsAndNoOther) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.file("Library/Caches/com.example/blob", 4'000);
+    home.text("Downloads/old.zip", "amber");
+    home.text("Documents/report.pdf", "red");
+    home.text("Library/Logs/Leftover/log", "left");
+    const auto tiers = safety::tiers::Tiers::with_real_home();
+    support::FakeApp app;
+
+    clean::run(app, tiers,
+               {{h + "/Library/Caches/com.example", "com.example", "caches", 4'000},
+                {h + "/Downloads/old.zip", "old.zip", "downloads", 5},
+                {h + "/Documents/report.pdf", "report.pdf", "protected", 3}},
+               false, "immediate", 1);
+    uninstall::trash_all(app, tiers, uninstall::measure({h + "/Library/Logs/Leftover", h + "/Documents"}), 1, 2);
+    const auto later = [] { return std::chrono::system_clock::now() + std::chrono::days(30); };
+    EXPECT_GT(clean::auto_empty::empty_older_than(tiers, 1, later), 0u);
+    home.text(".Trash/only root's", "x");
+    support::FixtureOsascript osascript("approve");
+    EXPECT_EQ(clean::admin_delete::delete_trash_items_as_admin({h + "/.Trash/only root's"}), 1u);
+
+    std::set<std::string> verbs, ops;
+    for (const auto& progress : payloads(app, "clean://progress")) verbs.insert(progress.at("verb"));
+    for (const auto& line : clean::log::read_history()) ops.insert(line.op);
+    EXPECT_EQ(verbs, values_of("verb"));
+    EXPECT_EQ(ops, values_of("op"));
+    EXPECT_EQ(support::bytes_of(h + "/Documents/report.pdf"), "red");
+    EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
 }
 
 }  // namespace

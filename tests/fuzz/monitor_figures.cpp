@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "check.h"
-#include "menubar/mem/battery.h"
-#include "menubar/mem/health.h"
-#include "menubar/mem/load.h"
-#include "menubar/mem/mem.h"
-
-namespace mem = menubar::mem;
+#include "monitor/battery.h"
+#include "monitor/health.h"
+#include "monitor/load.h"
+#include "monitor/memory.h"
+#include "monitor/readings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The tools' output reaches the readers as text, invalid UTF-8 replaced.
@@ -16,20 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (auto label : {"Pages wired down", "Pages active", "Pages occupied by compressor", "Pages inactive",
                        "File-backed pages", "Pages free"}) {
-        (void)mem::vm_stat_field(output, label);
+        (void)monitor::vm_stat_field(output, label);
     }
-    auto pressure = mem::pressure_from(output);
+    auto pressure = monitor::pressure_from(output);
     fuzz::check(pressure == "normal" || pressure == "elevated" || pressure == "high", "a pressure level");
 
-    mem::SystemHealth health;
-    health.swap_used = mem::swap_used_from(output);
-    health.load_avg = mem::load_avg_from(output);
+    monitor::SystemHealth health;
+    health.swap_used = monitor::swap_used_from(output);
+    health.load_avg = monitor::load_avg_from(output);
     fuzz::check(std::isfinite(health.load_avg), "the load is a number");
-    if (auto charge = mem::battery_from(output)) {
+    if (auto charge = monitor::battery_from(output)) {
         health.battery_pct = charge->pct;
         health.battery_charging = charge->charging;
     }
-    if (auto details = mem::battery_health_from(output)) {
+    if (auto details = monitor::battery_health_from(output)) {
         health.battery_cycles = details->cycles;
         health.battery_health_pct = details->health_pct;
     }

@@ -15,8 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "menubar/mem/mem.h"
-#include "menubar/mem/process_groups.h"
+#include "monitor/memory.h"
+#include "monitor/process_groups.h"
+#include "monitor/readings.h"
 #include "stats/device.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"
@@ -95,11 +96,11 @@ TEST(VmStatStandin, ProgramsMemoryIsActiveOnEitherListAndOnlyIdleFileCacheIsInac
         {"Pages occupied by compressor", 64},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(menubar::mem::vm_stat_field(output.out, row.label), row.mib * MiB) << row.label;
+        EXPECT_EQ(monitor::vm_stat_field(output.out, row.label), row.mib * MiB) << row.label;
     }
     // "In use" is then wired, active and compressed memory: the programs' 7 GiB count.
     sysbin::testing::redirect("vm_stat", vm.program());
-    EXPECT_EQ(menubar::mem::mem_used_bytes(), (40 + 7310 + 64) * MiB);
+    EXPECT_EQ(monitor::mem_used_bytes(), (40 + 7310 + 64) * MiB);
 }
 
 // Memory a program holds raises "in use" through the real vm_stat by at least half of it. Other
@@ -111,12 +112,12 @@ TEST(VmStatStandin, MemoryAProgramHoldsCountsAsInUse) {
     std::vector<std::string> seen;
     bool raised = false;
     for (int attempt = 0; attempt < 5 && !raised; ++attempt) {
-        auto before = menubar::mem::mem_used_bytes();
+        auto before = monitor::mem_used_bytes();
         pid_t pid = 0;
         char* args[] = {program.data(), const_cast<char*>("hold"), const_cast<char*>("512"), nullptr};
         ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ), 0);
         bool resident = support::resident_within(pid, held, support::SYSTEM_WAIT);
-        auto during = menubar::mem::mem_used_bytes();
+        auto during = monitor::mem_used_bytes();
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         ASSERT_TRUE(resident && before && during);
@@ -243,7 +244,7 @@ TEST_F(PsStandin, KernelWorkersAreListedAndGroupedByTheirProgramsName) {
                         {10, "kworker"}, {11, "kworker"}, {12, "ksoftirqd"}, {13, "rcu_preempt"}, {4242, "/usr/bin/bash"}}));
 
     std::map<std::string, std::uint32_t> groups;
-    for (const auto& group : menubar::mem::process_groups_from(output.out)) groups[group.name] = group.count;
+    for (const auto& group : monitor::process_groups_from(output.out)) groups[group.name] = group.count;
     EXPECT_EQ(groups, (std::map<std::string, std::uint32_t>{{"bash", 1}, {"kworker", 2}, {"ksoftirqd", 1}, {"rcu_preempt", 1}}));
 }
 

@@ -17,8 +17,10 @@
 
 #include "commands/dispatch.h"
 #include "core/files.h"
-#include "menubar/mem/battery.h"
-#include "menubar/mem/mem.h"
+#include "monitor/apps.h"
+#include "monitor/battery.h"
+#include "monitor/memory.h"
+#include "monitor/readings.h"
 #include "stats/device.h"
 #include "stats/swap.h"
 #include "support/fake_app.h"
@@ -200,7 +202,7 @@ TEST(MonitorStandins, TheDeviceFiguresAreThisMachines) {
     support::TempHome home;
     auto device = stats::device_info();
     EXPECT_EQ(device.macos, os_version());
-    auto memsize = menubar::mem::sysctl_num("hw.memsize");
+    auto memsize = monitor::sysctl_num("hw.memsize");
     ASSERT_TRUE(memsize);
     expect_installed_memory(*memsize);
     EXPECT_EQ(device.memory, std::to_string(*memsize >> 30) + " GB");  // "24 GB" on a 24 GiB machine
@@ -221,8 +223,8 @@ TEST(MonitorStandins, ThePanelShowsMemoryAndCpu) {
     int expected_pct = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         panel = call("mem_stats");
-        auto used = menubar::mem::mem_used_bytes();
-        auto total = menubar::mem::sysctl_num("hw.memsize");
+        auto used = monitor::mem_used_bytes();
+        auto total = monitor::sysctl_num("hw.memsize");
         expected_pct = used && total ? static_cast<int>(*used * 100 / *total) : -10;
         if (std::abs(panel["mem_used_pct"].get<int>() - expected_pct) <= 2) break;
     }
@@ -331,7 +333,7 @@ TEST(MonitorStandins, APathCannotForgeARowOfTheListing) {
         std::this_thread::sleep_for(10ms);
     }
     auto listing = run("ps", {"axm", "-o", "pid,rss,comm"});
-    auto apps = menubar::mem::top_apps();
+    auto apps = monitor::top_apps();
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 
@@ -425,7 +427,7 @@ TEST_F(PmsetSupplies, BatteriesInMacOSWords) {
         EXPECT_EQ(output.out, "Now drawing from '" + c.source + "'\n -InternalBattery-0 (id=1)\t" + c.line +
                                   " present: true\n")
             << c.status;
-        auto battery = menubar::mem::battery();
+        auto battery = monitor::battery();
         ASSERT_TRUE(battery) << c.status;
         EXPECT_EQ(battery->pct, 85u);
         EXPECT_EQ(battery->charging, c.charging) << c.status;
@@ -437,7 +439,7 @@ TEST_F(PmsetSupplies, NoBatteryPrintsTheFirstLineOnly) {
     supply("AC", {{"type", "Mains"}, {"online", "0"}});
     supply("BAT1", {{"type", "Battery"}, {"status", "Discharging"}});  // no charge figure
     EXPECT_EQ(run("pmset", {"-g", "ps"}).out, "Now drawing from 'Battery Power'\n");
-    EXPECT_FALSE(menubar::mem::battery());
+    EXPECT_FALSE(monitor::battery());
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // api.js and the fake bridge against wire-contract.json, the file the native
-// command table is checked against too.
+// command table is checked against too; and every value the page compares a
+// field of a closed set against, against that set.
+import { readFileSync, readdirSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
+import contract from '../../wire-contract.json';
 import { api } from './api.js';
 import {
   activeFake,
@@ -17,6 +22,8 @@ import {
 import { invoke, listen } from './bridge.js';
 import { COMMANDS, EVENT_LIST, EVENTS, PATHS, RECORD_FIELDS, RECORD_KEYS, sampleObject, sampleValues } from './testing/wire.js';
 import { decodePath, encodePath, shownPath } from './wirePath.js';
+import { CATEGORIES } from './store/categories.js';
+import { CLEAN_METHODS } from './screens/settings/model.js';
 
 describe('api.js', () => {
   it('has one member for each command and event of the contract, and no other', () => {
@@ -115,6 +122,11 @@ describe('the fake bridge', () => {
   });
 });
 
+const cleanProgress = {
+  path: '/a', name: 'a', size: 1, verb: 'freed', detail: '', freed_bytes: 1, trashed_bytes: 0, done: 1, total: 1, job: 1,
+};
+const SAMPLE_SETTINGS = { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] };
+
 // Whether a value is one of the contract's plain kinds, as the native side writes it.
 const PLAIN_KINDS = {
   null: (v) => v === null,
@@ -143,7 +155,28 @@ function problemsOf(value, kind, at = kind) {
   if (keys.join() !== RECORD_KEYS[kind].join()) {
     return [`${at} has the keys ${JSON.stringify(keys)}, the contract says ${JSON.stringify(RECORD_KEYS[kind])}`];
   }
-  return fields.flatMap(([key, fieldKind]) => problemsOf(value[key], fieldKind, `${at}.${key}`));
+  return fields.flatMap(([key, fieldKind]) => [
+    ...problemsOf(value[key], fieldKind, `${at}.${key}`),
+    ...outsideItsSet(value[key], `${kind}.${key}`, `${at}.${key}`),
+  ]);
+}
+
+// The closed set each place of the values section carries ("ScanItem.tier",
+// "Settings.unprotected[]" for the texts of a list).
+const SET_AT = Object.fromEntries(
+  contract.values.sets.flatMap((set) => set.carried_by.map((place) => [place, set])),
+);
+
+// A field's texts that are not in the closed set its place carries.
+function outsideItsSet(value, place, at) {
+  const whole = SET_AT[place];
+  const each = SET_AT[`${place}[]`];
+  if (!whole && !each) return [];
+  const texts = whole ? [[value, at]] : Array.isArray(value) ? value.map((v, i) => [v, `${at}[${i}]`]) : [];
+  const set = whole ?? each;
+  return texts
+    .filter(([text]) => typeof text === 'string' && !set.values.includes(text))
+    .map(([text, where]) => `${where} is ${JSON.stringify(text)}, not one of ${set.name}`);
 }
 
 describe("the fake bridge's records", () => {
@@ -207,6 +240,11 @@ describe("the fake bridge's records", () => {
       'MemApp[][0].quittable is "yes", not bool',
     ]],
     ['ScanSummary', null, ['ScanSummary is null, not ScanSummary']],
+    ['CleanProgress', { ...cleanProgress, verb: 'moved' }, ['CleanProgress.verb is "moved", not one of verb']],
+    ['Settings', { ...SAMPLE_SETTINGS, clean_method: 'later', unprotected: ['Desktop', 'Music'] }, [
+      'Settings.clean_method is "later", not one of clean_method',
+      'Settings.unprotected[1] is "Music", not one of protection',
+    ]],
   ])('names what is wrong with a %s', (kind, value, problems) => {
     expect(problemsOf(value, kind)).toEqual(problems);
   });
@@ -238,5 +276,144 @@ describe('paths on the wire', () => {
       'invalid args `paths` for command `uninstall_items`: invalid value: string "/b/%zz", expected a path',
     );
     expect(drainFailures()).toHaveLength(2);
+  });
+});
+
+// ---- the page's comparisons against closed sets ----
+
+const SRC = dirname(fileURLToPath(import.meta.url));
+
+// The page's own modules: no tests, and not the test fakes (their records are checked above).
+function pageSources(folder = SRC) {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) return entry.name === 'testing' ? [] : pageSources(path);
+    return /\.jsx?$/.test(entry.name) && !/\.test\.jsx?$/.test(entry.name) ? [path] : [];
+  });
+}
+
+// Each field name a closed set is carried under, with every value it may hold there:
+// `category` holds a request's categories and an item's sources alike.
+const VALUES_BY_FIELD = contract.values.sets.reduce((byField, set) => {
+  for (const place of set.carried_by) {
+    const [owner, key] = place.replace(/\[\]$/, '').split('.');
+    if (!RECORD_FIELDS[owner]) continue; // a command's argument: sent, never compared
+    byField[key] = [...new Set([...(byField[key] ?? []), ...set.values])];
+  }
+  return byField;
+}, {});
+
+// The page's own confirmations and bridge messages have a `kind` too: for that name only a
+// record's field read as `x.kind` counts, never a variable of the name.
+const READ_ONLY_AS_A_FIELD = new Set(['kind']);
+
+const TEXT = String.raw`'([^'\\\n]*)'|"([^"\\\n]*)"`;
+// `record?.verb`, `e.verb` or `verb`, never `typeof e.verb` or `e.verbose`.
+function readOf(field) {
+  const owners = READ_ONLY_AS_A_FIELD.has(field) ? '+' : '*';
+  return String.raw`(?<![\w$.])(?<!typeof\s+)(?:[\w$]+\??\.)${owners}${field}(?![\w$])`;
+}
+
+// The literal opened at `at` ("{" or "["), its brackets balanced, strings skipped whole.
+function literalAt(text, at) {
+  let depth = 0;
+  for (let i = at; i < text.length; i += 1) {
+    const c = text[i];
+    if (`'"\``.includes(c)) {
+      i = text.indexOf(c, i + 1);
+      if (i < 0) return '';
+    } else if ('{[('.includes(c)) depth += 1;
+    else if ('}])'.includes(c) && (depth -= 1) === 0) return text.slice(at, i + 1);
+  }
+  return '';
+}
+
+// The keys of an object literal, or the texts of an array, at its top level.
+function entriesOf(literal) {
+  const innermost = /\([^()[\]{}]*\)|\[[^()[\]{}]*\]|\{[^()[\]{}]*\}/g;
+  let inner = literal.slice(1, -1);
+  for (let before = ''; before !== inner; ) [before, inner] = [inner, inner.replace(innermost, '')];
+  if (literal.startsWith('[')) return [...inner.matchAll(new RegExp(TEXT, 'g'))].map((m) => m[1] ?? m[2]);
+  const keys = /(?:^|,)\s*(?:'([^']*)'|"([^"]*)"|([A-Za-z_$][\w$]*))\s*:/g;
+  return [...inner.matchAll(keys)].map((m) => m[1] ?? m[2] ?? m[3]);
+}
+
+// The entries of the table `name` as the source (the text of `file`) declares it, or as the
+// module of the page it imports the name from does.
+function tableEntries(text, name, file) {
+  const declaration = String.raw`(?:const|let)\s+${name}\s*=\s*(?:Object\.freeze\(|new Set\()?\s*[[{]`;
+  const declared = new RegExp(declaration).exec(text);
+  if (declared) return entriesOf(literalAt(text, declared.index + declared[0].length - 1));
+  const imported = new RegExp(String.raw`import\s*\{[^}]*\b${name}\b[^}]*\}\s*from\s*'(\.[^']+)'`).exec(text);
+  if (!imported || !file) return [];
+  const from = resolve(dirname(file), imported[1]);
+  return tableEntries(readFileSync(from, 'utf8'), name, from);
+}
+
+// Each text the source compares a closed field against: `x.verb === 'freed'` (either side,
+// `!==` too) and the keys or entries of a table looked up by the field (`VERBS[record.verb]`,
+// `Object.hasOwn(LEVELS, pressure)`, `NAMES.has(category)`), as [field, text].
+function comparedTexts(text, file = null) {
+  const found = [];
+  for (const field of Object.keys(VALUES_BY_FIELD)) {
+    const read = readOf(field);
+    const compare = String.raw`\s*[!=]==?\s*`;
+    for (const m of text.matchAll(new RegExp(`${read}${compare}(?:${TEXT})|(?:${TEXT})${compare}${read}`, 'g'))) {
+      found.push([field, m[1] ?? m[2] ?? m[3] ?? m[4]]);
+    }
+    const table = String.raw`([A-Za-z_$][\w$]*)`;
+    const lookups = [
+      String.raw`${table}\[\s*${read}\s*\]`,
+      String.raw`Object\.hasOwn\(\s*${table}\s*,\s*${read}`,
+      String.raw`${table}\.(?:has|includes)\(\s*${read}\s*\)`,
+    ];
+    for (const m of text.matchAll(new RegExp(lookups.join('|'), 'g'))) {
+      for (const entry of tableEntries(text, m[1] ?? m[2] ?? m[3], file)) found.push([field, entry]);
+    }
+  }
+  return found;
+}
+
+const notInItsSet = ([field, value]) => !VALUES_BY_FIELD[field].includes(value);
+
+describe('closed sets of values', () => {
+  it('has the page compare each closed field only against values of its set', () => {
+    const compared = pageSources().flatMap((file) =>
+      comparedTexts(readFileSync(file, 'utf8'), file).map(([field, value]) => [relative(SRC, file), field, value]),
+    );
+    const fields = new Set(compared.map(([, field]) => field));
+    expect(fields).toEqual(new Set(['tier', 'verb', 'op', 'kind', 'source', 'category', 'pressure', 'safety']));
+    expect(compared.filter(([, ...pair]) => notInItsSet(pair))).toEqual([]);
+  });
+
+  it("offers only the contract's clean methods and groups only its sources", () => {
+    expect(CLEAN_METHODS.map((m) => m.value).sort()).toEqual([...VALUES_BY_FIELD.clean_method].sort());
+    expect(CATEGORIES.flatMap((c) => c.sources).filter((source) => !VALUES_BY_FIELD.source.includes(source))).toEqual([]);
+  });
+
+  // The reading itself, on a source written wrong on purpose.
+  it('finds a comparison on either side, and the entries of a table the field looks up', () => {
+    const source = `
+      const LOOKS = Object.freeze({ freed: { mark: '✓' }, 'moved': { mark: '→' } });
+      const OPS = new Set(['FREE', "UNDO"]);
+      if (record?.verb === 'freed' || 'gone' !== e.verb) look = LOOKS[record.verb];
+      if (OPS.has(op) || typeof item.tier !== 'string' || request.kind === 'all' || kind === 'emptyTrash') {}
+    `;
+    // Field by field, in the contract's order of its sets.
+    expect(comparedTexts(source)).toEqual([
+      ['kind', 'all'],
+      ['verb', 'freed'],
+      ['verb', 'gone'],
+      ['verb', 'freed'],
+      ['verb', 'moved'],
+      ['op', 'FREE'],
+      ['op', 'UNDO'],
+    ]);
+    expect(comparedTexts(source).filter(notInItsSet)).toEqual([
+      ['kind', 'all'],
+      ['verb', 'gone'],
+      ['verb', 'moved'],
+      ['op', 'UNDO'],
+    ]);
   });
 });
