@@ -31,6 +31,7 @@
 #include "monitor/health.h"
 #include "monitor/mem_stats.h"
 #include "monitor/memory.h"
+#include "safety/locks.h"
 #include "safety/tiers.h"
 #include "scan/tools/breakdown.h"
 #include "scan/tools/documents.h"
@@ -546,6 +547,9 @@ TEST(WireContract, TheEngineWritesEachValueOfAClosedSetAndNoOther) {
     for (auto tier : {Tier::green, Tier::amber, Tier::red}) written["tier"].insert(std::string(safety::tiers::tier_text(tier)));
     for (const auto& source : scan::sources()) written["source"].insert(std::string(source.name));
     for (const auto& protection : safety::tiers::BUILTIN_PROTECTIONS) written["protection"].insert(std::string(protection.key));
+    using safety::locks::Lock;
+    for (auto lock : {Lock::none, Lock::protected_data, Lock::part_of_macos, Lock::holds_disk})
+        written["lock"].insert(std::string(safety::locks::text(lock)));
     // Every level sysctl may answer, and what a failed run leaves.
     for (auto level : {"0", "1", "2", "3", "4", "", "critical"}) written["pressure"].insert(monitor::pressure_from(level));
     // Each row of the explanations and each way past them.

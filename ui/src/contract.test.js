@@ -382,7 +382,7 @@ describe('closed sets of values', () => {
       comparedTexts(readFileSync(file, 'utf8'), file).map(([field, value]) => [relative(SRC, file), field, value]),
     );
     const fields = new Set(compared.map(([, field]) => field));
-    expect(fields).toEqual(new Set(['tier', 'verb', 'op', 'kind', 'source', 'category', 'pressure', 'safety']));
+    expect(fields).toEqual(new Set(['tier', 'verb', 'op', 'kind', 'source', 'category', 'pressure', 'safety', 'lock']));
     expect(compared.filter(([, ...pair]) => notInItsSet(pair))).toEqual([]);
   });
 
