@@ -26,6 +26,10 @@ const IDLE_MS = 10000;
 // floor's, idle memory as the megabytes above it.
 const MOST_PAINT = 1.3;
 const MOST_ABOVE_FLOOR_MB = 45;
+// How long a pair of memory runs waits for the other WebKit programs to end (the driver's waits
+// stretch it fourfold), and how many pairs that met one are taken again.
+const QUIET_WAIT_MS = 30000;
+const MOST_SET_ASIDE = 10;
 
 const h = harness('quvel-bench-');
 
@@ -179,6 +183,31 @@ function shares(quvelRuns, floorRuns) {
   for (const key of ['program', 'network', 'web', 'tools']) console.log(`  ${key.padEnd(10)} ${column(key, false)}   ${column(key, true)}`);
 }
 
+// The idle runs, a floor's and then the program's in each pair, taken while no other program's
+// WebKit processes run (on a machine shared with other builds and their tests): a pair that
+// met one is set aside and taken again, up to a limit, after which the pairs stand as taken and
+// the report says so.
+async function idlePairs() {
+  const idle = { floor: [], quvel: [] };
+  let setAside = 0;
+  while (idle.floor.length < MEMORY_RUNS) {
+    const alone = await waitFor(() => webKitProcesses().length === 0, QUIET_WAIT_MS, 'no other WebKit program').then(
+      () => true,
+      () => false,
+    );
+    const pair = [await idleMemory(floor, 'startup floor'), await idleMemory(program, 'Quvel')];
+    const shared = !alone || pair.some((run) => run.othersOfTheStack > 0);
+    if (shared && setAside < MOST_SET_ASIDE) {
+      setAside += 1;
+      continue;
+    }
+    idle.floor.push(pair[0]);
+    idle.quvel.push(pair[1]);
+  }
+  if (setAside > 0) console.log(`(${setAside} pairs of memory runs set aside: another program's WebKit processes ran beside them)`);
+  return idle;
+}
+
 const ms = (seconds) => seconds.map((s) => `${(s * 1000).toFixed(0)}`).join(', ') + ' ms';
 const breakdown = (runs) =>
   `${ms(runs.map((r) => r.total))} (before the page: ${ms(runs.map((r) => r.before))}; page to its first frame: ${ms(runs.map((r) => r.page))}; of which to the document parsed: ${ms(runs.map((r) => r.parsed))})`;
@@ -211,11 +240,7 @@ async function main() {
   console.log(`  quvel: ${breakdown(paints.quvel)}`);
   console.log(`  floor: ${breakdown(paints.floor)}`);
 
-  const idle = { floor: [], quvel: [] };
-  for (let run = 0; run < MEMORY_RUNS; run++) {
-    idle.floor.push(await idleMemory(floor, 'startup floor'));
-    idle.quvel.push(await idleMemory(program, 'Quvel'));
-  }
+  const idle = await idlePairs();
   const floorMb = megabytes(report('floor', idle.floor));
   const quvelMb = megabytes(report('quvel', idle.quvel));
   shares(idle.quvel, idle.floor);
