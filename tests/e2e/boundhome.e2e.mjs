@@ -14,7 +14,6 @@
 // a private mount namespace (tests/support/in-mount-namespace makes one), where it makes the
 // bind mounts and the program and the driver run; it exits 77 (skipped) where they cannot be
 // made.
-import crypto from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -22,7 +21,7 @@ import assert from 'node:assert/strict';
 import { OBSERVE, OBSERVED, button, byRole, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
 import { exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
 
-const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('boundhome');
+const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('boundhome');
 
 const PROJECTS = 'Documents/Projects';
 const OLD = 'Documents/Old';
@@ -38,19 +37,8 @@ const TRASH = '.Trash';
 // A log that rebuilds, for the review's clean to take.
 const LOG = ['Library/Logs/SomeApp/app.log', 60_000];
 
-// Every entry below the real Documents folder (links not followed) with its bytes' digest.
-function documents() {
-  const found = {};
-  const walk = (full) => {
-    const stat = fs.lstatSync(full);
-    const name = path.relative(home, full);
-    if (stat.isSymbolicLink()) found[name] = `link to ${fs.readlinkSync(full)}`;
-    else if (stat.isDirectory()) for (const entry of fs.readdirSync(full).sort()) walk(path.join(full, entry));
-    else found[name] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
-  };
-  walk(at('Documents'));
-  return found;
-}
+// Every entry below the real Documents folder with its bytes' digest.
+const documents = () => tree('Documents');
 
 // Makes the mounts; false when this namespace may not make them.
 function bind(source, target) {

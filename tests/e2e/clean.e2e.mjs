@@ -11,7 +11,6 @@
 // tools are the machine's own: absent macOS tools take their "cannot be started" branches,
 // and the container client finds no daemon.
 import { execFileSync } from 'node:child_process';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
@@ -19,7 +18,7 @@ import { OBSERVE, SHOWN_BYTES, button, byRole, byText, checkbox, nav, observed, 
 import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 import { shownPath } from '../../ui/src/wirePath.js';
 
-const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('clean');
+const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('clean');
 
 // What the home holds besides the layout. `item` is what the scan reports (relative to the
 // home), `name` the name the review shows for it, `files` what is written below the home.
@@ -88,20 +87,6 @@ function buildHome() {
   writeSettings({ whitelist: [at(WHITELISTED.item)] });
 }
 
-// Every regular file below `relative` with its bytes' digest: what "untouched" compares.
-function digests(relative) {
-  const found = {};
-  const walk = (full) => {
-    const stat = fs.lstatSync(full);
-    if (stat.isDirectory()) {
-      for (const name of fs.readdirSync(full).sort()) walk(path.join(full, name));
-    } else {
-      found[path.relative(home, full)] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
-    }
-  };
-  walk(at(relative));
-  return found;
-}
 
 // The network calls in strace's record, each with the program its thread belongs to (threads
 // and children are followed through clone and fork, programs through execve).
@@ -160,7 +145,7 @@ const DOCKER_SKIPPED = DOCKER_CLIENTS.some((c) => fs.existsSync(c))
 let session;
 async function main() {
   buildHome();
-  const before = Object.fromEntries([...RED, WHITELISTED, AMBER_LEFT].map((e) => [e.item, digests(e.item)]));
+  const before = Object.fromEntries([...RED, WHITELISTED, AMBER_LEFT].map((e) => [e.item, tree(e.item)]));
   const trace = path.join(h.root, 'network.trace');
   const driver = await startDriver(h, { traceTo: trace });
   session = await driver.newSession(program);
@@ -292,7 +277,7 @@ async function main() {
       }
     }
     assert.ok(exists(at('Projects/webapp/package.json')), 'the project around node_modules stays');
-    for (const entry of [...RED, WHITELISTED, AMBER_LEFT]) assert.deepEqual(digests(entry.item), before[entry.item], `${entry.item} is untouched`);
+    for (const entry of [...RED, WHITELISTED, AMBER_LEFT]) assert.deepEqual(tree(entry.item), before[entry.item], `${entry.item} is untouched`);
   });
 
   await step('the history log holds a line for each item and the summary\'s DONE line', async () => {

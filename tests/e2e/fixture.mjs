@@ -95,6 +95,20 @@ export function fixtureRun(name) {
     fs.writeFileSync(path.join(dataFolder, 'settings.json'), JSON.stringify({ ...SETTINGS, ...changes }, null, 2));
     return dataFolder;
   };
+  // Every entry below `relative` (links not followed, each told by where it points) with its
+  // bytes' digest, by its place below the home: what "untouched" compares.
+  const tree = (relative) => {
+    const found = {};
+    const walk = (full) => {
+      const stat = fs.lstatSync(full);
+      const name = path.relative(home, full);
+      if (stat.isSymbolicLink()) found[name] = `link to ${fs.readlinkSync(full)}`;
+      else if (stat.isDirectory()) for (const entry of fs.readdirSync(full).sort()) walk(path.join(full, entry));
+      else found[name] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
+    };
+    walk(at(relative));
+    return found;
+  };
   // The history log's lines, oldest first.
   const history = () =>
     fs.readFileSync(path.join(dataFolder, 'activity.log.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
@@ -113,5 +127,5 @@ export function fixtureRun(name) {
       }
     }, h);
 
-  return { program, out, appId, h, home, step, at, dataFolder, layOut, put, plant, writeSettings, history, runShowingFailure };
+  return { program, out, appId, h, home, step, at, dataFolder, layOut, put, plant, tree, writeSettings, history, runShowingFailure };
 }

@@ -8,14 +8,13 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byRole, byText, nav, observed, startDriver } from './driver.mjs';
 import { content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
-const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('hostilehome');
+const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('hostilehome');
 
 // Downloads: the two odd names among ordinary files whose bytes must stay as they are.
 const STAR = 'Downloads/*';
@@ -35,19 +34,6 @@ function buildHome() {
   writeSettings();
 }
 
-// Every entry below `relative` (links not followed) with its bytes' digest.
-function tree(relative) {
-  const found = {};
-  const walk = (full) => {
-    const stat = fs.lstatSync(full);
-    const name = path.relative(home, full);
-    if (stat.isSymbolicLink()) found[name] = `link to ${fs.readlinkSync(full)}`;
-    else if (stat.isDirectory()) for (const entry of fs.readdirSync(full).sort()) walk(path.join(full, entry));
-    else found[name] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
-  };
-  walk(at(relative));
-  return found;
-}
 const without = (entries, relative) => Object.fromEntries(Object.entries(entries).filter(([name]) => name !== relative));
 
 // Starts a clean the way the page's store does, outside any screen.
