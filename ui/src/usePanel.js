@@ -3,7 +3,7 @@
 // quick cleans this panel started, the message under the clean button, and
 // its actions (opening the main window or Activity Monitor, closing itself).
 import { useEffect, useRef, useState } from 'react';
-import { api, failureText, subscribeAll } from './api.js';
+import { api, failureText, ignore, subscribeAll } from './api.js';
 import { applyAppearance } from './appearance.js';
 import { singleFlight } from './components/singleFlight.js';
 import { useLater } from './components/useMounted.js';
@@ -13,8 +13,6 @@ import { describeRemoval, endTotals, splitSkipped } from './removals.js';
 export const REFRESH_MS = 5_000;
 export const AFTER_QUIT_MS = 800;
 export const AFTER_PURGE_MS = 600;
-
-const ignore = () => {};
 
 // Only the panel window's own page ("?panel=1") can close itself.
 const closeButtonShown = () => new URLSearchParams(window.location.search).get('panel') === '1';

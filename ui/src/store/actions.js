@@ -3,7 +3,7 @@
 // reads the state through `mirror`, the state as last rendered; every change
 // is a functional update through a named updater, and commands are sent
 // outside the updaters.
-import { api, failureText } from '../api.js';
+import { api, failureText, ignore } from '../api.js';
 import { writePref } from '../prefs.js';
 import { appScanEnded, appScanStarted, appsCleared } from './apps.js';
 import { cleanAnswered, cleanBlocked, cleanRefused, cleanStarted, isCleanRunning } from './clean.js';
@@ -11,8 +11,6 @@ import { diskRead, trashListed } from './figures.js';
 import { scanNotStarted, scanStarted } from './scan.js';
 import { itemsForIn, reviewToggled, selectedIn } from './selection.js';
 import { settingsAsked, settingsChanged, settingsRead, settingsUnread, settingsRecord } from './settings.js';
-
-const ignore = () => {};
 
 // A scan's item keeps its kind: only a source that offered what a folder holds says
 // "contents". A file the user picked is always that one entry, whatever its name ("*" too).

@@ -5,7 +5,7 @@
 // updater. Updaters stay pure (React's strict mode runs them twice); commands
 // are sent outside them, by the actions of actions.js.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { api, subscribeAll } from '../api.js';
+import { api, ignore, subscribeAll } from '../api.js';
 import { loadHome } from '../home.js';
 import { readPref } from '../prefs.js';
 import { appActions, cleanActions, figureActions, scanActions, selectionActions, settingsActions } from './actions.js';
@@ -15,8 +15,6 @@ import { dupesFound, homeRead } from './figures.js';
 import { scanCurrent, scanDone, scanSource } from './scan.js';
 import { arrivedAt, placeNotes } from './places.js';
 import { initialSettingsState, settingsKnown } from './settings.js';
-
-const ignore = () => {};
 
 export function initialState() {
   return {

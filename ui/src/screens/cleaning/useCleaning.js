@@ -3,10 +3,10 @@
 // administrator plan of the skipped Trash items with the deletion it offers
 // and Finder's Trash.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../api.js';
+import { api, ignore } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { playBlip, playChime } from '../../sounds.js';
-import { ignore, plural } from '../common.js';
+import { plural } from '../common.js';
 
 export function useCleaningSounds(count, summary) {
   const sounded = useRef(0);

@@ -3,12 +3,12 @@
 // once per visit (a failure leaves it absent), and what the one-click clean
 // would take by the store's settings.
 import { useEffect, useRef, useState } from 'react';
-import { api, subscribeAll } from '../../api.js';
+import { api, ignore, subscribeAll } from '../../api.js';
 import { useHealthPoll } from '../../components/useHealthPoll.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { oneClickCategories } from '../../store/categories.js';
 import { useStoredSettings } from '../../store/useStore.js';
-import { ignore, totalSize } from '../common.js';
+import { totalSize } from '../common.js';
 
 // Every visit measures the breakdown afresh, asked only once the event is
 // subscribed; a measurement an earlier visit started counts too.
