@@ -1,6 +1,7 @@
 // One category of the review: its header, its rows (the whole row is the
 // box: pressing anywhere on it toggles the item) and the line for the rows
-// past the first 60.
+// past the first 60. `isSelected(item)` tells a row's box, `onToggle(item)`
+// turns it.
 import MoreRow from '../../components/MoreRow.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
@@ -51,13 +52,13 @@ function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
   );
 }
 
-export default function Group({ group, store, focused, focusRef, expanded, onExpand }) {
+export default function Group({ group, isSelected, onToggle, focused, focusRef, expanded, onExpand }) {
   const { category, items } = group;
   const amber = category.tier === 'amber';
   const limit = expanded ? items.length : ROWS_PER_GROUP;
   const shown = items.slice(0, limit);
   const rest = items.slice(limit);
-  const restSelected = rest.filter((i) => store.isSelected(i)).length;
+  const restSelected = rest.filter((i) => isSelected(i)).length;
   const labelOf = rowLabels(items);
   return (
     <section
@@ -78,8 +79,8 @@ export default function Group({ group, store, focused, focusRef, expanded, onExp
           label={labelOf(item)}
           groupTier={category.tier}
           first={i === 0}
-          selected={store.isSelected(item)}
-          onToggle={store.toggleReviewItem}
+          selected={isSelected(item)}
+          onToggle={onToggle}
         />
       ))}
       {rest.length > 0 ? <MoreRow data-testid="more-line" text={moreLine(rest, restSelected)} onShow={onExpand} /> : null}
