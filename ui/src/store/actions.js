@@ -24,15 +24,19 @@ const toRequest = (i) => ({
 // The file records are sent with all their fields; the command reads the request's five.
 const pickedRequest = (category) => (r) => ({ ...r, category, kind: 'entry' });
 
-// The disk figures and the Trash's total, asked again after scans and cleans.
+// The disk figures and the Trash's listing, asked again after scans and cleans (and the
+// listing as the Trash screen opens); of the listings asked, only the latest counts.
 export function figureActions(setState, mirror) {
   const refreshDisk = () => api.diskStats().then((d) => setState((prev) => diskRead(prev, d)), ignore);
-  const listedTrash = (list, seen = mirror.current.trashSourceSeen) => setState((prev) => trashListed(prev, list, seen));
+  let listings = 0;
   const refreshTrash = () => {
     const seen = mirror.current.trashSourceSeen;
-    api.listTrash().then((list) => listedTrash(list, seen), ignore);
+    const asked = ++listings;
+    api.listTrash().then((list) => {
+      if (asked === listings) setState((prev) => trashListed(prev, list, seen));
+    }, ignore);
   };
-  return { refreshDisk, refreshTrash, trashListed: listedTrash };
+  return { refreshDisk, refreshTrash };
 }
 
 export function scanActions(setState, patch) {

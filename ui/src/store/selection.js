@@ -122,10 +122,11 @@ export function scanTotal(sources) {
   return outermost(items).reduce((total, item) => total + (Number(item.size) || 0), 0);
 }
 
-// The sidebar's Trash badge: what the Trash held after the last clean, or what
-// the last scan found there.
+// The sidebar's Trash badge: what the Trash held as last listed, unless the scan has looked
+// at it since that listing was asked, or what the last scan found there.
 export function trashTotal(state) {
-  if (state.trashListedBytes !== null) return state.trashListedBytes;
-  const items = state.sources.get('trash')?.items ?? [];
+  const listing = state.trashListing;
+  const counted = listing !== null && listing.seen === state.trashSourceSeen;
+  const items = counted ? listing.items : (state.sources.get('trash')?.items ?? []);
   return items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
 }

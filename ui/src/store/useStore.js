@@ -34,9 +34,10 @@ export function initialState() {
     appsStale: false,
     dupes: null,
     ...initialCleanState(),
-    // The Trash's total as last listed (after a clean, on the Trash screen, when the window
-    // comes back to the front), until a scan looks again.
-    trashListedBytes: null,
+    // The Trash as last listed (after a clean, on the Trash screen, when the window comes
+    // back to the front): {items, seen}, `seen` being the scan's looks at the Trash so far
+    // when it was asked.
+    trashListing: null,
     trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',
