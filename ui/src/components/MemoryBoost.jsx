@@ -14,7 +14,7 @@ const textButton = { ...smallLinkButton, padding: '7px 4px' };
 
 export default function MemoryBoost({ health, onChanged }) {
   const level = pressureLevel(health?.pressure);
-  const cached = Number(health?.mem_cached) || 0;
+  const cached = health?.mem_cached ?? 0;
   const leader = health?.mem_leader ?? null;
   const pressured = level.id !== 'normal';
   const { message, freedTotal, freedOnce, busy, free, quitLeader } = useMemoryBoost(leader, onChanged);
@@ -40,7 +40,7 @@ export default function MemoryBoost({ health, onChanged }) {
     ? `Freed ${formatBytes(freedTotal)} so far. macOS re-caches files as you work, so the amount held climbs straight back. That is the cache working, not the release failing.`
     : `This frees memory, not disk space. macOS is holding ${formatBytes(cached)} of file data so re-opening is instant. Releasing it is harmless, but it will not speed anything up.`;
 
-  const count = Number(leader?.count) || 0;
+  const count = leader?.count ?? 0;
 
   return (
     <section aria-label="Memory health" data-testid="memory-boost" style={{ ...card, padding: '16px 18px', marginTop: 12 }}>
