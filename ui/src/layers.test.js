@@ -94,9 +94,9 @@ describe('the layers of the front end', () => {
     expect(doors.sort()).toEqual(['api.js', 'screens/settings/useSettings.js', 'shell/TitleBar.jsx']);
   });
 
-  it('keeps the panel to the rules of the screens: a folder with its layout, Screen.jsx', () => {
+  it('keeps the panel to the rules of the screens: a folder with its layout, Screen.jsx, and its states, states.js', () => {
     expect(SCREEN_FOLDERS.length).toBeGreaterThan(15);
-    const missing = SCREEN_FOLDERS.filter((folder) => !files.includes(join(folder, 'Screen.jsx')));
-    expect(missing.map((f) => relative(SRC, f))).toEqual([]);
+    const missing = SCREEN_FOLDERS.flatMap((folder) => ['Screen.jsx', 'states.js'].map((name) => join(folder, name)));
+    expect(missing.filter((f) => !files.includes(f)).map((f) => relative(SRC, f))).toEqual([]);
   });
 });

@@ -1,9 +1,11 @@
 // Realistic records for the fake bridge, shaped exactly like the native side's.
 // Everything is built from a home folder so tests can pick their own. Paths
-// are wire paths (../wirePath.js); names are their display text.
+// are wire paths (../wirePath.js); names are their display text. The screens'
+// states build on them, so nothing here runs on loading but pure calls: the
+// page's bundle, which names the states and never reads them, keeps none of it.
 import { shownPath } from '../wirePath.js';
 
-export const SOURCES = Object.freeze([
+export const SOURCES = /* @__PURE__ */ Object.freeze([
   'caches',
   'logs',
   'trash',
@@ -116,7 +118,7 @@ export function scanSummaryFor(results, fullDiskAccess = true) {
   return { total_bytes: total, sources_done: done, sources_skipped: skipped, full_disk_access: fullDiskAccess };
 }
 
-export const BUILTIN_PROTECTIONS = Object.freeze([
+export const BUILTIN_PROTECTIONS = /* @__PURE__ */ Object.freeze([
   { key: 'Documents', name: 'Documents', note: 'Your documents.' },
   { key: 'Desktop', name: 'Desktop', note: 'Everything on your Desktop.' },
   { key: 'Pictures', name: 'Pictures', note: 'Your Photos Library lives here.' },
