@@ -4,7 +4,7 @@
 // its figures: after each free that went through, and 900 ms after a quit was
 // asked for.
 import { formatBytes } from '../format.js';
-import { badge, card, row, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
+import { badge, card, grow, row, smallButton, smallFilledButton, smallLinkButton, type } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
@@ -46,14 +46,14 @@ export default function MemoryBoost({ health, onChanged }) {
     <section aria-label="Memory health" data-testid="memory-boost" style={{ ...card, padding: '16px 18px', marginTop: 12 }}>
       <div style={row(12)}>
         <IconTile name="menubar" size={34} color="var(--green)" background="var(--green-soft)" />
-        <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={grow}>
           <div style={{ ...row(8), flexWrap: 'wrap' }}>
             <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
             <span data-testid="pressure-pill" style={{ ...badge, color: level.text }}>
               {level.label}
             </span>
           </div>
-          <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 3 }}>
+          <div style={{ ...type.note, marginTop: 3 }}>
             {health
               ? `${formatBytes(health.mem_used)} of RAM in use · ${formatBytes(health.mem_inactive)} inactive`
               : 'Measuring memory…'}

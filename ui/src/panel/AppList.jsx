@@ -3,7 +3,7 @@
 import AppIcon from '../components/AppIcon.jsx';
 import SectionLabel from '../components/SectionLabel.jsx';
 import { formatBytes } from '../format.js';
-import { centred, row } from '../styles.js';
+import { centred, grow, row } from '../styles.js';
 import { outlined, section } from './styles.js';
 
 function Letter({ name }) {
@@ -28,7 +28,7 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
       {apps.map((app) => (
         <div key={app.name} data-testid="panel-app" style={{ ...row(10), padding: '6px 0' }}>
           <AppIcon bundle={app.bundle} size={24} radius={6} fallback={<Letter name={app.name} />} />
-          <span style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontWeight: 500 }}>
+          <span style={{ ...grow, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontWeight: 500 }}>
             {app.name}
           </span>
           <span style={{ color: 'var(--text-2)', fontSize: 12, flexShrink: 0 }}>{formatBytes(app.mem_bytes)}</span>

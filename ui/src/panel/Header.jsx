@@ -1,16 +1,16 @@
 // The panel's head: the brand, and the buttons that open the main window and,
 // on the panel window's own page, close the panel.
 import BrandMark from '../components/BrandMark.jsx';
-import { centred, row } from '../styles.js';
+import { centred, grow, row, type } from '../styles.js';
 import { outlined, section } from './styles.js';
 
 export default function Header({ closable, onOpen, onClose }) {
   return (
     <header style={{ ...section, ...row(10) }}>
       <BrandMark size={30} />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <h1 style={{ fontSize: 14, fontWeight: 700 }}>Quvel</h1>
-        <div style={{ fontSize: 11.5, color: 'var(--text-3)' }}>Free space and memory</div>
+        <div style={type.caption}>Free space and memory</div>
       </div>
       <button type="button" title="Open Quvel" onClick={onOpen} style={outlined}>
         Open

@@ -3,14 +3,14 @@
 // reads 0% and the pressure Normal.
 import { pressureLevel } from '../components/pressure.js';
 import { formatBytes } from '../format.js';
-import { row } from '../styles.js';
+import { grow, row, type } from '../styles.js';
 import { diskUsedPct, meterPct } from './model.js';
 import { section } from './styles.js';
 
 function Meter({ label, pct, color, note }) {
   return (
-    <div style={{ flex: 1, minWidth: 0 }} data-testid="meter">
-      <div style={{ fontSize: 11.5, color: 'var(--text-3)', fontWeight: 600 }}>{label}</div>
+    <div style={grow} data-testid="meter">
+      <div style={{ ...type.caption, fontWeight: 600 }}>{label}</div>
       <div style={{ fontSize: 22, fontWeight: 700, letterSpacing: '-0.02em', marginTop: 2 }} data-testid="meter-value">
         {`${pct}%`}
       </div>

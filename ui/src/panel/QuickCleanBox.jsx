@@ -1,7 +1,7 @@
 // The quick-clean box: the button, or while the panel's own quick clean runs
 // what it has taken so far, and the line that tells how the last action went.
 import { formatBytes } from '../format.js';
-import { filled } from '../styles.js';
+import { filled, type } from '../styles.js';
 import { cleanedBytes } from './model.js';
 import { section } from './styles.js';
 
@@ -31,7 +31,7 @@ export default function QuickCleanBox({ progress, running, message, onClean }) {
           >
             Quick Clean
           </button>
-          <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 7 }}>Runs the safe green clean without opening the app.</div>
+          <div style={{ ...type.caption, marginTop: 7 }}>Runs the safe green clean without opening the app.</div>
         </>
       )}
       {message ? (

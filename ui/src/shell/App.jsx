@@ -4,6 +4,7 @@ import { useRef, useState } from 'react';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS, screenEntry } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
+import { grow } from '../styles.js';
 import UpdateBanner from '../update/UpdateBanner.jsx';
 import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
@@ -76,7 +77,7 @@ export default function App() {
           ref={main}
           tabIndex={0}
           onScroll={(e) => store.notePlace(s.screen, { scroll: e.currentTarget.scrollTop })}
-          style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}
+          style={{ ...grow, overflowY: 'auto', background: 'var(--bg-page)' }}
         >
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
             <Screen {...screenProps(entry, store, ask, onClean)} />

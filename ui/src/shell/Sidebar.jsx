@@ -5,7 +5,7 @@ import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
 import { formatBytes } from '../format.js';
 import { navEntries } from '../screens/index.js';
-import { badge as badgeLook, row } from '../styles.js';
+import { badge as badgeLook, grow, row } from '../styles.js';
 
 export function SidebarItem({ active, onClick, icon, label, badge }) {
   return (
@@ -31,7 +31,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
       }}
     >
       <Icon name={icon} size={17} />
-      <span style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{label}</span>
+      <span style={{ ...grow, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{label}</span>
       {badge ? (
         <span
           data-testid="sidebar-badge"

@@ -8,19 +8,19 @@ import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, plainReason } from '../../format.js';
-import { card, disabledLook, listRow, primaryButton, row, secondaryButton } from '../../styles.js';
+import { card, disabledLook, grow, listRow, primaryButton, row, secondaryButton, type } from '../../styles.js';
 import { centredColumn, dot, ellipsis, plural } from '../common.js';
 import { SKIPPED_SHOWN, adminDeleteBody, nothingDoneWords } from './model.js';
 
 function FigureCard({ color, textColor, label, bytes, note }) {
   return (
-    <div style={{ ...card, flex: 1, minWidth: 0, padding: '16px 18px', textAlign: 'start' }}>
+    <div style={{ ...card, ...grow, padding: '16px 18px', textAlign: 'start' }}>
       <div style={{ ...row(7), fontSize: 12.5, fontWeight: 600, color: textColor }}>
         <span style={dot(7, color)} />
         {label}
       </div>
       <div style={{ fontSize: 24, fontWeight: 700, marginTop: 6 }}>{formatBytes(bytes)}</div>
-      <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{note}</div>
+      <div style={{ ...type.note, marginTop: 2 }}>{note}</div>
     </div>
   );
 }
@@ -39,9 +39,9 @@ function SkippedCard({ skipped, heading }) {
       {shown.map((item, i) => (
         <div key={`${i}:${item.path}`} data-testid="skipped-row" style={{ ...listRow(i === 0, '11px 16px', 10), alignItems: 'flex-start' }}>
           <Icon name="warn" size={16} color="var(--amber)" style={{ marginTop: 1 }} />
-          <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={grow}>
             <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
-            <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
+            <div style={{ ...type.note, marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
         </div>
@@ -125,7 +125,7 @@ export default function Summary({ shown, admin, onHistory, onScanAgain, onDone }
         onDone={onDone}
       />
       {admin.message ? (
-        <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 16, lineHeight: 1.45 }} role="status">
+        <p style={{ ...type.secondary, marginTop: 16, lineHeight: 1.45 }} role="status">
           {admin.message}
         </p>
       ) : null}

@@ -6,7 +6,7 @@ import MoreRow from '../../components/MoreRow.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { card, chip, listRow, row } from '../../styles.js';
+import { card, chip, grow, listRow, row, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { dot, ellipsis, rowLabels } from '../common.js';
 import CardHeader, { highlight } from './CardHeader.jsx';
@@ -35,17 +35,17 @@ function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
       <span style={{ display: 'flex', opacity: red ? 0.55 : 1 }}>
         <CheckBox checked={selected} />
       </span>
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ ...row(7), minWidth: 0 }}>
           <TierDot tier={item.tier} />
           <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
           {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
         </div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
+        <div style={{ ...type.note, marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
           {item.reason}
         </div>
       </div>
-      <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>
+      <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>
         {item.size > 0 ? formatBytes(item.size) : '—'}
       </div>
     </ToggleRow>
