@@ -10,6 +10,17 @@ export const UI = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const AXE = readFileSync(join(UI, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
 export const SHOTS = resolve(process.env.QUVEL_SCREENSHOT_DIR || join(UI, 'test-results', 'screens'));
 export const WINDOW = { width: 1180, height: 780 };
+// Debian's Chromium, never a download, with nothing of its own reaching out.
+export const CHROMIUM = '/usr/bin/chromium';
+export const BROWSER_ARGS = Object.freeze([
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+]);
 // Every wait ends on what it waits for; this limit only bounds a run that is stuck: one call
 // on a page or an element (the slowest, a screen's rule suite in two appearances, takes
 // about a second on an idle machine).

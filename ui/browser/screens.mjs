@@ -14,7 +14,7 @@
 //
 // Run with `npm run test:browser` (it builds the page and the fake first).
 // QUVEL_SCREENSHOT_DIR names the folder for the screenshots (default
-// ui/test-results/screens). Uses Debian's Chromium, never a download.
+// ui/test-results/screens).
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -23,6 +23,8 @@ import { afterSummary } from './afterSummary.mjs';
 import { appsMonitorSettings } from './appsMonitorSettings.mjs';
 import { installMonitorFake, monitorFlow } from './monitor.mjs';
 import {
+  BROWSER_ARGS,
+  CHROMIUM,
   SHOTS,
   STEP_MS,
   UI,
@@ -42,7 +44,6 @@ import { panelView } from './panel.mjs';
 import { serve } from './server.mjs';
 import { loadStates, statesRun } from './states.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
 // The whole run, a last guard at over four times its time on an idle machine (about 150 s),
 // so a machine four times busier than its cores still finishes.
 const DEADLINE_MS = 660_000;
@@ -168,15 +169,7 @@ async function main() {
       executablePath: CHROMIUM,
       headless: true,
       viewport: WINDOW,
-      args: [
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-        '--no-first-run',
-        '--disable-quic',
-      ],
+      args: [...BROWSER_ARGS],
     });
     context.setDefaultTimeout(STEP_MS);
     const page = context.pages()[0] ?? (await context.newPage());
@@ -199,8 +192,7 @@ async function main() {
     await monitor.addInitScript(installMonitorFake, { home: HOME, hostile: HOSTILE });
     await monitorFlow(monitor, site.url, options);
     await panelView(context, site.url, { fakeSource, install: installFake, options });
-    // Last: each state's page starts a profile of its own.
-    await statesRun(context, { site, fakeSource, screens });
+    await statesRun({ site, fakeSource, screens });
   } finally {
     await context?.close().catch(() => {});
     await site.close();

@@ -4,10 +4,11 @@
 // entry once the first scan has ended, then the record's presses and events),
 // then shot as `<screen>-<state>.png` and put through the rule suite like the
 // journeys' screens. The menu-bar panel's states are shot on its page at its
-// window's size.
+// window's size. Each state has a browser profile of its own.
 import { join } from 'node:path';
+import { chromium } from 'playwright-core';
 import { runnerImport } from 'vite';
-import { UI, navTo, problems, settled, shot, watch, windowShot } from './page.mjs';
+import { BROWSER_ARGS, CHROMIUM, STEP_MS, UI, WINDOW, navTo, problems, settled, shot, watch, windowShot } from './page.mjs';
 
 // The screen table and the panel's states, as the page's own sources define them.
 export async function loadStates() {
@@ -15,10 +16,9 @@ export async function loadStates() {
   return module;
 }
 
-// Runs in the page before its own script: a profile of its own for this state (onboarded
-// unless the state is `fresh`) and the fake with the state's records.
+// Runs in the page before its own script: onboarded unless the state is `fresh`, and the
+// fake with the state's records.
 function installState({ fresh, fake }) {
-  window.localStorage.clear();
   if (!fresh) window.localStorage.setItem('quvel.onboarded', '1');
   window.__fake = window.QuvelFake.installFakeBridge({ jobs: true, ...fake });
   window.__violations = [];
@@ -53,11 +53,12 @@ async function arrive(page, entry, state) {
 }
 
 // `entry`: the screen's entry of the table, null for the panel.
-async function shootState(context, { site, fakeSource, entry, name, state }) {
+async function shootState(browser, { site, fakeSource, entry, name, state }) {
+  const panel = entry === null;
+  const context = await browser.newContext({ viewport: panel ? { width: 340, height: 580 } : WINDOW });
+  context.setDefaultTimeout(STEP_MS);
   const page = await context.newPage();
   watch(page, site);
-  const panel = entry === null;
-  if (panel) await page.setViewportSize({ width: 340, height: 580 });
   await page.addInitScript({ content: `${fakeSource}\nwindow.QuvelFake = QuvelFake;` });
   await page.addInitScript(installState, { fresh: state.fresh === true, fake: state.fake });
   await page.goto(panel ? new URL('index.html?panel=1', site.url).href : site.url);
@@ -69,7 +70,7 @@ async function shootState(context, { site, fakeSource, entry, name, state }) {
   } catch (e) {
     problems.push(`${shotName}: ${e?.message ?? e}`);
   } finally {
-    await page.close();
+    await context.close();
   }
 }
 
@@ -78,15 +79,20 @@ async function shootState(context, { site, fakeSource, entry, name, state }) {
 const AT_ONCE = 3;
 
 // Every state of every screen of the table, then the panel's.
-export async function statesRun(context, { site, fakeSource, screens }) {
+export async function statesRun({ site, fakeSource, screens }) {
   const shots = [];
   for (const [id, states] of Object.entries(screens.SCREEN_STATES)) {
     const entry = screens.screenEntry(id);
     for (const [name, state] of Object.entries(states())) shots.push({ entry, name, state });
   }
   for (const [name, state] of Object.entries(screens.PANEL_STATES())) shots.push({ entry: null, name, state });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...BROWSER_ARGS] });
   const next = async () => {
-    for (let one = shots.shift(); one; one = shots.shift()) await shootState(context, { site, fakeSource, ...one });
+    for (let one = shots.shift(); one; one = shots.shift()) await shootState(browser, { site, fakeSource, ...one });
   };
-  await Promise.all(Array.from({ length: AT_ONCE }, next));
+  try {
+    await Promise.all(Array.from({ length: AT_ONCE }, next));
+  } finally {
+    await browser.close();
+  }
 }

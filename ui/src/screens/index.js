@@ -1,6 +1,7 @@
 // The main window's screens, one entry each: its id, its component, where
 // the sidebar lists it, the props the window shell hands it and the
-// confirmations its callbacks open. A new screen is one entry here.
+// confirmations its callbacks open. A new screen is its folder, one entry
+// here and one line of SCREEN_STATES.
 //
 // `props`: the shell's own values it takes (`store`, `onClean`, `home`, and
 // `place` with `onPlace` for a screen whose view "Done" brings back).
@@ -10,17 +11,16 @@
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
 //
-// Each screen's folder names its states in states.js (SCREEN_STATES below, and
-// the menu-bar panel's), for the tests and the browser run, never the page:
-// `states()` answers {name: record}, the names among "empty", "measuring",
-// "full", "refused" and "failed". A record: `fake`, the fake bridge's options
-// (testing/fakeBridge.js; the jobs a command starts report by themselves unless
-// it says `jobs`); `fresh`, to start before onboarding; `press`, the buttons
-// pressed in turn once the screen is open (a sidebar entry by its label);
-// `emit`, [event, payload] pairs sent after that; `shows`, a text the screen
-// then shows; `ready`, an element it then has. Every record is plain JSON. A
-// screen's entry is opened from its sidebar entry once the first scan has
-// ended, or by the record's presses.
+// Each folder names its screen's states in states.js, for the tests and the
+// browser run (the page never reads them): `states()` answers {name: record},
+// the names among "empty", "measuring", "full", "refused" and "failed". A
+// record is plain JSON: `fake`, the fake bridge's options (testing/fakeBridge.js;
+// the jobs the commands start report by themselves unless it names the `jobs`
+// that do); `fresh`, to start before onboarding; `press`, the buttons pressed
+// in turn once the screen is open (a sidebar entry by its label); `emit`,
+// [event, payload] pairs sent after those; `shows`, a text the screen then
+// shows; `ready`, an element it then has. A screen with a sidebar entry is
+// opened from it once the first scan has ended, any other by the presses.
 import AboutScreen from './about/Screen.jsx';
 import AiModelsScreen from './aimodels/Screen.jsx';
 import CleaningScreen from './cleaning/Screen.jsx';
