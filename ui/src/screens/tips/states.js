@@ -2,6 +2,6 @@
 // are read).
 export function states() {
   return {
-    full: { fake: {}, shows: 'Tips & Info' },
+    full: { fake: {}, shows: 'What macOS already does for you' },
   };
 }
