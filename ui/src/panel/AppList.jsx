@@ -47,7 +47,11 @@ export function PanelAppList({ apps, onQuit, answered = true }) {
 // by keyboard like every scrolling region. `stats`: the last answer, null before the first.
 export default function AppList({ stats, onQuit }) {
   return (
-    <section tabIndex={0} aria-labelledby="panel-apps-heading" style={{ ...section, flex: 1, minHeight: 0, overflowY: 'auto', paddingTop: 12 }}>
+    <section
+      tabIndex={0}
+      aria-labelledby="panel-apps-heading"
+      style={{ ...section, flex: 1, minHeight: 0, overflowY: 'auto', paddingTop: 12 }}
+    >
       <SectionLabel as="h2" id="panel-apps-heading" style={{ marginBottom: 4 }}>
         Using the most memory
       </SectionLabel>
