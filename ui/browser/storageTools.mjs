@@ -1,7 +1,8 @@
 // The Documents, Space map and Screenshots screens in the real browser, on
 // the fake bridge: names that would be markup, a path with quotes in a
-// selector, thumbnails drawn in the page. Called by screens.mjs with its
-// helpers once the main road is done.
+// selector, thumbnails drawn in the page. Taken once the main road and the
+// screens after it are done (afterSummary.mjs).
+import { expectText, heading, navTo, press, problems, shot } from './page.mjs';
 
 // Runs in the page: answers for the three screens, built from the fake's own
 // record helpers. Thumbnails are drawn on a canvas, as data URLs.
@@ -105,7 +106,7 @@ function installAnswers({ home, hostile }) {
   });
 }
 
-export async function storageToolsFlow(page, { home, hostile, shot, settled, heading, press, navTo, expectText, problems }) {
+export async function storageToolsFlow(page, { home, hostile }) {
   await page.evaluate(installAnswers, { home, hostile });
 
   await navTo(page, 'Documents');

@@ -6,6 +6,10 @@ import { NO_REPLY, invoke, listen } from './bridge.js';
 // on the way is shown by its message.
 export const failureText = (reason) => (typeof reason === 'string' ? reason : String(reason?.message ?? reason));
 
+// For a call whose failure changes nothing and is not told: opening a page or a folder,
+// a figure that stays as it was.
+export const ignore = () => {};
+
 // Each reply is checked against the kind the wire contract gives it (a list,
 // a record, a text, a boolean or a count); any other shape rejects like a
 // reply that could not be read, so callers only ever meet the kind they asked

@@ -1,7 +1,9 @@
 // @vitest-environment node
-// Who may reach the native side: the data hooks call `api`, layouts and parts
-// take props, and a screen's model stays pure (nothing it imports, however
-// far down, reaches api.js).
+// Who may reach the native side and the store: the data hooks call `api`,
+// layouts and parts take props, a screen's model stays pure (nothing it
+// imports, however far down, reaches api.js), only a screen's layout and its
+// hooks take the store, and bridge.js is reached through api.js but for two
+// doors. The menu-bar panel keeps the screens' rules.
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -9,6 +11,15 @@ import { describe, expect, it } from 'vitest';
 
 const SRC = dirname(fileURLToPath(import.meta.url));
 const API = join(SRC, 'api.js');
+const BRIDGE = join(SRC, 'bridge.js');
+
+// Each screen's folder, the panel's among them.
+const SCREEN_FOLDERS = [
+  ...readdirSync(join(SRC, 'screens'), { withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .map((entry) => join(SRC, 'screens', entry.name)),
+  join(SRC, 'panel'),
+];
 
 function sources(folder = SRC) {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -46,6 +57,15 @@ function pathToApi(file) {
   return null;
 }
 
+// A file's code without its comments, so that a word in a comment is not taken for code.
+const codeOf = (file) =>
+  readFileSync(file, 'utf8')
+    .replace(/\/\*[\s\S]*?\*\//g, '')
+    .replace(/(^|[^:'"`])\/\/.*$/gm, '$1');
+
+// A part that takes the store, or its state record `s` (destructured, or read as `s.field`).
+const takesStore = (code) => /\bstore\b/.test(code) || /\(\{\s*s\s*[,}]/.test(code) || /(?<![\w.'"$])s\.[A-Za-z_]/.test(code);
+
 describe('the layers of the front end', () => {
   const files = sources();
 
@@ -58,5 +78,25 @@ describe('the layers of the front end', () => {
     const models = files.filter((f) => f.endsWith('/model.js'));
     expect(models.length).toBeGreaterThan(5);
     expect(models.map(pathToApi).filter(Boolean)).toEqual([]);
+  });
+
+  it("no part outside a screen's Screen.jsx or hook takes the store", () => {
+    // The window shell's App.jsx makes the store; a screen's layout hands its parts figures and callbacks.
+    const layouts = new Set([join(SRC, 'shell', 'App.jsx'), ...SCREEN_FOLDERS.map((folder) => join(folder, 'Screen.jsx'))]);
+    const own = (f) => !layouts.has(f) && f !== join(SRC, 'main.jsx') && !f.startsWith(join(SRC, 'testing'));
+    const parts = files.filter((f) => f.endsWith('.jsx') && own(f));
+    expect(parts.length).toBeGreaterThan(50);
+    expect(parts.filter((f) => takesStore(codeOf(f))).map((f) => relative(SRC, f))).toEqual([]);
+  });
+
+  it("reaches bridge.js through api.js, but for the title strip's window moves and the settings folder picker", () => {
+    const doors = files.filter((f) => importsOf(f).includes(BRIDGE)).map((f) => relative(SRC, f));
+    expect(doors.sort()).toEqual(['api.js', 'screens/settings/useSettings.js', 'shell/TitleBar.jsx']);
+  });
+
+  it('keeps the panel to the rules of the screens: a folder with its layout, Screen.jsx, and its states, states.js', () => {
+    expect(SCREEN_FOLDERS.length).toBeGreaterThan(15);
+    const missing = SCREEN_FOLDERS.flatMap((folder) => ['Screen.jsx', 'states.js'].map((name) => join(folder, name)));
+    expect(missing.filter((f) => !files.includes(f)).map((f) => relative(SRC, f))).toEqual([]);
   });
 });

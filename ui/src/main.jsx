@@ -4,7 +4,7 @@ import { StrictMode, useLayoutEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import './theme.css';
 import { applyAppearance } from './appearance.js';
-import Panel from './Panel.jsx';
+import Panel from './panel/Screen.jsx';
 import App from './shell/App.jsx';
 import { markFirstPaint } from './startup.js';
 import { isPanelView } from './view.js';

@@ -19,6 +19,18 @@ const FILLS = {
 };
 export const fillOf = (color) => FILLS[color] ?? color;
 
+// The type scale of small text: a caption under a figure or a heading, the note
+// under a row's name, a label beside a control or a figure, and secondary body text.
+export const type = Object.freeze({
+  caption: Object.freeze({ fontSize: 11.5, color: 'var(--text-3)' }),
+  note: Object.freeze({ fontSize: 12, color: 'var(--text-3)' }),
+  label: Object.freeze({ fontSize: 12.5, color: 'var(--text-3)' }),
+  secondary: Object.freeze({ fontSize: 13, color: 'var(--text-2)' }),
+});
+
+// A part that takes the room its row leaves, and may shrink below its content's width.
+export const grow = Object.freeze({ flex: 1, minWidth: 0 });
+
 export const primaryButton = {
   padding: '13px 30px',
   borderRadius: 11,

@@ -1,6 +1,6 @@
 // One numbered step of a health card: a circle with its number (a check once
 // done), the title with its detail under it, and the step's action.
-import { centred, row } from '../styles.js';
+import { centred, row, type } from '../styles.js';
 
 export default function HealthStep({ marker, done, title, detail, action }) {
   return (
@@ -23,7 +23,7 @@ export default function HealthStep({ marker, done, title, detail, action }) {
       </div>
       <div style={{ flex: '1 1 240px', minWidth: 0 }}>
         <div style={{ fontSize: 13.5, fontWeight: 600 }}>{title}</div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', lineHeight: 1.45, marginTop: 2 }}>{detail}</div>
+        <div style={{ ...type.note, lineHeight: 1.45, marginTop: 2 }}>{detail}</div>
       </div>
       {action ? <div style={{ flexShrink: 0 }}>{action}</div> : null}
     </div>

@@ -4,7 +4,7 @@
 // its figures: after each free that went through, and 900 ms after a quit was
 // asked for.
 import { formatBytes } from '../format.js';
-import { badge, card, row, smallButton, smallFilledButton, smallLinkButton } from '../styles.js';
+import { badge, card, grow, row, smallButton, smallFilledButton, smallLinkButton, type } from '../styles.js';
 import HealthStep from './HealthStep.jsx';
 import IconTile from './IconTile.jsx';
 import { pressureLevel } from './pressure.js';
@@ -14,7 +14,7 @@ const textButton = { ...smallLinkButton, padding: '7px 4px' };
 
 export default function MemoryBoost({ health, onChanged }) {
   const level = pressureLevel(health?.pressure);
-  const cached = Number(health?.mem_cached) || 0;
+  const cached = health?.mem_cached ?? 0;
   const leader = health?.mem_leader ?? null;
   const pressured = level.id !== 'normal';
   const { message, freedTotal, freedOnce, busy, free, quitLeader } = useMemoryBoost(leader, onChanged);
@@ -40,20 +40,20 @@ export default function MemoryBoost({ health, onChanged }) {
     ? `Freed ${formatBytes(freedTotal)} so far. macOS re-caches files as you work, so the amount held climbs straight back. That is the cache working, not the release failing.`
     : `This frees memory, not disk space. macOS is holding ${formatBytes(cached)} of file data so re-opening is instant. Releasing it is harmless, but it will not speed anything up.`;
 
-  const count = Number(leader?.count) || 0;
+  const count = leader?.count ?? 0;
 
   return (
     <section aria-label="Memory health" data-testid="memory-boost" style={{ ...card, padding: '16px 18px', marginTop: 12 }}>
       <div style={row(12)}>
         <IconTile name="menubar" size={34} color="var(--green)" background="var(--green-soft)" />
-        <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={grow}>
           <div style={{ ...row(8), flexWrap: 'wrap' }}>
             <span style={{ fontSize: 14.5, fontWeight: 700 }}>Memory health</span>
             <span data-testid="pressure-pill" style={{ ...badge, color: level.text }}>
               {level.label}
             </span>
           </div>
-          <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 3 }}>
+          <div style={{ ...type.note, marginTop: 3 }}>
             {health
               ? `${formatBytes(health.mem_used)} of RAM in use · ${formatBytes(health.mem_inactive)} inactive`
               : 'Measuring memory…'}

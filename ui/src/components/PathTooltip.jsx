@@ -4,7 +4,7 @@
 // hover.
 import { useState } from 'react';
 import { createPortal } from 'react-dom';
-import { inkOf, popover } from '../styles.js';
+import { inkOf, popover, type } from '../styles.js';
 import { usePathExplanation } from './usePathExplanation.js';
 
 export const SAFETY_BADGES = Object.freeze({
@@ -63,7 +63,7 @@ function Tip({ explanation, position }) {
       <div style={{ fontSize: 13, fontWeight: 600, marginTop: 7, lineHeight: 1.4, color: 'var(--text-1)' }}>
         {text(explanation.what)}
       </div>
-      <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 4, lineHeight: 1.45 }}>{text(explanation.if_removed)}</div>
+      <div style={{ ...type.note, marginTop: 4, lineHeight: 1.45 }}>{text(explanation.if_removed)}</div>
     </div>
   );
 }

@@ -3,14 +3,14 @@
 // its start; the children are the actions after it. `style` adds to the
 // bar's own look, `summaryProps` to the summary's element.
 import { formatBytes } from '../format.js';
-import { stickyFooter } from '../styles.js';
+import { grow, stickyFooter, type } from '../styles.js';
 
 export default function SelectionFooter({ caption, summary, summaryProps, children, style, ...rest }) {
   return (
     <div {...rest} style={{ ...stickyFooter, ...style }}>
       {caption === undefined ? null : (
-        <div style={{ flex: 1, minWidth: 0 }}>
-          <div style={{ fontSize: 12, color: 'var(--text-3)' }}>{caption}</div>
+        <div style={grow}>
+          <div style={type.note}>{caption}</div>
           <div {...summaryProps} style={{ fontSize: 17, fontWeight: 700, marginTop: 2, ...summaryProps?.style }}>
             {summary}
           </div>
@@ -25,7 +25,7 @@ export default function SelectionFooter({ caption, summary, summaryProps, childr
 // something, their size.
 export function SelectedCount({ count, bytes, showBytes = bytes > 0, style, ...rest }) {
   return (
-    <span {...rest} style={{ fontSize: 13, color: 'var(--text-2)', ...style }}>
+    <span {...rest} style={{ ...type.secondary, ...style }}>
       {`${count} selected`}
       {showBytes ? ` · ${formatBytes(bytes)}` : ''}
     </span>

@@ -5,7 +5,7 @@ import { formatBytes } from '../format.js';
 export const SWAP_NOTICE_BYTES = 2 * 1024 ** 3;
 
 export default function SwapBanner({ swap, style }) {
-  const used = Number(swap?.used_bytes) || 0;
+  const used = swap?.used_bytes ?? 0;
   if (used <= SWAP_NOTICE_BYTES) return null;
   return (
     <div

@@ -2,7 +2,7 @@
 // or "" for an app without one) is kept for every later asker of that bundle,
 // whichever screen asks first.
 import { useEffect, useState } from 'react';
-import { api } from '../api.js';
+import { api, ignore } from '../api.js';
 import { askOnce } from './askOnce.js';
 
 const icons = askOnce((bundle) => api.appIcon(bundle));
@@ -26,7 +26,7 @@ export function useAppIcon(bundle) {
       (icon) => {
         if (live) setShown({ bundle, icon });
       },
-      () => {},
+      ignore,
     );
     return () => {
       live = false;

@@ -1,7 +1,7 @@
 // One command's answer for a component, kept only while it is the latest:
 //
-//     const trash = useLatestAnswer(() => api.listTrash(), s.cleanEnds);
-//     trash.answered ? trash.value : 'Measuring…'
+//     const assets = useLatestAnswer(() => api.systemAssets(), s.cleanEnds);
+//     assets.answered ? assets.value : 'Measuring…'
 //
 // `ask` is called when the component mounts and again whenever `key` changes
 // (compared with Object.is); the answer of an earlier call that arrives late,

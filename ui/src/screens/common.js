@@ -1,8 +1,6 @@
 // Small pieces the screens share.
 import { tildePath } from '../format.js';
 
-export const ignore = () => {};
-
 export const plural = (n) => (n === 1 ? '' : 's');
 
 export const totalSize = (items) => items.reduce((sum, i) => sum + i.size, 0);

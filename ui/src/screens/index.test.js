@@ -1,8 +1,9 @@
 // The screen table: every confirmation an entry's callbacks open is one the
-// window shell can word and carry out, with the callback's arguments.
+// window shell can word and carry out, with the callback's arguments; every
+// screen names its states, as plain records the browser run can send to a page.
 import { describe, expect, it, vi } from 'vitest';
 import { confirmationRequest, confirmationText, runConfirmed } from '../shell/confirmations.js';
-import { SCREEN_ENTRIES, screenEntry } from './index.js';
+import { PANEL_STATES, SCREEN_ENTRIES, SCREEN_IDS, SCREEN_STATES, screenEntry } from './index.js';
 
 const item = { path: '/Users/ann/Desktop/a.png', name: 'a.png', size: 1000 };
 const app = { path: '/Applications/A.app', name: 'A', size: 10, leftover_bytes: 5 };
@@ -35,5 +36,26 @@ describe('the screen table', () => {
     expect(screenEntry('constructor').id).toBe('home');
     const ids = SCREEN_ENTRIES.map((e) => e.id);
     expect(new Set(ids).size).toBe(ids.length);
+  });
+});
+
+describe("the screens' states", () => {
+  const NAMES = ['empty', 'measuring', 'full', 'refused', 'failed'];
+  const FIELDS = ['fake', 'fresh', 'press', 'emit', 'shows', 'ready'];
+  const all = [...Object.entries(SCREEN_STATES), ['panel', PANEL_STATES]];
+
+  it('are named for every screen of the table, and for no other', () => {
+    expect(Object.keys(SCREEN_STATES).sort()).toEqual([...SCREEN_IDS].sort());
+  });
+
+  it.each(all)('of %s are named from the five, each a plain record with the text it shows', (_, states) => {
+    const records = states();
+    expect(Object.keys(records).length).toBeGreaterThan(0);
+    for (const [name, record] of Object.entries(records)) {
+      expect(NAMES).toContain(name);
+      expect(FIELDS).toEqual(expect.arrayContaining(Object.keys(record)));
+      expect(JSON.parse(JSON.stringify(record))).toEqual(record);
+      expect([typeof record.fake, typeof record.shows]).toEqual(['object', 'string']);
+    }
   });
 });

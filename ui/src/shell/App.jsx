@@ -4,11 +4,13 @@ import { useRef, useState } from 'react';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS, screenEntry } from '../screens/index.js';
 import { useStore } from '../store/useStore.js';
+import { grow } from '../styles.js';
 import UpdateBanner from '../update/UpdateBanner.jsx';
 import ErrorBoundary from './ErrorBoundary.jsx';
 import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
 import { usePlaceKept } from './usePlaceKept.js';
+import { useSidebar } from './useSidebar.js';
 import { confirmationRequest, confirmationText, runConfirmed } from './confirmations.js';
 
 // The props a screen's entry asks for: the shell's own values, and a callback
@@ -37,6 +39,7 @@ export default function App() {
   const [pendingConfirm, setPendingConfirm] = useState(null);
   const main = useRef(null);
   usePlaceKept(store, main);
+  const sidebar = useSidebar(store);
 
   // While a clean runs nothing is asked: the store shows the running one.
   const ask = (pending) => (store.cleanBusy() ? store.showRunningClean() : setPendingConfirm(pending));
@@ -64,7 +67,9 @@ export default function App() {
       <TitleBar />
       {onboarding ? null : <UpdateBanner enabled={s.updatesAutoAtStart === true} />}
       <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
-        {onboarding ? null : <Sidebar store={store} />}
+        {onboarding ? null : (
+          <Sidebar screen={s.screen} onGo={store.go} trashBytes={sidebar.trashBytes} onFeedback={sidebar.openFeedback} />
+        )}
         {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled.
             It takes the focus, so the page and arrow keys scroll any screen. */}
         <main
@@ -72,7 +77,7 @@ export default function App() {
           ref={main}
           tabIndex={0}
           onScroll={(e) => store.notePlace(s.screen, { scroll: e.currentTarget.scrollTop })}
-          style={{ flex: 1, minWidth: 0, overflowY: 'auto', background: 'var(--bg-page)' }}
+          style={{ ...grow, overflowY: 'auto', background: 'var(--bg-page)' }}
         >
           <ErrorBoundary key={s.screen} onReset={() => store.go('home')}>
             <Screen {...screenProps(entry, store, ask, onClean)} />

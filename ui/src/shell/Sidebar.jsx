@@ -1,11 +1,11 @@
 // The navigation column: the brand, the screens' entries with the Trash's
-// size, and the About and Feedback buttons at its foot.
+// size (`trashBytes`), and the About and Feedback buttons at its foot;
+// `screen` is the one shown, `onGo(id)` shows another.
 import BrandMark from '../components/BrandMark.jsx';
 import Icon from '../components/Icon.jsx';
 import { formatBytes } from '../format.js';
 import { navEntries } from '../screens/index.js';
-import { badge as badgeLook, row } from '../styles.js';
-import { useSidebar } from './useSidebar.js';
+import { badge as badgeLook, grow, row } from '../styles.js';
 
 export function SidebarItem({ active, onClick, icon, label, badge }) {
   return (
@@ -31,7 +31,7 @@ export function SidebarItem({ active, onClick, icon, label, badge }) {
       }}
     >
       <Icon name={icon} size={17} />
-      <span style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{label}</span>
+      <span style={{ ...grow, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{label}</span>
       {badge ? (
         <span
           data-testid="sidebar-badge"
@@ -61,14 +61,12 @@ const footButton = (active) => ({
   cursor: 'pointer',
 });
 
-export default function Sidebar({ store }) {
-  const { s, go } = store;
-  const { trashBytes, openFeedback } = useSidebar(store);
+export default function Sidebar({ screen, onGo, trashBytes, onFeedback }) {
   const item = ({ id, nav }) => (
     <SidebarItem
       key={id}
-      active={(nav.activeOn ?? [id]).includes(s.screen)}
-      onClick={() => go(id)}
+      active={(nav.activeOn ?? [id]).includes(screen)}
+      onClick={() => onGo(id)}
       icon={nav.icon}
       label={nav.label}
       badge={nav.badge === 'trash' && trashBytes > 0 ? formatBytes(trashBytes) : null}
@@ -100,7 +98,7 @@ export default function Sidebar({ store }) {
         {navEntries('bottom').map(item)}
         <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
           {navEntries('foot').map(({ id, nav }) => (
-            <button key={id} type="button" title={nav.title} style={footButton(s.screen === id)} onClick={() => go(id)}>
+            <button key={id} type="button" title={nav.title} style={footButton(screen === id)} onClick={() => onGo(id)}>
               {nav.label}
             </button>
           ))}
@@ -108,7 +106,7 @@ export default function Sidebar({ store }) {
             type="button"
             title="Send feedback or leave a review"
             style={footButton(false)}
-            onClick={openFeedback}
+            onClick={onFeedback}
           >
             Feedback
           </button>

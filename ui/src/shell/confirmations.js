@@ -8,7 +8,7 @@ import { hasPutBack } from '../platform.js';
 import { namedItems } from '../removals.js';
 
 const plural = (n) => (n === 1 ? '' : 's');
-const total = (items) => items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+const total = (items) => items.reduce((sum, i) => sum + i.size, 0);
 
 // Where the moved items can be had back from.
 const backFrom = (putBack) =>
@@ -80,7 +80,7 @@ export function confirmationText(pending, context = {}) {
     case 'uninstall': {
       const { apps } = pending;
       const n = apps.length;
-      const size = apps.reduce((sum, a) => sum + (Number(a.size) || 0) + (Number(a.leftover_bytes) || 0), 0);
+      const size = apps.reduce((sum, a) => sum + a.size + a.leftover_bytes, 0);
       return {
         title: `${n} app${plural(n)} to Trash?`,
         body: `${apps.map((a) => a.name).join(', ')} will be moved to Trash with ${n === 1 ? 'its' : 'their'} leftovers (${formatBytes(size)} total). ${n === 1 ? 'It goes' : 'They go'} to the Trash, so ${backFromFinder(putBack, n === 1 ? 'it' : 'them')}. macOS may ask for your password, which is normal.`,

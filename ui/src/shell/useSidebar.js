@@ -1,9 +1,7 @@
 // The navigation column's data: the Trash's size for its badge, and the
 // feedback page it opens.
-import { api } from '../api.js';
+import { api, ignore } from '../api.js';
 import { trashTotal } from '../store/selection.js';
-
-const ignore = () => {};
 
 export function useSidebar(store) {
   return {

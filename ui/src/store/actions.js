@@ -3,7 +3,7 @@
 // reads the state through `mirror`, the state as last rendered; every change
 // is a functional update through a named updater, and commands are sent
 // outside the updaters.
-import { api, failureText } from '../api.js';
+import { api, failureText, ignore } from '../api.js';
 import { writePref } from '../prefs.js';
 import { appScanEnded, appScanStarted, appsCleared } from './apps.js';
 import { cleanAnswered, cleanBlocked, cleanRefused, cleanStarted, isCleanRunning } from './clean.js';
@@ -11,8 +11,6 @@ import { diskRead, trashListed } from './figures.js';
 import { scanNotStarted, scanStarted } from './scan.js';
 import { itemsForIn, reviewToggled, selectedIn } from './selection.js';
 import { settingsAsked, settingsChanged, settingsRead, settingsUnread, settingsRecord } from './settings.js';
-
-const ignore = () => {};
 
 // A scan's item keeps its kind: only a source that offered what a folder holds says
 // "contents". A file the user picked is always that one entry, whatever its name ("*" too).
@@ -26,15 +24,19 @@ const toRequest = (i) => ({
 // The file records are sent with all their fields; the command reads the request's five.
 const pickedRequest = (category) => (r) => ({ ...r, category, kind: 'entry' });
 
-// The disk figures and the Trash's total, asked again after scans and cleans.
+// The disk figures and the Trash's listing, asked again after scans and cleans (and the
+// listing as the Trash screen opens); of the listings asked, only the latest counts.
 export function figureActions(setState, mirror) {
   const refreshDisk = () => api.diskStats().then((d) => setState((prev) => diskRead(prev, d)), ignore);
-  const listedTrash = (list, seen = mirror.current.trashSourceSeen) => setState((prev) => trashListed(prev, list, seen));
+  let listings = 0;
   const refreshTrash = () => {
     const seen = mirror.current.trashSourceSeen;
-    api.listTrash().then((list) => listedTrash(list, seen), ignore);
+    const asked = ++listings;
+    api.listTrash().then((list) => {
+      if (asked === listings) setState((prev) => trashListed(prev, list, seen));
+    }, ignore);
   };
-  return { refreshDisk, refreshTrash, trashListed: listedTrash };
+  return { refreshDisk, refreshTrash };
 }
 
 export function scanActions(setState, patch) {

@@ -104,8 +104,8 @@ export function cleanBlocked(state) {
 function lastClean(state, id, summary, events, sent, at) {
   return {
     ...state,
-    lastFreedBytes: Number(summary?.freed_bytes) || 0,
-    lastTrashedBytes: Number(summary?.trashed_bytes) || 0,
+    lastFreedBytes: summary.freed_bytes,
+    lastTrashedBytes: summary.trashed_bytes,
     lastRemoval: recordTotals(events, sent),
     lastCleanedAt: at,
     lastCleanJob: id,

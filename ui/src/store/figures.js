@@ -12,11 +12,10 @@ export function homeRead(state, home) {
 }
 
 // The Trash may hold more (or less) than the scan saw: after a clean, or what the user put
-// there from elsewhere. A listing asked before the scan's latest look (`seen` counts them)
-// is older than that look, and counts for nothing.
+// there from elsewhere. The Trash screen shows the latest listing; `seen` is how many looks
+// of the scan at the Trash there had been when it was asked, for the badge (selection.js).
 export function trashListed(state, items, seen) {
-  if (state.trashSourceSeen !== seen) return state;
-  return { ...state, trashListedBytes: items.reduce((sum, i) => sum + i.size, 0) };
+  return { ...state, trashListing: { items, seen } };
 }
 
 // `dupes://done`.

@@ -303,7 +303,7 @@ describe('scans', () => {
   it("the Trash badge follows the listing after a clean until a scan's Trash result", () => {
     let state = scanSource(initialState(), sourceResult('trash', [scanItem(`${H}/.Trash/a`, 'trash', 5, 'green', 'r')]));
     expect(trashTotal(state)).toBe(5);
-    state = { ...state, trashListedBytes: 900 };
+    state = trashListed(state, [scanItem(`${H}/.Trash/b`, 'trash', 900, 'green', 'r')], state.trashSourceSeen);
     expect(trashTotal(state)).toBe(900);
     state = scanSource(state, sourceResult('trash', []));
     expect(trashTotal(state)).toBe(0);
@@ -313,13 +313,15 @@ describe('scans', () => {
 describe('the figures and the settings record', () => {
   const SETTINGS = { clean_method: 'trash', auto_empty_days: 7, whitelist: [`${H}/Work`], updates_auto: false, unprotected: [] };
 
-  it('a Trash listing asked before the scan looked again counts for nothing', () => {
+  it('a Trash listing asked before the scan looked again counts for nothing in the badge, yet is the listing shown', () => {
     const items = [scanItem(`${H}/.Trash/a`, 'trash', 5, 'green', 'r'), scanItem(`${H}/.Trash/b`, 'trash', 7, 'green', 'r')];
     const state = initialState();
     const seen = state.trashSourceSeen;
-    expect(trashListed(state, items, seen).trashListedBytes).toBe(12);
+    expect(trashTotal(trashListed(state, items, seen))).toBe(12);
     const looked = scanSource(state, sourceResult('trash', []));
-    expect(trashListed(looked, items, seen)).toBe(looked);
+    const late = trashListed(looked, items, seen);
+    expect(trashTotal(late)).toBe(0);
+    expect(late.trashListing.items).toEqual(items);
   });
 
   it('a red item keeps its selection; any other flips from what it shows', () => {

@@ -33,11 +33,8 @@ export function scanCurrent(state, name) {
 export function scanSource(state, result) {
   if (!result || typeof result.source !== 'string') return state;
   const next = { ...state, sources: new Map(state.sources).set(result.source, result) };
-  // A fresh look at the Trash replaces what was listed after the last clean.
-  if (result.source === 'trash') {
-    next.trashListedBytes = null;
-    next.trashSourceSeen = state.trashSourceSeen + 1;
-  }
+  // A fresh look at the Trash: the badge counts it, not what was listed before.
+  if (result.source === 'trash') next.trashSourceSeen = state.trashSourceSeen + 1;
   return next;
 }
 

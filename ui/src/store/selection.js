@@ -61,14 +61,14 @@ function prunedGroup(group, removed) {
   const files = (group.files ?? []).filter((f) => !removed.has(f.path));
   if (files.length === (group.files ?? []).length) return group;
   if (files.length < 2) return null;
-  const size = Number(files[0].size) || 0;
+  const size = files[0].size;
   let kept = files;
   if (!files.some((f) => f.keep === true)) {
-    const newest = Math.max(...files.map((f) => Number(f.modified_ms) || 0));
-    const first = files.findIndex((f) => (Number(f.modified_ms) || 0) === newest);
+    const newest = Math.max(...files.map((f) => f.modified_ms));
+    const first = files.findIndex((f) => f.modified_ms === newest);
     kept = [{ ...files[first], keep: true }, ...files.filter((_, i) => i !== first)];
   }
-  const wasted = group.shared === true ? 0 : Math.min(Number(group.wasted) || 0, (files.length - 1) * size);
+  const wasted = group.shared === true ? 0 : Math.min(group.wasted, (files.length - 1) * size);
   return { ...group, files: kept, wasted };
 }
 
@@ -78,7 +78,7 @@ export function pruneDupes(report, events) {
   if (!report || typeof report !== 'object' || removed.size === 0) return report;
   const groups = (Array.isArray(report.groups) ? report.groups : []).map((g) => prunedGroup(g, removed)).filter(Boolean);
   const large = (Array.isArray(report.large) ? report.large : []).filter((f) => !removed.has(f.path));
-  const wasted_total = groups.reduce((sum, g) => sum + (Number(g.wasted) || 0), 0);
+  const wasted_total = groups.reduce((sum, g) => sum + g.wasted, 0);
   return { ...report, groups, large, wasted_total };
 }
 
@@ -119,13 +119,14 @@ export function scanTotal(sources) {
     if (result.skipped != null) continue;
     for (const item of result.items ?? []) if (item.tier !== 'red') items.push(item);
   }
-  return outermost(items).reduce((total, item) => total + (Number(item.size) || 0), 0);
+  return outermost(items).reduce((total, item) => total + item.size, 0);
 }
 
-// The sidebar's Trash badge: what the Trash held after the last clean, or what
-// the last scan found there.
+// The sidebar's Trash badge: what the Trash held as last listed, unless the scan has looked
+// at it since that listing was asked, or what the last scan found there.
 export function trashTotal(state) {
-  if (state.trashListedBytes !== null) return state.trashListedBytes;
-  const items = state.sources.get('trash')?.items ?? [];
-  return items.reduce((sum, i) => sum + (Number(i.size) || 0), 0);
+  const listing = state.trashListing;
+  const counted = listing !== null && listing.seen === state.trashSourceSeen;
+  const items = counted ? listing.items : (state.sources.get('trash')?.items ?? []);
+  return items.reduce((sum, i) => sum + i.size, 0);
 }

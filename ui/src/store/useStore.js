@@ -5,7 +5,7 @@
 // updater. Updaters stay pure (React's strict mode runs them twice); commands
 // are sent outside them, by the actions of actions.js.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { api, subscribeAll } from '../api.js';
+import { api, ignore, subscribeAll } from '../api.js';
 import { loadHome } from '../home.js';
 import { readPref } from '../prefs.js';
 import { appActions, cleanActions, figureActions, scanActions, selectionActions, settingsActions } from './actions.js';
@@ -15,8 +15,6 @@ import { dupesFound, homeRead } from './figures.js';
 import { scanCurrent, scanDone, scanSource } from './scan.js';
 import { arrivedAt, placeNotes } from './places.js';
 import { initialSettingsState, settingsKnown } from './settings.js';
-
-const ignore = () => {};
 
 export function initialState() {
   return {
@@ -36,9 +34,10 @@ export function initialState() {
     appsStale: false,
     dupes: null,
     ...initialCleanState(),
-    // The Trash's total as last listed (after a clean, on the Trash screen, when the window
-    // comes back to the front), until a scan looks again.
-    trashListedBytes: null,
+    // The Trash as last listed (after a clean, on the Trash screen, when the window comes
+    // back to the front): {items, seen}, `seen` being the scan's looks at the Trash so far
+    // when it was asked.
+    trashListing: null,
     trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',

@@ -12,6 +12,7 @@ import {
   sourceResult,
 } from '../testing/fakeBridge.js';
 import { CATEGORIES, categoryForSource, oneClickCategories } from './categories.js';
+import { trashTotal } from './selection.js';
 import { useStore } from './useStore.js';
 
 const HOME = '/Users/ann';
@@ -491,7 +492,7 @@ describe('one place once, one clean at a time', () => {
     act(() => activeFake().runClean(activeFake().lastArgs('start_clean').items));
     await settle();
     expect(activeFake().count('list_trash')).toBe(1);
-    expect(s().trashListedBytes).toBe(900_000_000);
+    expect(trashTotal(s())).toBe(900_000_000);
   });
 });
 

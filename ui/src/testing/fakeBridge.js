@@ -6,8 +6,9 @@
 // installFakeBridge(options) -> fake. Options: home, fullDiskAccess, settings,
 // sources (16 SourceResults), apps, answers {cmd: value | (args, fake) => value},
 // rejects {cmd: sentence}, missing [cmd] (answers "Command {} not found"),
-// hold [cmd or kind], folder (the folder dialog's answer), jobs (start_scan,
-// start_clean, ... then emit their events on a timer of jobDelay ms).
+// hold [cmd or kind], folder (the folder dialog's answer), jobs (true, or the
+// commands among start_scan, start_clean, ... whose jobs run: they then emit
+// their events on a timer of jobDelay ms).
 // The fake: calls, invocations(cmd), count(cmd), lastArgs(cmd), commandsSent(),
 // clearCalls(); answer(), reject(), notFound(); hold(key), pending(key),
 // release(key[, value]), rejectHeld(key, sentence); emit(event, payload),
@@ -421,7 +422,7 @@ class FakeBridge {
     } catch (e) {
       return { ok: false, error: typeof e === 'string' ? e : String(e?.message ?? e) };
     }
-    if (this.jobs) this.startJob(cmd, a, value);
+    if (this.jobs === true || (Array.isArray(this.jobs) && this.jobs.includes(cmd))) this.startJob(cmd, a, value);
     if (value && typeof value.then === 'function') {
       return value.then(
         (v) => ({ ok: true, value: clone(v ?? null) }),

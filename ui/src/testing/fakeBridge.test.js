@@ -107,6 +107,16 @@ describe('the fake bridge', () => {
     expect(summary).toEqual({ total_bytes: 38_546_900_000, sources_done: 15, sources_skipped: 1, full_disk_access: true });
   });
 
+  it('runs only the jobs it is told of', async () => {
+    installFakeBridge({ jobs: ['start_scan'] });
+    const seen = [];
+    for (const event of ['scan://done', 'dupes://done']) await listen(event, (r) => seen.push(r.event));
+    await invoke('start_scan');
+    await invoke('start_duplicates_scan');
+    await new Promise((r) => setTimeout(r, 5));
+    expect(seen).toEqual(['scan://done']);
+  });
+
   it('a simulated clean reports trash without confirmation as skipped', () => {
     const fake = activeFake();
     const records = [];

@@ -1,9 +1,11 @@
 // Realistic records for the fake bridge, shaped exactly like the native side's.
 // Everything is built from a home folder so tests can pick their own. Paths
-// are wire paths (../wirePath.js); names are their display text.
+// are wire paths (../wirePath.js); names are their display text. The screens'
+// states build on them, so nothing here runs on loading but pure calls: the
+// page's bundle, which names the states and never reads them, keeps none of it.
 import { shownPath } from '../wirePath.js';
 
-export const SOURCES = Object.freeze([
+export const SOURCES = /* @__PURE__ */ Object.freeze([
   'caches',
   'logs',
   'trash',
@@ -116,7 +118,7 @@ export function scanSummaryFor(results, fullDiskAccess = true) {
   return { total_bytes: total, sources_done: done, sources_skipped: skipped, full_disk_access: fullDiskAccess };
 }
 
-export const BUILTIN_PROTECTIONS = Object.freeze([
+export const BUILTIN_PROTECTIONS = /* @__PURE__ */ Object.freeze([
   { key: 'Documents', name: 'Documents', note: 'Your documents.' },
   { key: 'Desktop', name: 'Desktop', note: 'Everything on your Desktop.' },
   { key: 'Pictures', name: 'Pictures', note: 'Your Photos Library lives here.' },
@@ -266,20 +268,19 @@ export function defaultHistory(home = DEFAULT_HOME) {
   ];
 }
 
-// Default answers for the 47 commands, each given the arguments and the fake.
-export function defaultAnswers() {
-  const ok = () => null;
-  // The clean jobs answer the id of the job they started.
-  const newJob = (_, f) => f.newJob();
+// Each answer is given the arguments and the fake. `ok` answers nothing; the clean jobs
+// answer the id of the job they started.
+const ok = () => null;
+const newJob = (_, f) => f.newJob();
+
+// The cleaning engine's: scans, cleans, the history, apps, settings and protections, the Trash.
+function scanAndCleanAnswers() {
   return {
     start_scan: ok,
     start_clean: newJob,
     has_full_disk_access: (_, f) => f.fullDiskAccess,
     open_fda_settings: ok,
     read_history: (_, f) => defaultHistory(f.home),
-    disk_stats: () => ({ total_bytes: 494_384_795_648, free_bytes: 121_634_000_000 }),
-    swap_info: () => ({ used_bytes: 1_073_741_824, total_bytes: 2_147_483_648 }),
-    home_dir: (_, f) => f.home,
     start_app_scan: ok,
     uninstall_apps: newJob,
     uninstall_items: newJob,
@@ -290,22 +291,6 @@ export function defaultAnswers() {
         { path: `${f.home}/Library/Caches/${name}`, size: 105_000_000 },
       ];
     },
-    list_space: ({ path }) => {
-      const base = path.endsWith('/') ? path.slice(0, -1) : path;
-      return {
-        path,
-        entries: [
-          { path: `${base}/Library`, name: 'Library', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
-          { path: `${base}/Movies`, name: 'Movies', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
-          { path: `${base}/notes.txt`, name: 'notes.txt', size: 8_192, is_dir: false, sizing: false, locked: false, lock: '', info: '' },
-        ],
-      };
-    },
-    space_roots: (_, f) => [
-      { path: f.home, name: 'Home' },
-      { path: '/', name: 'Macintosh HD' },
-    ],
-    start_duplicates_scan: ok,
     get_settings: (_, f) => f.settings,
     set_settings: ({ settings }, f) => {
       const d = defaultSettings();
@@ -318,10 +303,6 @@ export function defaultAnswers() {
       };
       return null;
     },
-    system_assets: () => [
-      { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'macOS updates', bytes: 2_800_000_000, action: 'Install or dismiss the pending update in System Settings.' },
-      { id: 'com_apple_MobileAsset_Font7', name: 'Downloadable fonts', bytes: 640_000_000, action: 'macOS removes these itself when space runs low.' },
-    ],
     set_protection: ({ key, on }, f) => {
       if (!BUILTIN_PROTECTIONS.some((p) => p.key === key)) throw `${key} is not one of the built-in protections`;
       const unprotected = f.settings.unprotected.filter((k) => k !== key);
@@ -330,39 +311,30 @@ export function defaultAnswers() {
       return null;
     },
     builtin_protected: (_, f) => builtinProtected(f.home, f.settings),
-    quick_clean: newJob,
-    hide_panel: ok,
-    start_breakdown: ok,
     explain_path: () => ({
       what: 'A folder of your own files.',
       if_removed: 'What is inside goes to the Trash, and you can put it back from Finder.',
       safety: 'caution',
     }),
-    app_icon: () => TINY_PNG,
-    list_screenshots: (_, f) => [
-      { path: `${f.home}/Desktop/Screenshot 2026-03-14 at 10.02.11.png`, name: 'Screenshot 2026-03-14 at 10.02.11.png', size: 2_400_000, taken_ms: NOW - 3_600_000, folder: 'Desktop' },
-      { path: `${f.home}/Desktop/Screenshot 2026-02-02 at 09.15.40.png`, name: 'Screenshot 2026-02-02 at 09.15.40.png', size: 1_100_000, taken_ms: NOW - 40 * DAY, folder: 'Desktop' },
+    list_trash: (_, f) => [
+      scanItem(`${f.home}/.Trash/old-project.zip`, 'trash', 230_000_000, 'green', TRASH_REASON),
+      scanItem(`${f.home}/.Trash/Screen Recording.mov`, 'trash', 88_000_000, 'green', TRASH_REASON),
     ],
-    screenshot_thumb: () => TINY_PNG,
-    reveal_screenshot: ok,
-    open_page: ({ name }) => {
-      if (!['support', 'privacy', 'download', 'feedback'].includes(name)) throw `${name} is not a page Quvel knows about`;
-      return null;
+    open_trash: ok,
+    plan_admin_delete: () => ({ targets: [], names: [], risks: [] }),
+    delete_trash_items_as_admin: ({ paths }) => {
+      if (paths.length === 0) throw 'Nothing to remove.';
+      return paths.length;
     },
-    check_update: () => ({ current: '1.0.7', latest: '1.0.7', newer: false, url: 'https://quvel.example.com/download', notes: '', can_install: false }),
-    install_update: () => '1.0.8',
-    quit_for_update: ok,
-    open_screenshot_folder: ok,
-    screenshot_folder: (_, f) => ({ path: `${f.home}/Desktop`, exists: true }),
-    scan_downloads_all: (_, f) => [
-      { path: `${f.home}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000, last_used_ms: NOW - 120 * DAY, note: '' },
-      { path: `${f.home}/Downloads/Docker.dmg`, name: 'Docker.dmg', size: 610_000_000, last_used_ms: NOW - 30 * DAY, note: '' },
-      // Unpacked from an old archive: its name is Latin-1, not UTF-8.
-      docFile(`${f.home}/Downloads/Rapport d%E9cembre.pdf`, 3_100_000, NOW - 400 * DAY),
-    ],
-    scan_unsupported_apps: () => [
-      { path: '/Applications/OldTool.app', name: 'OldTool.app', size: 140_000_000, last_used_ms: NOW - 300 * DAY, note: 'Intel-only (x86_64), runs under Rosetta' },
-    ],
+  };
+}
+
+// The system monitor's: disk, memory and health figures, and what acts on them.
+function monitorAnswers() {
+  return {
+    disk_stats: () => ({ total_bytes: 494_384_795_648, free_bytes: 121_634_000_000 }),
+    swap_info: () => ({ used_bytes: 1_073_741_824, total_bytes: 2_147_483_648 }),
+    home_dir: (_, f) => f.home,
     mem_stats: () => ({
       pressure: 'normal',
       mem_used_pct: 62,
@@ -380,18 +352,73 @@ export function defaultAnswers() {
     device_info: () => ({ model: 'MacBook Pro', macos: '14.5', app_version: '1.0.7', chip: 'Apple M2 Pro', memory: '16 GB', serial: 'C02ZK0AAMD6T' }),
     system_health: () => systemHealth(),
     open_activity_monitor: ok,
-    show_main: ok,
-    list_trash: (_, f) => [
-      scanItem(`${f.home}/.Trash/old-project.zip`, 'trash', 230_000_000, 'green', TRASH_REASON),
-      scanItem(`${f.home}/.Trash/Screen Recording.mov`, 'trash', 88_000_000, 'green', TRASH_REASON),
-    ],
-    open_trash: ok,
-    plan_admin_delete: () => ({ targets: [], names: [], risks: [] }),
-    delete_trash_items_as_admin: ({ paths }) => {
-      if (paths.length === 0) throw 'Nothing to remove.';
-      return paths.length;
-    },
   };
+}
+
+// The storage tools': the space map, duplicates, the breakdown, system assets, icons, screenshots, Downloads.
+function storageToolAnswers() {
+  return {
+    list_space: ({ path }) => {
+      const base = path.endsWith('/') ? path.slice(0, -1) : path;
+      return {
+        path,
+        entries: [
+          { path: `${base}/Library`, name: 'Library', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
+          { path: `${base}/Movies`, name: 'Movies', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
+          { path: `${base}/notes.txt`, name: 'notes.txt', size: 8_192, is_dir: false, sizing: false, locked: false, lock: '', info: '' },
+        ],
+      };
+    },
+    space_roots: (_, f) => [
+      { path: f.home, name: 'Home' },
+      { path: '/', name: 'Macintosh HD' },
+    ],
+    start_duplicates_scan: ok,
+    system_assets: () => [
+      { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'macOS updates', bytes: 2_800_000_000, action: 'Install or dismiss the pending update in System Settings.' },
+      { id: 'com_apple_MobileAsset_Font7', name: 'Downloadable fonts', bytes: 640_000_000, action: 'macOS removes these itself when space runs low.' },
+    ],
+    start_breakdown: ok,
+    app_icon: () => TINY_PNG,
+    list_screenshots: (_, f) => [
+      { path: `${f.home}/Desktop/Screenshot 2026-03-14 at 10.02.11.png`, name: 'Screenshot 2026-03-14 at 10.02.11.png', size: 2_400_000, taken_ms: NOW - 3_600_000, folder: 'Desktop' },
+      { path: `${f.home}/Desktop/Screenshot 2026-02-02 at 09.15.40.png`, name: 'Screenshot 2026-02-02 at 09.15.40.png', size: 1_100_000, taken_ms: NOW - 40 * DAY, folder: 'Desktop' },
+    ],
+    screenshot_thumb: () => TINY_PNG,
+    reveal_screenshot: ok,
+    open_screenshot_folder: ok,
+    screenshot_folder: (_, f) => ({ path: `${f.home}/Desktop`, exists: true }),
+    scan_downloads_all: (_, f) => [
+      { path: `${f.home}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000, last_used_ms: NOW - 120 * DAY, note: '' },
+      { path: `${f.home}/Downloads/Docker.dmg`, name: 'Docker.dmg', size: 610_000_000, last_used_ms: NOW - 30 * DAY, note: '' },
+      // Unpacked from an old archive: its name is Latin-1, not UTF-8.
+      docFile(`${f.home}/Downloads/Rapport d%E9cembre.pdf`, 3_100_000, NOW - 400 * DAY),
+    ],
+    scan_unsupported_apps: () => [
+      { path: '/Applications/OldTool.app', name: 'OldTool.app', size: 140_000_000, last_used_ms: NOW - 300 * DAY, note: 'Intel-only (x86_64), runs under Rosetta' },
+    ],
+  };
+}
+
+// The application shell's and the self-update's.
+function shellAndUpdateAnswers() {
+  return {
+    quick_clean: newJob,
+    hide_panel: ok,
+    show_main: ok,
+    open_page: ({ name }) => {
+      if (!['support', 'privacy', 'download', 'feedback'].includes(name)) throw `${name} is not a page Quvel knows about`;
+      return null;
+    },
+    check_update: () => ({ current: '1.0.7', latest: '1.0.7', newer: false, url: 'https://quvel.example.com/download', notes: '', can_install: false }),
+    install_update: () => '1.0.8',
+    quit_for_update: ok,
+  };
+}
+
+// Default answers for the 47 commands.
+export function defaultAnswers() {
+  return { ...scanAndCleanAnswers(), ...monitorAnswers(), ...storageToolAnswers(), ...shellAndUpdateAnswers() };
 }
 
 // ---- Documents, Space map and Screenshots ----

@@ -3,13 +3,11 @@
 // never twice within 5 minutes, and not while an install is under way), the
 // newer version it found, the one the user dismissed, and its actions.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../api.js';
+import { api, ignore } from '../api.js';
 import { useUpdater } from './useUpdater.js';
 
 export const CHECK_EVERY_MS = 21_600_000;
 export const CHECK_AT_MOST_MS = 300_000;
-
-const ignore = () => {};
 
 // `shown`: the check's answer while it names a newer version, else null.
 function useUpdateCheck(enabled, phase) {

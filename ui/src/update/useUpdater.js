@@ -8,6 +8,7 @@
 // and ends its subscription; the native side's download goes on regardless.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { api, failureText } from '../api.js';
+import { useMounted } from '../components/useMounted.js';
 
 export const IDLE = Object.freeze({ phase: 'idle' });
 
@@ -19,13 +20,11 @@ const count = (v) => {
 export function useUpdater() {
   const [state, setState] = useState(IDLE);
   const started = useRef(false);
-  const alive = useRef(true);
+  const alive = useMounted();
   const unlisten = useRef(null);
 
   useEffect(() => {
-    alive.current = true;
     return () => {
-      alive.current = false;
       const stop = unlisten.current;
       unlisten.current = null;
       stop?.();

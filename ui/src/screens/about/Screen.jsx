@@ -6,7 +6,7 @@ import InfoNote from '../../components/InfoNote.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { SITE_HOST } from '../../config.js';
-import { card } from '../../styles.js';
+import { card, type } from '../../styles.js';
 import { SYSTEM_REQUIREMENTS } from './model.js';
 import UpdateState from './UpdateState.jsx';
 import { useAbout } from './useAbout.js';
@@ -32,7 +32,7 @@ export default function AboutScreen() {
           <IconTile name="logo" size={60} radius={15} iconSize={30} stroke={2} color="#fff" background="linear-gradient(160deg, var(--accent), var(--green))" />
           <div>
             <h1 style={{ fontSize: 26, fontWeight: 700, letterSpacing: '-0.02em' }}>Quvel</h1>
-            <p data-testid="about-version" style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 3 }}>
+            <p data-testid="about-version" style={{ ...type.secondary, marginTop: 3 }}>
               {`Version ${about.version} · universal binary`}
             </p>
           </div>

@@ -1,6 +1,6 @@
 // The About screen's update pill, the line under it and the way to the newer
 // version when there is one.
-import { linkButton, pill } from '../../styles.js';
+import { linkButton, pill, type } from '../../styles.js';
 import { dot } from '../common.js';
 import { updateLine, updatePill } from './model.js';
 
@@ -18,7 +18,7 @@ export default function UpdateState({ info, state, install, openDownload }) {
         <span style={dot(7, newer ? 'var(--accent)' : 'var(--green)')} />
         {text}
       </span>
-      <span data-testid="update-line" style={{ fontSize: 12, color: 'var(--text-3)', textAlign: 'end', maxWidth: 300 }}>
+      <span data-testid="update-line" style={{ ...type.note, textAlign: 'end', maxWidth: 300 }}>
         {updateLine(state, info)}
       </span>
       {state.phase === 'idle' && newer ? (

@@ -2,10 +2,9 @@
 // the version) and the update check, whatever the automatic-check setting
 // says; a failed check is ignored. Installing and the download page are its
 // actions.
-import { api } from '../../api.js';
+import { api, ignore } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { useUpdater } from '../../update/useUpdater.js';
-import { ignore } from '../common.js';
 
 export function useAbout() {
   const device = useLatestAnswer(() => api.deviceInfo()).value;

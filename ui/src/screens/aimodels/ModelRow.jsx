@@ -2,7 +2,7 @@
 import ToggleRow from '../../components/ToggleRow.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { listRow } from '../../styles.js';
+import { grow, listRow, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
 
@@ -16,10 +16,10 @@ export default function ModelRow({ item, first, ticked, onToggle }) {
       style={{ ...listRow(first, '14px 18px', 14), cursor: 'pointer' }}
     >
       <CheckBox checked={ticked} size={16} radius={4} />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 14, fontWeight: 600, ...ellipsis }}>{item.name}</div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', lineHeight: 1.4, marginTop: 2 }}>{item.reason}</div>
-        <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>{shownPath(tildePath(item.path))}</div>
+        <div style={{ ...type.note, lineHeight: 1.4, marginTop: 2 }}>{item.reason}</div>
+        <div style={{ ...type.caption, marginTop: 2, ...ellipsis }}>{shownPath(tildePath(item.path))}</div>
       </div>
       <div style={{ fontSize: 14.5, fontWeight: 700, textAlign: 'end', minWidth: 78, flexShrink: 0 }}>
         {formatBytes(item.size)}

@@ -4,7 +4,7 @@ import NoticeCard from '../../components/NoticeCard.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import { formatBytes } from '../../format.js';
 import { isCleanRunning } from '../../store/clean.js';
-import { card, primaryButton, screenSubtitle, screenTitle, tintedNote } from '../../styles.js';
+import { card, primaryButton, screenSubtitle, screenTitle, tintedNote, type } from '../../styles.js';
 import { plural, totalSize } from '../common.js';
 import { toolList } from './model.js';
 import ModelRow from './ModelRow.jsx';
@@ -72,7 +72,7 @@ export default function AiModelsScreen({ store, onClean }) {
           >
             {none ? 'Nothing checked' : `Move ${formatBytes(tickedTotal)} to Trash`}
           </button>
-          <span style={{ fontSize: 13, color: 'var(--text-2)' }} data-testid="models-line">
+          <span style={type.secondary} data-testid="models-line">
             {`${items.length} folder${plural(items.length)}, ${formatBytes(total)} in total.`}
             {none ? '' : ` ${ticked.length} checked.`}
           </span>

@@ -3,7 +3,7 @@
 import Icon from '../../components/Icon.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { monoFont, row, toned } from '../../styles.js';
+import { monoFont, row, toned, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { centredColumn, ellipsis } from '../common.js';
 import { ACTIVITY_LINES, VERBS, progressFigures } from './model.js';
@@ -45,7 +45,7 @@ export default function Progress({ events, sent, waiting }) {
     <div style={centredColumn(520)}>
       <div style={{ fontSize: 15, color: 'var(--text-2)' }}>Purging safe space…</div>
       {waiting ? (
-        <div style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 4 }} data-testid="clean-waiting">
+        <div style={{ ...type.label, marginTop: 4 }} data-testid="clean-waiting">
           Waiting for another clean to finish first.
         </div>
       ) : null}

@@ -1,20 +1,27 @@
 // Follows a clean while it runs, then turns into its summary.
-import { isWaitingForAnother } from '../../store/clean.js';
 import { centredPage } from '../common.js';
 import Progress from './Progress.jsx';
 import Refused from './Refused.jsx';
 import Summary from './Summary.jsx';
-import { useCleaningSounds } from './useCleaning.js';
+import { useCleaning } from './useCleaning.js';
 
 export default function CleaningScreen({ store }) {
   const { s } = store;
-  // The store makes the summary the end of this screen's own clean.
-  const summary = s.cleanSummary;
-  useCleaningSounds(s.cleanEvents.length, summary);
+  const cleaning = useCleaning(store);
+  const back = () => store.go(s.cleanOrigin);
 
   let body;
-  if (summary) body = <Summary store={store} summary={summary} />;
-  else if (s.cleanError && s.cleanJob === null) body = <Refused sentence={s.cleanError} onBack={() => store.go(s.cleanOrigin)} />;
-  else body = <Progress events={s.cleanEvents} sent={s.cleanSent} waiting={isWaitingForAnother(s)} />;
+  if (cleaning.shown) {
+    body = (
+      <Summary
+        shown={cleaning.shown}
+        admin={cleaning.admin}
+        onHistory={() => store.go('history')}
+        onScanAgain={() => store.startScan()}
+        onDone={back}
+      />
+    );
+  } else if (cleaning.refusal !== null) body = <Refused sentence={cleaning.refusal} onBack={back} />;
+  else body = <Progress events={s.cleanEvents} sent={s.cleanSent} waiting={cleaning.waiting} />;
   return <div style={centredPage}>{body}</div>;
 }

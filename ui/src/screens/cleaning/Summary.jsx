@@ -1,26 +1,26 @@
-// What a clean did: freed, moved to the Trash, skipped and why, and the
-// next steps, among them removing system-owned Trash items with a password.
-// It lives as long as its summary is shown, and so does its plan.
+// What a clean did (`shown`, the summary as the model reads it): freed, moved
+// to the Trash, skipped and why, and the next steps, among them removing
+// system-owned Trash items with a password (`admin`, the plan and the
+// deletion the cleaning screen's hook holds).
 import { useState } from 'react';
 import ConfirmDialog from '../../components/ConfirmDialog.jsx';
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, plainReason } from '../../format.js';
-import { card, disabledLook, listRow, primaryButton, row, secondaryButton } from '../../styles.js';
+import { card, disabledLook, grow, listRow, primaryButton, row, secondaryButton, type } from '../../styles.js';
 import { centredColumn, dot, ellipsis, plural } from '../common.js';
-import { SKIPPED_SHOWN, adminDeleteBody, nothingDoneWords, summaryOf } from './model.js';
-import { useAdminDeletion } from './useCleaning.js';
+import { SKIPPED_SHOWN, adminDeleteBody, nothingDoneWords } from './model.js';
 
 function FigureCard({ color, textColor, label, bytes, note }) {
   return (
-    <div style={{ ...card, flex: 1, minWidth: 0, padding: '16px 18px', textAlign: 'start' }}>
+    <div style={{ ...card, ...grow, padding: '16px 18px', textAlign: 'start' }}>
       <div style={{ ...row(7), fontSize: 12.5, fontWeight: 600, color: textColor }}>
         <span style={dot(7, color)} />
         {label}
       </div>
       <div style={{ fontSize: 24, fontWeight: 700, marginTop: 6 }}>{formatBytes(bytes)}</div>
-      <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{note}</div>
+      <div style={{ ...type.note, marginTop: 2 }}>{note}</div>
     </div>
   );
 }
@@ -39,9 +39,9 @@ function SkippedCard({ skipped, heading }) {
       {shown.map((item, i) => (
         <div key={`${i}:${item.path}`} data-testid="skipped-row" style={{ ...listRow(i === 0, '11px 16px', 10), alignItems: 'flex-start' }}>
           <Icon name="warn" size={16} color="var(--amber)" style={{ marginTop: 1 }} />
-          <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={grow}>
             <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
-            <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
+            <div style={{ ...type.note, marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
         </div>
@@ -55,14 +55,13 @@ function SkippedCard({ skipped, heading }) {
   );
 }
 
-function Actions({ store, admin, finderHint, onPassword }) {
-  const { s, go } = store;
+function Actions({ admin, finderHint, onPassword, onHistory, onScanAgain, onDone }) {
   return (
     <div style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 10, marginTop: 24 }}>
-      <button type="button" style={secondaryButton} onClick={() => go('history')}>
+      <button type="button" style={secondaryButton} onClick={onHistory}>
         View in History
       </button>
-      <button type="button" style={secondaryButton} onClick={() => store.startScan()}>
+      <button type="button" style={secondaryButton} onClick={onScanAgain}>
         Scan again
       </button>
       {admin.targets.length > 0 ? (
@@ -75,19 +74,16 @@ function Actions({ store, admin, finderHint, onPassword }) {
           Open Trash in Finder
         </button>
       ) : null}
-      <button type="button" style={{ ...primaryButton, padding: '12px 30px' }} onClick={() => go(s.cleanOrigin)}>
+      <button type="button" style={{ ...primaryButton, padding: '12px 30px' }} onClick={onDone}>
         Done
       </button>
     </div>
   );
 }
 
-export default function Summary({ store, summary }) {
-  const { s } = store;
-  const shown = summaryOf(summary, s.cleanEvents, s.cleanSent);
-  const { skipped, kept, freed, trashed, failed, allGone, said, finderHint } = shown;
+export default function Summary({ shown, admin, onHistory, onScanAgain, onDone }) {
+  const { skipped, freed, trashed, failed, allGone, said, finderHint } = shown;
   const nothingDone = failed || allGone ? nothingDoneWords(shown) : null;
-  const admin = useAdminDeletion(kept, () => store.startScan());
   const [dialogOpen, setDialogOpen] = useState(false);
   const n = admin.targets.length;
 
@@ -120,9 +116,16 @@ export default function Summary({ store, summary }) {
           heading={failed ? 'Why these were kept' : allGone ? 'Removed by something else' : 'Skipped, nothing hidden'}
         />
       ) : null}
-      <Actions store={store} admin={admin} finderHint={finderHint} onPassword={() => setDialogOpen(true)} />
+      <Actions
+        admin={admin}
+        finderHint={finderHint}
+        onPassword={() => setDialogOpen(true)}
+        onHistory={onHistory}
+        onScanAgain={onScanAgain}
+        onDone={onDone}
+      />
       {admin.message ? (
-        <p style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 16, lineHeight: 1.45 }} role="status">
+        <p style={{ ...type.secondary, marginTop: 16, lineHeight: 1.45 }} role="status">
           {admin.message}
         </p>
       ) : null}

@@ -1,14 +1,16 @@
 // The cleaning screen's data: the sounds that follow a clean (one blip per
-// batch of records, one chime at its end), and, on its summary, the
-// administrator plan of the skipped Trash items with the deletion it offers
-// and Finder's Trash.
+// batch of records, one chime at its end), why a start was refused, and, on
+// its summary, what the clean did with the administrator plan of the skipped
+// Trash items, the deletion it offers and Finder's Trash.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../api.js';
+import { api, ignore } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { playBlip, playChime } from '../../sounds.js';
-import { ignore, plural } from '../common.js';
+import { isWaitingForAnother } from '../../store/clean.js';
+import { plural } from '../common.js';
+import { summaryOf } from './model.js';
 
-export function useCleaningSounds(count, summary) {
+function useCleaningSounds(count, summary) {
   const sounded = useRef(0);
   const chimed = useRef(false);
   // Records that arrive together between two renders give one tick.
@@ -27,8 +29,8 @@ export function useCleaningSounds(count, summary) {
 
 // The administrator plan of the skipped paths (asked again when they change),
 // and the deletion it offers, one attempt at a time. `onRemoved` runs after an
-// answer that arrives while the summary is still shown.
-export function useAdminDeletion(skipped, onRemoved) {
+// answer that arrives while the screen is still shown.
+function useAdminDeletion(skipped, onRemoved) {
   const pathsKey = JSON.stringify(skipped.map((i) => i.path).filter((p) => p !== ''));
   const planned = useLatestAnswer(() => {
     const paths = JSON.parse(pathsKey);
@@ -70,4 +72,20 @@ export function useAdminDeletion(skipped, onRemoved) {
   };
 
   return { targets: plan?.targets ?? [], plan, deleting, message, remove, openTrash: () => api.openTrash().catch(ignore) };
+}
+
+// The store makes the summary the end of this screen's own clean; `shown` is null until
+// it comes, `refusal` the sentence of a start that was refused (null otherwise).
+export function useCleaning(store) {
+  const { s } = store;
+  const summary = s.cleanSummary;
+  useCleaningSounds(s.cleanEvents.length, summary);
+  const shown = summary ? summaryOf(summary, s.cleanEvents, s.cleanSent) : null;
+  const admin = useAdminDeletion(shown?.kept ?? [], () => store.startScan());
+  return {
+    shown,
+    admin,
+    refusal: !summary && s.cleanError && s.cleanJob === null ? s.cleanError : null,
+    waiting: isWaitingForAnother(s),
+  };
 }

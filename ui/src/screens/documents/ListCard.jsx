@@ -4,7 +4,7 @@ import PathTooltip from '../../components/PathTooltip.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
 import { formatBytes, formatDay, tildePath } from '../../format.js';
-import { card, listRow, row, sectionLabel } from '../../styles.js';
+import { card, grow, listRow, row, sectionLabel, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis, rowLabels } from '../common.js';
 import { fileKind } from './model.js';
@@ -41,9 +41,9 @@ function FileRow({ file, label, first, ticked, onToggle }) {
     >
       <CheckBox checked={ticked} size={18} radius={5} />
       <PathTooltip path={file.path}>
-        <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={grow}>
           <div style={{ fontSize: 13.5, fontWeight: 600, ...ellipsis }}>{file.name}</div>
-          <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2, ...ellipsis }}>
+          <div style={{ ...type.caption, marginTop: 2, ...ellipsis }}>
             {file.note ? `${file.note} · ` : ''}
             {shownPath(tildePath(file.path))}
           </div>

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import Icon from '../../components/Icon.jsx';
 import MemoryBoost from '../../components/MemoryBoost.jsx';
 import Sparkline from '../../components/Sparkline.jsx';
-import { card, centred, inkOf, listRow } from '../../styles.js';
+import { card, centred, grow, inkOf, listRow, type } from '../../styles.js';
 import { dot } from '../common.js';
 import { healthRows } from './model.js';
 
@@ -12,9 +12,9 @@ function HealthRow({ row, values, first }) {
   return (
     <div data-testid={`health-${row.key}`} style={listRow(first, '12px 16px')}>
       <span style={dot(8, row.color)} />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 13.5, fontWeight: 600 }}>{row.label}</div>
-        <div data-testid="health-note" style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, lineHeight: 1.4 }}>
+        <div data-testid="health-note" style={{ ...type.note, marginTop: 2, lineHeight: 1.4 }}>
           {row.note}
         </div>
       </div>

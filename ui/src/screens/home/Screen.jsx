@@ -28,9 +28,17 @@ export default function HomeScreen({ store, onClean }) {
     <ScreenFrame padding="32px 44px 48px">
       <div style={{ maxWidth: 980, margin: '0 auto' }}>
         <h1 style={visuallyHidden}>Overview</h1>
-        <StatusCard store={store} amount={home.amount} items={home.items} ids={home.ids} onClean={onClean} />
+        <StatusCard
+          scannedAt={s.scanDoneAt}
+          sentence={home.sentence}
+          amount={home.amount}
+          cleanedSinceScan={s.cleanedSinceScan}
+          onClean={() => onClean(home.ids)}
+          onScan={() => store.startScan()}
+          onReview={() => store.go('review')}
+        />
         <SwapBanner swap={home.swap} style={{ marginTop: 14 }} />
-        <RecentClean s={s} />
+        <RecentClean notice={home.recentNotice} job={s.lastCleanJob} />
         <div style={{ display: 'flex', gap: 20, marginTop: 22, flexWrap: 'wrap', alignItems: 'flex-start' }}>
           <StorageDonut disk={s.disk} breakdown={home.breakdown} />
           <HealthColumn health={home.health} netRate={home.netRate} series={home.series} disk={s.disk} refresh={home.refresh} />

@@ -2,7 +2,7 @@
 // own used and free space until the breakdown has been measured.
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes } from '../../format.js';
-import { card, centred, row } from '../../styles.js';
+import { card, centred, row, type } from '../../styles.js';
 import { ellipsis } from '../common.js';
 import { centreSize, storageSegments, storageWhole } from './model.js';
 
@@ -44,7 +44,7 @@ export default function StorageDonut({ disk, breakdown }) {
           <span data-testid="donut-total" style={{ fontSize: centreSize(totalText), fontWeight: 700, letterSpacing: '-0.01em', whiteSpace: 'nowrap' }}>
             {totalText}
           </span>
-          <span style={{ fontSize: 11.5, color: 'var(--text-3)' }}>total</span>
+          <span style={type.caption}>total</span>
         </div>
       </div>
       <ul style={{ listStyle: 'none', marginTop: 16, display: 'flex', flexDirection: 'column', gap: 7 }}>

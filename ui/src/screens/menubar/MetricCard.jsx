@@ -1,7 +1,7 @@
 // One card of the health monitor: its dot and label, a badge, the figure
 // with its unit, its trend line or meter, and a line under it.
 import Sparkline from '../../components/Sparkline.jsx';
-import { badge as badgeLook, card, row } from '../../styles.js';
+import { badge as badgeLook, card, row, type } from '../../styles.js';
 
 export function MeterBar({ pct, color }) {
   const width = Math.min(100, Math.max(0, pct));
@@ -40,7 +40,7 @@ export default function MetricCard({ label, dot, badge, value, unit, graph, foot
       <div style={{ flex: 1, minHeight: 30, display: 'flex', alignItems: 'center' }}>
         <Graph graph={graph} />
       </div>
-      <div style={{ fontSize: 12, color: 'var(--text-3)' }} data-testid="metric-foot">
+      <div style={type.note} data-testid="metric-foot">
         {foot}
       </div>
     </section>

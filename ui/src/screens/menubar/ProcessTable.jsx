@@ -5,7 +5,7 @@ import { useRef, useState } from 'react';
 import AppIcon from '../../components/AppIcon.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, formatNumber } from '../../format.js';
-import { card, linkButton, monoFont, row, sectionLabel, smallButton } from '../../styles.js';
+import { card, linkButton, monoFont, row, sectionLabel, smallButton, type } from '../../styles.js';
 import { ellipsis } from '../common.js';
 import { groupKey, smoothCpu, whole } from './model.js';
 
@@ -110,7 +110,7 @@ function ProcessRow({ proc, open, onToggle, onQuit, onFocusChange }) {
       </button>
     );
   } else if (count > 1) {
-    aside = <span style={{ fontSize: 11.5, color: 'var(--text-3)', flexShrink: 0 }}>{`${whole(count)} processes`}</span>;
+    aside = <span style={{ ...type.caption, flexShrink: 0 }}>{`${whole(count)} processes`}</span>;
   } else if (command && command !== proc.name) {
     aside = <span style={{ ...monoFont, ...ellipsis, fontSize: 11, color: 'var(--text-3)' }}>{command}</span>;
   }

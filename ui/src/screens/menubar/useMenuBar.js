@@ -3,10 +3,9 @@
 // process table (cleared after an action, until the next poll answers), and
 // asking a process to quit, after which the figures are read again.
 import { useState } from 'react';
-import { api } from '../../api.js';
+import { api, ignore } from '../../api.js';
 import { useHealthPoll } from '../../components/useHealthPoll.js';
 import { useLater } from '../../components/useMounted.js';
-import { ignore } from '../common.js';
 import { QUIT_REFRESH_MS } from './model.js';
 
 export function useMenuBar() {

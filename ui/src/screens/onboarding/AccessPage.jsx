@@ -3,17 +3,17 @@
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
-import { card, primaryButton, quietButton, row } from '../../styles.js';
+import { card, grow, primaryButton, quietButton, row, type } from '../../styles.js';
 import PageDots from './PageDots.jsx';
 
 function AccessCard({ label, labelColor, big, text, background = card.background }) {
   return (
-    <div style={{ ...card, flex: 1, minWidth: 0, padding: '18px 18px 20px', background }}>
+    <div style={{ ...card, ...grow, padding: '18px 18px 20px', background }}>
       <SectionLabel look="spaced" style={{ color: labelColor }}>
         {label}
       </SectionLabel>
       <div style={{ fontSize: 22, fontWeight: 700, marginTop: 8, letterSpacing: '-0.01em' }}>{big}</div>
-      <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 6, lineHeight: 1.45 }}>{text}</div>
+      <div style={{ ...type.secondary, marginTop: 6, lineHeight: 1.45 }}>{text}</div>
     </div>
   );
 }

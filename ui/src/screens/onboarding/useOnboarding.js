@@ -2,8 +2,7 @@
 // Disk Access is on, opens System Settings when it is not, and goes on to the
 // scan; one question at a time, and a rejected question does nothing.
 import { useRef } from 'react';
-import { api } from '../../api.js';
-import { ignore } from '../common.js';
+import { api, ignore } from '../../api.js';
 
 export function useOnboarding(store) {
   const busy = useRef(false);

@@ -1,7 +1,7 @@
 // The notice that Full Disk Access is off: what stays hidden without it, the
 // way to System Settings, and a limited scan without it.
 import IconTile from '../../components/IconTile.jsx';
-import { card, listRow, primaryButton, quietButton, tintedNote } from '../../styles.js';
+import { card, listRow, primaryButton, quietButton, tintedNote, type } from '../../styles.js';
 import { centredColumn, centredPage, dot } from '../common.js';
 import { HIDDEN_WITHOUT_ACCESS } from './model.js';
 import { usePermission } from './usePermission.js';
@@ -21,7 +21,7 @@ export default function PermissionScreen({ store }) {
             <div key={kind} style={listRow(i === 0, '13px 16px')}>
               <span style={dot(8, 'var(--amber)')} />
               <span style={{ flex: 1, fontSize: 14 }}>{kind}</span>
-              <span style={{ fontSize: 12.5, color: 'var(--text-3)' }}>hidden</span>
+              <span style={type.label}>hidden</span>
             </div>
           ))}
         </div>

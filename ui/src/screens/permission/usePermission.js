@@ -3,8 +3,7 @@
 // scan once access is on; the help that shows after 12 seconds; and the
 // limited scan. The scan starts at most once per visit, whichever way.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../api.js';
-import { ignore } from '../common.js';
+import { api, ignore } from '../../api.js';
 import { HELP_MS, WATCH_MS } from './model.js';
 
 export function usePermission(store) {

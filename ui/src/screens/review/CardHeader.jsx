@@ -1,5 +1,5 @@
 // The head of a review card: the tier's dot, the group's title and its note.
-import { row } from '../../styles.js';
+import { row, type } from '../../styles.js';
 import { dot, ellipsis } from '../common.js';
 
 export default function CardHeader({ color, halo, title, note }) {
@@ -7,7 +7,7 @@ export default function CardHeader({ color, halo, title, note }) {
     <div style={{ ...row(12), padding: '13px 16px', background: 'var(--bg-card-2)', borderBottom: '1px solid var(--sep)' }}>
       <span style={dot(10, color, halo)} />
       <span style={{ fontSize: 15, fontWeight: 600, flex: 1, ...ellipsis }}>{title}</span>
-      <span style={{ fontSize: 12.5, color: 'var(--text-3)', flexShrink: 0 }}>{note}</span>
+      <span style={{ ...type.label, flexShrink: 0 }}>{note}</span>
     </div>
   );
 }

@@ -1,11 +1,12 @@
 // One category of the review: its header, its rows (the whole row is the
 // box: pressing anywhere on it toggles the item) and the line for the rows
-// past the first 60.
+// past the first 60. `isSelected(item)` tells a row's box, `onToggle(item)`
+// turns it.
 import MoreRow from '../../components/MoreRow.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { card, chip, listRow, row } from '../../styles.js';
+import { card, chip, grow, listRow, row, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { dot, ellipsis, rowLabels } from '../common.js';
 import CardHeader, { highlight } from './CardHeader.jsx';
@@ -34,30 +35,30 @@ function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
       <span style={{ display: 'flex', opacity: red ? 0.55 : 1 }}>
         <CheckBox checked={selected} />
       </span>
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ ...row(7), minWidth: 0 }}>
           <TierDot tier={item.tier} />
           <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
           {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
         </div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
+        <div style={{ ...type.note, marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
           {item.reason}
         </div>
       </div>
-      <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>
+      <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>
         {item.size > 0 ? formatBytes(item.size) : '—'}
       </div>
     </ToggleRow>
   );
 }
 
-export default function Group({ group, store, focused, focusRef, expanded, onExpand }) {
+export default function Group({ group, isSelected, onToggle, focused, focusRef, expanded, onExpand }) {
   const { category, items } = group;
   const amber = category.tier === 'amber';
   const limit = expanded ? items.length : ROWS_PER_GROUP;
   const shown = items.slice(0, limit);
   const rest = items.slice(limit);
-  const restSelected = rest.filter((i) => store.isSelected(i)).length;
+  const restSelected = rest.filter((i) => isSelected(i)).length;
   const labelOf = rowLabels(items);
   return (
     <section
@@ -78,8 +79,8 @@ export default function Group({ group, store, focused, focusRef, expanded, onExp
           label={labelOf(item)}
           groupTier={category.tier}
           first={i === 0}
-          selected={store.isSelected(item)}
-          onToggle={store.toggleReviewItem}
+          selected={isSelected(item)}
+          onToggle={onToggle}
         />
       ))}
       {rest.length > 0 ? <MoreRow data-testid="more-line" text={moreLine(rest, restSelected)} onShow={onExpand} /> : null}

@@ -3,7 +3,7 @@
 // data anyway.
 import IconTile from '../../components/IconTile.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { card, linkButton, listRow } from '../../styles.js';
+import { card, grow, linkButton, listRow, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis, totalSize } from '../common.js';
 import CardHeader, { highlight } from './CardHeader.jsx';
@@ -21,13 +21,13 @@ function Found({ item, first }) {
   return (
     <div style={rowLook(first)} data-testid="protected-row">
       <LockBadge />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2, ...ellipsis }} title={place}>
+        <div style={{ ...type.note, marginTop: 2, ...ellipsis }} title={place}>
           {place}
         </div>
       </div>
-      <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(item.size)}</div>
+      <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
     </div>
   );
 }
@@ -36,9 +36,9 @@ function Example({ example, first }) {
   return (
     <div style={rowLook(first)} data-testid="protected-row">
       <LockBadge />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 13.5, fontWeight: 500 }}>{example.name}</div>
-        <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{example.note}</div>
+        <div style={{ ...type.note, marginTop: 2 }}>{example.note}</div>
       </div>
     </div>
   );
@@ -56,7 +56,7 @@ export default function ProtectedCard({ items, focused, focusRef, go }) {
       {items.length > 0
         ? items.map((item, i) => <Found key={`${i}:${item.path}`} item={item} first={i === 0} />)
         : PROTECTED_EXAMPLES.map((example, i) => <Example key={example.name} example={example} first={i === 0} />)}
-      <p style={{ fontSize: 12.5, color: 'var(--text-3)', lineHeight: 1.55, padding: '12px 16px 14px', borderTop: '1px solid var(--sep)' }}>
+      <p style={{ ...type.label, lineHeight: 1.55, padding: '12px 16px 14px', borderTop: '1px solid var(--sep)' }}>
         {
           'Locked means Quvel will never select these itself, not on a one-click clean and not on a review. It does not mean you cannot remove them. Open any of these in '
         }

@@ -1,7 +1,7 @@
 // The review's foot bar: what the clean would take, the way to a clean that
 // is already running, and "Quvel selected".
 import { formatBytes } from '../../format.js';
-import { disabledLook, linkButton, primaryButton, row, stickyFooter } from '../../styles.js';
+import { disabledLook, linkButton, primaryButton, row, stickyFooter, type } from '../../styles.js';
 import { plural } from '../common.js';
 
 export default function ReviewBar({ count, total, running, disabled, onShowRunning, onClean }) {
@@ -9,7 +9,7 @@ export default function ReviewBar({ count, total, running, disabled, onShowRunni
     <div data-testid="review-bar" style={{ ...stickyFooter, display: 'block', background: 'var(--bg-window)' }}>
       <div style={{ ...row(16), maxWidth: 720 }}>
         <div style={{ flex: 1 }}>
-          <div style={{ fontSize: 11.5, color: 'var(--text-3)', fontWeight: 600 }}>Selected</div>
+          <div style={{ ...type.caption, fontWeight: 600 }}>Selected</div>
           <div style={{ fontSize: 17, fontWeight: 700, marginTop: 2 }} data-testid="selected-total">
             {formatBytes(total)}
             <span style={{ fontSize: 13.5, fontWeight: 500, color: 'var(--text-2)' }}>{` · ${count} item${plural(count)}`}</span>

@@ -30,7 +30,8 @@ export default function ReviewScreen({ store, onClean }) {
           <Group
             key={g.category.id}
             group={g}
-            store={store}
+            isSelected={store.isSelected}
+            onToggle={store.toggleReviewItem}
             focused={focus === g.category.id}
             focusRef={focusRef}
             expanded={review.isExpanded(g.category.id)}

@@ -3,7 +3,7 @@
 import Spinner from '../../components/Spinner.jsx';
 import { formatBytes } from '../../format.js';
 import { SOURCE_COUNT, sourcesAnswered } from '../../store/scan.js';
-import { monoFont, secondaryButton } from '../../styles.js';
+import { monoFont, secondaryButton, type } from '../../styles.js';
 import { centredColumn, centredPage } from '../common.js';
 import { currentLabel } from './model.js';
 
@@ -23,7 +23,7 @@ function DiskChip({ total, free }) {
       }}
     >
       <strong style={{ fontSize: 20, fontWeight: 700 }}>{formatBytes(free)}</strong>
-      <span style={{ fontSize: 13, color: 'var(--text-2)' }}>{`free of ${formatBytes(total)} (${Math.round((free / total) * 100)}%)`}</span>
+      <span style={type.secondary}>{`free of ${formatBytes(total)} (${Math.round((free / total) * 100)}%)`}</span>
     </div>
   );
 }
@@ -56,7 +56,7 @@ export default function ScanningScreen({ store }) {
           {currentLabel(s.scanCurrent)}
         </div>
         {/* The line above names the source that answered last; this says how far the scan is. */}
-        <div data-testid="scan-count" style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 6 }}>
+        <div data-testid="scan-count" style={{ ...type.label, marginTop: 6 }}>
           {`${sourcesAnswered(s)} of ${SOURCE_COUNT} sources checked`}
         </div>
         <button type="button" style={{ ...secondaryButton, marginTop: 24 }} onClick={() => go('home')}>

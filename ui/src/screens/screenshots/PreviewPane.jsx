@@ -2,7 +2,7 @@
 // screenshot's facts, and Reveal, Move to Trash and Delete permanently.
 import Icon from '../../components/Icon.jsx';
 import { formatBytes, formatDay } from '../../format.js';
-import { card, centred, filled, row, secondaryButton } from '../../styles.js';
+import { card, centred, filled, row, secondaryButton, type } from '../../styles.js';
 import ShotImage from './ShotImage.jsx';
 import { iconButton, outlinedRed } from './Toolbar.jsx';
 
@@ -72,7 +72,7 @@ export default function PreviewPane({ shot, index, count, image, onClose, onStep
       <div style={row(10)}>
         <span style={{ fontSize: 15, fontWeight: 700 }}>Preview</span>
         <span style={{ flex: 1 }} />
-        <span style={{ fontSize: 12.5, color: 'var(--text-3)' }} data-testid="preview-position">
+        <span style={type.label} data-testid="preview-position">
           {`${index + 1} of ${count}`}
         </span>
         <button

@@ -4,7 +4,7 @@
 import IconTile from '../../components/IconTile.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import { formatBytes } from '../../format.js';
-import { screenSubtitle, screenTitle } from '../../styles.js';
+import { grow, screenSubtitle, screenTitle } from '../../styles.js';
 import { plural, rowLabels, totalSize } from '../common.js';
 import EmptyState from './EmptyState.jsx';
 import { folderName, whereShotsAre } from './model.js';
@@ -55,7 +55,7 @@ export default function ScreenshotsScreen({ store, onTrash, onDelete }) {
   const labelOf = rowLabels(list);
   return (
     <div style={{ height: '100%', display: 'flex', minHeight: 0 }}>
-      <ScreenFrame padding="32px 32px 40px" style={{ flex: 1, minWidth: 0, overflowY: 'auto' }}>
+      <ScreenFrame padding="32px 32px 40px" style={{ ...grow, overflowY: 'auto' }}>
         <Header list={list} />
         <Toolbar
           list={list}

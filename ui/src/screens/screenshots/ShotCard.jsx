@@ -1,7 +1,7 @@
 // One screenshot of the grid: its thumbnail (a press previews it), its tick,
 // name, day, folder (where it is not the usual one) and size.
 import { formatBytes, formatDay } from '../../format.js';
-import { card, centred, row } from '../../styles.js';
+import { card, centred, grow, row } from '../../styles.js';
 import ShotImage from './ShotImage.jsx';
 import ShotTick from './ShotTick.jsx';
 
@@ -48,7 +48,7 @@ export default function ShotCard({ shot, thumb, folderName, ticked, active, labe
       </button>
       <div style={{ ...row(10), padding: '10px 12px', borderTop: '1px solid var(--sep)' }}>
         <ShotTick state={ticked ? 'on' : 'off'} size={18} onClick={onToggle} label={label ?? shot.name} />
-        <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={grow}>
           <div title={shot.name} style={{ fontSize: 13, fontWeight: 600, ...twoLines }} data-testid="shot-name">
             {shot.name}
           </div>

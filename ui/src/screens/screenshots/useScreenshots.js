@@ -4,12 +4,12 @@
 // queue, the ticks, the preview's place in the list with its keys, and
 // Finder's reveal and folder.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../api.js';
+import { api, ignore } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { useMounted } from '../../components/useMounted.js';
 import { removedSince } from '../../store/selection.js';
-import { ignore, toggledIn } from '../common.js';
+import { toggledIn } from '../common.js';
 import { tickState } from './model.js';
 import { GRID_THUMB_SIZE, PREVIEW_THUMB_SIZE, clearThumbQueue, requestThumb } from './thumbQueue.js';
 

@@ -1,7 +1,7 @@
 // The page's own look: the theme, the accent colour and the dense figures.
 import { useState } from 'react';
 import { ACCENTS, readAccent, readDense, readTheme, setAccent, setDense, setTheme } from '../../appearance.js';
-import { row } from '../../styles.js';
+import { row, type } from '../../styles.js';
 import { Switch } from './Switch.jsx';
 
 const PREVIEW = {
@@ -47,7 +47,7 @@ function Block({ title, desc, value, children }) {
     <div style={{ padding: '14px 0', borderTop: '1px solid var(--sep)' }}>
       <div style={{ display: 'flex', alignItems: 'baseline', gap: 12 }}>
         <div style={{ fontSize: 14.5, fontWeight: 500, flex: 1 }}>{title}</div>
-        {value ? <div style={{ fontSize: 12.5, color: 'var(--text-3)' }}>{value}</div> : null}
+        {value ? <div style={type.label}>{value}</div> : null}
       </div>
       <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, lineHeight: 1.45 }}>{desc}</div>
       <div style={{ marginTop: 12 }}>{children}</div>

@@ -1,7 +1,7 @@
 // The two cleaning methods as a choice of cards, each with its round tick.
 import Choices from '../../components/Choices.jsx';
 import Tick from '../../components/Tick.jsx';
-import { chipOnTint, row } from '../../styles.js';
+import { chipOnTint, grow, row } from '../../styles.js';
 import { CLEAN_METHODS } from './model.js';
 
 const look = (on) => ({
@@ -20,7 +20,7 @@ const look = (on) => ({
 const draw = (m, on) => (
   <>
     <Tick state={on ? 'on' : 'off'} size={18} radius="50%" edge={1.5} framed dot={7} style={{ marginTop: 1 }} />
-    <span style={{ flex: 1, minWidth: 0 }}>
+    <span style={grow}>
       <span style={row(8)}>
         <span style={{ fontSize: 14, fontWeight: 600 }}>{m.title}</span>
         {m.badge ? <span style={chipOnTint('green')}>{m.badge}</span> : null}

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import Icon from '../../components/Icon.jsx';
 import { LANGUAGES, applyAppearance, setLanguage, uiLanguage } from '../../appearance.js';
 import { mailer } from '../../mail.js';
-import { row } from '../../styles.js';
+import { row, type } from '../../styles.js';
 import { languageRequestUrl } from './model.js';
 
 export default function LanguagePicker() {
@@ -22,7 +22,7 @@ export default function LanguagePicker() {
   };
   return (
     <div>
-      <p style={{ fontSize: 13, color: 'var(--text-2)', lineHeight: 1.5 }}>
+      <p style={{ ...type.secondary, lineHeight: 1.5 }}>
         Quvel follows your Mac's language when it speaks it. Sizes, dates and times already follow your region either way.
       </p>
       <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8, marginTop: 12 }}>

@@ -3,7 +3,7 @@
 // protection list, its refusal and the actions on them).
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
-import { linkButton, row } from '../../styles.js';
+import { grow, linkButton, row, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
 import { folderLabel } from './model.js';
@@ -14,7 +14,7 @@ export default function Protections({ view, whitelist }) {
   const { entries, refusal } = view;
   return (
     <div>
-      <p style={{ fontSize: 13, color: 'var(--text-2)', lineHeight: 1.5, paddingBottom: 12 }}>
+      <p style={{ ...type.secondary, lineHeight: 1.5, paddingBottom: 12 }}>
         Protected folders are never scanned and never selected. Switch one off and it becomes reviewable instead: it shows
         up in scans, is still never selected for you, and still only ever moves to the Trash. macOS's own files cannot be
         switched off, because it refuses to delete them whatever any app asks.
@@ -23,14 +23,14 @@ export default function Protections({ view, whitelist }) {
         <div key={`${i}:${e.key}`} style={{ borderTop: '1px solid var(--sep)' }}>
           <div data-testid="protection-row" style={{ ...row(12), padding: '10px 0' }}>
             <IconTile name="lock" size={28} radius={8} iconSize={15} color="var(--red)" background="var(--red-soft)" />
-            <div style={{ flex: 1, minWidth: 0 }}>
+            <div style={grow}>
               <div style={{ fontSize: 13.5, fontWeight: 500 }}>{e.name}</div>
-              <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{e.note}</div>
+              <div style={{ ...type.note, marginTop: 2 }}>{e.note}</div>
             </div>
             {e.removable ? (
               <ToggleSwitch on={e.on} onClick={() => view.switchProtection(e)} label={e.name} />
             ) : (
-              <span style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 600 }}>Always</span>
+              <span style={{ ...type.label, fontWeight: 600 }}>Always</span>
             )}
           </div>
           {/* Why a switch snapped back, beside it. */}
@@ -47,7 +47,7 @@ export default function Protections({ view, whitelist }) {
               style={{ ...row(12), padding: '9px 0', borderTop: '1px solid var(--sep)' }}
             >
               <span style={{ width: 9, height: 9, borderRadius: '50%', background: 'var(--red)', flexShrink: 0 }} />
-              <div style={{ flex: 1, minWidth: 0 }}>
+              <div style={grow}>
                 <div style={{ ...ellipsis, fontSize: 13.5, fontWeight: 500 }}>{shownPath(folderLabel(path))}</div>
                 <div style={{ ...ellipsis, fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{`${shownPath(path)} · locked`}</div>
               </div>

@@ -6,7 +6,7 @@ import AutoEmptyPicker from '../../components/AutoEmptyPicker.jsx';
 import Icon from '../../components/Icon.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import { SITE_HOST } from '../../config.js';
-import { disabledLook, row, screenTitle } from '../../styles.js';
+import { disabledLook, row, screenTitle, type } from '../../styles.js';
 import AccessRow from './AccessRow.jsx';
 import AppearanceSettings from './AppearanceSettings.jsx';
 import CheckLine from './CheckLine.jsx';
@@ -51,7 +51,7 @@ export default function SettingsScreen({ store }) {
           <div style={{ padding: '12px 0 16px', borderTop: '1px solid var(--sep)' }}>
             <div style={{ display: 'flex', alignItems: 'baseline', gap: 12 }}>
               <div style={{ fontSize: 14.5, fontWeight: 500, flex: 1 }}>Auto-empty Trash</div>
-              <div style={{ fontSize: 12.5, color: 'var(--text-3)' }} data-testid="auto-empty-current">
+              <div style={type.label} data-testid="auto-empty-current">
                 {currentDelay(days)}
               </div>
             </div>

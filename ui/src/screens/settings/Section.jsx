@@ -2,7 +2,7 @@
 // (and a value beside it), a row of a title, its description and its action,
 // and the sentence of a change that was not stored.
 import SectionLabel from '../../components/SectionLabel.jsx';
-import { card, row, smallButton } from '../../styles.js';
+import { card, grow, row, smallButton, type } from '../../styles.js';
 
 // The small outlined button of a row; also the look of the support link.
 export const smallOutlined = { ...smallButton, textDecoration: 'none' };
@@ -14,7 +14,7 @@ function SectionHeader({ label, value }) {
         {label}
       </SectionLabel>
       {value ? (
-        <span data-testid="section-value" style={{ fontSize: 12.5, color: 'var(--text-3)', fontVariantNumeric: 'tabular-nums' }}>
+        <span data-testid="section-value" style={{ ...type.label, fontVariantNumeric: 'tabular-nums' }}>
           {value}
         </span>
       ) : null}
@@ -34,7 +34,7 @@ export default function Section({ label, value, children }) {
 export function SettingRow({ title, desc, action }) {
   return (
     <div style={{ ...row(16), padding: '13px 0', borderTop: '1px solid var(--sep)' }}>
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 14.5, fontWeight: 500 }}>{title}</div>
         {desc ? <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, lineHeight: 1.45 }}>{desc}</div> : null}
       </div>

@@ -3,7 +3,7 @@
 // as shown, the device facts, the access answer, the sounds preference, the
 // update check the user asked for, and the pages and prompts it opens.
 import { useEffect, useState } from 'react';
-import { api, failureText } from '../../api.js';
+import { api, failureText, ignore } from '../../api.js';
 import { pickFolder } from '../../bridge.js';
 import { plainReason } from '../../format.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
@@ -12,7 +12,6 @@ import { useMounted } from '../../components/useMounted.js';
 import { readPref, writePref } from '../../prefs.js';
 import { useStoredSettings } from '../../store/useStore.js';
 import { useUpdater } from '../../update/useUpdater.js';
-import { ignore } from '../common.js';
 import { CHECKING, sectionOf } from './model.js';
 
 const FOLDER_TITLE = 'Choose a folder to protect';

@@ -4,7 +4,7 @@ import PathTooltip from '../../components/PathTooltip.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
 import { formatBytes } from '../../format.js';
-import { card, disabledLook, listRow } from '../../styles.js';
+import { card, disabledLook, listRow, type } from '../../styles.js';
 import { EntryTick, LockedChip, moreRow } from './EntryMarks.jsx';
 import { nameText, sectionGap } from './FolderList.jsx';
 import { FILE_ROWS, lockOf } from './model.js';
@@ -40,7 +40,7 @@ export default function FileList({ files, sel, onToggle, flash, whitelist = [], 
                 <span style={{ flex: 1, fontSize: 14.5, fontWeight: 600, ...nameText }}>{f.name}</span>
               </PathTooltip>
               {lock ? <LockedChip lock={lock} /> : null}
-              <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(f.size)}</span>
+              <span style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>{formatBytes(f.size)}</span>
             </ToggleRow>
           );
         })}

@@ -4,7 +4,7 @@ import IconTile from '../../components/IconTile.jsx';
 import PathTooltip from '../../components/PathTooltip.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes } from '../../format.js';
-import { card, listRow, row } from '../../styles.js';
+import { card, grow, listRow, row } from '../../styles.js';
 import { ellipsis } from '../common.js';
 import { EntryTick, LockedChip, hiddenBadge, moreRow } from './EntryMarks.jsx';
 import { FOLDER_ROWS, isHidden, lockOf, spaceColor } from './model.js';
@@ -53,7 +53,7 @@ export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = []
                 <EntryTick entry={d} ticked={ticked} title={lock ? lock.title : 'Select to move this folder to the Trash'} />
               </button>
               <IconTile name="folder" size={32} radius={9} iconSize={17} color={color} background="var(--bg-card-2)" />
-              <div style={{ flex: 1, minWidth: 0 }}>
+              <div style={grow}>
                 <div style={row(8)}>
                   <PathTooltip path={d.path}>
                     <span style={{ fontSize: 14.5, fontWeight: 600, ...nameText }}>{d.name}</span>

@@ -1,6 +1,6 @@
 // The way back and forward, the breadcrumb of the folder on screen, and what
 // the folder holds.
-import { centred, disabledLook, row } from '../../styles.js';
+import { centred, disabledLook, row, type } from '../../styles.js';
 import { canGoBack, canGoForward } from './model.js';
 
 function HistoryArrow({ dir, enabled, onClick }) {
@@ -58,7 +58,7 @@ export default function NavRow({ history, crumbs, status, onBack, onForward, onC
         })}
       </div>
       <span style={{ flex: 1 }} />
-      <span style={{ fontSize: 12.5, color: 'var(--text-3)' }} data-testid="space-status">
+      <span style={type.label} data-testid="space-status">
         {status}
       </span>
     </div>

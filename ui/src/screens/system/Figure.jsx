@@ -1,7 +1,7 @@
 // One of System Data's four figures: its label with the tier's dot, the size
 // and what it counts.
 import { formatBytes } from '../../format.js';
-import { card, row } from '../../styles.js';
+import { card, row, type } from '../../styles.js';
 import { dot } from '../common.js';
 
 export default function Figure({ label, value, line, color = 'var(--text-3)', dotColor }) {
@@ -14,7 +14,7 @@ export default function Figure({ label, value, line, color = 'var(--text-3)', do
       <div data-testid="figure-value" style={{ fontSize: 26, fontWeight: 700, marginTop: 6, letterSpacing: '-0.01em' }}>
         {formatBytes(value)}
       </div>
-      <div style={{ fontSize: 12, color: 'var(--text-3)', marginTop: 4, lineHeight: 1.4 }}>{line}</div>
+      <div style={{ ...type.note, marginTop: 4, lineHeight: 1.4 }}>{line}</div>
     </div>
   );
 }

@@ -5,7 +5,7 @@ import HelpPopover from '../../components/HelpPopover.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import SwapBanner from '../../components/SwapBanner.jsx';
 import { formatBytes } from '../../format.js';
-import { disabledLook, primaryButton, row, screenTitle, secondaryButton } from '../../styles.js';
+import { disabledLook, primaryButton, row, screenTitle, secondaryButton, type } from '../../styles.js';
 import Figure from './Figure.jsx';
 import { SAFE_CATEGORIES } from './model.js';
 import SystemAssetsCard from './SystemAssetsCard.jsx';
@@ -36,7 +36,7 @@ export default function SystemScreen({ store, onClean }) {
           macOS puts everything it cannot label into &quot;System Data&quot; and does not say what is in there. This is what
           Quvel found on this Mac, sorted by what you can do about it.
         </p>
-        <p data-testid="device-line" style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 8, minHeight: '1.2em' }}>
+        <p data-testid="device-line" style={{ ...type.label, marginTop: 8, minHeight: '1.2em' }}>
           {system.deviceLine}
         </p>
         <SwapBanner swap={system.swap} style={{ marginTop: 20, maxWidth: 640 }} />

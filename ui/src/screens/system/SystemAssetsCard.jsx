@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import IconTile from '../../components/IconTile.jsx';
 import { formatBytes } from '../../format.js';
-import { card, linkButton } from '../../styles.js';
+import { card, grow, linkButton } from '../../styles.js';
 import { ellipsis } from '../common.js';
 import { LISTED_ASSET_BYTES } from './model.js';
 
@@ -38,7 +38,7 @@ export default function SystemAssetsCard({ assets }) {
       {shown.map((a, i) => (
         <div key={`${i}:${a.id}`} data-testid="asset-row" style={{ display: 'flex', gap: 12, padding: '12px 18px', alignItems: 'flex-start' }}>
           <IconTile name="info" size={28} radius={8} iconSize={16} color="var(--accent)" background="var(--accent-soft)" />
-          <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={grow}>
             <div style={{ display: 'flex', justifyContent: 'space-between', gap: 12 }}>
               <span style={{ fontSize: 14, fontWeight: 600, ...ellipsis }}>{a.name}</span>
               <span style={{ fontSize: 14, fontWeight: 600, flexShrink: 0 }}>{formatBytes(a.bytes)}</span>

@@ -3,7 +3,7 @@
 // nothing, and what could not be checked and why.
 import { useLayoutEffect, useRef, useState } from 'react';
 import { formatBytes, plainReason } from '../../format.js';
-import { card, row as line, smallButton, tintedNote } from '../../styles.js';
+import { card, grow, row as line, smallButton, tintedNote, type } from '../../styles.js';
 import { dot, ellipsis } from '../common.js';
 import { SYSTEM_TIER_COLORS, isEmpty, sizeText } from './model.js';
 
@@ -133,9 +133,9 @@ export default function SystemDataList({ list, total, onReview, onCleanSafe }) {
               style={{ display: 'flex', gap: 14, padding: '16px 18px', borderTop: i === 0 ? 'none' : '1px solid var(--sep)', alignItems: 'flex-start' }}
             >
               <span style={{ ...dot(11, colors.dot, colors.tint), marginTop: 5 }} />
-              <div style={{ flex: 1, minWidth: 0 }}>
+              <div style={grow}>
                 <div style={{ fontSize: 15, fontWeight: 600 }}>{row.name}</div>
-                <div style={{ fontSize: 13, color: 'var(--text-2)', marginTop: 2, lineHeight: 1.4 }}>{row.desc}</div>
+                <div style={{ ...type.secondary, marginTop: 2, lineHeight: 1.4 }}>{row.desc}</div>
                 <div style={{ marginTop: 8, padding: '8px 11px', borderRadius: 9, background: colors.tint, fontSize: 12.5, lineHeight: 1.45 }}>
                   <strong style={{ color: colors.label, fontWeight: 700 }}>{row.tier === 'red' ? 'Kept' : 'If removed'}</strong>{' '}
                   {row.impact}

@@ -2,7 +2,7 @@
 // itself, so the user can tell where Quvel helps and where nothing needs doing.
 import InfoNote from '../../components/InfoNote.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
-import { card, linkButton, screenSubtitle, screenTitle } from '../../styles.js';
+import { card, grow, linkButton, screenSubtitle, screenTitle } from '../../styles.js';
 import { dot } from '../common.js';
 import { TIP_SECTIONS } from './model.js';
 
@@ -10,7 +10,7 @@ function Tip({ item, first, onLink }) {
   return (
     <div data-testid="tip" style={{ display: 'flex', gap: 12, padding: '12px 0', borderTop: first ? 'none' : '1px solid var(--sep)' }}>
       <span style={{ ...dot(6, 'var(--green)'), marginTop: 7 }} />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <p style={{ fontSize: 13.5, color: 'var(--text-2)', lineHeight: 1.5 }}>
           {item.heading ? <strong style={{ color: 'var(--text-1)' }}>{`${item.heading} · `}</strong> : null}
           {item.body}

@@ -8,7 +8,7 @@ import MoreRow from '../../components/MoreRow.jsx';
 import { SelectedCount } from '../../components/SelectionFooter.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes } from '../../format.js';
-import { card, centred, filled, listRow, row, toolButton } from '../../styles.js';
+import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
 import { dot, ellipsis, totalSize } from '../common.js';
 import { TRASH_ROWS, isLocked, record } from './model.js';
 
@@ -47,7 +47,7 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
         background={moved ? 'var(--green-soft)' : 'var(--bg-card-2)'}
         color={moved ? 'var(--green)' : 'var(--text-2)'}
       />
-      <div style={{ flex: 1, minWidth: 0 }}>
+      <div style={grow}>
         <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
         <div style={{ ...row(6), marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
           <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
@@ -55,7 +55,7 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
           {isLocked(item) ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Protected, never removed'}</span> : null}
         </div>
       </div>
-      <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-2)', flexShrink: 0 }}>{formatBytes(item.size)}</div>
+      <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
       <button
         type="button"
         title={`Delete ${item.name} permanently`}

@@ -155,8 +155,9 @@ describe('the Trash screen', () => {
     expect(selectedLine()).toBe('2 selected · 4 MB');
     fake().answer('list_trash', items.slice(1));
     await emit('clean://done', { freed_bytes: 0, trashed_bytes: 0, skipped: [] });
-    // Once for the screen, once for the sidebar's badge.
-    expect(fake().count('list_trash')).toBe(3);
+    // Once as the screen opened, once by the store after the clean: the screen shows the
+    // store's listing and asks nothing more itself.
+    expect(fake().count('list_trash')).toBe(2);
     expect(rows()).toHaveLength(2);
     expect(selectedLine()).toBe('1 selected · 1 MB');
   });

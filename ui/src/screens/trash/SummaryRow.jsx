@@ -3,7 +3,7 @@
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import { formatBytes } from '../../format.js';
-import { card, disabledLook, row, toolButton } from '../../styles.js';
+import { card, disabledLook, row, toolButton, type } from '../../styles.js';
 import { plural, totalSize } from '../common.js';
 
 export default function SummaryRow({ items, measured, onEmpty }) {
@@ -13,7 +13,7 @@ export default function SummaryRow({ items, measured, onEmpty }) {
       <div style={{ ...card, ...row(16), flex: 1, minWidth: 300, padding: '16px 18px' }}>
         <IconTile name="history" size={46} radius={12} iconSize={22} color="var(--green)" background="var(--green-soft)" />
         <div style={{ minWidth: 0 }}>
-          <div style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 500 }} data-testid="trash-label">
+          <div style={{ ...type.label, fontWeight: 500 }} data-testid="trash-label">
             {measured && items.length === 0 ? 'In Trash' : 'In Trash · recoverable'}
           </div>
           <div style={{ fontSize: 28, fontWeight: 700, letterSpacing: '-0.02em' }} data-testid="trash-total">

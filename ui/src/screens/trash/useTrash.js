@@ -1,7 +1,8 @@
-// The Trash screen's data: the listing (at first display and again whenever a
-// clean or uninstall ends), the history that tells Quvel's moves apart, the
-// selection, and the automatic-emptying delay from the store's settings.
-import { useEffect, useState } from 'react';
+// The Trash screen's data: the store's listing (asked afresh as the screen
+// opens; the store lists it again whenever a clean or uninstall ends), the
+// history that tells Quvel's moves apart, the selection, and the
+// automatic-emptying delay from the store's settings.
+import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { useMounted } from '../../components/useMounted.js';
@@ -43,19 +44,19 @@ function useDelay(store) {
 }
 
 export function useTrash(store) {
-  const { s, trashListed } = store;
-  const listing = useLatestAnswer(() => api.listTrash(), s.cleanEnds);
-  const history = useLatestAnswer(() => api.readHistory());
-  const items = listing.value ?? [];
-
-  // The sidebar's badge counts what this screen shows.
+  const { s, refreshTrash } = store;
+  const asked = useRef(false);
   useEffect(() => {
-    if (listing.value) trashListed(listing.value);
-  }, [listing.value, trashListed]);
+    if (asked.current) return;
+    asked.current = true;
+    refreshTrash();
+  }, [refreshTrash]);
+  const history = useLatestAnswer(() => api.readHistory());
+  const items = s.trashListing?.items ?? [];
 
   return {
     items,
-    measured: listing.answered,
+    measured: s.trashListing !== null,
     moved: movedNames(history.value ?? []),
     selection: useSelection(items),
     delay: useDelay(store),

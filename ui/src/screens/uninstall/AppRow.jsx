@@ -4,7 +4,7 @@ import AppIcon from '../../components/AppIcon.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import { pressKeys } from '../../components/ToggleRow.jsx';
 import { formatBytes, tildePath } from '../../format.js';
-import { centred, chip, row, smallButton } from '../../styles.js';
+import { centred, chip, grow, row, smallButton, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
 import { avatarColour, lastUsedAge, leftoverKind } from './model.js';
@@ -23,7 +23,7 @@ const badge = {
   borderRadius: 5,
 };
 
-const detailNote = { fontSize: 12.5, color: 'var(--text-3)', padding: '8px 0', borderTop: '1px solid var(--sep)' };
+const detailNote = { ...type.label, padding: '8px 0', borderTop: '1px solid var(--sep)' };
 
 function Avatar({ name }) {
   const first = name.trim().charAt(0).toUpperCase();
@@ -66,7 +66,7 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
         <span style={{ ...ellipsis, flex: 1, fontSize: 12, color: 'var(--text-3)' }}>{shownPath(tildePath(path))}</span>
         <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{formatBytes(size)}</span>
       </div>
-      <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 3, marginInlineStart: 26 }}>{note}</div>
+      <div style={{ ...type.caption, marginTop: 3, marginInlineStart: 26 }}>{note}</div>
     </div>
   );
 }
@@ -139,7 +139,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
           <CheckBox checked={ticked} size={20} radius={6} />
         </span>
         <AppIcon bundle={app.path} size={36} radius={9} fallback={<Avatar name={app.name} />} />
-        <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={grow}>
           <div style={{ ...row(8), minWidth: 0 }}>
             <span style={{ ...ellipsis, fontSize: 14.5, fontWeight: 600 }}>{app.name}</span>
             {age.months >= 6 ? <span style={chip('amber')}>Not used in 6m+</span> : null}
@@ -150,7 +150,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
         </div>
         <div style={{ textAlign: 'end', flexShrink: 0 }}>
           <div style={{ fontSize: 14.5, fontWeight: 600 }}>{formatBytes(app.size)}</div>
-          <div style={{ fontSize: 11.5, color: 'var(--text-3)', marginTop: 2 }}>{age.label}</div>
+          <div style={{ ...type.caption, marginTop: 2 }}>{age.label}</div>
         </div>
         <button
           type="button"

@@ -3,7 +3,7 @@
 // window's confirmation; everything removed goes to the Trash.
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import Spinner from '../../components/Spinner.jsx';
-import { card, row } from '../../styles.js';
+import { card, row, type } from '../../styles.js';
 import AppRow from './AppRow.jsx';
 import Header from './Header.jsx';
 import NoApps from './NoApps.jsx';
@@ -47,7 +47,7 @@ export default function UninstallScreen({ store, onUninstall, onUninstallDetaile
         </div>
       ) : null}
       {loading && shown.length > 0 ? (
-        <p style={{ fontSize: 12.5, color: 'var(--text-3)', marginTop: 12 }}>Still measuring. More apps appear as they're sized…</p>
+        <p style={{ ...type.label, marginTop: 12 }}>Still measuring. More apps appear as they're sized…</p>
       ) : null}
     </ScreenFrame>
   );

@@ -1,11 +1,11 @@
 // The uninstaller's orders, a fresh measurement and select all.
-import { choiceButton, row } from '../../styles.js';
+import { choiceButton, row, type } from '../../styles.js';
 import { SORTS } from './model.js';
 
 export default function SortRow({ sort, onSort, onRefresh, allTicked, onSelect }) {
   return (
     <div style={{ ...row(8), marginTop: 20, maxWidth: 840, flexWrap: 'wrap' }}>
-      <span style={{ fontSize: 12.5, color: 'var(--text-3)', fontWeight: 600, marginRight: 2 }}>Sort</span>
+      <span style={{ ...type.label, fontWeight: 600, marginRight: 2 }}>Sort</span>
       {SORTS.map((o) => (
         <button key={o.id} type="button" aria-pressed={o.id === sort} onClick={() => onSort(o.id)} style={choiceButton(o.id === sort)}>
           {o.label}

@@ -1,10 +1,12 @@
 import { StrictMode } from 'react';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { appIconCache } from './components/useAppIcon.js';
-import Panel, { AFTER_PURGE_MS, AFTER_QUIT_MS, REFRESH_MS } from './Panel.jsx';
-import { emit, fake, settle } from './testing/appHarness.jsx';
-import { installFakeBridge, listed } from './testing/fakeBridge.js';
+import { appIconCache } from '../components/useAppIcon.js';
+import { emit, fake, settle } from '../testing/appHarness.jsx';
+import { installFakeBridge, listed } from '../testing/fakeBridge.js';
+import Panel from './Screen.jsx';
+import { AFTER_PURGE_MS } from './useFreeMemory.js';
+import { AFTER_QUIT_MS, REFRESH_MS } from './useFigures.js';
 
 const meters = () => screen.getAllByTestId('meter').map((m) => m.textContent);
 const message = () => screen.queryByTestId('panel-message')?.textContent ?? '';

@@ -1,0 +1,23 @@
+// The panel's figures and sentences as it shows them, pure so that they test
+// without a page.
+import { formatBytes } from '../format.js';
+
+// A meter's share, at most 100.
+export const meterPct = (pct) => Math.min(100, pct);
+
+// How full the start-up disk is, 0 before its figures arrive or for a disk of no size.
+export function diskUsedPct(disk) {
+  if (disk === null || disk.total_bytes === 0) return 0;
+  return meterPct(Math.max(0, Math.round(((disk.total_bytes - disk.free_bytes) / disk.total_bytes) * 100)));
+}
+
+// What a running quick clean has taken so far, freed and moved to the Trash together.
+export const cleanedBytes = (progress) => progress.freed_bytes + progress.trashed_bytes;
+
+export const PASSWORD_PROMPT = 'macOS will now ask for your password. This is normal.';
+
+// How freeing `n` bytes of inactive memory went.
+export const purgedSentence = (n) =>
+  n > 0
+    ? `Freed ${formatBytes(n)} of cache. macOS re-caches as you work, so the figure climbs back.`
+    : 'macOS chose to keep the cache. It decides what is still worth holding.';
