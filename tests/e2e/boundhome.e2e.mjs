@@ -18,8 +18,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { OBSERVE, OBSERVED, button, byRole, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
-import { exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
+import { OBSERVE, button, byRole, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
+import { exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('boundhome');
 
@@ -98,11 +98,7 @@ async function main() {
   let found;
 
   await step('the scan offers what the cache folder and the Trash show as protected, never as junk', async () => {
-    await scanFromOnboarding(session, {
-      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
-    });
-    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, "the scan's end");
-    found = scan['scan://source'].flatMap((r) => (r.skipped === null ? r.items : []));
+    found = offered(await scanObserved(session));
     const shown = found.filter((i) => i.path.startsWith(at(CACHES) + '/') || i.path.startsWith(at(TRASH) + '/'));
     for (const name of ['plan.key', 'notes', 'letter.txt', 'drafts']) {
       assert.ok(shown.some((i) => path.basename(i.path) === name), `the scan lists ${name}: ${JSON.stringify(shown)}`);

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byRole, byText, checkbox, nav, observed, startDriver, xpathText } from './driver.mjs';
-import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
+import { SELECTED_BAR, content, exists, fixtureRun, scanObserved } from './fixture.mjs';
 import { shownPath } from '../../ui/src/wirePath.js';
 
 const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('clean');
@@ -155,11 +155,8 @@ async function main() {
   await step('the first start shows the onboarding, and "Grant Access & scan" scans', async () => {
     // The probe folders are readable here, so the scan starts without the permission screen,
     // and ends on the overview: the scan found something to free.
-    await scanFromOnboarding(session, {
-      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
-    });
+    const scan = await scanObserved(session);
     assert.deepEqual(await session.findAll(byText('Full Disk Access is off', 'h1')), []);
-    const scan = await observed(session, 'scan://done', 10000, 'the scan\'s end');
     const [done] = scan['scan://done'];
     const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
     assert.equal(results.size, 16, 'every source answered once');

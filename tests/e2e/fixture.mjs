@@ -9,7 +9,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { argument, button, byRole, byText, harness, steps } from './driver.mjs';
+import { OBSERVE, argument, button, byRole, byText, harness, observed, steps } from './driver.mjs';
 
 // Green deleted outright, the Trash never emptied by the program itself, and no update check
 // (the run stays offline).
@@ -50,6 +50,18 @@ export async function scanFromOnboarding(session, { onWelcome, beforeScan } = {}
   await session.click(button('Grant Access & scan'));
   await session.waitFor(button('Review every item first →'), 120000);
 }
+
+// The same first start, with what the scan sent: each observed event's payloads by name,
+// `scan://source` and `scan://done` and any of `also`.
+export async function scanObserved(session, also = []) {
+  await scanFromOnboarding(session, {
+    beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done', ...also]]), true),
+  });
+  return observed(session, 'scan://done', 10000, "the scan's end");
+}
+
+// What a scan offered: the items of every source that was not skipped.
+export const offered = (scan) => scan['scan://source'].flatMap((r) => (r.skipped === null ? r.items : []));
 
 // Unticks the review's boxes of `names` that are shown and ticked, so that a clean takes only
 // what a run planted (the window's own toolkit keeps caches in the home too).

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { INVOKE, OBSERVE, SHOWN_BYTES, button, byText, checkbox, nav, observed, startDriver } from './driver.mjs';
-import { SELECTED_BAR, content, exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
+import { SELECTED_BAR, content, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, home, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('mainroad');
 
@@ -61,10 +61,7 @@ async function main() {
 
   let found;
   await step('the scan lists each model folder once and counts every byte once', async () => {
-    await scanFromOnboarding(session, {
-      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
-    });
-    const scan = await observed(session, 'scan://done', 10000, "the scan's end");
+    const scan = await scanObserved(session);
     const results = new Map(scan['scan://source'].map((r) => [r.source, r]));
     const [done] = scan['scan://done'];
     const names = (source) => results.get(source).items.map((i) => [i.name, path.relative(home, i.path), i.tier]);
@@ -78,7 +75,7 @@ async function main() {
       [GREEN[1].name, GREEN[1].item, 'green'],
       [TORCH.name, TORCH.item, 'amber'],
     ]);
-    found = [...results.values()].flatMap((r) => (r.skipped === null ? r.items : []));
+    found = offered(scan);
     const counted = found.filter((i) => i.tier !== 'red' && !found.some((o) => o.tier !== 'red' && inside(o.path, i.path)));
     assert.equal(done.total_bytes, counted.reduce((sum, i) => sum + i.size, 0));
     assert.ok(done.total_bytes < found.filter((i) => i.tier !== 'red').reduce((sum, i) => sum + i.size, 0), 'the hub counted once');

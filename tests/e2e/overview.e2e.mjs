@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { ERROR_BOUNDARY, INVOKE, OBSERVE, OBSERVED, SHOWN_BYTES, button, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
-import { content, exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
+import { content, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, home, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('overview');
 
@@ -67,12 +67,8 @@ async function main() {
 
   let found;
   await step('the scan ends on the overview and finds the planted places', async () => {
-    await scanFromOnboarding(session, {
-      beforeScan: async () =>
-        assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done', 'storage://breakdown']]), true),
-    });
-    const scan = await observed(session, 'scan://done', 10000, "the scan's end");
-    found = scan['scan://source'].flatMap((r) => (r.skipped === null ? r.items : []));
+    const scan = await scanObserved(session, ['storage://breakdown']);
+    found = offered(scan);
     for (const full of PLANTED) assert.ok(found.some((i) => i.path === full && i.tier === 'green'), `the scan found ${full}, green`);
   });
 

@@ -14,8 +14,8 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { OBSERVE, OBSERVED, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { exists, fixtureRun, scanFromOnboarding, untick } from './fixture.mjs';
+import { OBSERVE, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
+import { exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('unticked');
 
@@ -67,11 +67,7 @@ async function main() {
   session = await driver.newSession(program);
   let found;
   await step('the scan ends on the overview; the user unticks the installer and one Trash item', async () => {
-    await scanFromOnboarding(session, {
-      beforeScan: async () => assert.equal(await session.run(OBSERVE, [['scan://source', 'scan://done']]), true),
-    });
-    const scan = await waitFor(() => session.run(OBSERVED, ['scan://done']), 10000, "the scan's end");
-    found = scan['scan://source'].flatMap((r) => (r.skipped === null ? r.items : []));
+    found = offered(await scanObserved(session));
     for (const [relative] of [INSTALLER, TRASH_KEPT, TRASH_GONE]) {
       const full = at(relative);
       assert.ok(found.some((i) => i.path === full && i.tier === 'green'), `the scan found ${relative}, green`);
