@@ -103,7 +103,7 @@ TEST(ProtectedPlaces, TheUninstallerRefusesThemToo) {
     const auto before = synced.protected_trees();
     support::FakeApp app;
     auto summary = uninstall::trash_all(app, Tiers(synced.h, {}, {}),
-                                        {{synced.sync, 1}, {synced.sync + "/old", 1}}, 0);
+                                        {{synced.sync, 1, ""}, {synced.sync + "/old", 1, ""}}, 0);
     ASSERT_EQ(summary.skipped.size(), 1u);
     EXPECT_EQ(summary.skipped[0].reason, protected_sentence(synced.sync));
     EXPECT_EQ(synced.protected_trees(), before);

@@ -344,7 +344,7 @@ std::multimap<std::string, Json> record_samples() {
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
     const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
     const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true};
-    const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, false, "Locked by macOS"};
+    const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS"};
     const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
     return {
         {"ScanItem", Json(item)},

@@ -76,7 +76,7 @@ TEST(Setup, BuildsTheMenuBarIconWhoseClickTogglesThePanel) {
     EXPECT_EQ(icon.png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(icon.png.substr(16, 8), std::string_view("\0\0\0\x2c\0\0\0\x2c", 8));
 
-    icon.on_event({shell::TrayEvent::Button::left, shell::TrayEvent::Phase::release, 1500.4, 22.0});
+    icon.on_event({shell::TrayEvent::Button::left, shell::TrayEvent::Phase::release, 1500.4, 22.0, {}});
     auto& panel = *static_cast<support::FakeWindow*>(app.window("panel"));
     EXPECT_THAT(panel.requests, ElementsAre("is_visible", "move 1330,30", "show", "focus"));
     ASSERT_EQ(app.events().size(), 1u);

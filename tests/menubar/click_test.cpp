@@ -22,9 +22,9 @@ using testing::ElementsAre;
 TEST(TrayClick, OnlyALeftReleaseActs) {
     support::FakeApp app;
     auto& panel = app.add_window("panel");
-    menubar::on_tray_click(app, {MouseButton::right, ClickPhase::release, 10, 10});
-    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::press, 10, 10});
-    menubar::on_tray_click(app, {MouseButton::middle, ClickPhase::release, 10, 10});
+    menubar::on_tray_click(app, {MouseButton::right, ClickPhase::release, 10, 10, {}});
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::press, 10, 10, {}});
+    menubar::on_tray_click(app, {MouseButton::middle, ClickPhase::release, 10, 10, {}});
     EXPECT_TRUE(panel.requests.empty());
     EXPECT_TRUE(app.events().empty());
 }
@@ -38,7 +38,7 @@ TEST(TrayClick, AHiddenPanelMovesBelowTheClickShowsFocusesAndIsAnnounced) {
                    Case{-0.5, -8.5, "move -171,-1"}}) {
         support::FakeApp app;
         auto& panel = app.add_window("panel");
-        menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, c.x, c.y});
+        menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, c.x, c.y, {}});
         EXPECT_THAT(panel.requests, ElementsAre("is_visible", c.move, "show", "focus")) << c.x;
         ASSERT_EQ(app.events().size(), 1u);
         EXPECT_EQ(app.events()[0].event, "panel://opened");
@@ -89,9 +89,8 @@ TEST(TrayClick, TheClickPlacesThePanelBySizeAndTheWorkAreaItCarries) {
     support::FakeApp app;
     auto& panel = app.add_window("panel");
     panel.outer = {340, 580};
-    shell::TrayEvent click{MouseButton::left, ClickPhase::release, 1586, 12};
-    click.work_area = shell::Rect{0, 0, 1600, 900};
-    menubar::on_tray_click(app, click);
+    const shell::Rect work_area{0, 0, 1600, 900};
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 1586, 12, work_area});
     EXPECT_THAT(panel.requests, ElementsAre("is_visible", "move 1260,20", "show", "focus"));
 }
 
@@ -99,7 +98,7 @@ TEST(TrayClick, AVisiblePanelHidesAndNothingIsEmitted) {
     support::FakeApp app;
     auto& panel = app.add_window("panel");
     panel.visible = true;
-    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 5, 5});
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 5, 5, {}});
     EXPECT_THAT(panel.requests, ElementsAre("is_visible", "hide"));
     EXPECT_TRUE(app.events().empty());
 }
@@ -108,14 +107,14 @@ TEST(TrayClick, AFailedVisibilityQuestionActsAsHidden) {
     support::FakeApp app;
     auto& panel = app.add_window("panel");
     panel.visible = std::unexpected(std::string("no window"));
-    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 200, 0});
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 200, 0, {}});
     EXPECT_THAT(panel.requests, ElementsAre("is_visible", "move 30,8", "show", "focus"));
     EXPECT_EQ(app.events().size(), 1u);
 }
 
 TEST(TrayClick, NoPanelMeansNothingHappens) {
     support::FakeApp app;
-    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 1, 1});
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, 1, 1, {}});
     menubar::hide_panel(app);
     EXPECT_TRUE(app.events().empty());
 }
@@ -130,7 +129,7 @@ TEST(TrayClick, PixelsSaturateAndNotANumberIsZero) {
 
     support::FakeApp app;
     auto& panel = app.add_window("panel");
-    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, std::nan(""), 1e12});
+    menubar::on_tray_click(app, {MouseButton::left, ClickPhase::release, std::nan(""), 1e12, {}});
     EXPECT_THAT(panel.requests, ElementsAre("is_visible", "move 0,2147483647", "show", "focus"));
 }
 

@@ -320,7 +320,7 @@ TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {
     FixtureTool mdls("mdls");
     mdls.set_stdout("com.example.a");
     Tiers tiers(home.home(), {}, {});
-    EXPECT_EQ(uninstall::plan(tiers, "Applications/A.app"), (uninstall::List{{"Applications/A.app", 0}}));
+    EXPECT_EQ(uninstall::plan(tiers, "Applications/A.app"), (uninstall::List{{"Applications/A.app", 0, ""}}));
     EXPECT_EQ(mdls.call_count(), 0u);
     auto summary = uninstall::run(app, tiers, {"A.app"});
     ASSERT_EQ(summary.skipped.size(), 1u);
@@ -336,8 +336,8 @@ TEST_F(Uninstall, PlanKeepsTheBundleAsRequestedThenItsLeftovers) {
     Tiers tiers(home.home(), {}, {});
     std::string requested = home / "Applications//A.app/";
     EXPECT_EQ(uninstall::plan(tiers, requested),
-              (uninstall::List{{requested, support::allocated_tree(a)},
-                               {home / "Library/Logs/A", support::allocated_tree(home / "Library/Logs/A")}}));
+              (uninstall::List{{requested, support::allocated_tree(a), ""},
+                               {home / "Library/Logs/A", support::allocated_tree(home / "Library/Logs/A"), ""}}));
 }
 
 TEST_F(Uninstall, ALinkedLeftoverMovesAsTheLinkAndItsTargetStays) {
