@@ -12,8 +12,10 @@ fail() {
   echo "tray test: $*" >&2
   if kill -0 "$tray_host" 2>/dev/null; then echo "  the tray host is running" >&2
   else echo "  the tray host has ended" >&2; fi
+  if xdotool getdisplaygeometry >/dev/null 2>&1; then echo "  the display $DISPLAY answers" >&2
+  else echo "  the display $DISPLAY does not answer" >&2; fi
   sed 's/^/  tray host: /' "$work/trayer.log" >&2
-  sed 's/^/  program: /' "$work/program.log" >&2
+  [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
   for id in $(xdotool search --name '' 2>/dev/null); do
     echo "  window $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')"
   done >&2
