@@ -89,29 +89,43 @@ function buildHome() {
 
 
 // The network calls in strace's record, each with the program its thread belongs to (threads
-// and children are followed through clone and fork, programs through execve).
+// and children are followed through clone and fork, programs through execve). Each life of a
+// thread id is a record of its own, linked to the one that created it: on a busy machine a
+// new thread's first lines, even its own execve, may come before its creator's clone returns,
+// and an ended thread's id is soon reused.
 function networkCalls(trace) {
-  const programOf = new Map();
-  const before = new Map();
-  // Every program started, kept as it is met: on a busy machine a thread id is soon reused.
+  const lives = new Map();
+  const life = (tid) => {
+    if (!lives.has(tid)) lives.set(tid, { program: undefined, parent: undefined });
+    return lives.get(tid);
+  };
+  const programOf = (one) => {
+    for (let at = one; at; at = at.parent) if (at.program) return at.program;
+    return undefined;
+  };
   const programs = new Set();
   const calls = [];
   for (const line of fs.readFileSync(trace, 'utf8').split('\n')) {
     const tid = Number(/^(\d+)\s/.exec(line)?.[1]);
     if (!tid) continue;
+    if (/^\d+\s+\+\+\+ /.test(line)) {
+      lives.delete(tid);
+      continue;
+    }
+    const self = life(tid);
     const exec = /^\d+\s+execve\("([^"]+)"/.exec(line);
     if (exec) {
-      before.set(tid, programOf.get(tid));
+      self.before = self.program;
       if (!/= -1 /.test(line)) {
-        programOf.set(tid, exec[1]);
+        self.program = exec[1];
         programs.add(exec[1]);
       }
       continue;
     }
-    if (/<\.\.\. execve resumed>.*= -1 /.test(line)) programOf.set(tid, before.get(tid));
+    if (/<\.\.\. execve resumed>.*= -1 /.test(line)) self.program = self.before;
     const born = /^\d+\s+(?:<\.\.\. )?(?:clone3?|v?fork)\b.*= (\d+)$/.exec(line);
     if (born) {
-      programOf.set(Number(born[1]), programOf.get(tid));
+      life(Number(born[1])).parent = self;
       continue;
     }
     const call = /^\d+\s+(connect|bind|sendto|sendmsg|sendmmsg)\(/.exec(line);
@@ -122,8 +136,10 @@ function networkCalls(trace) {
       ...[...line.matchAll(/inet_pton\(AF_INET6, "([^"]+)"/g)].map((m) => m[1]),
     ];
     const ports = [...line.matchAll(/sin6?_port=htons\((\d+)\)/g)].map((m) => Number(m[1]));
-    calls.push({ program: programOf.get(tid) ?? '?', call: call[1], families, addresses, ports, line });
+    // Named now where the line of its creator has come; otherwise once the whole record is read.
+    calls.push({ life: self, program: programOf(self), call: call[1], families, addresses, ports, line });
   }
+  for (const c of calls) c.program ??= programOf(c.life) ?? '?';
   return { calls, programs };
 }
 const LOCAL_FAMILIES = new Set(['AF_UNIX', 'AF_LOCAL', 'AF_NETLINK', 'AF_UNSPEC']);
@@ -332,7 +348,9 @@ async function main() {
     const driverPorts = new Set(
       calls.filter((c) => c.program === '/usr/bin/WebKitWebDriver' && c.call === 'connect').flatMap((c) => c.ports));
     const own = calls.filter((c) => c.program !== '/usr/bin/WebKitWebDriver' && c.families.some((f) => INET_FAMILIES.has(f)));
-    assert.ok(own.length > 0 && driverPorts.size > 0, 'the automation channel shows in the trace');
+    const inet = calls.filter((c) => c.families.some((f) => INET_FAMILIES.has(f))).slice(0, 12);
+    assert.ok(own.length > 0 && driverPorts.size > 0,
+      `the automation channel shows in the trace; its internet calls:\n${inet.map((c) => `${c.program}: ${c.line}`).join('\n')}`);
     assert.deepEqual(own.filter((c) => c.ports.some((p) => !driverPorts.has(p))).map((c) => `${c.program}: ${c.line}`), []);
   });
 }

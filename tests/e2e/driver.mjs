@@ -157,7 +157,7 @@ export const ERROR_BOUNDARY = byText('This screen ran into a problem');
 
 // WebKitWebDriver on a free loopback port. With `traceTo`, the driver and everything it starts
 // (the program, its web and network processes, the tools they run) run under strace, which
-// writes each network call and each program start to that file.
+// writes each network call, each program start and each thread's end to that file.
 export async function startDriver(h, { traceTo } = {}) {
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
@@ -166,7 +166,7 @@ export async function startDriver(h, { traceTo } = {}) {
   if (traceTo) {
     assert.ok(fs.existsSync('/usr/bin/strace'), 'strace is needed to watch the sockets (scripts/setup installs it)');
     process_ = h.start('/usr/bin/strace', [
-      '-f', '-qq', '--seccomp-bpf', '-s', '300', '-o', traceTo,
+      '-f', '-q', '--seccomp-bpf', '-s', '300', '-o', traceTo,
       '-e', 'trace=execve,clone,clone3,fork,vfork,connect,bind,sendto,sendmsg,sendmmsg',
       '-e', 'signal=none',
       '/usr/bin/WebKitWebDriver', ...driverArgs,
