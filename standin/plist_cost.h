@@ -202,7 +202,6 @@ struct Parent {
 
 struct Reading {
     std::string_view text;
-    const Limits& limits;
     Cost cost{};
     std::size_t pos = 0;
     std::string open{};             // the library's path of open elements: 'p' plist, 'd' dict, 'a' array
@@ -580,7 +579,7 @@ inline Cost of_binary(std::string_view bytes, const Limits& limits = LIMITS) {
 // An XML list: what the library's reading of it would cost, and whether it ends with a list.
 inline Cost of_xml(std::string_view text, const Limits& limits = LIMITS) {
     if (text.size() < 8 || text.find('\0') != std::string_view::npos) return detail::refusal();
-    detail::Reading r{.text = text, .limits = limits};
+    detail::Reading r{.text = text};
     detail::Step step = detail::Step::next;
     while (step == detail::Step::next && !detail::at_end(r)) {
         step = detail::markup(r);
