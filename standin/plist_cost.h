@@ -27,9 +27,9 @@ struct Limits {
     std::uint64_t work = 0;     // bytes the XML reader moves and compares beyond reading them once
 };
 
-// Far above any Info list or preferences file (at most 8 MB, a few thousand objects); far
-// below what would take the parser a second or hold the stand-in's memory (a million objects
-// take libplist about 120 MB, a gigabyte of work about a tenth of a second).
+// Far above any Info list or preferences file (at most 8 MB, a few thousand objects); below
+// what would take the parser more than a second or pass the stand-in's memory (a million
+// objects take libplist about 120 MB and up to 0.8 s, a gigabyte of work about 0.1 s).
 inline constexpr Limits LIMITS{1 << 20, 128, std::uint64_t{32} << 20, std::uint64_t{1} << 30};
 
 struct Cost {
