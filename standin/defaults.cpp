@@ -10,12 +10,11 @@
 // standard error and status 1. Nothing is ever written; every other use is a usage error.
 //
 // The file may be anything a home holds: only a regular file of at most 8 MB is read (a FIFO
-// does not block), without changing its access time. What a list may cost is bounded before
-// libplist expands it, which makes a node for every reference to an object and reads nesting
-// by recursion: a binary list whose references would expand past a million objects or nest
-// deeper than any real list, and an XML list nested that deep, are answered as unreadable
-// unparsed. The program runs under limits of processor time and memory of its own, so
-// anything else a list may hold ends it at once.
+// does not block), without changing its access time. What a list would cost libplist is
+// measured before it is handed over (plist_cost.h): a list past those limits is answered as
+// unreadable unparsed, and so is a value that would print past 64 MB. The program runs under
+// limits of processor time and memory of its own, so anything else a list may hold ends it
+// at once.
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/resource.h>
@@ -39,16 +38,15 @@
 #include "core/text.h"
 #include "fs/quiet.h"
 #include "platform/home.h"
+#include "plist_cost.h"
 
 namespace {
 
 // Info lists and preferences are kilobytes; anything far larger is no property list of theirs.
 constexpr off_t LARGEST_FILE = 8 << 20;
-// Nesting deeper than any real list: such a list is not read.
-constexpr int DEEPEST = 128;
-// Objects of a list as libplist expands it, every reference counted: far above any Info list
-// or preferences file, far below what would hold the memory limit.
-constexpr std::uint64_t MOST_OBJECTS = 1 << 20;
+// What one value may print as: eight times the largest file, more than quoting makes of all
+// its text (six characters a byte at most).
+constexpr std::size_t MOST_PRINTED = std::size_t{64} << 20;
 // What one run may take: two seconds of processor time (an 8 MB list of a quarter million
 // strings prints whole in under half a second), half a gigabyte of address space, no core file.
 constexpr rlim_t PROCESSOR_SECONDS = 2;
@@ -118,182 +116,11 @@ std::optional<std::string> contents(const std::string& path) {
     return bytes;
 }
 
-std::uint64_t big_endian(std::string_view bytes, std::size_t at, std::size_t size) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// A binary list as its trailer lays it out: an offset table giving where each object starts,
-// objects referring to one another by their number in it.
-class BinaryList {
-public:
-    static std::optional<BinaryList> of(std::string_view bytes) {
-        constexpr std::size_t TRAILER = 32, HEADING = 8;
-        if (bytes.size() < HEADING + TRAILER) return std::nullopt;
-        BinaryList list;
-        list.bytes_ = bytes;
-        const std::size_t trailer = bytes.size() - TRAILER;
-        list.offset_size_ = static_cast<unsigned char>(bytes[trailer + 6]);
-        list.ref_size_ = static_cast<unsigned char>(bytes[trailer + 7]);
-        const std::uint64_t count = big_endian(bytes, trailer + 8, 8), top = big_endian(bytes, trailer + 16, 8);
-        list.table_ = big_endian(bytes, trailer + 24, 8);
-        if (list.offset_size_ < 1 || list.offset_size_ > 8 || list.ref_size_ < 1 || list.ref_size_ > 8) return std::nullopt;
-        if (list.table_ < HEADING || list.table_ > trailer || count == 0 || top >= count) return std::nullopt;
-        if (count > (trailer - list.table_) / list.offset_size_) return std::nullopt;
-        list.top_ = top;
-        list.nodes_.assign(count, 0);
-        list.height_.assign(count, 0);
-        return list;
-    }
-
-    // Whether expanding the whole list stays within MOST_OBJECTS and DEEPEST. Each object is
-    // looked at once, its expanded count kept; a reference back into an object being
-    // expanded (a cycle) is refused as well.
-    bool within_limits() { return expanded(top_, 0).has_value(); }
-
-private:
-    static constexpr std::uint64_t IN_PROGRESS = ~std::uint64_t{0};
-
-    // The references an object holds: where they start and how many (none for a value).
-    struct References {
-        std::uint64_t at = 0, count = 0;
-    };
-
-    std::optional<References> references_of(std::uint64_t object) const {
-        const std::uint64_t at = big_endian(bytes_, table_ + object * offset_size_, offset_size_);
-        if (at < 8 || at >= table_) return std::nullopt;
-        const unsigned marker = static_cast<unsigned char>(bytes_[at]);
-        const unsigned kind = marker >> 4;
-        // Arrays, ordered and plain sets hold one reference per member; dictionaries a key and
-        // a value each.
-        if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD) return References{};
-        References refs{at + 1, marker & 0x0F};
-        if (refs.count == 0x0F) {
-            // The count follows as an integer object of 1, 2, 4 or 8 bytes.
-            if (refs.at >= table_) return std::nullopt;
-            const unsigned count_marker = static_cast<unsigned char>(bytes_[refs.at]);
-            const std::uint64_t size = std::uint64_t{1} << (count_marker & 0x0F);
-            if (count_marker >> 4 != 0x1 || size > 8 || refs.at + 1 + size > table_) return std::nullopt;
-            refs.count = big_endian(bytes_, refs.at + 1, size);
-            refs.at += 1 + size;
-        }
-        const std::uint64_t room = (table_ - refs.at) / ref_size_;
-        if (refs.count > room || (kind == 0xD && refs.count > room / 2)) return std::nullopt;
-        if (kind == 0xD) refs.count *= 2;
-        return refs;
-    }
-
-    std::optional<std::uint64_t> expanded(std::uint64_t object, int depth) {
-        if (depth > DEEPEST || nodes_[object] == IN_PROGRESS) return std::nullopt;
-        if (nodes_[object] != 0) {
-            if (depth + height_[object] > DEEPEST) return std::nullopt;
-            return nodes_[object];
-        }
-        auto refs = references_of(object);
-        if (!refs) return std::nullopt;
-        nodes_[object] = IN_PROGRESS;
-        std::uint64_t total = 1;
-        int height = 0;
-        for (std::uint64_t i = 0; i < refs->count; ++i) {
-            const std::uint64_t member = big_endian(bytes_, refs->at + i * ref_size_, ref_size_);
-            if (member >= nodes_.size()) return std::nullopt;
-            auto nodes = expanded(member, depth + 1);
-            if (!nodes) return std::nullopt;
-            total += *nodes;
-            if (total > MOST_OBJECTS) return std::nullopt;
-            height = std::max(height, 1 + height_[member]);
-        }
-        nodes_[object] = total;
-        height_[object] = height;
-        return total;
-    }
-
-    std::string_view bytes_;
-    unsigned offset_size_ = 0, ref_size_ = 0;
-    std::uint64_t table_ = 0, top_ = 0;
-    std::vector<std::uint64_t> nodes_;  // per object: 0 not yet seen, else its expanded count
-    std::vector<int> height_;
-};
-
-// Whether an XML list's elements nest no deeper than DEEPEST and number no more than
-// MOST_OBJECTS, read as XML's own markup: comments, character data, processing instructions
-// and the document type are skipped, quoted attribute values too. Markup left open refuses.
-bool xml_within_limits(std::string_view text) {
-    int depth = 0;
-    std::uint64_t elements = 0;
-    auto skip_to = [&](std::size_t& at, std::string_view end) {
-        at = text.find(end, at);
-        if (at == std::string_view::npos) return false;
-        at += end.size();
-        return true;
-    };
-    // From inside a tag to just past its '>', over quoted values; none when it never ends.
-    auto tag_end = [&](std::size_t at) -> std::optional<std::size_t> {
-        for (char quote = 0; at < text.size(); ++at) {
-            char c = text[at];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return at + 1;
-            }
-        }
-        return std::nullopt;
-    };
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        std::string_view rest = text.substr(at);
-        bool closed = true;
-        if (rest.starts_with("<!--")) {
-            at += 4;
-            closed = skip_to(at, "-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            at += 9;
-            closed = skip_to(at, "]]>");
-        } else if (rest.starts_with("<?")) {
-            at += 2;
-            closed = skip_to(at, "?>");
-        } else if (rest.starts_with("<!")) {
-            // The document type, whose internal subset in brackets may hold '>' of its own.
-            std::size_t bracket = text.find('[', at);
-            if (bracket < text.find('>', at)) {
-                at = bracket;
-                closed = skip_to(at, "]") && skip_to(at, ">");
-            } else {
-                closed = skip_to(at, ">");
-            }
-        } else if (rest.starts_with("</")) {
-            auto end = tag_end(at + 2);
-            closed = end.has_value();
-            at = end.value_or(text.size());
-            // A closing tag with nothing open hides no depth from the count.
-            depth = std::max(0, depth - 1);
-        } else {
-            auto end = tag_end(at + 1);
-            closed = end.has_value();
-            at = end.value_or(text.size());
-            if (++elements > MOST_OBJECTS) return false;
-            if (closed && text[at - 2] != '/' && ++depth > DEEPEST) return false;
-        }
-        if (!closed) return false;
-    }
-    return true;
-}
-
-// Whether libplist may be given the bytes: within the limits above, or no property list of
-// either kind at all (which it refuses on its own).
-bool affordable(std::string_view bytes) {
-    if (bytes.starts_with("bplist00")) {
-        auto list = BinaryList::of(bytes);
-        return list && list->within_limits();
-    }
-    return xml_within_limits(bytes);
-}
-
+// The list, unless reading it would pass what a list may cost, or would end in no list.
 Plist parsed(const std::string& bytes) {
     plist_t root = nullptr;
-    if (!affordable(bytes)) return Plist(nullptr, plist_free);
+    const plist_cost::Cost cost = plist_cost::of(bytes);
+    if (cost.refused || !cost.readable) return Plist(nullptr, plist_free);
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     return Plist(root, plist_free);
 }
@@ -396,19 +223,37 @@ std::string number_of(plist_t node) {
     return std::string(text, end);
 }
 
-std::string describe(plist_t node, int level, bool top);
+// What a value prints as, held to MOST_PRINTED: a list within the limits may still hold a
+// million values, each indented by its depth.
+struct Printed {
+    std::string text;
+    bool whole = true;
+};
 
-std::string array_of(plist_t node, int level) {
-    std::string out = indent(level) + "(\n";
-    std::uint32_t size = plist_array_get_size(node);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        out += indent(level + 1) + describe(plist_array_get_item(node, i), level + 1, false);
-        out += i + 1 < size ? ",\n" : "\n";
-    }
-    return out + indent(level) + ")";
+void add(Printed& out, std::string_view piece) {
+    if (out.text.size() + piece.size() > MOST_PRINTED) out.whole = false;
+    if (out.whole) out.text += piece;
 }
 
-std::string dict_of(plist_t node, int level) {
+void print(Printed& out, plist_t node, int level, bool top);
+
+void print_array(Printed& out, plist_t node, int level) {
+    add(out, indent(level) + "(\n");
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    plist_t item = nullptr;
+    plist_array_next_item(node, iter, &item);
+    while (item && out.whole) {
+        add(out, indent(level + 1));
+        print(out, item, level + 1, false);
+        plist_array_next_item(node, iter, &item);
+        add(out, item ? ",\n" : "\n");
+    }
+    std::free(iter);
+    add(out, indent(level) + ")");
+}
+
+std::vector<std::pair<std::string, plist_t>> sorted_entries(plist_t node) {
     std::vector<std::pair<std::string, plist_t>> entries;
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
@@ -425,32 +270,39 @@ std::string dict_of(plist_t node, int level) {
     }
     std::free(iter);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out = indent(level) + "{\n";
-    for (const auto& [key, value] : entries) {
-        out += indent(level + 1) + quoted(key) + " = " + describe(value, level + 1, false) + ";\n";
+    return entries;
+}
+
+void print_dict(Printed& out, plist_t node, int level) {
+    add(out, indent(level) + "{\n");
+    for (const auto& [key, value] : sorted_entries(node)) {
+        if (!out.whole) break;
+        add(out, indent(level + 1) + quoted(key) + " = ");
+        print(out, value, level + 1, false);
+        add(out, ";\n");
     }
-    return out + indent(level) + "}";
+    add(out, indent(level) + "}");
 }
 
 // A value as defaults prints it: at the top a string or date stands as it is; inside an
 // array or a dictionary it is quoted as needed.
-std::string describe(plist_t node, int level, bool top) {
-    if (level > DEEPEST) return "";
+void print(Printed& out, plist_t node, int level, bool top) {
+    if (level > plist_cost::LIMITS.depth) return;
     switch (plist_get_node_type(node)) {
-        case PLIST_STRING: return top ? string_of(node) : quoted(string_of(node));
-        case PLIST_DATE: return top ? date_of(node) : quoted(date_of(node));
-        case PLIST_BOOLEAN: return plist_bool_val_is_true(node) ? "1" : "0";
+        case PLIST_STRING: return add(out, top ? string_of(node) : quoted(string_of(node)));
+        case PLIST_DATE: return add(out, top ? date_of(node) : quoted(date_of(node)));
+        case PLIST_BOOLEAN: return add(out, plist_bool_val_is_true(node) ? "1" : "0");
         case PLIST_UINT:
-        case PLIST_REAL: return number_of(node);
-        case PLIST_DATA: return data_of(node);
-        case PLIST_ARRAY: return array_of(node, level);
-        case PLIST_DICT: return dict_of(node, level);
+        case PLIST_REAL: return add(out, number_of(node));
+        case PLIST_DATA: return add(out, data_of(node));
+        case PLIST_ARRAY: return print_array(out, node, level);
+        case PLIST_DICT: return print_dict(out, node, level);
         case PLIST_UID: {
             std::uint64_t value = 0;
             plist_get_uid_val(node, &value);
-            return "{value = " + std::to_string(value) + "}";
+            return add(out, "{value = " + std::to_string(value) + "}");
         }
-        default: return "";
+        default: return;
     }
 }
 
@@ -466,7 +318,10 @@ int read(std::string_view domain, std::optional<std::string_view> key) {
     if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return missing();
     plist_t value = key ? plist_dict_get_item(root.get(), std::string(*key).c_str()) : root.get();
     if (!value) return missing();
-    put(describe(value, 0, true) + "\n");
+    Printed out;
+    print(out, value, 0, true);
+    if (!out.whole) return missing();
+    put(out.text + "\n");
     return 0;
 }
 

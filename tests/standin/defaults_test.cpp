@@ -236,29 +236,36 @@ TEST(DefaultsStandin, ADomainIsAListsPathOrANameInTheUsersPreferences) {
     }
 }
 
-// Lists that would expand to far more than they take are refused before anything is
-// expanded, under the key asked for and under any other: answered as unreadable, having
-// ended on their own, at a memory no larger than a small list's.
-TEST(DefaultsStandin, ListsThatWouldExpandPastTheLimitsAreRefusedUnexpanded) {
+// Lists that would cost far more to read than they take are refused before anything is
+// read, under the key asked for and under any other: answered as unreadable, having ended on
+// their own (not stopped by the processor limit), at a memory no larger than a small list's.
+// Among them, nesting behind markup that a reader unlike the library's takes for the start
+// of quoted text, and lists whose cost lies in bytes rather than objects.
+TEST(DefaultsStandin, ListsThatWouldCostPastTheLimitsAreRefusedUnread) {
     support::FixtureHome home;
     const std::string bomb = support::reference_bomb("CFBundleIdentifier");
     ASSERT_LT(bomb.size(), 300u);
     struct Case {
         std::string name, list;
     };
-    const Case cases[] = {
-        {"references under the key", bomb},
-        {"references under another key", support::reference_bomb("NSUnusedKey")},
-        {"nesting under the key", support::nested_xml("CFBundleIdentifier")},
-        {"nesting under another key", support::nested_xml("NSUnusedKey")},
+    std::vector<Case> cases = {
         {"nesting in a binary list", support::reference_bomb("CFBundleIdentifier", 200)},
+        {"keys of one hash bucket", support::colliding_keys("CFBundleIdentifier")},
     };
+    for (const std::string key : {"CFBundleIdentifier", "NSUnusedKey"}) {
+        cases.push_back({"references under " + key, support::reference_bomb(key)});
+        cases.push_back({"nesting under " + key, support::nested_xml(key)});
+        cases.push_back({"a 4 MB string a hundred thousand times under " + key, support::heavy_references(key)});
+        cases.push_back({"nesting behind an apostrophe under " + key, support::nested_behind_apostrophe(key)});
+        cases.push_back({"nesting behind a quoted bracket under " + key, support::nested_behind_quoted_bracket(key)});
+        cases.push_back({"a million entities under " + key, support::entity_string(key)});
+    }
     home.text("Lists/small.plist", EVERY_KIND);
     const Measured small = measured({"read", home / "Lists/small", "CFBundleIdentifier"});
     ASSERT_TRUE(small.ended);
     ASSERT_EQ(small.out, "us.zoom.xos\n");
     for (const auto& c : cases) {
-        const std::string domain = home.text("Lists/" + std::to_string(&c - cases) + ".plist", c.list);
+        const std::string domain = home.text("Lists/" + std::to_string(&c - cases.data()) + ".plist", c.list);
         const std::string base = domain.substr(0, domain.size() - 6);
         const Measured run = measured({"read", base, "CFBundleIdentifier"});
         EXPECT_TRUE(run.ended) << c.name;
@@ -273,9 +280,10 @@ TEST(DefaultsStandin, ListsThatWouldExpandPastTheLimitsAreRefusedUnexpanded) {
     }
 }
 
-// Lists as deep and as shared as real ones stay readable: nesting up to the limit, and
-// references that expand to no more than the limit allows.
-TEST(DefaultsStandin, DeepAndSharedListsWithinTheLimitsAreRead) {
+// Lists as deep, as shared and as long as real ones stay readable: nesting up to the limit,
+// references that expand to no more objects or bytes than the limits allow, and a binary
+// array of half a million members, printed in one pass.
+TEST(DefaultsStandin, DeepSharedAndLongListsWithinTheLimitsAreRead) {
     support::FixtureHome home;
     std::string deep = "<plist version=\"1.0\"><dict><key>Deep</key>";
     for (int i = 0; i < 120; ++i) deep += "<array>";
@@ -284,10 +292,82 @@ TEST(DefaultsStandin, DeepAndSharedListsWithinTheLimitsAreRead) {
     deep += "<key>CFBundleIdentifier</key><string>com.example.deep</string></dict></plist>";
     home.text("Lists/deep.plist", deep);
     home.text("Lists/shared.plist", support::reference_bomb("Shared", 12));
+    home.text("Lists/heavy.plist", support::heavy_references("Heavy", 1 << 20, 16));
+    std::string trues = "<plist version=\"1.0\"><dict><key>Long</key><array>";
+    for (int i = 0; i < 500'000; ++i) trues += "<true/>";
+    home.text("Lists/long.plist", binary_of(trues + "</array></dict></plist>"));
     EXPECT_EQ(defaults({"read", home / "Lists/deep", "CFBundleIdentifier"}).out, "com.example.deep\n");
     auto shared = defaults({"read", home / "Lists/shared", "Shared"});
     EXPECT_EQ(shared.status, 0) << shared.err;
     EXPECT_EQ(std::count(shared.out.begin(), shared.out.end(), '('), (1 << 13) - 1);
+    auto heavy = defaults({"read", home / "Lists/heavy", "Heavy"});
+    EXPECT_EQ(heavy.status, 0) << heavy.err;
+    EXPECT_EQ(std::count(heavy.out.begin(), heavy.out.end(), 'x'), 16 << 20);
+    const Measured long_list = measured({"read", home / "Lists/long", "Long"});
+    EXPECT_TRUE(long_list.ended);
+    EXPECT_EQ(long_list.status, 0) << long_list.err;
+    EXPECT_EQ(std::count(long_list.out.begin(), long_list.out.end(), '1'), 500'000);
+}
+
+// Markup read as libplist reads it: quoted text is double-quoted only, a document type ends
+// at its own '>' (or "]>" after an internal subset), a comment or CDATA section inside a
+// value may hold what looks like tags. What libplist reads is answered, and what it refuses
+// is not there.
+TEST(DefaultsStandin, MarkupIsReadAsTheLibraryReadsIt) {
+    support::FixtureHome home;
+    struct Case {
+        std::string name, body, printed;
+    };
+    const std::string key = "<key>K</key>";
+    const Case cases[] = {
+        {"an apostrophe in an attribute", "<dict><key>A</key><array x='>" + std::string("<array/></array>") + key +
+                                               "<string>v</string></dict>", "v\n"},
+        {"'>' inside a double-quoted attribute", "<dict>" + key + "<string y=\">\">v</string></dict>", "v\n"},
+        {"a comment holding a closing tag", "<dict>" + key + "<string>a<!-- </string> -->b</string></dict>", "ab\n"},
+        {"CDATA holding a closing tag", "<dict>" + key + "<string><![CDATA[</string>]]></string></dict>", "</string>\n"},
+        {"entities", "<dict>" + key + "<string>&lt;&#x41;&#66;&amp;&quot;</string></dict>", "<AB&\"\n"},
+        {"an unknown entity", "<dict>" + key + "<string>&nope;</string></dict>", ""},
+        {"a tag inside a string", "<dict>" + key + "<string>a<b>c</string></dict>", ""},
+        {"no closing tag", "<dict>" + key + "<string>v</string>", ""},
+    };
+    const std::string doctypes[] = {
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+        "<!DOCTYPE plist \"[\" >",
+        "<!DOCTYPE plist [ <!ENTITY x \"]>\"> ]>",
+    };
+    for (const auto& doctype : doctypes) {
+        for (const auto& c : cases) {
+            const std::string domain = home.text("Lists/markup.plist", "<?xml version=\"1.0\"?>" + doctype +
+                                                                           "<plist version=\"1.0\">" + c.body + "</plist>");
+            auto output = defaults({"read", domain, "K"});
+            EXPECT_EQ(output.out, c.printed) << c.name << " after " << doctype;
+            EXPECT_EQ(output.status, c.printed.empty() ? 1 : 0) << c.name << " after " << doctype;
+        }
+    }
+    // An internal subset ends only at "]>": the rest of the document lies inside it.
+    const std::string spaced = home.text("Lists/spaced.plist", "<!DOCTYPE plist [ ] ><plist><dict>" + key +
+                                                                   "<string>v</string></dict></plist>");
+    EXPECT_EQ(defaults({"read", spaced, "K"}).status, 1);
+}
+
+// What a list within the limits would print past 64 MB (a quarter million values indented
+// a hundred levels deep), and a binary dictionary whose key libplist cannot hand back, are
+// answered as unreadable, not ended by the memory limit or libplist's own assertion.
+TEST(DefaultsStandin, ValuesThatCannotBePrintedAreAnsweredAsUnreadable) {
+    support::FixtureHome home;
+    std::string wide = "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>";
+    for (int i = 0; i < 100; ++i) wide += "<array>";
+    for (int i = 0; i < 250'000; ++i) wide += "<true/>";
+    for (int i = 0; i < 100; ++i) wide += "</array>";
+    const std::string printing = home.text("Lists/printing.plist", wide + "</dict></plist>");
+    const std::string zero = home.text("Lists/zero.plist", support::zero_in_utf16_key());
+    for (const std::string& list : {printing, zero}) {
+        const std::string domain = list.substr(0, list.size() - 6);
+        const Measured run = measured({"read", domain});
+        EXPECT_TRUE(run.ended) << domain;
+        EXPECT_EQ(run.status, 1) << domain;
+        EXPECT_TRUE(says(run.err, "Domain " + domain + " does not exist")) << domain;
+    }
 }
 
 TEST(DefaultsStandin, WhatIsNotThereFailsWithMacOSsMessage) {

@@ -11,6 +11,31 @@ void put_big_endian(std::string& out, std::uint64_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
 }
 
+// An object's marker of `kind` (its high four bits) and `size`, a larger size following as a
+// four-byte integer.
+void put_marker(std::string& out, unsigned kind, std::size_t size) {
+    if (size < 15) {
+        out += static_cast<char>(kind << 4 | size);
+        return;
+    }
+    out += static_cast<char>(kind << 4 | 0x0F);
+    out += '\x12';
+    put_big_endian(out, size, 4);
+}
+
+std::string xml_head(std::string_view key) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>" + std::string(key) +
+           "</key>\n";
+}
+
+std::string nested_arrays(std::size_t depth) {
+    std::string out;
+    out.reserve(depth * 15);
+    for (std::size_t i = 0; i < depth; ++i) out += "<array>";
+    for (std::size_t i = 0; i < depth; ++i) out += "</array>";
+    return out;
+}
+
 }  // namespace
 
 std::string reference_bomb(std::string_view key, int levels) {
@@ -54,12 +79,81 @@ std::string reference_bomb(std::string_view key, int levels) {
 }
 
 std::string nested_xml(std::string_view key, std::size_t depth) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>" + std::string(key) + "</key>\n";
-    out.reserve(out.size() + depth * 15 + 32);
-    for (std::size_t i = 0; i < depth; ++i) out += "<array>";
-    for (std::size_t i = 0; i < depth; ++i) out += "</array>";
-    return out + "\n</dict>\n</plist>\n";
+    return xml_head(key) + nested_arrays(depth) + "\n</dict>\n</plist>\n";
+}
+
+std::string heavy_references(std::string_view key, std::size_t string_bytes, std::size_t references) {
+    // Objects: 0 the top dictionary, 1 its key, 2 the array, 3 the string; references of one byte.
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    offsets.push_back(out.size());
+    out += "\xD1\x01\x02";
+    offsets.push_back(out.size());
+    put_marker(out, 0x5, key.size());
+    out += key;
+    offsets.push_back(out.size());
+    put_marker(out, 0xA, references);
+    out += std::string(references, '\x03');
+    offsets.push_back(out.size());
+    put_marker(out, 0x5, string_bytes);
+    out += std::string(string_bytes, 'x');
+    const std::uint64_t table = out.size();
+    for (auto offset : offsets) put_big_endian(out, offset, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x01';
+    put_big_endian(out, offsets.size(), 8);
+    put_big_endian(out, 0, 8);
+    put_big_endian(out, table, 8);
+    return out;
+}
+
+std::string nested_behind_apostrophe(std::string_view key, std::size_t depth) {
+    return xml_head(key) + "<array x='>" + nested_arrays(depth) +
+           "</array>\n<key>Quote</key>\n<string>'</string>\n</dict>\n</plist>\n";
+}
+
+std::string nested_behind_quoted_bracket(std::string_view key, std::size_t depth) {
+    std::string head = xml_head(key);
+    head.insert(head.find("<plist"), "<!DOCTYPE plist \"[\" >\n");
+    return head + nested_arrays(depth) + "\n<key>Bracket</key>\n<string>]</string>\n</dict>\n</plist>\n";
+}
+
+std::string colliding_keys(std::string_view key, std::size_t count) {
+    // "Ab" and "BA" add the same to the hash (33 * 'A' + 'b' == 33 * 'B' + 'A'), so every
+    // key of sixteen such pairs hashes alike.
+    std::string out = xml_head(key) + "<string>com.example.flood</string>\n";
+    for (std::size_t n = 0; n < count; ++n) {
+        out += "<key>";
+        for (int pair = 0; pair < 16; ++pair) out += (n >> pair & 1) ? "BA" : "Ab";
+        out += "</key><true/>\n";
+    }
+    return out + "</dict>\n</plist>\n";
+}
+
+std::string zero_in_utf16_key() {
+    // Objects: 0 the dictionary, 1 its key, 2 its value; references of one byte.
+    std::string out = "bplist00";
+    const std::uint64_t offsets[] = {8, 11, 18};
+    out += "\xD1\x01\x02";
+    out += std::string("\x63\0A\0\0\0B", 7);
+    out += '\x09';
+    const std::uint64_t table = out.size();
+    for (auto offset : offsets) put_big_endian(out, offset, 1);
+    out += std::string(6, '\0');
+    out += '\x01';
+    out += '\x01';
+    put_big_endian(out, 3, 8);
+    put_big_endian(out, 0, 8);
+    put_big_endian(out, table, 8);
+    return out;
+}
+
+std::string entity_string(std::string_view key, std::size_t count) {
+    std::string out = xml_head(key) + "<string>";
+    out.reserve(out.size() + count * 5 + 32);
+    for (std::size_t n = 0; n < count; ++n) out += "&amp;";
+    return out + "</string>\n</dict>\n</plist>\n";
 }
 
 }  // namespace support

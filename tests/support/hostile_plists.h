@@ -17,4 +17,27 @@ std::string reference_bomb(std::string_view key, int levels = 40);
 // An XML list of `depth` arrays nested one in the other (7.5 MB at the default).
 std::string nested_xml(std::string_view key, std::size_t depth = 500'000);
 
+// A binary list of few objects and many bytes: an array of `references` references to one
+// string of `string_bytes` (4 MB a hundred thousand times at the default, from a file of 4 MB).
+std::string heavy_references(std::string_view key, std::size_t string_bytes = 4 << 20,
+                             std::size_t references = 100'000);
+
+// The nested arrays of `nested_xml` behind markup a reader may take for the start of quoted
+// text running on to a later quote: an apostrophe in an attribute (`<array x='>`), and a "["
+// in a quoted part of the document type. An XML parser reads on past both.
+std::string nested_behind_apostrophe(std::string_view key, std::size_t depth = 500'000);
+std::string nested_behind_quoted_bracket(std::string_view key, std::size_t depth = 500'000);
+
+// An XML dictionary of `count` keys beside `key` that all fall in one bucket of libplist's
+// key table, so that each key set compares it with all those before it.
+std::string colliding_keys(std::string_view key, std::size_t count = 65'536);
+
+// A binary list whose one key ("A", U+0000, "B" in UTF-16, holding `true`) is longer than
+// the C string libplist makes of it, which its own check stops at as the keys are listed.
+std::string zero_in_utf16_key();
+
+// An XML string of `count` entities ("&amp;"), each of which makes libplist move the rest of
+// the string (5 MB at the default).
+std::string entity_string(std::string_view key, std::size_t count = 1'000'000);
+
 }  // namespace support

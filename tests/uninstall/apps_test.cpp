@@ -284,14 +284,18 @@ TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
     ASSERT_GT(cases[0].leftover_bytes, 0u);
 }
 
-// Info lists that would expand past what a list may cost (references that multiply, nesting
-// past any real list), whether under the identifier's key or another: the scan goes on at
-// once with no identifier, and counts only the leftovers named after the app.
+// Info lists that would expand past what a list may cost (references that multiply, a string
+// of megabytes referenced a hundred thousand times, nesting past any real list, also behind
+// an apostrophe or a quoted bracket), whether under the identifier's key or another: the scan
+// goes on at once with no identifier, and counts only the leftovers named after the app.
 TEST(AppScan, AnInfoListThatWouldExpandPastTheLimitsGivesNoIdentifier) {
     support::FixtureHome home;
     support::redirect_to_missing("mdls");
     const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey")};
+                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey"),
+                                 support::heavy_references("CFBundleIdentifier"), support::heavy_references("NSUnusedKey"),
+                                 support::nested_behind_apostrophe("CFBundleIdentifier"),
+                                 support::nested_behind_quoted_bracket("CFBundleIdentifier")};
     for (std::size_t i = 0; i < std::size(lists); ++i) {
         const std::string name = "Bomb" + std::to_string(i);
         home.app_bundle("Applications/" + name + ".app");

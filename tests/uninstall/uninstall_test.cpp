@@ -297,12 +297,16 @@ TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForB
     }
 }
 
-// An Info list that would expand past what a list may cost, under the identifier's key or
-// another: the app's leftovers are found at once, by its name alone.
+// An Info list that would expand past what a list may cost, in objects, bytes or nesting,
+// under the identifier's key or another: the app's leftovers are found at once, by its name
+// alone.
 TEST_F(Uninstall, AnInfoListThatWouldExpandPastTheLimitsLeavesTheLeftoversByName) {
     support::redirect_to_missing("mdls");
     const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey")};
+                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey"),
+                                 support::heavy_references("CFBundleIdentifier"), support::heavy_references("NSUnusedKey"),
+                                 support::nested_behind_apostrophe("CFBundleIdentifier"),
+                                 support::nested_behind_quoted_bracket("CFBundleIdentifier")};
     for (std::size_t i = 0; i < std::size(lists); ++i) {
         const std::string name = "Bomb" + std::to_string(i);
         const std::string bundle = home.app_bundle("Applications/" + name + ".app");

@@ -190,12 +190,16 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
     EXPECT_EQ(support::names_in(scan::render::private_folder().value()), std::vector<std::string>{});
 }
 
-// An Info list that would expand past what a list may cost names no icon file, at once: the
-// bundle's AppIcon.icns is its icon, and without one it has none.
+// An Info list that would expand past what a list may cost, in objects, bytes or nesting,
+// names no icon file, at once: the bundle's AppIcon.icns is its icon, and without one it has
+// none.
 TEST(AppIcon, AnInfoListThatWouldExpandPastTheLimitsNamesNoIconFile) {
     support::FixtureHome home;
     const std::string lists[] = {support::reference_bomb("CFBundleIconFile"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIconFile"), support::nested_xml("NSUnusedKey")};
+                                 support::nested_xml("CFBundleIconFile"), support::nested_xml("NSUnusedKey"),
+                                 support::heavy_references("CFBundleIconFile"), support::heavy_references("NSUnusedKey"),
+                                 support::nested_behind_apostrophe("CFBundleIconFile"),
+                                 support::nested_behind_quoted_bracket("CFBundleIconFile")};
     for (std::size_t i = 0; i < std::size(lists); ++i) {
         for (bool fallback : {true, false}) {
             const std::string app = "Applications/Bomb" + std::to_string(i) + (fallback ? "" : "-bare") + ".app";

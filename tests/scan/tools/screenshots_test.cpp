@@ -1,6 +1,7 @@
 // The screenshot listing on fixture homes, with fixture mdfind, mdls and defaults printing
 // macOS's own output.
 #include "scan/tools/screenshots.h"
+#include "scan/tools/thumbnails.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "fs/util.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
+#include "support/hostile_plists.h"
 #include "support/mount_namespace.h"
 
 namespace {
@@ -225,6 +227,26 @@ TEST(ScreenshotFolder, TheSettingCountsOnlyAsAnAbsoluteExistingFolderThatIsNoPac
     }
     support::redirect_to_missing("defaults");
     EXPECT_EQ(scan::screenshots::screenshot_dir(), desktop);
+}
+
+// A screenshot setting's list that would cost past what a list may cost, under the
+// location's key or another, read by the real defaults: the folder is the Desktop, at once.
+TEST(ScreenshotFolder, AListThatWouldCostPastTheLimitsLeavesTheDesktop) {
+    support::FixtureHome home;
+    const std::string on_desktop = home.text("Desktop/Screenshot 2.png", "x");
+    const std::string unflagged = home.text("Projects/plain.png", "x");
+    FixtureTool mdfind("mdfind"), mdls("mdls");
+    mdfind.set_stdout(unflagged + "\n");
+    const std::string lists[] = {support::reference_bomb("location"),     support::heavy_references("location"),
+                                 support::heavy_references("NSUnusedKey"), support::nested_xml("location"),
+                                 support::nested_behind_apostrophe("location"),
+                                 support::nested_behind_quoted_bracket("location")};
+    for (const auto& list : lists) {
+        home.text("Library/Preferences/com.apple.screencapture.plist", list);
+        EXPECT_EQ(scan::screenshots::screenshot_dir(), home / "Desktop");
+        EXPECT_EQ(scan::screenshots::screenshot_folder().path, home / "Desktop");
+        EXPECT_EQ(paths_of(scan::screenshots::list_screenshots()), std::vector<std::string>{on_desktop});
+    }
 }
 
 TEST(ScreenshotListing, ReadsTheScreenshotFolderBesideTheUsualOnes) {
