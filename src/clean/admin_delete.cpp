@@ -175,6 +175,8 @@ std::expected<Checked, std::string> check_all(const Ground& ground, const std::v
         if (!cleared) return std::unexpected(std::move(cleared.error()));
         const Location& at = cleared->at();
         if (!checked.trash.valid()) checked.trash = at.parent.dup();
+        // Every item lies in the one Trash root is told of.
+        if (at.parent_id != fs::open::identity_of(checked.trash.get())) return std::unexpected(refusal::changed(path));
         // One entry of the Trash asked for twice, under any spelling of its path, is one item:
         // removed, counted and written down once.
         if (names.insert(at.name).second)
