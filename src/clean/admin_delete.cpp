@@ -380,6 +380,35 @@ Tally tally_of(const Done& done, std::size_t run) {
     return tally;
 }
 
+sysbin::Command removal_command(const Call& call) {
+    auto command = sysbin::cmd("osascript");
+    for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
+    for (const auto& argument : call.arguments) command.arg(argument);
+    return command;
+}
+
+// Runs one call and writes down what went, adding the items gone whole to `count`; answers
+// the failure that ends the job, with what went before it and beside it.
+std::optional<std::string> run_call(const Checked& checked, const Call& call, std::uint32_t& count) {
+    auto output = sysbin::run(removal_command(call), scripts::PROMPT_LIMIT);
+    if (!output) return with_tally(fmt::format("Couldn't ask macOS for permission: {}", output.error()), Tally{count, 0});
+    const bool failed = !output->success();
+    const std::string err = text::lossy(output->err);
+    const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
+    const auto said = said_by_runs(call, reports);
+    const Done done = write_down_call(checked, call, said);
+    const std::uint32_t earlier = count;
+    count += static_cast<std::uint32_t>(done.whole);
+    auto failure = failure_in(checked, call, reports, said);
+    // A script that failed after its reports failed in the run that came next.
+    if (failed && (!failure || failure->run >= reports.size()))
+        failure = Failure{refusal_of(scripts::without_reports(err)), reports.size()};
+    if (!failure) return std::nullopt;
+    Tally tally = tally_of(done, failure->run);
+    tally.before += earlier;
+    return with_tally(failure->sentence, tally);
+}
+
 }  // namespace
 
 void to_json(Json& out, const AdminRisk& risk) {
@@ -433,26 +462,7 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     // entry that is still the one checked, by a name relative to it.
     std::uint32_t count = 0;
     for (const auto& call : calls_for(*checked)) {
-        auto command = sysbin::cmd("osascript");
-        for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
-        for (const auto& argument : call.arguments) command.arg(argument);
-        auto output = sysbin::run(command, scripts::PROMPT_LIMIT);
-        if (!output) return std::unexpected(with_tally(fmt::format("Couldn't ask macOS for permission: {}", output.error()), Tally{count, 0}));
-        const bool failed = !output->success();
-        const std::string err = text::lossy(output->err);
-        const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
-        const auto said = said_by_runs(call, reports);
-        const Done done = write_down_call(*checked, call, said);
-        count += static_cast<std::uint32_t>(done.whole);
-        auto failure = failure_in(*checked, call, reports, said);
-        // A script that failed after its reports failed in the run that came next.
-        if (failed && (!failure || failure->run >= reports.size()))
-            failure = Failure{refusal_of(scripts::without_reports(err)), reports.size()};
-        if (failure) {
-            Tally tally = tally_of(done, failure->run);
-            tally.before += count - done.whole;
-            return std::unexpected(with_tally(failure->sentence, tally));
-        }
+        if (auto failure = run_call(*checked, call, count)) return std::unexpected(std::move(*failure));
     }
     return count;
 }
