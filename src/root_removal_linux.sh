@@ -97,23 +97,26 @@ while [ $# -gt 1 ]; do
     stayed=0
     if ! present "$n"; then
         code=a
-    elif [ "$(identity "$n")" != "$checked" ]; then
-        code=c
     else
         use "$n"
         before=$u
-        err=$(/bin/rm -rf --one-file-system -- "$n" 2>&1 >/dev/null)
-        if ! present "$n"; then
-            code=g
-            went=$before
-        elif [ "$(identity "$n")" = "$checked" ]; then
-            code=k
-            use "$n"
-            stayed=$u
-            if [ "$before" -gt "$stayed" ]; then went=$((before - stayed)); fi
-            if [ "$detail" = - ]; then detail=$(hex_of "$err"); fi
-        else
+        # Nothing comes between this comparison and rm.
+        if [ "$(identity "$n")" != "$checked" ]; then
             code=c
+        else
+            err=$(/bin/rm -rf --one-file-system -- "$n" 2>&1 >/dev/null)
+            if ! present "$n"; then
+                code=g
+                went=$before
+            elif [ "$(identity "$n")" = "$checked" ]; then
+                code=k
+                use "$n"
+                stayed=$u
+                if [ "$before" -gt "$stayed" ]; then went=$((before - stayed)); fi
+                if [ "$detail" = - ]; then detail=$(hex_of "$err"); fi
+            else
+                code=c
+            fi
         fi
     fi
     codes=$codes$code
