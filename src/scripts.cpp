@@ -14,9 +14,6 @@ namespace {
 constexpr std::string_view ADMIN_HEAD = "do shell script \"";
 constexpr std::string_view ADMIN_TAIL = "\" with administrator privileges";
 
-// The runs' separator among the names: no single component can be "/".
-constexpr std::string_view NEXT_RUN = "/";
-
 // How a run's report line begins.
 constexpr std::string_view REPORT = "quvel-run ";
 
@@ -36,56 +33,24 @@ std::vector<std::string>& also_named() {
     return programs;
 }
 
-// The programs the removal's own shell text names, beside the platform's.
-constexpr std::array<std::string_view, 4> RUN_PROGRAMS = {"/bin/sh", "/bin/ls", "/bin/rm", "/usr/bin/od"};
-
-// One run as root: a shell of its own, its arguments the Trash's real path ($1), the place of
-// the run's first name among the script's arguments ($2) and the names, each "./" and one
-// component. Nothing it is given is ever read as code: the names are only ever words. It
-// changes into the Trash without following a link and makes sure it is the folder that was
-// checked, sets aside what is mounted below it (the platform's step), makes sure root can read
-// it (without Full Disk Access macOS lets root list no Trash), notes which names are there,
-// removes them without leaving the file system each lies on, and notes which are gone. It
-// always ends with its report, its one line on the standard output: the place of its first
-// name, how the Trash was (ok, moved, aside, unreadable), a code per name (a: not there when
-// it started, g: gone, k: kept) and the first line rm wrote to its standard error, as hex.
-// Nothing else it or its programs say reaches any output, so no name can be read as a report.
-std::string run_script() {
-    const auto& platform = platform::root_removal();
-    std::string aside;
-    if (!platform.set_aside.empty())
-        aside = fmt::format(
-            "here=$(/bin/ls -di .) && {} && cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && "
-            "[ \"$(/bin/ls -di .)\" = \"$here\" ] || said aside; ",
-            platform.set_aside);
-    return fmt::format(
-        "exec 2>/dev/null; T=$1; first=$2; shift 2; "
-        "said() {{ printf \"{0}%s %s %s %s\\n\" \"$first\" \"$1\" \"${{2:--}}\" \"${{3:--}}\"; exit 0; }}; "
-        "cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && [ ! -L \"$T\" ] || said moved; "
-        "{1}"
-        "/bin/ls -a . >/dev/null || said unreadable; "
-        "was=; for n; do if [ -e \"$n\" ] || [ -L \"$n\" ]; then was=\"${{was}}p\"; else was=\"${{was}}a\"; fi; done; "
-        "err=$(/bin/rm -rf {2} -- \"$@\" 2>&1 >/dev/null); "
-        "codes=; for n; do c=${{was%\"${{was#?}}\"}}; was=${{was#?}}; if [ \"$c\" = a ]; then codes=\"${{codes}}a\"; "
-        "elif [ -e \"$n\" ] || [ -L \"$n\" ]; then codes=\"${{codes}}k\"; else codes=\"${{codes}}g\"; fi; done; "
-        "nl=$(printf \"\\n_\"); nl=${{nl%_}}; line=${{err%%\"$nl\"*}}; "
-        "hex=; for b in $(printf %s \"$line\" | /usr/bin/od -An -v -tx1); do hex=\"$hex$b\"; done; "
-        "said ok \"$codes\" \"$hex\"",
-        REPORT, aside, platform.rm_option);
-}
-
 // What every run's command starts with, before the Trash's quoted form: the platform's
 // launcher running the run's script.
 std::string run_head() {
-    return fmt::format("exec {} -c '{}' sh ", platform::root_removal().launcher, run_script());
+    return fmt::format("exec {} -c {} sh ", platform::root_removal().launcher, quoted_form(ROOT_REMOVAL_RUN));
 }
 
 // `text` as an AppleScript string literal.
 std::string literal(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
     }
     return out + '"';
 }
@@ -98,16 +63,17 @@ const std::vector<std::string>& trash_removal_lines() {
     static const std::vector<std::string> lines = {
         "on run argv",
         "set trashFolder to quoted form of (item 1 of argv)",
-        "set runHead to " + literal(run_head()) + " & trashFolder",
+        "set trashIdentity to quoted form of (item 2 of argv)",
+        "set runHead to " + literal(run_head()) + " & trashFolder & \" \" & trashIdentity",
         "set report to \"\"",
-        "set runLine to runHead & \" 2\"",
-        "repeat with argIndex from 2 to count of argv",
-        "set itemName to item argIndex of argv",
-        "if itemName is \"/\" then",
+        "set runLine to runHead & \" 3\"",
+        "repeat with argIndex from 3 to count of argv",
+        "set argText to item argIndex of argv",
+        "if argText is \"/\" then",
         "set report to report & removalRun(runLine, report) & linefeed",
         "set runLine to runHead & \" \" & (argIndex + 1)",
         "else",
-        "set runLine to runLine & \" \" & quoted form of (\"./\" & itemName)",
+        "set runLine to runLine & \" \" & quoted form of argText",
         "end if",
         "end repeat",
         "return report & removalRun(runLine, report)",
@@ -140,18 +106,22 @@ std::string quoted_form(std::string_view text) {
     return out;
 }
 
+std::string identity_argument(std::uint64_t device, std::uint64_t inode) { return fmt::format("{}:{}", device, inode); }
+
+std::string name_argument(std::string_view name) { return "./" + std::string(name); }
+
 std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return std::nullopt;
-    const std::string head = run_head() + quoted_form(arguments[0]);
+    if (arguments.size() < 2) return std::nullopt;
+    const std::string head = run_head() + quoted_form(arguments[0]) + " " + quoted_form(arguments[1]);
     std::vector<std::string> commands;
-    // Places as the script counts them: the Trash is item 1, so the first name is item 2.
-    std::string command = head + " 2";
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
+    // Places as the script counts them: the Trash is item 1, so the first item's is 3.
+    std::string command = head + " 3";
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
         if (arguments[i] == NEXT_RUN) {
             commands.push_back(command);
             command = fmt::format("{} {}", head, i + 2);
         } else {
-            command += " " + quoted_form("./" + arguments[i]);
+            command += " " + quoted_form(arguments[i]);
         }
     }
     commands.push_back(command);
@@ -159,7 +129,7 @@ std::optional<std::vector<std::string>> trash_removal_commands(const std::vector
 }
 
 std::vector<std::string> trash_removal_programs() {
-    std::vector<std::string> programs(RUN_PROGRAMS.begin(), RUN_PROGRAMS.end());
+    std::vector<std::string> programs;
     for (auto program : platform::root_removal().programs) programs.emplace_back(program);
     std::lock_guard lock(also_named_lock);
     programs.insert(programs.end(), also_named().begin(), also_named().end());
@@ -168,13 +138,16 @@ std::vector<std::string> trash_removal_programs() {
 
 namespace {
 
-// The number at the start of `text`, and what follows it.
-std::optional<std::size_t> leading_number(std::string_view& text) {
-    std::size_t value = 0, digits = 0;
-    while (digits < text.size() && digits < 12 && text[digits] >= '0' && text[digits] <= '9')
-        value = value * 10 + static_cast<std::size_t>(text[digits++] - '0');
-    if (digits == 0) return std::nullopt;
-    text.remove_prefix(digits);
+// A decimal number of at most 20 digits that fits in 64 bits, the whole of `word`.
+std::optional<std::uint64_t> number_of(std::string_view word) {
+    if (word.empty() || word.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
     return value;
 }
 
@@ -192,6 +165,15 @@ std::string_view leading_word(std::string_view& text) {
     const std::size_t end = std::min(text.find(' '), text.size());
     std::string_view word = text.substr(0, end);
     text.remove_prefix(end);
+    return word;
+}
+
+// The next word of a report: the blank before it is the only one.
+std::optional<std::string_view> next_word(std::string_view& text) {
+    if (!text.starts_with(' ')) return std::nullopt;
+    text.remove_prefix(1);
+    std::string_view word = leading_word(text);
+    if (word.empty()) return std::nullopt;
     return word;
 }
 
@@ -221,35 +203,65 @@ std::optional<std::string> from_hex(std::string_view hex) {
     return out;
 }
 
+// "went/stayed", one item's use.
+std::optional<Use> use_of(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    auto went = number_of(text.substr(0, slash));
+    auto stayed = number_of(text.substr(slash + 1));
+    if (!went || !stayed) return std::nullopt;
+    return Use{*went, *stayed};
+}
+
+// The uses joined by ",", exactly `count` of them.
+std::optional<std::vector<Use>> uses_of(std::string_view text, std::size_t count) {
+    std::vector<Use> uses;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        auto use = use_of(text.substr(0, comma));
+        if (!use || uses.size() == count) return std::nullopt;
+        uses.push_back(*use);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (uses.size() != count) return std::nullopt;
+    return uses;
+}
+
+// The fields after the Trash's state: "-" for each unless it was ok.
+bool read_items(RunReport& report, std::string_view codes, std::string_view uses, std::string_view hex) {
+    if (codes == "-" || report.trash != TrashState::ok) return codes == "-" && uses == "-" && hex == "-";
+    if (codes.find_first_not_of("acgk") != std::string_view::npos) return false;
+    auto read = uses_of(uses, codes.size());
+    if (!read) return false;
+    report.codes = std::string(codes);
+    report.uses = std::move(*read);
+    if (hex == "-") return true;
+    auto detail = from_hex(hex);
+    if (!detail) return false;
+    report.detail = std::move(*detail);
+    return true;
+}
+
 // The report `line` starts with, leaving in `line` what follows it: the error code osascript
 // puts after a failed script's text, which ends on the last report. Only the exact shape a
 // run prints counts.
 std::optional<RunReport> report_of(std::string_view& line) {
     if (!line.starts_with(REPORT)) return std::nullopt;
-    std::string_view rest = line.substr(REPORT.size());
+    std::string_view rest = line.substr(REPORT.size() - 1);
+    auto first = next_word(rest);
+    auto state = next_word(rest);
+    auto codes = next_word(rest);
+    auto uses = next_word(rest);
+    auto hex = next_word(rest);
+    if (!first || !state || !codes || !uses || !hex || (!rest.empty() && !rest.starts_with(' '))) return std::nullopt;
     RunReport report;
-    auto first = leading_number(rest);
-    if (!first || !rest.starts_with(' ')) return std::nullopt;
-    report.first = *first;
-    rest.remove_prefix(1);
-    auto state = trash_state(leading_word(rest));
-    if (!state || !rest.starts_with(' ')) return std::nullopt;
-    report.trash = *state;
-    rest.remove_prefix(1);
-    const std::string_view codes = leading_word(rest);
-    if (!rest.starts_with(' ')) return std::nullopt;
-    rest.remove_prefix(1);
-    const std::string_view hex = leading_word(rest);
-    if (codes != "-") {
-        if (codes.empty() || codes.find_first_not_of("agk") != std::string_view::npos) return std::nullopt;
-        report.codes = std::string(codes);
-    }
-    if (hex != "-") {
-        auto detail = from_hex(hex);
-        if (!detail) return std::nullopt;
-        report.detail = std::move(*detail);
-    }
-    if (!rest.empty() && !rest.starts_with(' ')) return std::nullopt;
+    auto place = number_of(*first);
+    auto trash = trash_state(*state);
+    if (!place || !trash) return std::nullopt;
+    report.first = static_cast<std::size_t>(*place);
+    report.trash = *trash;
+    if (!read_items(report, *codes, *uses, *hex)) return std::nullopt;
     line = rest;
     return report;
 }

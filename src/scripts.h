@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,35 +31,56 @@ inline constexpr std::array<std::string_view, 4> FINDER_TRASH_LINES = {
 // The whole Finder script as osascript joins its "-e" statements.
 std::string finder_trash_source();
 
-// Removing Trash items as an administrator. The arguments are the Trash folder's real path,
-// then the items' names, each a single component of it, with "/" (never a name) between the
-// runs that share the one password prompt. Each run is a shell of its own, started by the
-// platform's launcher (on Linux in a mount namespace of its own) with the Trash, the place of
-// its first name and its names as arguments, never as code: it changes into the Trash without
-// following a link, makes sure it is the folder that was checked, sets aside whatever is
-// mounted below it, removes names relative to it, never leaving the file system each starts
-// on, and ends with its report (`RunReport`) on its standard output, which the script returns
-// for all its runs; a run whose prompt is refused ends the script with an error that carries
-// the reports of the runs before it. One "-e" statement each.
+// Removing Trash items as an administrator. The arguments are the Trash folder's real path and
+// its identity as checked (`identity_argument`), then each item's identity as checked and its
+// name (`name_argument`), with "/" (`NEXT_RUN`, never an identity or a name) between the runs
+// that share the one password prompt. Each run is a shell of its own, started by the
+// platform's launcher, that runs `ROOT_REMOVAL_RUN` with the Trash, its identity, the place of
+// the run's first item and the run's items as arguments, never as code; what it checks and the
+// report it ends with (`RunReport`) are written at the head of that script. The AppleScript
+// returns the reports of all its runs; a run whose prompt is refused ends it with an error that
+// carries the reports of the runs before it. One "-e" statement each.
 const std::vector<std::string>& trash_removal_lines();
 
 // The whole removal script as osascript joins its "-e" statements.
 std::string trash_removal_source();
+
+// The shell script of one removal run as root, with its protocol at its head: the platform's
+// root_removal_<platform>.sh, kept inside the executable by the build.
+extern const std::string_view ROOT_REMOVAL_RUN;
+
+// Between the items of two runs.
+inline constexpr std::string_view NEXT_RUN = "/";
+// An entry's device and inode as the run compares them: "device:inode", in decimal.
+std::string identity_argument(std::uint64_t device, std::uint64_t inode);
+// An item's name (one component of the Trash) as the run is given it: relative, so that no
+// name can read as an option.
+std::string name_argument(std::string_view name);
 
 // How a run found the Trash: the folder that was checked (ok), another folder there now
 // (moved), one whose mounts could not be set aside (aside), or one root may not read
 // (unreadable: on macOS, what Full Disk Access not granted looks like).
 enum class TrashState { ok, moved, aside, unreadable };
 
-// What one run did, in its own words: the place in the run handler's arguments of its first
-// name (the Trash is 1), how it found the Trash, a code per name in order where it was ok
-// ('a': not there when the run started, 'g': there and gone, 'k': still there), and the first
-// line `rm` wrote to its standard error (it travels as hex, so no name in it can read as a
+// Bytes of disk use of one item that went, and that are still there.
+struct Use {
+    std::uint64_t went = 0;
+    std::uint64_t stayed = 0;
+
+    bool operator==(const Use&) const = default;
+};
+
+// What one run did, in its own words: the place among the run handler's arguments of its
+// first item (its identity's), how it found the Trash, where it was ok a code per item in
+// order ('a': not there, 'c': another entry at its name, left alone, 'g': gone, 'k': still
+// there, whole or in part) with its use, and the first line `rm` wrote to its standard error
+// for an item it did not remove whole (it travels as hex, so no name in it can read as a
 // report).
 struct RunReport {
     std::size_t first = 0;
     TrashState trash = TrashState::ok;
     std::string codes;
+    std::vector<Use> uses;
     std::string detail;
 
     bool operator==(const RunReport&) const = default;
@@ -78,7 +100,7 @@ std::vector<std::string> trash_removal_programs();
 std::string quoted_form(std::string_view text);
 
 // The shell commands the removal script runs for these run-handler arguments, one per run,
-// built exactly as the script builds them; nothing when there is no Trash argument.
+// built exactly as the script builds them; nothing without the Trash and its identity.
 std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments);
 
 // "do shell script "<command>" with administrator privileges", the command written as an

@@ -2,10 +2,11 @@
 //   - Finder's move to the Trash, with the path as the run handler's argument: done by the
 //     program's own Trash layer (a move into the home folder's .Trash, never replacing), the
 //     item's folder reached from the root without following a link;
-//   - the removal of Trash items as an administrator, with the Trash and the names as the run
-//     handler's arguments: each run's shell command, built exactly as the script builds it,
-//     goes through `pkexec /bin/sh -c`, and a run that fails or is refused ends the script
-//     with an error that carries the reports of the runs before it;
+//   - the removal of Trash items as an administrator, with the Trash, the items and their
+//     identities as the run handler's arguments: each run's shell command, built exactly as the
+//     script builds it (the same embedded run script macOS is given), goes through
+//     `pkexec /bin/sh -c`, and a run that fails or is refused ends the script with an error
+//     that carries the reports of the runs before it;
 //   - `do shell script "..." with administrator privileges` for a fixed command: the command
 //     runs through `pkexec /bin/sh -c`.
 // Where polkit is not installed, or does not grant the request, the answer is AppleScript's

@@ -224,15 +224,17 @@ TEST(Sysbin, RootRunsOnlyWhatOnlyRootCanChange) {
         std::string program;
         std::string says;
     };
+    // A test's own files are root's only when the tests run as root; then the temporary folder
+    // above them, open to every user, is what others can change.
+    const std::string others = ::geteuid() == 0 ? "others can change" : "doesn't belong to the administrator";
     const Case cases[] = {
         {"sh", "is not named by a plain absolute path"},
         {"/usr/bin/../bin/env", "is not named by a plain absolute path"},
         {std::string("/bin/s\0h", 9), "is not named by a plain absolute path"},
         {home / "missing", "can't be checked"},
-        // A temporary folder is open to every user.
-        {program, "others can change"},
+        {program, others},
         // Leads to a system program, through a folder others can change.
-        {link, "others can change"},
+        {link, others},
     };
     for (const auto& [named, says] : cases) {
         auto checked = sysbin::root_may_run(named);

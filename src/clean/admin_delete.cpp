@@ -22,6 +22,7 @@
 #include "core/text.h"
 #include "fs/open.h"
 #include "fs/walk.h"
+#include "platform/folder_reader.h"
 #include "scripts.h"
 #include "sysbin.h"
 
@@ -77,15 +78,15 @@ struct RiskSearch : fs::walk::Visitor {
     }
 };
 
-std::optional<std::string_view> risk_of(const std::string& item) {
-    if (auto name = paths::file_name(item); name && is_kext(*name)) return KEXT_RISK;
-    struct stat status {};
-    if (::lstat(item.c_str(), &status) == 0 && privileged_mode(status)) return HELPER_RISK;
-    // An item that is itself a link to a folder is looked into through the link.
-    files::Fd fd(::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// The first risk the item holds: its own name and mode, then what it holds. An item that is
+// itself a link to a folder is looked into through the link.
+std::optional<std::string_view> risk_of(const Location& at) {
+    if (is_kext(at.name)) return KEXT_RISK;
+    if (privileged_mode(*at.entry)) return HELPER_RISK;
+    files::Fd fd(::openat(at.parent.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return std::nullopt;
     RiskSearch search;
-    fs::walk::walk(AT_FDCWD, item, std::move(fd), search);
+    fs::walk::walk(at.parent.get(), at.name, std::move(fd), search);
     return search.found;
 }
 
@@ -124,32 +125,38 @@ std::optional<std::string> refusal_of(const scripts::RunReport& report) {
         case scripts::TrashState::unreadable: return std::string(FDA_SENTENCE);
         case scripts::TrashState::ok: break;
     }
-    if (report.codes.find('k') == std::string::npos) return std::nullopt;
-    return fmt::format("macOS refused: {}", first_detail(text::lossy(report.detail)));
+    return std::nullopt;
 }
 
 namespace {
-
-// What a failure answers once earlier runs of the job had removed some items: the failure's own
-// sentence would say, or let the user think, that nothing went.
-std::string after_some_removed(const std::string& failure, std::uint32_t removed) {
-    const std::string items = removed == 1 ? std::string("1 item was") : fmt::format("{} items were", removed);
-    if (failure == CANCELLED) return fmt::format("Cancelled after {} removed for good. The rest are still in the Trash.", items);
-    return fmt::format("{} {} removed for good before that.", failure, items);
-}
 
 // One shell command line, and one osascript argument vector, kept well inside what the
 // system takes (a single argument may hold 128 KiB on Linux; macOS takes 1 MiB in all).
 constexpr std::size_t RUN_BYTES = 64 * 1024;
 constexpr std::size_t CALL_BYTES = 256 * 1024;
-// Between the names of two runs; no name of a single component can be it.
-constexpr std::string_view NEXT_RUN = "/";
+
+constexpr std::string_view REMOVED = "removed with an administrator password";
+constexpr std::string_view PARTLY_REMOVED = "partly removed with an administrator password";
+
+// Bytes as the screens write them.
+std::string size_text(std::uint64_t bytes) {
+    const double value = static_cast<double>(bytes);
+    if (value >= 1e9) return fmt::format("{:.1f} GB", value / 1e9);
+    if (value >= 1e6) return fmt::format("{:.0f} MB", value / 1e6);
+    if (value >= 1e3) return fmt::format("{:.0f} KB", value / 1e3);
+    return fmt::format("{} B", bytes);
+}
+
+std::string items_were(std::size_t count) {
+    return count == 1 ? std::string("1 item was") : fmt::format("{} items were", count);
+}
 
 // One validated item: its single component in the Trash, and the entry it names.
 struct Item {
     std::string requested;
     std::string name;
     fs::open::Identity identity;
+    bool folder = false;
 };
 
 // What a removal works on, cleared by the policy before the prompt: the Trash folder held
@@ -168,10 +175,12 @@ std::expected<Checked, std::string> check_all(const Ground& ground, const std::v
         if (!cleared) return std::unexpected(std::move(cleared.error()));
         const Location& at = cleared->at();
         if (!checked.trash.valid()) checked.trash = at.parent.dup();
+        // Every item lies in the one Trash root is told of.
+        if (at.parent_id != fs::open::identity_of(checked.trash.get())) return std::unexpected(refusal::changed(path));
         // One entry of the Trash asked for twice, under any spelling of its path, is one item:
-        // removed, counted and written down once. Root acts on the name, so the name is the key.
+        // removed, counted and written down once.
         if (names.insert(at.name).second)
-            checked.items.push_back(Item{path, at.name, fs::open::identity_of(*at.entry)});
+            checked.items.push_back(Item{path, at.name, fs::open::identity_of(*at.entry), S_ISDIR(at.entry->st_mode)});
     }
     checked.trash_path = paths::join(ground.real_home(), ".Trash");
     return checked;
@@ -185,9 +194,14 @@ std::expected<void, std::string> programs_checked() {
     return {};
 }
 
-// One osascript call: the run handler's arguments (the Trash, then the names, the runs
-// parted by NEXT_RUN), the items [first, end) it removes, and the place of each among the
-// arguments as the script counts them (the Trash is 1).
+std::string identity_argument(const fs::open::Identity& identity) {
+    return scripts::identity_argument(static_cast<std::uint64_t>(identity.dev), static_cast<std::uint64_t>(identity.ino));
+}
+
+// One osascript call: the run handler's arguments (the Trash and its identity, then each
+// item's identity and name, the runs parted by NEXT_RUN), the items [first, end) it removes,
+// and the place of each item's identity among the arguments as the script counts them (the
+// Trash is 1).
 struct Call {
     std::vector<std::string> arguments;
     std::size_t first = 0, end = 0;
@@ -196,60 +210,203 @@ struct Call {
 };
 
 std::vector<Call> calls_for(const Checked& checked) {
-    const std::size_t head = scripts::trash_removal_commands({checked.trash_path})->front().size();
+    const std::vector<std::string> head_arguments = {checked.trash_path,
+                                                     identity_argument(fs::open::identity_of(checked.trash.get()))};
+    const std::size_t head = scripts::trash_removal_commands(head_arguments)->front().size();
     std::vector<Call> calls;
     std::size_t call_bytes = 0, run_bytes = 0;
     for (std::size_t i = 0; i < checked.items.size(); ++i) {
         const Item& item = checked.items[i];
-        const std::size_t quoted = scripts::quoted_form("./" + item.name).size() + 1;
-        if (calls.empty() || call_bytes + item.name.size() + 2 > CALL_BYTES) {
-            calls.push_back(Call{{checked.trash_path}, i, i, {}});
-            call_bytes = checked.trash_path.size() + 1;
+        const std::string identity = identity_argument(item.identity);
+        const std::string name = scripts::name_argument(item.name);
+        const std::size_t argued = identity.size() + name.size() + 2;
+        const std::size_t quoted = scripts::quoted_form(identity).size() + scripts::quoted_form(name).size() + 2;
+        if (calls.empty() || call_bytes + argued > CALL_BYTES) {
+            calls.push_back(Call{head_arguments, i, i, {}});
+            call_bytes = head_arguments[0].size() + head_arguments[1].size() + 2;
             run_bytes = head;
         } else if (run_bytes + quoted > RUN_BYTES) {
-            calls.back().arguments.emplace_back(NEXT_RUN);
+            calls.back().arguments.emplace_back(scripts::NEXT_RUN);
             ++calls.back().runs;
-            call_bytes += NEXT_RUN.size() + 1;
+            call_bytes += scripts::NEXT_RUN.size() + 1;
             run_bytes = head;
         }
-        calls.back().arguments.push_back(item.name);
+        calls.back().arguments.push_back(identity);
         calls.back().places.push_back(calls.back().arguments.size());
+        calls.back().arguments.push_back(name);
         calls.back().end = i + 1;
-        call_bytes += item.name.size() + 1;
+        call_bytes += argued;
         run_bytes += quoted;
     }
     return calls;
 }
 
-// The entry validated is no longer in the Trash folder that was checked.
-bool gone_from(const fs::open::Fd& trash, const Item& item) {
+using Identities = std::set<std::pair<dev_t, ino_t>>;
+
+// The folders in the Trash folder that was checked, by identity, as they are now.
+Identities folders_in(const fs::open::Fd& trash) {
+    Identities folders;
+    files::Fd listed(::openat(trash.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed.valid()) return folders;
+    std::vector<char> buffer(platform::FOLDER_BUFFER_BYTES);
+    platform::FolderReader reader(listed.get(), buffer);
+    std::string_view name;
+    platform::EntryType type;
+    while (reader.next(name, type)) {
+        struct stat status {};
+        if (type != platform::EntryType::regular && type != platform::EntryType::other &&
+            ::fstatat(listed.get(), name.data(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+            folders.insert({status.st_dev, status.st_ino});
+    }
+    return folders;
+}
+
+// The entry validated is no longer in the Trash folder that was checked: not at its name, and
+// a folder (which has no second name) not at any other either.
+bool gone_from(const fs::open::Fd& trash, const Item& item, const Identities& folders) {
+    if (item.folder && folders.contains({item.identity.dev, item.identity.ino})) return false;
     struct stat status {};
     if (::fstatat(trash.get(), item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     return fs::open::identity_of(status) != item.identity;
 }
 
-// The code root's report gives each item of a call, by the place of its name: ' ' where no
-// report speaks of it (its run never got to its names).
-std::string codes_by_runs(const Call& call, const std::vector<scripts::RunReport>& reports) {
-    std::string codes(call.places.size(), ' ');
-    for (const auto& report : reports) {
+// What root's report said of one item: its code (' ' where no report speaks of it: its run
+// never got to it), its use, and which of the call's runs it was in.
+struct Said {
+    char code = ' ';
+    scripts::Use use;
+    std::size_t run = 0;
+};
+
+std::vector<Said> said_by_runs(const Call& call, const std::vector<scripts::RunReport>& reports) {
+    std::vector<Said> said(call.places.size());
+    for (std::size_t run = 0; run < reports.size(); ++run) {
+        const auto& report = reports[run];
         if (report.trash != scripts::TrashState::ok) continue;
         for (std::size_t i = 0; i < call.places.size(); ++i) {
             const std::size_t place = call.places[i];
-            if (place >= report.first && place - report.first < report.codes.size())
-                codes[i] = report.codes[place - report.first];
+            if (place < report.first || (place - report.first) % 2 != 0) continue;
+            const std::size_t at = (place - report.first) / 2;
+            if (at < report.codes.size()) said[i] = Said{report.codes[at], report.uses[at], run};
         }
     }
-    return codes;
+    return said;
 }
 
-// The first failure a call's reports tell of, or a run of the call that reported nothing.
-std::optional<std::string> failure_in(const Call& call, const std::vector<scripts::RunReport>& reports) {
-    for (const auto& report : reports) {
-        if (auto failed = refusal_of(report)) return failed;
+// The sentence for an item root left there: changed under its name, removed in part, or not
+// at all.
+std::optional<std::string> item_refusal(const Item& item, const Said& said, std::string_view detail) {
+    if (said.code == 'c') return refusal::changed(item.requested);
+    if (said.code != 'k') return std::nullopt;
+    const std::string why = first_detail(text::lossy(detail));
+    if (said.use.went == 0) return fmt::format("macOS refused: {}", why);
+    return fmt::format("Partly removed: {} freed; {} of {} stay ({})", size_text(said.use.went), size_text(said.use.stayed),
+                       name_of(item.requested), why);
+}
+
+// Where a call went wrong first: the sentence, and the run it happened in (runs before it
+// ran whole; the runs of a call that failed before running count as its last).
+struct Failure {
+    std::string sentence;
+    std::size_t run = 0;
+};
+
+std::optional<Failure> failure_in(const Checked& checked, const Call& call, const std::vector<scripts::RunReport>& reports,
+                                  const std::vector<Said>& said) {
+    for (std::size_t run = 0; run < reports.size(); ++run) {
+        if (auto failed = refusal_of(reports[run])) return Failure{std::move(*failed), run};
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            if (said[i].run != run) continue;
+            if (auto failed = item_refusal(checked.items[call.first + i], said[i], reports[run].detail))
+                return Failure{std::move(*failed), run};
+        }
     }
-    if (reports.size() < call.runs) return fmt::format("macOS refused: {}", first_detail(""));
+    if (reports.size() < call.runs) return Failure{fmt::format("macOS refused: {}", first_detail("")), reports.size()};
     return std::nullopt;
+}
+
+// How many items went whole before the run that failed, and how many in it or after it.
+struct Tally {
+    std::size_t before = 0;
+    std::size_t beside = 0;
+};
+
+// The failure's sentence with what went nonetheless, so that the answer never says, or lets
+// the user think, that nothing went.
+std::string with_tally(const std::string& failure, const Tally& tally) {
+    if (failure == CANCELLED && tally.before > 0 && tally.beside == 0)
+        return fmt::format("Cancelled after {} removed for good. The rest are still in the Trash.", items_were(tally.before));
+    std::string out = failure;
+    if (tally.before > 0) out += fmt::format(" {} removed for good before that.", items_were(tally.before));
+    if (tally.beside > 0)
+        out += fmt::format(" {} other {} removed for good.", tally.beside, tally.beside == 1 ? "item was" : "items were");
+    return out;
+}
+
+void write_down(const Item& item, std::uint64_t bytes, std::string_view detail) {
+    log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), bytes,
+                         std::string(detail), {}});
+}
+
+// What one call did, item by item: the history holds what root's own report says it removed
+// and what is gone now, and the bytes that went of an item removed in part; an item that
+// vanished otherwise, during the prompt above all, is not this job's.
+struct Done {
+    std::size_t whole = 0;
+    std::vector<std::size_t> whole_by_run;
+};
+
+Done write_down_call(const Checked& checked, const Call& call, const std::vector<Said>& said) {
+    Done done;
+    done.whole_by_run.assign(call.runs, 0);
+    const Identities folders = folders_in(checked.trash);
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        const Item& item = checked.items[call.first + i];
+        if (said[i].code == 'g' && gone_from(checked.trash, item, folders)) {
+            write_down(item, said[i].use.went, REMOVED);
+            ++done.whole;
+            if (said[i].run < done.whole_by_run.size()) ++done.whole_by_run[said[i].run];
+        } else if (said[i].code == 'k' && said[i].use.went > 0) {
+            write_down(item, said[i].use.went, PARTLY_REMOVED);
+        }
+    }
+    return done;
+}
+
+// The items of a call gone whole before its run `run`, and in it or after it.
+Tally tally_of(const Done& done, std::size_t run) {
+    Tally tally;
+    for (std::size_t r = 0; r < done.whole_by_run.size(); ++r) (r < run ? tally.before : tally.beside) += done.whole_by_run[r];
+    return tally;
+}
+
+sysbin::Command removal_command(const Call& call) {
+    auto command = sysbin::cmd("osascript");
+    for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
+    for (const auto& argument : call.arguments) command.arg(argument);
+    return command;
+}
+
+// Runs one call and writes down what went, adding the items gone whole to `count`; answers
+// the failure that ends the job, with what went before it and beside it.
+std::optional<std::string> run_call(const Checked& checked, const Call& call, std::uint32_t& count) {
+    auto output = sysbin::run(removal_command(call), scripts::PROMPT_LIMIT);
+    if (!output) return with_tally(fmt::format("Couldn't ask macOS for permission: {}", output.error()), Tally{count, 0});
+    const bool failed = !output->success();
+    const std::string err = text::lossy(output->err);
+    const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
+    const auto said = said_by_runs(call, reports);
+    const Done done = write_down_call(checked, call, said);
+    const std::uint32_t earlier = count;
+    count += static_cast<std::uint32_t>(done.whole);
+    auto failure = failure_in(checked, call, reports, said);
+    // A script that failed after its reports failed in the run that came next.
+    if (failed && (!failure || failure->run >= reports.size()))
+        failure = Failure{refusal_of(scripts::without_reports(err)), reports.size()};
+    if (!failure) return std::nullopt;
+    Tally tally = tally_of(done, failure->run);
+    tally.before += earlier;
+    return with_tally(failure->sentence, tally);
 }
 
 }  // namespace
@@ -277,21 +434,16 @@ std::string name_of(std::string_view path) {
     return text::lossy(parts.back());
 }
 
-std::expected<void, std::string> validate(const Ground& ground, std::string_view path) {
-    auto cleared = policy::admin_trash_item(ground, path);
-    if (!cleared) return std::unexpected(std::move(cleared.error()));
-    return {};
-}
-
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths) {
     const Ground ground(Tiers::with_real_home());
     AdminPlan plan;
     for (const auto& path : paths) {
-        if (!validate(ground, path)) continue;
-        std::string item = paths::join(paths::join(ground.real_home(), ".Trash"), *paths::file_name(path));
-        if (!empty_trash::foreign_owner(item)) continue;
+        auto cleared = policy::admin_trash_item(ground, path);
+        if (!cleared) continue;
+        const Location& at = cleared->at();
+        if (!empty_trash::foreign_owner_at(at.parent.get(), at.name)) continue;
         std::string name = name_of(path);
-        if (auto risk = risk_of(item)) plan.risks.push_back(AdminRisk{name, std::string(*risk)});
+        if (auto risk = risk_of(at)) plan.risks.push_back(AdminRisk{name, std::string(*risk)});
         plan.names.push_back(std::move(name));
         plan.targets.push_back(path);
     }
@@ -305,38 +457,13 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     if (paths.empty()) return std::unexpected(std::string("Nothing to remove."));
     if (auto may = programs_checked(); !may) return std::unexpected(std::move(may.error()));
 
-    // The items go as arguments, never as part of the script: root changes into the Trash
-    // checked here and removes names relative to it, so no name the user controls is
-    // resolved again by root.
-    std::optional<std::string> failure;
+    // The items go as arguments, never as part of the script, each with the identity checked
+    // here: root changes into the Trash checked here, by its identity, and removes only an
+    // entry that is still the one checked, by a name relative to it.
     std::uint32_t count = 0;
     for (const auto& call : calls_for(*checked)) {
-        auto command = sysbin::cmd("osascript");
-        for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
-        for (const auto& argument : call.arguments) command.arg(argument);
-        auto output = sysbin::run(command, scripts::PROMPT_LIMIT);
-        if (!output) {
-            failure = fmt::format("Couldn't ask macOS for permission: {}", output.error());
-            break;
-        }
-        const bool failed = !output->success();
-        const std::string err = text::lossy(output->err);
-        // Only what root's own report says went, and is gone now, was removed by this job:
-        // an item that vanished otherwise, during the prompt above all, is not, and the runs
-        // before a refused one removed theirs.
-        const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
-        const std::string codes = codes_by_runs(call, reports);
-        for (std::size_t i = call.first; i < call.end; ++i) {
-            const Item& item = checked->items[i];
-            if (codes[i - call.first] != 'g' || !gone_from(checked->trash, item)) continue;
-            ++count;
-            log::append(LogEntry{log::now_ms(), "ADMIN-DELETE", name_of(item.requested), text::lossy(item.requested), 0,
-                                 "removed with an administrator password", {}});
-        }
-        failure = failed ? std::optional(refusal_of(scripts::without_reports(err))) : failure_in(call, reports);
-        if (failure) break;
+        if (auto failure = run_call(*checked, call, count)) return std::unexpected(std::move(*failure));
     }
-    if (failure) return std::unexpected(count > 0 ? after_some_removed(*failure, count) : std::move(*failure));
     return count;
 }
 

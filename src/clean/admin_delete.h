@@ -1,8 +1,8 @@
 #pragma once
-// Removing Trash items that only an administrator may remove: shell commands that macOS
-// runs after its own password prompt, the items given as arguments and removed by name
-// relative to the Trash folder checked beforehand, the answer read from root's own reports.
-// The program itself never runs as an administrator, and writes no file for it to read.
+// Removing Trash items that only an administrator may remove: the fixed script root runs after
+// macOS's own password prompt, given the Trash folder and each item as they were checked (by
+// path, device and inode), the answer read from root's own reports. The program itself never
+// runs as an administrator, and writes no file for it to read.
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -32,32 +32,32 @@ struct AdminPlan {
 };
 void to_json(Json& out, const AdminPlan& plan);
 
-// Nothing, or the refusal: the policy's decision on one item (policy::admin_trash_item).
-std::expected<void, std::string> validate(const Ground& ground, std::string_view path);
-
 // The last component as text, or the empty text.
 std::string name_of(std::string_view path);
 
 // Which of the items need an administrator (something inside belongs to another user), and
-// what each risks. Invalid paths are left out without a word.
+// what each risks, read from the entry the policy cleared. Paths it refuses are left out
+// without a word.
 AdminPlan plan_admin_delete(const std::vector<std::string>& paths);
 
 // Removes the items for good after macOS's password prompt, each entry once however often it
 // is asked for; answers how many are now gone from the Trash that was checked. Every item the
 // policy clears first, and every program root's command names must be root's alone, or
-// nothing runs. Every history line, whatever the outcome, is an item root's own report says
-// it removed and that is gone; a run whose prompt was cancelled or refused ran nothing, those
-// before it did.
+// nothing runs. Root acts only on the Trash and the entries checked here: an entry found
+// changed is left alone, a Trash that is not the one checked stops the run. Every history line,
+// whatever the outcome, is an item root's own report says went, whole and gone now or in part
+// (the bytes that went); an answer that is not the count names the first thing that went wrong
+// ("Partly removed: {bytes} freed; {what stayed}" for an item removed in part) and how many
+// items went whole before it and beside it. A run whose prompt was cancelled or refused ran
+// nothing; those before it did.
 std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std::vector<std::string>& paths);
 
 // The sentence for an osascript call that failed, from its standard error as text (the
 // reports taken out): the cancelled prompt, or "macOS refused: " and the first line that is
 // not blank, cut to 160 characters.
 std::string refusal_of(const std::string& err);
-// The sentence for what one run's report tells of: a Trash that was not the one checked, or
-// whose mounts could not be set aside, one root may not read (Full Disk Access), an item root
-// could not remove ("macOS refused: " and the first line of what rm said); nothing when every
-// name it found went.
+// The sentence for how one run's report found the Trash: not the one checked, its mounts not
+// set aside, or one root may not read (Full Disk Access); nothing when it was the one checked.
 std::optional<std::string> refusal_of(const scripts::RunReport& report);
 
 }  // namespace clean::admin_delete

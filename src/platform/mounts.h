@@ -46,15 +46,12 @@ struct Shown {
 };
 std::vector<Shown> shown_elsewhere(const std::vector<std::string>& folders);
 
-// How root's removal of Trash items keeps to what was checked on this platform, as shell
-// text of the program's own: what starts its shell (on Linux inside a mount namespace of its
-// own), the step it takes in the Trash before anything else (on Linux: the Trash mounted over
-// itself without what is mounted below it, so no mount inside an item is seen any more), the
-// option that keeps `rm` on one file system, and every program these name.
+// What starts root's removal of Trash items on this platform, as shell text of the program's
+// own: the words before the shell's "-c" (on Linux a mount namespace of its own, so the run's
+// mount of the Trash over itself is seen by no one else), and every program the launcher and
+// the platform's run script (root_removal_<platform>.sh) name, each checked before the prompt.
 struct RootRemoval {
-    std::string_view launcher;   // words before the shell's "-c", the shell last
-    std::string_view set_aside;  // a shell command run in the Trash, or empty
-    std::string_view rm_option;
+    std::string_view launcher;  // the shell last
     std::vector<std::string_view> programs;
 };
 const RootRemoval& root_removal();

@@ -195,9 +195,7 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 const RootRemoval& root_removal() {
     static const RootRemoval removal{
         "/usr/bin/unshare --mount --propagation private -- /bin/sh",
-        "/bin/mount -n --no-canonicalize --bind . .",
-        "--one-file-system",
-        {"/usr/bin/unshare", "/bin/mount"},
+        {"/usr/bin/unshare", "/bin/sh", "/usr/bin/stat", "/bin/mount", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od"},
     };
     return removal;
 }

@@ -37,7 +37,10 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 
 // BSD's rm tells file systems apart by device number, which every mounted volume has of its own.
 const RootRemoval& root_removal() {
-    static const RootRemoval removal{"/bin/sh", "", "-x", {}};
+    static const RootRemoval removal{
+        "/bin/sh",
+        {"/bin/sh", "/usr/bin/stat", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od"},
+    };
     return removal;
 }
 

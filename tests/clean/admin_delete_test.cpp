@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "clean/log.h"
 #include "commands/dispatch.h"
@@ -19,6 +21,7 @@
 #include "support/fixture_home.h"
 #include "support/hostile.h"
 #include "support/fixture_osascript.h"
+#include "sysbin.h"
 
 namespace {
 
@@ -46,8 +49,27 @@ std::vector<std::string> admin_lines() {
     return out;
 }
 
-std::string admin_line(const std::string& name, const std::string& path) {
-    return fmt::format("ADMIN-DELETE|{}|{}|0|removed with an administrator password", name, path);
+// The history line of an item root removed whole, `bytes` of disk use.
+std::string admin_line(const std::string& name, const std::string& path, std::uint64_t bytes) {
+    return fmt::format("ADMIN-DELETE|{}|{}|{}|removed with an administrator password", name, path, bytes);
+}
+
+// The bytes of disk use at and below `path`, links not followed, each file once: what `du`
+// counts.
+std::uint64_t disk_use(const std::string& path) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::uint64_t bytes = 0;
+    auto add = [&](const std::string& entry) {
+        struct stat status {};
+        if (::lstat(entry.c_str(), &status) == 0 && seen.insert({status.st_dev, status.st_ino}).second)
+            bytes += static_cast<std::uint64_t>(status.st_blocks) * 512;
+    };
+    add(path);
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return bytes;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        add(it->path());
+    return bytes;
 }
 
 void chown_tree(const std::string& path, uid_t uid) {
@@ -98,6 +120,24 @@ TEST(AdminDelete, EveryRefusalComesBeforeAnythingRuns) {
     EXPECT_TRUE(admin_lines().empty());
 }
 
+// An entry's device and inode as root's run is given them.
+std::string identity(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return scripts::identity_argument(status.st_dev, status.st_ino);
+}
+
+// The run handler's arguments of one run over the Trash `trash`: the Trash and its identity,
+// then each item's identity and name, as they are now.
+std::vector<std::string> removal_arguments(const std::string& trash, const std::vector<std::string>& names) {
+    std::vector<std::string> arguments = {trash, identity(trash)};
+    for (const auto& name : names) {
+        arguments.push_back(identity(trash + "/" + name));
+        arguments.push_back("./" + name);
+    }
+    return arguments;
+}
+
 // The osascript argument vector of a removal: the script's statements, then its arguments.
 std::vector<std::string> removal_call(const std::vector<std::string>& arguments) {
     std::vector<std::string> call;
@@ -119,112 +159,200 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
     support::FixtureOsascript osascript("approve");
 
     const std::vector<std::string> paths = {h + "/.Trash/a file", h + "//.Trash/folder/", h + "/.Trash/link/"};
+    const auto arguments = removal_arguments(h + "/.Trash", {"a file", "folder", "link"});
+    std::map<std::string, std::uint64_t> blocks;
+    for (const char* name : {"a file", "folder", "link"}) blocks[name] = disk_use(h + "/.Trash/" + name);
     auto answer = delete_trash_items_as_admin(paths);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, 3u);
 
-    // One call, the script fixed, the Trash's real path and single names as its arguments.
-    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call({h + "/.Trash", "a file", "folder", "link"})}));
+    // One call, the script fixed, the Trash's real path and single names, each with the
+    // identity checked, as its arguments.
+    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
     // The link goes as the link, never through it.
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
     EXPECT_EQ(bytes_of(h + "/Music/kept/song"), "song");
     EXPECT_TRUE(staging_left(home.tmp()).empty());
-    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a file", h + "/.Trash/a file"),
-                                           admin_line("folder", h + "//.Trash/folder/"),
-                                           admin_line("link", h + "/.Trash/link/")));
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a file", h + "/.Trash/a file", blocks["a file"]),
+                                           admin_line("folder", h + "//.Trash/folder/", blocks["folder"]),
+                                           admin_line("link", h + "/.Trash/link/", blocks["link"])));
 }
 
-// The AppleScript text `set runHead to "..." & trashFolder` evaluated as AppleScript would,
-// with `trash` for trashFolder: what macOS runs is what the fixtures run.
-std::string evaluated_head(const std::string& statement, const std::string& trash) {
+// The AppleScript text `set runHead to "..." & trashFolder & " " & trashIdentity` evaluated as
+// AppleScript would, with `trash` and `identity` for its variables: what macOS runs is what the
+// fixtures run.
+std::string evaluated_head(const std::string& statement, const std::string& trash, const std::string& identity) {
     const std::string head = "set runHead to ";
     EXPECT_TRUE(statement.starts_with(head));
+    const std::map<std::string, std::string> variables = {{"trashFolder", trash}, {"trashIdentity", identity}};
     std::string out;
     for (std::size_t at = head.size(); at < statement.size();) {
         if (statement.compare(at, 3, " & ") == 0) {
             at += 3;
-        } else if (statement.compare(at, 11, "trashFolder") == 0) {
-            out += trash;
-            at += 11;
-        } else {
-            EXPECT_EQ(statement[at], '"') << statement.substr(at);
-            for (++at; at < statement.size() && statement[at] != '"'; ++at) {
-                if (statement[at] == '\\') ++at;
-                out += statement[at];
-            }
-            ++at;
+            continue;
         }
+        auto variable = std::find_if(variables.begin(), variables.end(),
+                                     [&](const auto& v) { return statement.compare(at, v.first.size(), v.first) == 0; });
+        if (variable != variables.end()) {
+            out += variable->second;
+            at += variable->first.size();
+            continue;
+        }
+        EXPECT_EQ(statement[at], '"') << statement.substr(at);
+        for (++at; at < statement.size() && statement[at] != '"'; ++at) {
+            if (statement[at] != '\\') {
+                out += statement[at];
+            } else if (++at < statement.size()) {
+                const char c = statement[at];
+                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            }
+        }
+        ++at;
     }
     return out;
 }
 
-TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrashAndStayOnItsDisk) {
+TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrash) {
     using scripts::quoted_form;
     EXPECT_EQ(quoted_form("it's"), "'it'\\''s'");
     EXPECT_EQ(quoted_form(""), "''");
-    auto commands = scripts::trash_removal_commands({"/U/a b/.Trash", "-rf", "x'y", "/", "z"});
+    auto commands = scripts::trash_removal_commands({"/U/a b/.Trash", "5:6", "5:7", "./-rf", "5:8", "./x'y", "/", "5:9", "./z"});
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);
-    // Each run is one shell given the Trash, its first item's place among the arguments (the
-    // Trash is 1) and its names, each one word relative to the Trash; its script is fixed.
-    const std::string first = " '/U/a b/.Trash' 2 './-rf' './x'\\''y'";
-    const std::string second = " '/U/a b/.Trash' 5 './z'";
+    // Each run is one shell given the Trash and its identity, its first item's place among
+    // the arguments (the Trash is 1) and its items, each identity and name one word; its
+    // script is the embedded file, as one word too.
+    const std::string first = " '/U/a b/.Trash' '5:6' 3 '5:7' './-rf' '5:8' './x'\\''y'";
+    const std::string second = " '/U/a b/.Trash' '5:6' 8 '5:9' './z'";
     ASSERT_TRUE((*commands)[0].ends_with(first)) << (*commands)[0];
     ASSERT_TRUE((*commands)[1].ends_with(second)) << (*commands)[1];
     const std::string head = (*commands)[0].substr(0, (*commands)[0].size() - first.size());
     EXPECT_EQ((*commands)[1].substr(0, (*commands)[1].size() - second.size()), head);
-    // Linux: the shell runs in a mount namespace of its own, where the Trash is mounted over
-    // itself before anything is removed, and rm keeps to one file system.
-    EXPECT_THAT(head, testing::StartsWith("exec /usr/bin/unshare --mount --propagation private -- /bin/sh -c '"));
-    EXPECT_THAT(head, testing::EndsWith("' sh"));
-    EXPECT_THAT(head, testing::HasSubstr("cd -P -- \"$T\" && [ \"$(pwd -P)\" = \"$T\" ] && [ ! -L \"$T\" ] || said moved;"));
-    EXPECT_THAT(head, testing::HasSubstr("/bin/mount -n --no-canonicalize --bind . ."));
-    EXPECT_THAT(head, testing::HasSubstr("/bin/rm -rf --one-file-system -- \"$@\""));
-    // The script is one word: no single quote of its own, no name in it.
-    EXPECT_EQ(std::count(head.begin(), head.end(), '\''), 2);
-    EXPECT_EQ(scripts::trash_removal_commands({}), std::nullopt);
+    // Linux: the shell runs in a mount namespace of its own.
+    EXPECT_EQ(head, "exec /usr/bin/unshare --mount --propagation private -- /bin/sh -c " +
+                        quoted_form(scripts::ROOT_REMOVAL_RUN) + " sh");
+    EXPECT_EQ(scripts::trash_removal_commands({"/U/a b/.Trash"}), std::nullopt);
 
     // The script macOS runs builds the same command: its head with the Trash's quoted form.
     const auto& lines = scripts::trash_removal_lines();
     auto statement = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("set runHead"); });
     ASSERT_NE(statement, lines.end());
-    EXPECT_EQ(evaluated_head(*statement, quoted_form("/U/a b/.Trash")), head + " " + quoted_form("/U/a b/.Trash"));
+    EXPECT_EQ(evaluated_head(*statement, quoted_form("/U/a b/.Trash"), quoted_form("5:6")),
+              head + " " + quoted_form("/U/a b/.Trash") + " " + quoted_form("5:6"));
+}
 
-    // What root runs: every program named, and nothing else.
-    EXPECT_THAT(scripts::trash_removal_programs(),
-                testing::UnorderedElementsAre("/bin/sh", "/bin/ls", "/bin/rm", "/usr/bin/od", "/usr/bin/unshare", "/bin/mount"));
+// The absolute paths of programs a shell text names, comments left out.
+std::set<std::string> programs_named(std::string_view text) {
+    std::set<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(' ') != std::string_view::npos && line[line.find_first_not_of(' ')] == '#') continue;
+        for (std::string_view root : {"/bin/", "/usr/bin/"}) {
+            for (std::size_t found = line.find(root); found != std::string_view::npos; found = line.find(root, found + 1)) {
+                if (found > 0 && line[found - 1] != ' ' && line[found - 1] != '(' && line[found - 1] != '|') continue;
+                std::size_t stop = line.find_first_of(" ;)\"", found);
+                out.insert(std::string(line.substr(found, stop - found)));
+            }
+        }
+    }
+    return out;
+}
+
+// Root's program is one file per platform, read top to bottom: its protocol first, the shell
+// reads each as shell text, the executable holds this platform's exactly, and every program
+// it names is among those checked before the prompt.
+TEST(AdminDelete, RootsScriptIsOneFileThatTheShellReads) {
+    const std::string source = QUVEL_SOURCE_DIR;
+    const std::string linux_file = support::bytes_of(source + "/src/root_removal_linux.sh").value_or("");
+    EXPECT_EQ(scripts::ROOT_REMOVAL_RUN, linux_file);
+    for (const char* platform : {"linux", "macos"}) {
+        const std::string file = fmt::format("{}/src/root_removal_{}.sh", source, platform);
+        auto checked = sysbin::run(sysbin::Command{"/bin/sh", {"-n", file}});
+        ASSERT_TRUE(checked) << checked.error();
+        EXPECT_TRUE(checked->success()) << file << ": " << checked->err;
+        const std::string text = support::bytes_of(file).value_or("");
+        EXPECT_TRUE(text.starts_with("# ")) << file;
+        for (const char* told : {"# Arguments", "# What it checks", "#   quvel-run FIRST STATE CODES SIZES DETAIL"})
+            EXPECT_THAT(text, testing::HasSubstr(told)) << file;
+    }
+    auto embedded = sysbin::run(sysbin::Command{"/bin/sh", {"-n", "-c", std::string(scripts::ROOT_REMOVAL_RUN)}});
+    ASSERT_TRUE(embedded && embedded->success());
+
+    std::set<std::string> named = programs_named(scripts::ROOT_REMOVAL_RUN);
+    EXPECT_THAT(named, testing::IsSupersetOf({"/usr/bin/stat", "/bin/mount", "/bin/rm"}));
+    named.insert("/usr/bin/unshare");  // the launcher's
+    named.insert("/bin/sh");
+    const auto programs = scripts::trash_removal_programs();
+    EXPECT_EQ(std::set<std::string>(programs.begin(), programs.end()), named);
 }
 
 TEST(AdminDelete, RunReportsAreReadOnlyInTheirOwnShape) {
     using scripts::RunReport;
     using scripts::TrashState;
-    EXPECT_EQ(scripts::run_reports("quvel-run 2 ok gak -\rquvel-run 6 moved - -\nquvel-run 9 unreadable - -\n"),
-              (std::vector<RunReport>{{2, TrashState::ok, "gak", ""}, {6, TrashState::moved, "", ""}, {9, TrashState::unreadable, "", ""}}));
+    using scripts::Use;
+    EXPECT_EQ(scripts::run_reports("quvel-run 3 ok gak 4096/0,0/0,1/8192 -\rquvel-run 7 moved - - -\n"
+                                   "quvel-run 9 unreadable - - -\nquvel-run 11 aside - - -\nquvel-run 13 ok c 0/0 -"),
+              (std::vector<RunReport>{{3, TrashState::ok, "gak", {{4096, 0}, {0, 0}, {1, 8192}}, ""},
+                                      {7, TrashState::moved, "", {}, ""},
+                                      {9, TrashState::unreadable, "", {}, ""},
+                                      {11, TrashState::aside, "", {}, ""},
+                                      {13, TrashState::ok, "c", {{0, 0}}, ""}}));
+    // A run given no items.
+    EXPECT_EQ(scripts::run_reports("quvel-run 3 ok - - -"), (std::vector<RunReport>{{3, TrashState::ok, "", {}, ""}}));
+    EXPECT_EQ(scripts::run_reports("quvel-run 3 ok k 18446744073709551615/0 -"),
+              (std::vector<RunReport>{{3, TrashState::ok, "k", {{UINT64_MAX, 0}}, ""}}));
     // What rm said travels as hex: a name in it that reads like a report stays a name.
-    const std::string said = "rm: './x\nquvel-run 2 ok ggg -': Permission denied";
+    const std::string said = "rm: './x\nquvel-run 3 ok ggg 0/0,0/0,0/0 -': Permission denied";
     std::string hex;
     for (unsigned char c : said) hex += fmt::format("{:02x}", c);
-    EXPECT_EQ(scripts::run_reports("quvel-run 2 ok kg " + hex), (std::vector<RunReport>{{2, TrashState::ok, "kg", said}}));
+    EXPECT_EQ(scripts::run_reports("quvel-run 3 ok kg 0/9,5/0 " + hex),
+              (std::vector<RunReport>{{3, TrashState::ok, "kg", {{0, 9}, {5, 0}}, said}}));
     // On a failure the script error's code follows the report on its line, and stays.
-    const std::string err = "0:9: execution error: User canceled.\nquvel-run 2 ok g -\nquvel-run 5 ok gg - (-128)\n";
-    EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{2, TrashState::ok, "g", ""}, {5, TrashState::ok, "gg", ""}}));
+    const std::string err = "0:9: execution error: User canceled.\nquvel-run 3 ok g 1/0 -\nquvel-run 6 ok gg 1/0,2/0 - (-128)\n";
+    EXPECT_EQ(scripts::run_reports(err), (std::vector<RunReport>{{3, TrashState::ok, "g", {{1, 0}}, ""},
+                                                                 {6, TrashState::ok, "gg", {{1, 0}, {2, 0}}, ""}}));
+    EXPECT_EQ(scripts::without_reports(err), "0:9: execution error: User canceled.\n(-128)\n");
     EXPECT_EQ(clean::admin_delete::refusal_of(scripts::without_reports(err)), "Cancelled. Nothing was removed.");
-    // The sentences come from the codes alone.
+    // The Trash's sentences come from its state alone.
     using clean::admin_delete::refusal_of;
-    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "gag", said}), std::nullopt);
-    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "gk", "rm: ./b: Operation not permitted\nmore"}),
-              "macOS refused: rm: ./b: Operation not permitted");
-    EXPECT_EQ(refusal_of(RunReport{2, TrashState::ok, "k", ""}), "macOS refused: no details");
-    EXPECT_EQ(refusal_of(RunReport{2, TrashState::moved, "", ""}), "macOS refused: The Trash is not the folder that was checked.");
-    EXPECT_EQ(refusal_of(RunReport{2, TrashState::aside, "", ""}),
+    EXPECT_EQ(refusal_of(RunReport{3, TrashState::ok, "gkc", {{}, {}, {}}, said}), std::nullopt);
+    EXPECT_EQ(refusal_of(RunReport{3, TrashState::moved, "", {}, ""}), "macOS refused: The Trash is not the folder that was checked.");
+    EXPECT_EQ(refusal_of(RunReport{3, TrashState::aside, "", {}, ""}),
               "macOS refused: The disks mounted in the Trash could not be set aside.");
-    EXPECT_THAT(refusal_of(RunReport{2, TrashState::unreadable, "", ""}),
+    EXPECT_THAT(refusal_of(RunReport{3, TrashState::unreadable, "", {}, ""}),
                 testing::Optional(testing::StartsWith("macOS blocked this even with your password. Quvel needs Full Disk Access")));
     // Anything else shaped almost like one is not one.
-    for (const char* line : {"quvel-run 2 ok gx -", "quvel-run 2 gone g -", "quvel-run 2 ok g 7", "quvel-run 2 ok g zz",
-                             "quvel-run x ok g -", "quvel-run 2 ok g", "quvel-run 2 ok  -", " quvel-run 2 ok g -",
-                             "present from 2: 2", "quvel-run 2 ok g -x"})
+    for (const char* line : {
+             "quvel-run 3 ok gx 0/0,0/0 -",     // a code of no kind
+             "quvel-run 3 gone g 0/0 -",        // a state of no kind
+             "quvel-run 3 ok g 0/0 7",          // half a byte
+             "quvel-run 3 ok g 0/0 zz",         // not hex
+             "quvel-run 3 ok g 0/0 AB",         // hex as the run never writes it
+             "quvel-run x ok g 0/0 -",          // no place
+             "quvel-run 3 ok g 0/0",            // a field short
+             "quvel-run 3 ok g -",
+             "quvel-run 3 ok  0/0 -",           // an empty field
+             "quvel-run 3 ok g 0/0 -x",         // a field too long
+             " quvel-run 3 ok g 0/0 -",         // not at the line's start
+             "quvel-run 3 ok gg 0/0 -",         // a use short
+             "quvel-run 3 ok g 0/0,0/0 -",      // a use more
+             "quvel-run 3 ok g 0/0, -",         // an empty use
+             "quvel-run 3 ok g 0 -",            // half a use
+             "quvel-run 3 ok g 0/0/0 -",
+             "quvel-run 3 ok g -1/0 -",
+             "quvel-run 3 ok g 18446744073709551616/0 -",  // past 64 bits
+             "quvel-run 3 ok - 0/0 -",          // uses without codes
+             "quvel-run 3 moved g 0/0 -",       // codes where the Trash was not ok
+             "quvel-run 3 moved - - 6869",
+             "quvel-run 3  ok g 0/0 -",
+             "present from 3: 3",
+         })
         EXPECT_TRUE(scripts::run_reports(line).empty()) << line;
+    // A name that holds a line shaped like a report, wherever it could land in root's output,
+    // is never one: names reach the output only as hex.
+    EXPECT_EQ(scripts::run_reports("quvel-run 3 ok g 0/0 - quvel-run 9 ok g 0/0 -").size(), 1u);
 }
 
 TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
@@ -239,12 +367,11 @@ TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
     }
     for (const char* kept : {"keep", "a", "b", "-", "rf"}) home.text(std::string(".Trash/") + kept, kept);
     support::FixtureOsascript osascript("approve");
+    const auto arguments = removal_arguments(h + "/.Trash", odd);
 
     auto answer = delete_trash_items_as_admin(paths);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, odd.size());
-    std::vector<std::string> arguments = {h + "/.Trash"};
-    arguments.insert(arguments.end(), odd.begin(), odd.end());
     EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
     EXPECT_THAT(support::names_in(h + "/.Trash"), testing::UnorderedElementsAre("keep", "a", "b", "-", "rf"));
     EXPECT_FALSE(present(h + "/.Trash/pwned"));
@@ -264,6 +391,7 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     }
     home.text(".Trash/kept", "kept");
     support::FixtureOsascript osascript("approve");
+    const auto each = removal_arguments(h + "/.Trash", names);
 
     auto answer = delete_trash_items_as_admin(paths);
     ASSERT_TRUE(answer) << answer.error();
@@ -271,8 +399,8 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("kept"));
     EXPECT_EQ(admin_lines().size(), 1100u);
 
-    // Every name once, in order, across calls of the fixed script; "/" only between runs,
-    // and each run's command within what one argument may hold.
+    // Every item once, in order, its identity before its name, across calls of the fixed
+    // script; "/" only between runs, and each run's command within what one argument may hold.
     auto calls = osascript.calls();
     ASSERT_EQ(calls.size(), 2u);
     std::vector<std::string> seen;
@@ -283,16 +411,17 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
         std::vector<std::string> arguments(call.begin() + static_cast<std::ptrdiff_t>(fixed), call.end());
         EXPECT_EQ(std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)),
                   removal_call({}));
-        EXPECT_EQ(arguments.front(), h + "/.Trash");
+        EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 2),
+                  std::vector<std::string>(each.begin(), each.begin() + 2));
         auto commands = scripts::trash_removal_commands(arguments);
         ASSERT_TRUE(commands);
         runs += commands->size();
         for (const auto& command : *commands) EXPECT_LT(command.size(), 128u * 1024);
-        for (std::size_t i = 1; i < arguments.size(); ++i)
+        for (std::size_t i = 2; i < arguments.size(); ++i)
             if (arguments[i] != "/") seen.push_back(arguments[i]);
     }
     EXPECT_GT(runs, calls.size());
-    EXPECT_EQ(seen, names);
+    EXPECT_EQ(seen, std::vector<std::string>(each.begin() + 2, each.end()));
 }
 
 TEST(AdminDelete, ATrashSwappedForALinkDuringThePromptLosesNothing) {
@@ -337,10 +466,11 @@ TEST(AdminDelete, CancelDenyAndFailureAnswers) {
     osascript.set_mode("approve");
     osascript.report_failure("0:99: execution error: rm: a: Operation not permitted (1)\n");
     const std::string removed = " 1 item was removed for good before that.";
+    const std::uint64_t x_bytes = disk_use(h + "/.Trash/x");
     EXPECT_EQ(delete_trash_items_as_admin(one).error(),
               "macOS refused: 0:99: execution error: rm: a: Operation not permitted (1)" + removed);
     EXPECT_FALSE(present(h + "/.Trash/x"));
-    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x")));
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x", x_bytes)));
 
     struct Case {
         std::string err, answer;
@@ -412,13 +542,14 @@ TEST(AdminDelete, TheHistoryHoldsOnlyWhatTheCommandsRemoved) {
         support::FixtureOsascript osascript(c.mode);
         osascript.vanish_during_prompt(h + "/.Trash/vanishing");
         if (!c.err.empty()) osascript.report_failure(c.err);
+        const std::uint64_t kept_bytes = disk_use(h + "/.Trash/kept");
 
         auto answer = delete_trash_items_as_admin({h + "/.Trash/kept", h + "/.Trash/vanishing"});
         EXPECT_EQ(answer.has_value(), c.what == "success") << c.what;
         EXPECT_FALSE(present(h + "/.Trash/vanishing")) << c.what;
         if (c.removed) {
             EXPECT_FALSE(present(h + "/.Trash/kept")) << c.what;
-            EXPECT_THAT(admin_lines(), ElementsAre(admin_line("kept", h + "/.Trash/kept"))) << c.what;
+            EXPECT_THAT(admin_lines(), ElementsAre(admin_line("kept", h + "/.Trash/kept", kept_bytes))) << c.what;
         } else {
             EXPECT_EQ(bytes_of(h + "/.Trash-moved/kept/inside"), "kept") << c.what;
             EXPECT_TRUE(admin_lines().empty()) << c.what;
@@ -458,6 +589,7 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
         support::FixtureOsascript osascript("approve");
         osascript.vanish_during_prompt(paths[0]);
         c.ends(osascript);
+        const std::uint64_t each = disk_use(paths[1]);
 
         auto answer = delete_trash_items_as_admin(paths);
         ASSERT_FALSE(answer) << c.what;
@@ -466,14 +598,16 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
         const auto parted = std::find(calls[0].begin(), calls[0].end(), "/");
         ASSERT_NE(parted, calls[0].end()) << c.what;
         ASSERT_EQ(std::count(calls[0].begin(), calls[0].end(), "/"), 1) << c.what;
-        const std::size_t first_run = static_cast<std::size_t>(parted - calls[0].begin()) -
-                                      (2 * scripts::trash_removal_lines().size() + 1);
+        // Before the "/": the script's statements, the Trash and its identity, and two
+        // arguments for each item of the first run.
+        const std::size_t first_run = (static_cast<std::size_t>(parted - calls[0].begin()) -
+                                       (2 * scripts::trash_removal_lines().size() + 2)) / 2;
 
         std::vector<std::string> lines, left = {"kept"};
         for (std::size_t i = 1; i < paths.size(); ++i) {
             const std::string name = paths[i].substr(paths[i].rfind('/') + 1);
             if (i < first_run || c.second_ran) {
-                lines.push_back(admin_line(name, paths[i]));
+                lines.push_back(admin_line(name, paths[i], each));
             } else {
                 left.push_back(name);
             }
@@ -500,33 +634,41 @@ TEST(AdminDelete, AnEntryAskedForTwiceIsOneItem) {
     home.hard_link(".Trash/x again", ".Trash/x");
     home.text(".Trash/kept", "kept");
     support::FixtureOsascript osascript("approve");
+    const auto arguments = removal_arguments(h + "/.Trash", {"x", "y", "x again"});
+    const std::uint64_t x = disk_use(h + "/.Trash/x"), y = disk_use(h + "/.Trash/y");
 
     auto answer = delete_trash_items_as_admin(
         {h + "/.Trash/x", h + "/.Trash/y/", h + "//.Trash/x", h + "/.Trash/y", h + "/.Trash/x again", h + "/.Trash/x"});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, 3u);
-    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call({h + "/.Trash", "x", "y", "x again"})}));
-    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x"), admin_line("y", h + "/.Trash/y/"),
-                                           admin_line("x again", h + "/.Trash/x again")));
+    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
+    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x", x), admin_line("y", h + "/.Trash/y/", y),
+                                           admin_line("x again", h + "/.Trash/x again", x)));
     EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("kept"));
 }
 
-TEST(AdminDelete, PartialRemovalIsStillLogged) {
+// An item root removes in part is told as what went and what stayed: the bytes that went in
+// its history line, those that stayed and rm's reason in the answer, beside an item that went
+// whole in the same run (never "before that").
+TEST(AdminDelete, AnItemRemovedInPartIsToldAsWhatWentAndWhatStayed) {
     if (geteuid() != 0) GTEST_SKIP() << "giving files to root and another user needs root";
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/a", "a");
+    home.file(".Trash/b/own.bin", 50'000);
     home.text(".Trash/b/sub/blocked", "blocked");
     support::FixtureOsascript osascript("approve");
     chown_tree(h, NOBODY);
     chown_tree(home.tmp(), NOBODY);
     chown_tree(osascript.folder(), NOBODY);
-    // The user may not empty a folder that belongs to root.
+    // The user root stands for here may not empty a folder that belongs to root.
     lchown((h + "/.Trash/b/sub").c_str(), 0, 0);
     lchown((h + "/.Trash/b/sub/blocked").c_str(), 0, 0);
     support::open_path_to_others(h + "/.Trash/b/sub");
     support::open_path_to_others(home.tmp());
     support::open_path_to_others(osascript.folder());
+    const std::uint64_t a = disk_use(h + "/.Trash/a"), went = disk_use(h + "/.Trash/b/own.bin");
+    const std::uint64_t stayed = disk_use(h + "/.Trash/b") - went;
 
     std::string answer = support::in_child(
         [&] {
@@ -534,12 +676,16 @@ TEST(AdminDelete, PartialRemovalIsStillLogged) {
             return result ? std::to_string(*result) : result.error();
         },
         true);
-    // What rm said of the item it could not remove, as root's report carried it.
-    EXPECT_EQ(answer, "macOS refused: /bin/rm: cannot remove './b/sub/blocked': Permission denied 1 item was removed for "
-                      "good before that.");
+    EXPECT_EQ(answer, fmt::format("Partly removed: {} KB freed; {} KB of b stay (/bin/rm: cannot remove './b/sub/blocked': "
+                                  "Permission denied) 1 other item was removed for good.",
+                                  (went + 500) / 1000, (stayed + 500) / 1000));
     EXPECT_FALSE(present(h + "/.Trash/a"));
+    EXPECT_FALSE(present(h + "/.Trash/b/own.bin"));
     EXPECT_EQ(bytes_of(h + "/.Trash/b/sub/blocked"), "blocked");
-    EXPECT_THAT(admin_lines(), ElementsAre(admin_line("a", h + "/.Trash/a")));
+    EXPECT_EQ(disk_use(h + "/.Trash/b"), stayed);
+    EXPECT_THAT(admin_lines(),
+                ElementsAre(admin_line("a", h + "/.Trash/a", a),
+                            fmt::format("ADMIN-DELETE|b|{}/.Trash/b|{}|partly removed with an administrator password", h, went)));
     EXPECT_TRUE(staging_left(home.tmp()).empty());
 }
 
@@ -574,6 +720,7 @@ TEST(AdminDelete, NamesThatReadLikeAnswersChangeNoAnswer) {
         }
         support::open_path_to_others(home.tmp());
         support::open_path_to_others(osascript.folder());
+        const std::uint64_t plain = disk_use(h + "/.Trash/plain");
 
         std::string answer = support::in_child(
             [&] {
@@ -583,10 +730,10 @@ TEST(AdminDelete, NamesThatReadLikeAnswersChangeNoAnswer) {
             true);
         EXPECT_THAT(answer, testing::StartsWith("macOS refused: /bin/rm: cannot remove './"));
         EXPECT_THAT(answer, testing::HasSubstr("/sub/blocked': Permission denied"));
-        EXPECT_THAT(answer, testing::EndsWith(" 1 item was removed for good before that."));
+        EXPECT_THAT(answer, testing::EndsWith(" 1 other item was removed for good."));
         EXPECT_FALSE(present(h + "/.Trash/plain"));
         for (const auto& name : blocked) EXPECT_EQ(bytes_of(h + "/.Trash/" + name + "/sub/blocked"), "blocked") << name;
-        EXPECT_THAT(admin_lines(), ElementsAre(admin_line("plain", h + "/.Trash/plain")));
+        EXPECT_THAT(admin_lines(), ElementsAre(admin_line("plain", h + "/.Trash/plain", plain)));
     }
 }
 

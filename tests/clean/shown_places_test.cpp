@@ -319,10 +319,11 @@ TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
 }
 
 // Root's removal runs where every mount below the checked Trash is set aside: a disk mounted
-// inside an item, or at the item itself, while the prompt is up is never reached, and the
-// answer and the history say what root's report said: the item is still there.
+// inside an item, or at the item itself, while the prompt is up is never reached. The item's
+// own files go; the folder the disk sits on stays, and the answer and the history say what
+// root's report said: what went and what stayed.
 TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
-    if (geteuid() != 0) GTEST_SKIP() << "root's mount namespace needs the tests to run as root";
+    if (geteuid() != 0) GTEST_SKIP() << "the fixture mounts during the prompt only as root";
     for (const std::string& inside : {std::string("inner"), std::string()}) {
         support::FixtureHome home;
         home.text("Documents/report.txt", "the report");
@@ -344,11 +345,126 @@ TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
         if (!ran) GTEST_SKIP() << ran.error();
 
         const std::string busy = inside.empty() ? "./old" : "./old/inner";
-        EXPECT_EQ(*ran, "macOS refused: /bin/rm: cannot remove '" + busy + "': Device or resource busy") << inside;
+        EXPECT_THAT(*ran, testing::StartsWith("Partly removed: ")) << inside;
+        EXPECT_THAT(*ran, testing::EndsWith(" of old stay (/bin/rm: cannot remove '" + busy + "': Device or resource busy)"))
+            << inside;
         EXPECT_EQ(support::tree_bytes(home / "Documents"), documents) << inside;
-        EXPECT_TRUE(support::present(item)) << inside;
-        EXPECT_TRUE(history().empty()) << inside;
+        // What stays is the folders the disk was mounted on, emptied of the item's own files.
+        EXPECT_EQ(support::tree_bytes(item), (inside.empty() ? std::map<std::string, std::string>{}
+                                                             : std::map<std::string, std::string>{{"inner", "dir"}}))
+            << inside;
+        EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + item)) << inside;
     }
+}
+
+// What is at each path below `folder` now: the tree as support::tree_bytes reads it.
+using Tree = std::map<std::string, std::string>;
+
+// Root acts only on the identities that were checked. While the prompt is up, another folder
+// is put under a checked item's name, the Trash is swapped for another folder, or a disk is
+// mounted over the Trash or over the home: the checked items alone go, or nothing does; the
+// answer and the history say which; everything else is unchanged byte for byte, wherever it
+// now lies.
+TEST(ShownPlaces, RootActsOnlyOnTheTrashAndTheItemsThatWereChecked) {
+    struct Case {
+        std::string what;
+        // What happens while the prompt is up, given the home folder.
+        std::function<void(const support::FixtureHome&, support::FixtureOsascript&)> during;
+        bool mounts;
+        std::string answer;     // "{h}" for the home folder
+        bool notes_go;          // the checked file the case leaves alone goes
+        // Where each tree of the home lies afterwards, by where it lay (relative to the home).
+        std::map<std::string, std::string> moved;
+    };
+    const std::string moved_away = "macOS refused: The Trash is not the folder that was checked.";
+    const Case cases[] = {
+        {"a folder moved under a checked item's name",
+         [](const auto& home, auto& osascript) {
+             osascript.rename_during_prompt(home / ".Trash/old project", home / ".Trash/old project moved");
+             osascript.rename_during_prompt(home / "Documents/Projects", home / ".Trash/old project");
+         },
+         false, "Refused: {h}/.Trash/old project changed after it was checked 1 other item was removed for good.", true,
+         {{"Documents/Projects", ".Trash/old project"}, {".Trash/old project", ".Trash/old project moved"}}},
+        {"the Trash swapped for another folder",
+         [](const auto& home, auto& osascript) {
+             osascript.rename_during_prompt(home / ".Trash", home / ".Trash-moved");
+             osascript.rename_during_prompt(home / "Documents", home / ".Trash");
+         },
+         false, moved_away, false,
+         {{"Documents", ".Trash"}, {".Trash", ".Trash-moved"}}},
+        {"a disk mounted over the Trash",
+         [](const auto& home, auto& osascript) { osascript.mount_during_prompt(home / "Documents", home / ".Trash"); }, true,
+         moved_away, false, {}},
+        {"a disk mounted over the home",
+         [](const auto& home, auto& osascript) { osascript.mount_during_prompt(home.root() + "/Elsewhere", home.home()); },
+         true,
+         moved_away, false, {}},
+    };
+    std::string skipped_cases;
+    for (const auto& c : cases) {
+        if (c.mounts && geteuid() != 0) {
+            skipped_cases += " " + c.what + ":";
+            continue;
+        }
+        support::FixtureHome home;
+        const std::string h = home.home();
+        // The user's work, with the same names as the Trash's items: whatever root removed by
+        // name there would show.
+        home.text("Documents/report.txt", "the report");
+        home.text("Documents/Projects/plan.txt", "the plan");
+        home.text("Documents/old project/draft.txt", "a draft");
+        home.text("Documents/notes.txt", "the user's notes");
+        home.text(".Trash/old project/a.txt", "old a");
+        home.text(".Trash/old project/deep/b.txt", "old b");
+        home.text(".Trash/notes.txt", "old notes");
+        // A folder laid out like a home, beside it.
+        home.file_outside("Elsewhere/.Trash/old project/a.txt", 100);
+        home.file_outside("Elsewhere/.Trash/notes.txt", 100);
+        home.file_outside("Elsewhere/Documents/letter.txt", 100);
+        const std::string elsewhere = home.root() + "/Elsewhere";
+        auto snapshot = [&] {
+            Tree tree = support::tree_bytes(h);
+            std::erase_if(tree, [](const auto& entry) { return entry.first.starts_with("Library/Application Support"); });
+            return tree;
+        };
+        const Tree before = snapshot(), elsewhere_before = support::tree_bytes(elsewhere);
+        support::FixtureOsascript osascript("approve");
+        c.during(home, osascript);
+
+        auto remove = [&] {
+            auto answer = clean::admin_delete::delete_trash_items_as_admin({h + "/.Trash/old project", h + "/.Trash/notes.txt"});
+            return answer ? std::to_string(*answer) : answer.error();
+        };
+        auto ran = c.mounts ? support::with_bind_mounts({}, remove) : std::expected<std::string, std::string>(remove());
+        if (!ran) {
+            skipped_cases += " " + c.what + ": " + ran.error();
+            continue;
+        }
+
+        std::string answer = c.answer;
+        if (auto at = answer.find("{h}"); at != std::string::npos) answer.replace(at, 3, h);
+        EXPECT_EQ(*ran, answer) << c.what;
+        // Each entry where it now lies, and only the checked file that went is missing.
+        Tree expected;
+        for (const auto& [path, what] : before) {
+            std::string now = path;
+            for (const auto& [from, to] : c.moved) {
+                if (path == from || path.starts_with(from + "/")) {
+                    now = to + path.substr(from.size());
+                    break;
+                }
+            }
+            if (!(c.notes_go && path == ".Trash/notes.txt")) expected[now] = what;
+        }
+        EXPECT_EQ(snapshot(), expected) << c.what;
+        EXPECT_EQ(support::tree_bytes(elsewhere), elsewhere_before) << c.what;
+        if (c.notes_go) {
+            EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + h + "/.Trash/notes.txt")) << c.what;
+        } else {
+            EXPECT_TRUE(history().empty()) << c.what;
+        }
+    }
+    if (!skipped_cases.empty()) GTEST_SKIP() << "not run:" << skipped_cases << " (the fixture mounts only as root)";
 }
 
 // Every program root's command names is checked right before the prompt: one that someone

@@ -83,10 +83,11 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
         args.push_back("-e");
         args.push_back(line);
     }
-    for (const char* argument : {trash.c_str(), "it's", "-rf", "/", "b"}) args.push_back(argument);
+    const std::vector<std::string> arguments = {trash, "1:2", "1:3", "./it's", "1:4", "./-rf", "/", "1:5", "./b"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     auto ok = run(args);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    auto commands = scripts::trash_removal_commands({trash, "it's", "-rf", "/", "b"});
+    auto commands = scripts::trash_removal_commands(arguments);
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);
     EXPECT_EQ(pkexec->calls(), (FixtureTool::Calls{{"/bin/sh", "-c", (*commands)[0]}, {"/bin/sh", "-c", (*commands)[1]}}));
@@ -101,18 +102,18 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
     // A later run refused or failing ends the script too, its error followed by the reports of
     // the runs before it, which did run.
     const std::string source = scripts::trash_removal_source();
-    pkexec->set_stdout("quvel-run 2 ok gg -\n", 4).set_status(126, 5);
+    pkexec->set_stdout("quvel-run 3 ok gg 1/0,2/0 -\n", 4).set_status(126, 5);
     auto later = run(args);
     EXPECT_EQ(later.status, 1);
     EXPECT_EQ(later.err, "0:" + std::to_string(source.size()) +
-                             ": execution error: User canceled.\nquvel-run 2 ok gg - (-128)\n");
-    pkexec->set_stdout("quvel-run 2 ok gk 78\n", 6).set_status(1, 7).set_stderr("unshare failed\n", 7);
+                             ": execution error: User canceled.\nquvel-run 3 ok gg 1/0,2/0 - (-128)\n");
+    pkexec->set_stdout("quvel-run 3 ok gk 1/0,0/9 78\n", 6).set_status(1, 7).set_stderr("unshare failed\n", 7);
     auto failed = run(args);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "0:" + std::to_string(source.size()) +
-                              ": execution error: unshare failed\nquvel-run 2 ok gk 78 (1)\n");
+                              ": execution error: unshare failed\nquvel-run 3 ok gk 1/0,0/9 78 (1)\n");
     EXPECT_EQ(scripts::run_reports(failed.err),
-              (std::vector<scripts::RunReport>{{2, scripts::TrashState::ok, "gk", "x"}}));
+              (std::vector<scripts::RunReport>{{3, scripts::TrashState::ok, "gk", {{1, 0}, {0, 9}}, "x"}}));
     EXPECT_EQ(pkexec->call_count(), 7u);
 
     // The same script with a statement more or less is not ours.

@@ -29,6 +29,11 @@ void FixtureOsascript::set_mode(std::string_view mode) { write_file(tool_.path()
 
 void FixtureOsascript::vanish_during_prompt(std::string_view path) { write_file(tool_.path() + ".vanish", path); }
 
+void FixtureOsascript::rename_during_prompt(std::string_view from, std::string_view to) {
+    renames_ += std::string(from) + "\n" + std::string(to) + "\n";
+    write_file(tool_.path() + ".rename", renames_);
+}
+
 void FixtureOsascript::mount_during_prompt(std::string_view source, std::string_view target) {
     write_file(tool_.path() + ".mount", std::string(source) + "\n" + std::string(target));
 }

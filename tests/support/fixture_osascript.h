@@ -25,6 +25,9 @@ public:
     void refuse_run(int run);
     // Remove this entry (with all it holds) while the prompt is up, whatever the mode.
     void vanish_during_prompt(std::string_view path);
+    // Rename `from` to `to` while the prompt is up, after the renames asked for before, whatever
+    // the mode (`to` may be an empty folder, which it replaces).
+    void rename_during_prompt(std::string_view from, std::string_view to);
     // Bind-mount `source` at `target` while the prompt is up, whatever the mode (only where
     // the fixture may mount: as root, in a test's own mount namespace).
     void mount_during_prompt(std::string_view source, std::string_view target);
@@ -34,6 +37,7 @@ public:
 
 private:
     FixtureTool tool_;
+    std::string renames_;
 };
 
 }  // namespace support

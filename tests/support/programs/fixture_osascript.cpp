@@ -18,8 +18,10 @@
 // number (from 1) of a run whose prompt is refused after the runs before it ran; its error
 // carries the reports of the runs before it, as the script hands them on. D/osascript.vanish names an entry the
 // fixture removes first, in every mode, as another process could while the password prompt
-// is up; D/osascript.mount ("source" and "target" on two lines) a bind mount it makes then,
-// where it may mount (a test's own mount namespace, as root).
+// is up; D/osascript.rename ("from" and "to" on two lines, any number of such pairs) the
+// renames it makes then, in order, each replacing what is at "to"; D/osascript.mount ("source"
+// and "target" on two lines) a bind mount it makes after them, where it may mount (a test's own
+// mount namespace).
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -28,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +159,17 @@ int main(int argc, char** argv) {
     if (auto vanish = files::read_regular(base + ".vanish")) {
         std::error_code ignored;
         std::filesystem::remove_all(*vanish, ignored);
+    }
+    if (auto renames = files::read_regular(base + ".rename")) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < renames->size();) {
+            const std::size_t end = std::min(renames->find('\n', at), renames->size());
+            lines.push_back(renames->substr(at, end - at));
+            at = end + 1;
+        }
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+            if (rename(lines[i].c_str(), lines[i + 1].c_str()) != 0) return fail(source, "the fixture could not rename (1)");
+        }
     }
     if (auto bind = files::read_regular(base + ".mount")) {
         const std::size_t cut = bind->find('\n');
