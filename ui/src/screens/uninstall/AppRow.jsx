@@ -108,10 +108,13 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
   );
 }
 
-// The row's Details and its own Uninstall; their clicks leave the tick as it is.
-function RowActions({ details, onUninstall }) {
+// The row's Details and its own Uninstall; their clicks leave the tick as it is. `hidden`
+// keeps only their room, so the columns of every row line up.
+function RowActions({ details, onUninstall, hidden = false }) {
+  const off = hidden ? { disabled: true, tabIndex: -1 } : {};
+  const shown = hidden ? { visibility: 'hidden' } : {};
   return (
-    <>
+    <span aria-hidden={hidden ? true : undefined} style={{ display: 'contents' }}>
       <button
         type="button"
         className="un-actions"
@@ -121,14 +124,15 @@ function RowActions({ details, onUninstall }) {
           e.stopPropagation();
           details.toggleOpen();
         }}
-        style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background }}
+        style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background, ...shown }}
+        {...off}
       >
         {details.open ? '▴ Details' : '▾ Details'}
       </button>
-      <button type="button" className="un-actions" onClick={onUninstall} style={rowButton}>
+      <button type="button" className="un-actions" onClick={onUninstall} style={{ ...rowButton, ...shown }} {...off}>
         Uninstall
       </button>
-    </>
+    </span>
   );
 }
 
@@ -180,7 +184,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
           <div style={{ fontSize: 14.5, fontWeight: 600 }}>{formatBytes(app.size)}</div>
           <div style={{ ...type.caption, marginTop: 2 }}>{age.label}</div>
         </div>
-        {link ? null : <RowActions details={details} onUninstall={uninstall} />}
+        <RowActions details={details} onUninstall={uninstall} hidden={link} />
       </div>
       {details.open ? (
         <LeftoverDetails
