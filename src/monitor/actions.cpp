@@ -43,10 +43,14 @@ std::expected<void, std::string> quit_app(const ProcessIdentity& listed) {
     if (listed.pid == asker.pid) return refused(ITSELF);
     std::string refusal_text;
     auto delivery = platform::signal_checked(listed.pid, SIGTERM, [&](const platform::ProcessFacts& now) {
-        if (!same_process(listed, now)) {
+        // Another user's program cannot be read here: once the start time shows the listed
+        // process still runs, its owner is judged before its program.
+        if (now.start_time != listed.start_time) {
             refusal_text = ALREADY_QUIT;
         } else if (auto why = refusal(now, asker)) {
             refusal_text = std::move(*why);
+        } else if (!same_process(listed, now)) {
+            refusal_text = ALREADY_QUIT;
         }
         return refusal_text.empty();
     });

@@ -2,16 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "core/build_config.h"
 #include "core/json_fields.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/threads.h"
 #include "fs/util.h"
-#include "uninstall/leftovers.h"
 #include "uninstall/spotlight.h"
 
 namespace uninstall::apps {
@@ -98,13 +97,10 @@ void to_json(Json& out, const AppInfo& info) {
         {"size", &AppInfo::size},
         {"leftover_bytes", &AppInfo::leftover_bytes},
         {"last_used_ms", &AppInfo::last_used_ms},
+        {"leftover_count", &AppInfo::leftover_count},
+        {"linked_to", &AppInfo::linked_to, json::path},
     }};
     out = json::write(fields, info);
-}
-
-std::optional<std::string> bundle_id(std::string_view app) {
-    if (auto id = spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::must_succeed)) return id;
-    return spotlight::info_bundle_id(app);
 }
 
 std::optional<std::uint64_t> parse_spotlight_date(std::string_view text) {
@@ -140,43 +136,41 @@ std::optional<std::uint64_t> last_used_ms(std::string_view app) {
     return first_executable_time(app);
 }
 
-std::vector<std::string> default_roots(const Tiers& tiers) {
-    return {"/Applications", paths::join(tiers.home(), "Applications")};
-}
-
-std::optional<AppInfo> describe(const Tiers& tiers, std::string_view entry) {
-    auto file = paths::file_name(entry);
-    if (!file || paths::extension(*file) != std::optional<std::string_view>("app")) return std::nullopt;
-    std::string name = spotlight::app_name(entry);
-    if (name == build::PRODUCT_NAME || name.starts_with("Install macOS")) return std::nullopt;
-
+AppInfo describe(const Tiers& tiers, const installed::Apps& apps, const installed::App& app) {
     AppInfo info;
-    info.path = std::string(entry);
-    info.name = name;
-    info.bundle_id = bundle_id(entry).value_or("");
-    for (const auto& leftover : leftovers::find(tiers, info.bundle_id, info.name)) {
-        info.leftover_bytes = numbers::saturating_sum(info.leftover_bytes, leftover.size);
+    info.path = app.path;
+    info.name = app.name;
+    info.bundle_id = app.bundle_id;
+    info.linked_to = installed::linked_app(app.path).value_or("");
+    if (info.linked_to.empty()) {
+        const auto leftovers = installed::leftovers_of(tiers, apps, app);
+        info.leftover_count = static_cast<std::uint32_t>(std::min<std::size_t>(leftovers.size(), UINT32_MAX));
+        for (const auto& leftover : leftovers) {
+            info.leftover_bytes = numbers::saturating_sum(info.leftover_bytes, leftover.size);
+        }
     }
-    info.size = ::fs::util::size_of(entry);
-    info.last_used_ms = last_used_ms(entry);
+    info.size = ::fs::util::size_of(app.path);
+    info.last_used_ms = last_used_ms(app.path);
     return info;
 }
 
+std::optional<AppInfo> describe(const Tiers& tiers, std::string_view entry) {
+    if (!installed::listed(entry)) return std::nullopt;
+    const auto apps = installed::list(installed::default_roots(tiers));
+    return describe(tiers, apps, installed::find(apps, entry));
+}
+
 void scan(shell::App& app, const Tiers& tiers, std::span<const std::string> roots) {
-    for (const auto& root : roots) {
-        auto entries = ::fs::util::children(root);
-        if (!entries) continue;
-        for (const auto& entry : *entries) {
-            if (auto info = describe(tiers, entry)) app.emit("apps://item", Json(*info));
-        }
-    }
+    // Every identifier first: each app's leftovers are told from the others' by them.
+    const auto apps = installed::list(roots);
+    for (const auto& one : apps) app.emit("apps://item", Json(describe(tiers, apps, one)));
     app.emit("apps://done", Json(nullptr));
 }
 
 void start_app_scan(shell::App& app) {
     threads::spawn_detached([&app] {
         Tiers tiers = Tiers::with_real_home();
-        scan(app, tiers, default_roots(tiers));
+        scan(app, tiers, installed::default_roots(tiers));
     });
 }
 

@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "safety/tiers.h"
 #include "shell/app.h"
+#include "uninstall/installed.h"
 
 namespace uninstall::apps {
 
@@ -23,13 +24,13 @@ struct AppInfo {
     std::uint64_t size = 0;
     std::uint64_t leftover_bytes = 0;
     std::optional<std::uint64_t> last_used_ms;
+    std::uint32_t leftover_count = 0;
+    // Where the app really lies when the entry is only a link to it; empty otherwise.
+    std::string linked_to;
 
     bool operator==(const AppInfo&) const = default;
 };
 void to_json(Json& out, const AppInfo& info);
-
-// Spotlight's identifier, else the one the bundle's Info property list names.
-std::optional<std::string> bundle_id(std::string_view app);
 
 // Spotlight's "year-month-day hour:minute:second zone" read as UTC (the zone is not read);
 // none when it does not parse, lies before 1970 or does not fit in 64 bits.
@@ -39,15 +40,17 @@ std::optional<std::uint64_t> parse_spotlight_date(std::string_view text);
 // of Contents/MacOS.
 std::optional<std::uint64_t> last_used_ms(std::string_view app);
 
-// "/Applications", then the home folder's Applications.
-std::vector<std::string> default_roots(const safety::tiers::Tiers& tiers);
+// The description of one installed app, its leftovers those no other of `apps` claims. An
+// app that is only a link counts none: they stay with the app where it lies.
+AppInfo describe(const safety::tiers::Tiers& tiers, const installed::Apps& apps, const installed::App& app);
 
-// The description of one folder entry, or nothing when it is not an app this scan lists
-// (not named *.app, the program's own bundle, a macOS installer).
+// The description of one folder entry among the apps installed now, or nothing when it is
+// not an app this scan lists (not named *.app, the program's own bundle, a macOS installer).
 std::optional<AppInfo> describe(const safety::tiers::Tiers& tiers, std::string_view entry);
 
-// Lists the roots in order (one that cannot be listed is passed over), emits "apps://item"
-// for each app in listing order, then "apps://done" with null.
+// Lists the roots in order (one that cannot be listed is passed over) with every app's
+// identifier, then emits "apps://item" for each app in listing order, then "apps://done"
+// with null.
 void scan(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const std::string> roots);
 
 // The command: the scan on a detached thread, with the current user's rules and roots.

@@ -48,6 +48,14 @@ bool agent_of(std::string_view agent, std::string_view id) {
     return agent.size() > id.size() + 1 && agent.starts_with(id) && agent[id.size()] == '.';
 }
 
+// The name is the identifier, or the identifier, a dot and more.
+bool begins_with_id(std::string_view name, std::string_view id) {
+    return name.starts_with(id) && (name.size() == id.size() || name[id.size()] == '.');
+}
+
+// The folders where an app's files are named after the app itself.
+constexpr std::string_view NAME_FOLDERS[] = {"Application Support", "Caches", "Logs"};
+
 bool by_components(const std::string& a, const std::string& b) {
     auto left = paths::components(a);
     auto right = paths::components(b);
@@ -59,16 +67,32 @@ struct Candidate {
     std::string folder;  // relative to home/Library
     std::string name;
     std::string path;
+    std::size_t id_length;  // of the identifier it was found by; 0 when found by the app's name
 };
+
+// Another app's: its identifier is longer than the one the candidate was found by and
+// begins the name, or the name is that app's own in a folder named after apps.
+bool claimed_by_another(const Candidate& candidate, const Others& others) {
+    const std::string name = text::lossy(candidate.name);
+    for (const auto& id : others.bundle_ids) {
+        if (id.size() > candidate.id_length && owns_its_names(id) && begins_with_id(name, id)) return true;
+    }
+    if (std::find(std::begin(NAME_FOLDERS), std::end(NAME_FOLDERS), candidate.folder) == std::end(NAME_FOLDERS)) {
+        return false;
+    }
+    return std::find(others.names.begin(), others.names.end(), name) != others.names.end();
+}
 
 }  // namespace
 
-std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name) {
+std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view bundle_id, std::string_view name,
+                           const Others& others) {
     const std::string library = paths::join(tiers.home(), "Library");
     std::vector<Candidate> candidates;
+    std::size_t id_length = bundle_id.size();
     auto add = [&](std::string_view folder, std::string entry) {
         std::string path = paths::join(paths::join(library, folder), entry);
-        candidates.push_back(Candidate{std::string(folder), std::move(entry), std::move(path)});
+        candidates.push_back(Candidate{std::string(folder), std::move(entry), std::move(path), id_length});
     };
 
     if (usable_component(bundle_id) && owns_its_names(bundle_id)) {
@@ -83,6 +107,7 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
             }
         }
     }
+    id_length = 0;
     if (usable_component(name)) {
         add("Application Support", std::string(name));
         add("Caches", std::string(name));
@@ -100,7 +125,7 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
     // data is never anyone's leftover.
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
-        if (tiers.is_own_data(candidate.path)) continue;
+        if (tiers.is_own_data(candidate.path) || claimed_by_another(candidate, others)) continue;
         auto folder = fs::open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
         if (!folder) continue;
         struct stat status {};

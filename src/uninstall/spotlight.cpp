@@ -9,12 +9,9 @@
 namespace uninstall::spotlight {
 namespace {
 
-// Spotlight answers at once when it is healthy; a stuck index must not hold a scan or,
-// for app_leftovers, the main thread for long.
-constexpr std::chrono::seconds TOOL_LIMIT{15};
-
-std::optional<std::string> run_for_value(const sysbin::Command& command, Status status) {
-    auto output = sysbin::run(command, TOOL_LIMIT);
+std::optional<std::string> run_for_value(const sysbin::Command& command, Status status,
+                                         std::chrono::milliseconds limit = TOOL_LIMIT) {
+    auto output = sysbin::run(command, limit);
     if (!output || output->timed_out) return std::nullopt;
     if (status == Status::must_succeed && !output->success()) return std::nullopt;
     return value_of(output->out);
@@ -32,11 +29,12 @@ std::optional<std::string> value_of(std::string_view output) {
     return value;
 }
 
-std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status) {
+std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status,
+                                      std::chrono::milliseconds limit) {
     if (!usable_operand(path)) return std::nullopt;
     auto command = sysbin::cmd("mdls");
     command.arg("-name").arg(std::string(attribute)).arg("-raw").arg(std::string(path));
-    return run_for_value(command, status);
+    return run_for_value(command, status, limit);
 }
 
 std::optional<std::string> defaults_read(std::string_view domain, std::string_view key) {

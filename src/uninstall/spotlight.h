@@ -1,6 +1,7 @@
 #pragma once
 // What the app scan and the uninstaller ask of an app bundle through Spotlight's mdls and
 // the defaults reader, and the app's name taken from its path.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,14 @@ std::optional<std::string> value_of(std::string_view output);
 
 enum class Status { must_succeed, ignored };
 
+// Spotlight answers at once when it is healthy; a stuck index must not hold a scan or,
+// for app_leftovers, the main thread for long.
+inline constexpr std::chrono::milliseconds TOOL_LIMIT{15'000};
+
 // `mdls -name <attribute> -raw <path>`; none when the path is not a usable operand, the
-// tool cannot be started or ran out of time, or (with `must_succeed`) it did not end with 0.
-std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status);
+// tool cannot be started or ran out of `limit`, or (with `must_succeed`) it did not end with 0.
+std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status,
+                                      std::chrono::milliseconds limit = TOOL_LIMIT);
 
 // `defaults read <domain> <key>`, which must end with 0.
 std::optional<std::string> defaults_read(std::string_view domain, std::string_view key);

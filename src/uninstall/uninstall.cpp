@@ -1,10 +1,6 @@
 #include "uninstall/uninstall.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <memory>
 
 #include "clean/location.h"
 #include "clean/log.h"
@@ -67,64 +63,60 @@ std::string leftover_kept(std::string_view app, std::string_view target) {
     return fmt::format("Kept with {}, which stays at {}.", display_name(app), text::lossy(target));
 }
 
+// The history line of an entry, written as the clean writes its own.
+clean::LogEntry log_line(std::string op, const std::string& name, std::string place, std::uint64_t bytes,
+                         std::string detail = "", std::string trash_name = "") {
+    return clean::LogEntry{clean::log::now_ms(), std::move(op), name, text::lossy(place), bytes, std::move(detail),
+                           text::lossy(trash_name)};
+}
 
 }  // namespace
 
-std::optional<std::string> mdls_bundle_id(std::string_view app) {
-    return spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::ignored);
-}
-
 std::vector<Leftover> app_leftovers(const Tiers& tiers, std::string_view app_path) {
     if (!spotlight::usable_operand(app_path)) return {};
-    // The identifier the app scan counted the leftovers by, so what is removed is what it showed.
-    auto id = mdls_bundle_id(app_path).or_else([&] { return spotlight::info_bundle_id(app_path); });
-    return leftovers::find(tiers, id.value_or(""), spotlight::app_name(app_path));
+    const auto apps = installed::list(installed::default_roots(tiers));
+    return installed::leftovers_of(tiers, apps, installed::find(apps, app_path));
 }
 
 std::vector<Leftover> app_leftovers(std::string_view app_path) {
     return app_leftovers(Tiers::with_real_home(), app_path);
 }
 
-std::optional<std::string> linked_app(std::string_view app) {
-    if (!file_path(app)) return std::nullopt;
-    std::string path(app);
-    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
-    if (!path.ends_with(".app")) return std::nullopt;
-    struct stat entry {};
-    struct stat target {};
-    if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::nullopt;
-    if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return std::nullopt;
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real) return std::nullopt;
-    return std::string(real.get());
+List plan(const Tiers& tiers, const installed::Apps& apps, std::string_view app) {
+    if (auto target = installed::linked_app(app)) {
+        return {{std::string(app), measured(app), link_kept(app, *target), true}};
+    }
+    List list{{std::string(app), measured(app), "", true}};
+    if (!spotlight::usable_operand(app)) return list;
+    for (auto& leftover : installed::leftovers_of(tiers, apps, installed::find(apps, app))) {
+        list.push_back({std::move(leftover.path), leftover.size, ""});
+    }
+    return list;
 }
 
 List plan(const Tiers& tiers, std::string_view app) {
-    if (auto target = linked_app(app)) return {{std::string(app), measured(app), link_kept(app, *target)}};
-    List list{{std::string(app), measured(app), ""}};
-    for (auto& leftover : app_leftovers(tiers, app)) list.push_back({std::move(leftover.path), leftover.size, ""});
-    return list;
+    return plan(tiers, installed::list(installed::default_roots(tiers)), app);
 }
 
 List measure(const std::vector<std::string>& paths) {
     List list;
     list.reserve(paths.size());
-    const auto target = paths.empty() ? std::nullopt : linked_app(paths.front());
+    const auto target = paths.empty() ? std::nullopt : installed::linked_app(paths.front());
     for (const auto& path : paths) {
         std::string kept;
         if (target) kept = list.empty() ? link_kept(path, *target) : leftover_kept(paths.front(), *target);
-        list.push_back({path, measured(path), std::move(kept)});
+        list.push_back({path, measured(path), std::move(kept), list.empty()});
     }
     return list;
 }
 
-clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, std::uint64_t app_count,
-                              clean::JobId job) {
+clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& list, clean::JobId job) {
     clean::CleanSummary summary;
     summary.job = job;
     const clean::Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(list.size(), UINT32_MAX));
     std::uint32_t done = 0;
+    std::uint64_t apps_moved = 0;
     for (const auto& entry : list) {
         if (done < UINT32_MAX) ++done;
         std::string name = display_name(entry.path);
@@ -132,32 +124,33 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
                                         : std::expected<Moved, std::string>(std::unexpect, entry.kept);
         clean::CleanProgress progress{entry.path, name, entry.size, "trashed", "", 0, 0, done, total, job};
         if (moved) {
+            if (entry.bundle) ++apps_moved;
             summary.trashed_bytes = numbers::saturating_sum(summary.trashed_bytes, entry.size);
-            clean::log::append(clean::LogEntry{clean::log::now_ms(), "TRASH", name, text::lossy(moved->place), entry.size,
-                                               "uninstalled", text::lossy(moved->trash_name)});
+            clean::log::append(log_line("TRASH", name, moved->place, entry.size, "uninstalled", moved->trash_name));
         } else {
             progress.verb = "skipped";
             progress.detail = text::lossy(moved.error());
             summary.skipped.push_back(clean::SkippedItem{name, entry.path, progress.detail, entry.size});
+            clean::log::append(log_line("SKIP", name, entry.path, entry.size));
         }
         progress.trashed_bytes = summary.trashed_bytes;
         app.emit("clean://progress", Json(progress));
     }
-    clean::log::append(clean::LogEntry{
-        clean::log::now_ms(), "DONE", "", "", summary.trashed_bytes,
-        fmt::format("{} · {} to Trash · {} skipped", apps_uninstalled(app_count), summary.trashed_bytes,
-                    summary.skipped.size()),
-        ""});
+    clean::log::append(log_line("DONE", "", "", summary.trashed_bytes,
+                                fmt::format("{} · {} to Trash · {} skipped", apps_uninstalled(apps_moved),
+                                            summary.trashed_bytes, summary.skipped.size())));
     return summary;
 }
 
 clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<std::string>& apps, clean::JobId job) {
+    // Which apps are installed is read once, before anything moves, for every plan alike.
+    const auto installed_apps = installed::list(installed::default_roots(tiers));
     List list;
     for (const auto& path : apps) {
-        auto one = plan(tiers, path);
+        auto one = plan(tiers, installed_apps, path);
         list.insert(list.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
     }
-    return trash_all(app, tiers, list, apps.size(), job);
+    return trash_all(app, tiers, list, job);
 }
 
 // An uninstall reports through the clean's events, so it waits for a running clean as
@@ -179,7 +172,7 @@ clean::JobId uninstall_items(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths), job] {
         clean::one_at_a_time([&] {
             Tiers tiers = Tiers::with_real_home();
-            auto summary = trash_all(app, tiers, measure(paths), 1, job);
+            auto summary = trash_all(app, tiers, measure(paths), job);
             app.emit("clean://done", Json(summary));
         });
     });

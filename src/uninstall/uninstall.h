@@ -11,51 +11,49 @@
 #include "clean/records.h"
 #include "safety/tiers.h"
 #include "shell/app.h"
+#include "uninstall/installed.h"
 #include "uninstall/leftovers.h"
 
 namespace uninstall {
 
-// Spotlight's identifier for the bundle, whatever mdls's exit status; none for a path that
-// is not absolute.
-std::optional<std::string> mdls_bundle_id(std::string_view app);
-
-// The leftovers of one app, found by its name and identifier (Spotlight's, else the one its
-// Info property list names); nothing for a path that is not absolute.
+// The leftovers of one app that no other installed app claims, found by its name and the
+// identifier the app list shows; nothing for a path that is not absolute.
 std::vector<Leftover> app_leftovers(const safety::tiers::Tiers& tiers, std::string_view app_path);
 // The command, with the current user's home folder.
 std::vector<Leftover> app_leftovers(std::string_view app_path);
 
 // One path to move, measured before anything moves; `kept` holds why it stays without a
-// move being tried (empty: it is moved).
+// move being tried (empty: it is moved); `bundle` marks an app itself, which the account
+// counts when it moved.
 struct Entry {
     std::string path;
     std::uint64_t size = 0;
     std::string kept;
+    bool bundle = false;
 
     bool operator==(const Entry&) const = default;
 };
 using List = std::vector<Entry>;
 
-// Where the app really lies when `app`, a bundle's path (ending in ".app"), is a link to a
-// folder (a bundle installed elsewhere and linked into Applications); none for anything
-// else, a link that leads nowhere too.
-std::optional<std::string> linked_app(std::string_view app);
-
-// The bundle as requested, then its leftovers. A path that is not absolute is listed alone,
-// unmeasured, for the move to refuse. A bundle that is a link is listed alone and kept: the
-// app stays where it lies, and so do the leftovers it still uses.
+// The bundle as requested, then the leftovers no other app of `apps` claims. A path that is
+// not absolute is listed alone, unmeasured, for the move to refuse. A bundle that is a link
+// is listed alone and kept: the app stays where it lies, and so do the leftovers it still
+// uses.
+List plan(const safety::tiers::Tiers& tiers, const installed::Apps& apps, std::string_view app);
+// The same among the apps installed now.
 List plan(const safety::tiers::Tiers& tiers, std::string_view app);
 
-// Every path with its size, in order. When the first (the app of a detailed uninstall) is a
-// link, every path is kept, as plan keeps them.
+// Every path with its size, in order, the first as the app of a detailed uninstall. When it
+// is a link, every path is kept, as plan keeps them.
 List measure(const std::vector<std::string>& paths);
 
 // Moves every entry to the Trash in order, refusing what may not be moved and reporting
-// what is kept as skipped with its reason; emits
-// "clean://progress" after each, writes a "TRASH" line for each moved one and the "DONE"
-// line with `app_count` at the end. Every record and the summary name `job`.
+// what is kept as skipped with its reason; emits "clean://progress" after each, writes a
+// "TRASH" line for each moved one and a "SKIP" line for each one that stayed, and the
+// "DONE" line at the end, counting the apps whose bundle moved. Every record and the
+// summary name `job`.
 clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,
-                              std::uint64_t app_count, clean::JobId job = 0);
+                              clean::JobId job = 0);
 
 // The apps' plans joined, all measured first, then moved.
 clean::CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<std::string>& apps,

@@ -362,8 +362,8 @@ std::multimap<std::string, Json> record_samples() {
         {"Explain", Json(explain::Explain{"A cache.", "It is rebuilt.", "safe"})},
         {"AdminPlan", Json(clean::admin_delete::AdminPlan{{ODD_PATH}, {"x"}, {{"x", "Owned by root"}}})},
         {"AdminRisk", Json(clean::admin_delete::AdminRisk{"x", "Owned by root"})},
-        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, BIG, BIG})},
-        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, BIG, std::nullopt})},
+        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, BIG, BIG, 3, ""})},
+        {"AppInfo", Json(uninstall::apps::AppInfo{ODD_PATH, "Zoom", "us.zoom.xos", BIG, 0, std::nullopt, 0, ODD_PATH})},
         {"Leftover", Json(uninstall::Leftover{ODD_PATH, BIG})},
         {"SpaceRoot", Json(scan::spacemap::SpaceRoot{ODD_PATH, "Home"})},
         {"SpaceListing", Json(scan::spacemap::SpaceListing{ODD_PATH, {entry}})},
@@ -624,7 +624,7 @@ TEST(WireContract, TheJobsWriteEachVerbAndHistoryOperationOfTheirSetsAndNoOther)
                 {h + "/Downloads/old.zip", "old.zip", "downloads", 5},
                 {h + "/Documents/report.pdf", "report.pdf", "protected", 3}},
                false, "immediate", 1);
-    uninstall::trash_all(app, tiers, uninstall::measure({h + "/Library/Logs/Leftover", h + "/Documents"}), 1, 2);
+    uninstall::trash_all(app, tiers, uninstall::measure({h + "/Library/Logs/Leftover", h + "/Documents"}), 2);
     const auto later = [] { return std::chrono::system_clock::now() + std::chrono::days(30); };
     EXPECT_GT(clean::auto_empty::empty_older_than(tiers, 1, later), 0u);
     home.text(".Trash/only root's", "x");

@@ -23,21 +23,23 @@ protected:
     support::FakeApp app;
 };
 
-TEST_F(UninstallCommands, AppLeftoversAsksSpotlightAndIgnoresItsExitStatus) {
+// The details take the identifier the app list counted by: Spotlight's only when mdls
+// succeeded, asked once for the list and the app alike.
+TEST_F(UninstallCommands, AppLeftoversTakeTheIdentifierTheAppListCountsBy) {
     home.file("Library/Caches/com.example.a/blob", 4000);
     home.file("Library/Logs/A/today.log", 100);
-    FixtureTool mdls("mdls");
-    mdls.set_stdout("com.example.a").set_status(1);
     std::string app_path = home.app_bundle("Applications/A.app");
-
-    auto reply = call("app_leftovers", {{"appPath", app_path}});
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, Json::array({
-                          {{"path", home / "Library/Caches/com.example.a"},
-                           {"size", support::allocated_tree(home / "Library/Caches/com.example.a")}},
-                          {{"path", home / "Library/Logs/A"}, {"size", support::allocated_tree(home / "Library/Logs/A")}},
-                      }));
-    EXPECT_EQ(mdls.calls(), (FixtureTool::Calls{{"-name", "kMDItemCFBundleIdentifier", "-raw", app_path}}));
+    const Json cache = {{"path", home / "Library/Caches/com.example.a"},
+                        {"size", support::allocated_tree(home / "Library/Caches/com.example.a")}};
+    const Json logs = {{"path", home / "Library/Logs/A"}, {"size", support::allocated_tree(home / "Library/Logs/A")}};
+    for (int status : {0, 1}) {
+        FixtureTool mdls("mdls");
+        mdls.set_stdout("com.example.a").set_status(status);
+        auto reply = call("app_leftovers", {{"appPath", app_path}});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(*reply, status == 0 ? Json::array({cache, logs}) : Json::array({logs})) << status;
+        EXPECT_EQ(mdls.calls(), (FixtureTool::Calls{{"-name", "kMDItemCFBundleIdentifier", "-raw", app_path}})) << status;
+    }
 }
 
 TEST_F(UninstallCommands, AppLeftoversWithoutSpotlightFindsTheNameOnly) {
@@ -90,7 +92,7 @@ TEST_F(UninstallCommands, StartAppScanAnswersAtOnceAndStreamsTheHomeApps) {
 
 TEST_F(UninstallCommands, EmptyUninstallsWriteTheirSummaryLineAndReportZero) {
     for (auto [command, line] : {std::pair{"uninstall_apps", "0 apps uninstalled · 0 to Trash · 0 skipped"},
-                                 std::pair{"uninstall_items", "1 app uninstalled · 0 to Trash · 0 skipped"}}) {
+                                 std::pair{"uninstall_items", "0 apps uninstalled · 0 to Trash · 0 skipped"}}) {
         support::FakeApp fresh;
         std::optional<commands::Outcome> reply;
         commands::handle(commands::table(), fresh, command, {{"paths", Json::array()}},

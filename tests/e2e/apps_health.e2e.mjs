@@ -27,6 +27,7 @@ import {
   observed,
   startDriver,
   waitFor,
+  xpathText,
 } from './driver.mjs';
 import { exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
@@ -170,20 +171,21 @@ async function main() {
     assert.deepEqual(await session.findAll(byRole('checkbox', 'Notely')), []);
   });
 
-  await step('an app that is only a link is not uninstalled, and the summary says where it stays', async () => {
+  await step('an app that is only a link says so and where the app lies, and offers no uninstall', async () => {
     const linked = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Linked"]]`;
     await session.waitFor(linked, 30000);
-    await session.click(`${linked}//button[normalize-space(.)="Uninstall"]`);
-    await session.waitFor('//*[@role="dialog"]');
-    await session.click('//*[@role="dialog"]//button[normalize-space(.)="Uninstall"]');
-    await session.waitFor(byText("Couldn't remove 1 item", 'h1'), 60000);
-    const reason = await session.text(await session.one('//*[@data-testid="skipped-row"]'));
-    assert.ok(reason.includes(`is only a link to the app at ~/${LINKED_TO}, which stays there`), reason);
+    const line = `Only a link to the app at ~/${LINKED_TO}, which stays there`;
+    await session.waitFor(`${linked}//*[@data-testid="app-leftovers" and normalize-space(.)=${xpathText(line)}]`, 10000);
+    assert.deepEqual(await session.findAll(`${linked}//button[not(@disabled)]`), [], 'no Details and no Uninstall');
+    const tick = `${linked}//*[@role="checkbox" and @aria-label="Linked"]`;
+    assert.equal(await session.attribute(await session.one(tick), 'aria-disabled'), 'true');
+    await session.click(tick);
+    assert.equal(await session.attribute(await session.one(tick), 'aria-checked'), 'false');
+    assert.deepEqual(await session.findAll('//*[@data-testid="uninstall-bar"]'), [], 'nothing to uninstall');
     await session.screenshot(path.join(out, 'e2e-apps-uninstall-link.png'));
     assert.equal(fs.lstatSync(at(LINKED)).isSymbolicLink(), true, 'the link stays');
     assert.ok(exists(at(`${LINKED_TO}/Contents/MacOS/Linked`)), 'the app stays where it lies');
     assert.equal(fs.readdirSync(at('.Trash')).length, 4, 'nothing more went to the Trash');
-    await session.click(button('Done'));
     await screenIsSound('Select apps to remove');
   });
 

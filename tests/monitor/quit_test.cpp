@@ -249,4 +249,29 @@ TEST(QuitRefused, AnotherUsersProcessQuvelAndItsChildren) {
     EXPECT_TRUE(theirs.running());
 }
 
+// Quvel run by a user who may not read another user's program: that user's process, still
+// running, is answered as another user's, not as one that has quit, and nothing reaches it.
+TEST(QuitRefused, AnotherUsersRunningProcessAsSeenByAnUnprivilegedUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "a child dropped to another user needs root to start";
+    support::TempHome home;
+    const std::string program = home / "Applications/Theirs.app/Contents/MacOS/Theirs";
+    support::install_fixture_process(program);
+    LoneProcess theirs(program, {"idle"});
+    ASSERT_TRUE(runs_within(theirs.pid(), program, support::SYSTEM_WAIT));
+    const ProcessIdentity listed = read_identity(theirs.pid());
+    ASSERT_EQ(listed.executable, program);
+
+    std::string answer = support::in_child(
+        [&] {
+            // What this user can read of it: no program, so the owner decides.
+            auto seen = platform::process_facts(listed.pid);
+            std::string unread = seen && seen->executable.empty() ? "" : "program readable | ";
+            auto quit = monitor::quit_app(listed);
+            return unread + (quit ? std::string("quit") : quit.error());
+        },
+        true);
+    EXPECT_EQ(answer, "Quvel only quits your own apps.");
+    EXPECT_TRUE(theirs.running());
+}
+
 }  // namespace

@@ -70,10 +70,11 @@ TEST(SpotlightDate, ParsesTheDateAndTimeAsUtc) {
 }
 
 TEST(AppInfoJson, KeysInOrderNullDateAndThePathInItsWireForm) {
-    AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt};
+    AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt, 2, "/Tools/B\xff.app"};
     EXPECT_EQ(json::dump(Json(info)),
               "{\"path\":\"/Applications/B%FF.app\",\"name\":\"B\xEF\xBF\xBD\",\"bundle_id\":\"com.b\","
-              "\"size\":10,\"leftover_bytes\":20,\"last_used_ms\":null}");
+              "\"size\":10,\"leftover_bytes\":20,\"last_used_ms\":null,\"leftover_count\":2,"
+              "\"linked_to\":\"/Tools/B%FF.app\"}");
     info.last_used_ms = 5;
     EXPECT_EQ(Json(info).at("last_used_ms"), Json(5));
 }
@@ -83,11 +84,11 @@ TEST(AppBundleId, OnlyAbsolutePathsReachTheTools) {
     FixtureTool mdls("mdls"), defaults("defaults");
     mdls.set_stdout("com.example.x");
     for (auto path : {"Applications/A.app", "-name", "", "./A.app"}) {
-        EXPECT_EQ(uninstall::apps::bundle_id(path), std::nullopt) << path;
+        EXPECT_EQ(uninstall::installed::bundle_id(path), std::nullopt) << path;
         EXPECT_EQ(uninstall::apps::last_used_ms(path), std::nullopt) << path;
     }
     std::string nul("/Applications/A\0.app", 20);  // would reach the tool cut short
-    EXPECT_EQ(uninstall::apps::bundle_id(nul), std::nullopt);
+    EXPECT_EQ(uninstall::installed::bundle_id(nul), std::nullopt);
     EXPECT_EQ(mdls.call_count(), 0u);
     EXPECT_EQ(defaults.call_count(), 0u);
 }
@@ -105,10 +106,10 @@ TEST(AppBundleId, SpotlightFirstThenTheInfoListOnlyWhenSpotlightHasNone) {
     defaults.set_stdout("com.example.info\n", 1).set_stderr(defaults_missing(app + "/Contents/Info"), 2).set_status(1, 2);
     defaults.set_stdout("  \n", 3);
 
-    EXPECT_EQ(uninstall::apps::bundle_id(app), "com.example.spotlight");
-    EXPECT_EQ(uninstall::apps::bundle_id(app), "com.example.info");
-    EXPECT_EQ(uninstall::apps::bundle_id(app), std::nullopt);  // mdls failed, defaults failed
-    EXPECT_EQ(uninstall::apps::bundle_id(app), std::nullopt);  // a failed mdls's output is not used
+    EXPECT_EQ(uninstall::installed::bundle_id(app), "com.example.spotlight");
+    EXPECT_EQ(uninstall::installed::bundle_id(app), "com.example.info");
+    EXPECT_EQ(uninstall::installed::bundle_id(app), std::nullopt);  // mdls failed, defaults failed
+    EXPECT_EQ(uninstall::installed::bundle_id(app), std::nullopt);  // a failed mdls's output is not used
     auto by_mdls = FixtureTool::Calls(4, {"-name", "kMDItemCFBundleIdentifier", "-raw", app});
     EXPECT_EQ(mdls.calls(), by_mdls);
     EXPECT_EQ(defaults.calls(), FixtureTool::Calls(3, {"read", app + "/Contents/Info", "CFBundleIdentifier"}));
@@ -171,55 +172,59 @@ TEST(AppScan, ListsBothRootsInOrderAndSkipsTheProgramAndInstallers) {
         {"quvel.app",
          {"com.example.lower", "2024-03-05 14:22:10 +0000", {},
           {bundle("System Applications/quvel.app"), "quvel", "com.example.lower", 0,
-           leftovers({"Library/Caches/com.example.lower"}), MARCH_5_2024}}},
+           leftovers({"Library/Caches/com.example.lower"}), MARCH_5_2024, 1, ""}}},
         {"Editor.app",
          {"(null)", "2024-03-05 14:22:10 +0200", "com.example.editor",
           {bundle("System Applications/Editor.app"), "Editor", "com.example.editor", 0,
            leftovers({"Library/Application Support/Editor", "Library/Preferences/com.example.editor.plist"}),
-           MARCH_5_2024}}},
+           MARCH_5_2024, 2, ""}}},
         {"Plain.app",
-         {"(null)", "(null)", {}, {bundle("System Applications/Plain.app"), "Plain", "", 0, 0, std::nullopt}}},
+         {"(null)", "(null)", {}, {bundle("System Applications/Plain.app"), "Plain", "", 0, 0, std::nullopt, 0, ""}}},
         {"Viewer.app",
          {"com.example.viewer", "2024-03-05 14:22:10", {},
-          {bundle("Applications/Viewer.app"), "Viewer", "com.example.viewer", 0, 0, std::nullopt}}},
+          {bundle("Applications/Viewer.app"), "Viewer", "com.example.viewer", 0, 0, std::nullopt, 0, ""}}},
         {"Tool.app",
          {"com.example.tool", "(null)", {},
           {bundle("Applications/Tool.app"), "Tool", "com.example.tool", 0, leftovers({"Library/Logs/Tool"}),
-           1672628645678}}},
+           1672628645678, 1, ""}}},
     };
     for (auto& [name, answer] : answers) answer.expected.size = support::allocated_tree(answer.expected.path);
     ASSERT_GT(answers.at("Editor.app").expected.leftover_bytes, 0u);
 
-    // The tools answer call by call, so lay the answers out in the order the scan meets the apps.
+    // The tools answer call by call, so lay the answers out in the order the scan asks: every
+    // app's identifier first, in the order it meets the apps, then each app's date.
     const std::vector<std::string> roots = {system_root, home / "No Such Folder", home / "Applications"};
     FixtureTool mdls("mdls"), defaults("defaults");
     FixtureTool::Calls mdls_calls, defaults_calls;
-    std::vector<Json> expected;
+    std::vector<std::pair<std::string, const Answer*>> met;
     for (const auto& root : roots) {
         auto entries = scan::fs_util::children(root);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             auto found = answers.find(std::string(*paths::file_name(entry)));
-            if (found == answers.end()) continue;
-            const Answer& answer = found->second;
-            mdls_calls.push_back({"-name", "kMDItemCFBundleIdentifier", "-raw", entry});
-            mdls.set_stdout(answer.spotlight_id, static_cast<int>(mdls_calls.size()));
-            if (answer.spotlight_id == "(null)") {
-                std::string domain = entry + "/Contents/Info";
-                defaults_calls.push_back({"read", domain, "CFBundleIdentifier"});
-                int call = static_cast<int>(defaults_calls.size());
-                if (answer.info_id) {
-                    defaults.set_stdout(*answer.info_id + "\n", call);
-                } else {
-                    defaults.set_stderr(defaults_missing(domain), call).set_status(1, call);
-                }
-            }
-            mdls_calls.push_back({"-name", "kMDItemLastUsedDate", "-raw", entry});
-            mdls.set_stdout(answer.date, static_cast<int>(mdls_calls.size()));
-            expected.push_back(Json(answer.expected));
+            if (found != answers.end()) met.emplace_back(entry, &found->second);
         }
     }
-    ASSERT_EQ(expected.size(), answers.size());
+    ASSERT_EQ(met.size(), answers.size());
+    std::vector<Json> expected;
+    for (const auto& [entry, answer] : met) {
+        mdls_calls.push_back({"-name", "kMDItemCFBundleIdentifier", "-raw", entry});
+        mdls.set_stdout(answer->spotlight_id, static_cast<int>(mdls_calls.size()));
+        if (answer->spotlight_id != "(null)") continue;
+        std::string domain = entry + "/Contents/Info";
+        defaults_calls.push_back({"read", domain, "CFBundleIdentifier"});
+        int call = static_cast<int>(defaults_calls.size());
+        if (answer->info_id) {
+            defaults.set_stdout(*answer->info_id + "\n", call);
+        } else {
+            defaults.set_stderr(defaults_missing(domain), call).set_status(1, call);
+        }
+    }
+    for (const auto& [entry, answer] : met) {
+        mdls_calls.push_back({"-name", "kMDItemLastUsedDate", "-raw", entry});
+        mdls.set_stdout(answer->date, static_cast<int>(mdls_calls.size()));
+        expected.push_back(Json(answer->expected));
+    }
 
     support::FakeApp app;
     uninstall::apps::scan(app, Tiers(home.home(), {}, {}), roots);
@@ -316,6 +321,72 @@ TEST(AppScan, AnInfoListThatWouldExpandPastTheLimitsGivesNoIdentifier) {
     }
 }
 
+// Each app counts only what no other installed app claims: an agent that begins a longer
+// installed identifier is that app's, and a name two apps share is neither's alone.
+TEST(AppScan, EachAppCountsOnlyTheLeftoversNoOtherInstalledAppClaims) {
+    support::FixtureHome home;
+    support::redirect_to_missing("mdls");
+    home.app_bundle("System Applications/Notes.app", {"com.example.notes", "", support::BundleInfo::Format::xml});
+    home.app_bundle("Applications/Notes.app", {"com.other.notes", "", support::BundleInfo::Format::xml});
+    home.app_bundle("Applications/Acme Suite.app", {"com.acme.suite", "", support::BundleInfo::Format::xml});
+    home.app_bundle("Applications/Acme Suite Editor.app", {"com.acme.suite.editor", "", support::BundleInfo::Format::xml});
+    for (auto rel : {"Library/Caches/Notes/c", "Library/Caches/com.example.notes/c", "Library/Caches/com.other.notes/c",
+                     "Library/LaunchAgents/com.acme.suite.helper.plist", "Library/LaunchAgents/com.acme.suite.editor.plist",
+                     "Library/LaunchAgents/com.acme.suite.editor.sync.plist"}) {
+        home.file(rel, 3000);
+    }
+    auto sizes = [&](std::initializer_list<std::string_view> rels) {
+        std::uint64_t sum = 0;
+        for (auto rel : rels) sum += support::allocated_tree(home / rel);
+        return sum;
+    };
+    support::FakeApp app;
+    const std::vector<std::string> roots = {home / "System Applications", home / "Applications"};
+    uninstall::apps::scan(app, Tiers(home.home(), {}, {}), roots);
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> found;  // path: bytes, count
+    for (const auto& event : app.events()) {
+        if (event.event == "apps://item") {
+            found[event.payload.at("path")] = {event.payload.at("leftover_bytes"), event.payload.at("leftover_count")};
+        }
+    }
+    using Counted = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(found[home / "System Applications/Notes.app"], (Counted{sizes({"Library/Caches/com.example.notes"}), 1}));
+    EXPECT_EQ(found[home / "Applications/Notes.app"], (Counted{sizes({"Library/Caches/com.other.notes"}), 1}));
+    EXPECT_EQ(found[home / "Applications/Acme Suite.app"],
+              (Counted{sizes({"Library/LaunchAgents/com.acme.suite.helper.plist"}), 1}));
+    EXPECT_EQ(found[home / "Applications/Acme Suite Editor.app"],
+              (Counted{sizes({"Library/LaunchAgents/com.acme.suite.editor.plist",
+                              "Library/LaunchAgents/com.acme.suite.editor.sync.plist"}),
+                       2}));
+}
+
+// An app that is only a link is shown as one, with where the app lies, and counts no
+// leftovers: they stay with the app.
+TEST(AppScan, AnAppThatIsOnlyALinkSaysWhereTheAppLiesAndCountsNoLeftovers) {
+    support::FixtureHome home;
+    support::redirect_to_missing("mdls");
+    const std::string real = home.app_bundle("Tools/Notely.app", {"com.example.notely", "", support::BundleInfo::Format::xml}, 3'000'000);
+    const std::string link = home.symlink("Applications/Notely.app", real);
+    const std::string plain = home.app_bundle("Applications/Plain.app", {"com.example.plain", "", support::BundleInfo::Format::xml});
+    home.file("Library/Caches/com.example.notely/blob", 9000);
+    home.file("Library/Caches/com.example.plain/blob", 9000);
+    const Tiers tiers(home.home(), {}, {});
+
+    auto linked = uninstall::apps::describe(tiers, link);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->linked_to, real);
+    EXPECT_EQ(linked->bundle_id, "com.example.notely");
+    EXPECT_EQ(linked->leftover_bytes, 0u);
+    EXPECT_EQ(linked->leftover_count, 0u);
+    EXPECT_EQ(linked->size, support::allocated(link));
+
+    auto own = uninstall::apps::describe(tiers, plain);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->linked_to, "");
+    EXPECT_EQ(own->leftover_count, 1u);
+    EXPECT_EQ(own->leftover_bytes, support::allocated_tree(home / "Library/Caches/com.example.plain"));
+}
+
 TEST(AppScan, MissingRootsGiveOnlyTheDoneEvent) {
     support::FixtureHome home;
     support::FakeApp app;
@@ -327,7 +398,7 @@ TEST(AppScan, MissingRootsGiveOnlyTheDoneEvent) {
 }
 
 TEST(AppScan, DefaultRootsAreTheSystemFolderThenTheHomeFolder) {
-    EXPECT_EQ(uninstall::apps::default_roots(Tiers("/Users/u", {}, {})),
+    EXPECT_EQ(uninstall::installed::default_roots(Tiers("/Users/u", {}, {})),
               (std::vector<std::string>{"/Applications", "/Users/u/Applications"}));
 }
 

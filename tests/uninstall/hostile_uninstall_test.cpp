@@ -108,7 +108,7 @@ TEST(HostileUninstall, AFolderFlippedWhileItemsMoveNeverLetsDocumentsGo) {
         }
     });
     support::FakeApp events;
-    auto summary = uninstall::trash_all(events, Tiers(h, {}, {}), uninstall::measure(items), 1);
+    auto summary = uninstall::trash_all(events, Tiers(h, {}, {}), uninstall::measure(items));
     running = false;
     flipper.join();
 
@@ -143,7 +143,7 @@ TEST(HostileUninstall, AnItemSwappedBetweenJudgementAndTheMoveIsRefused) {
             fs::create_directory_symlink(parent ? h + "/Documents" : h + "/Documents/com.ledgerly", swapped);
         });
         support::FakeApp events;
-        auto summary = uninstall::trash_all(events, Tiers(h, {}, {}), uninstall::measure({item}), 1);
+        auto summary = uninstall::trash_all(events, Tiers(h, {}, {}), uninstall::measure({item}));
         clean::testing::set_between({});
 
         ASSERT_EQ(summary.skipped.size(), 1u);
@@ -151,8 +151,10 @@ TEST(HostileUninstall, AnItemSwappedBetweenJudgementAndTheMoveIsRefused) {
         EXPECT_EQ(documents_of(home), documents);
         EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
         auto history = clean::log::read_history();
-        ASSERT_EQ(history.size(), 1u);
-        EXPECT_EQ(history[0].op, "DONE");
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0].op, "SKIP");
+        EXPECT_EQ(history[0].path, item);
+        EXPECT_EQ(history[1].op, "DONE");
     }
 }
 
@@ -176,7 +178,7 @@ TEST(HostileUninstall, AnAppNamedAfterTheProgramNeverTakesItsDataAlong) {
     auto summary = uninstall::run(events, tiers, {app});
     EXPECT_TRUE(summary.skipped.empty());
     // Asked for outright, by either command, it is refused like any protection.
-    auto asked = uninstall::trash_all(events, tiers, uninstall::measure({own, h + "/Library/Application Support"}), 1);
+    auto asked = uninstall::trash_all(events, tiers, uninstall::measure({own, h + "/Library/Application Support"}));
     ASSERT_EQ(asked.skipped.size(), 2u);
     EXPECT_EQ(asked.skipped[0].reason, "Refused: " + own + " is protected");
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/paths.h"
@@ -42,11 +43,12 @@ protected:
         home.symlink("Library/Caches/com.broken", home / "nowhere");
         home.file("Stuff/big", 20'000);
         home.symlink("Library/Caches/com.live", home / "Stuff");
+        home.file("Library/Caches/zoom.us/c", 100);
     }
 
     std::vector<std::string> found(std::string_view id, std::string_view name) {
         std::vector<std::string> out;
-        for (const auto& leftover : uninstall::leftovers::find(tiers, id, name)) {
+        for (const auto& leftover : uninstall::leftovers::find(tiers, id, name, {})) {
             EXPECT_TRUE(paths::strictly_inside(home / "Library", leftover.path)) << leftover.path;
             EXPECT_FALSE(paths::has_dotdot(leftover.path)) << leftover.path;
             out.push_back(leftover.path.substr(home.home().size() + 1));
@@ -114,8 +116,49 @@ TEST_F(Leftovers, UnusableIdentifiersAndNamesGiveNoCandidates) {
     }
 }
 
+// What another installed app claims stays out: a name its longer identifier begins, followed
+// by "." or the end, and its own name where apps keep files by name.
+TEST_F(Leftovers, WhatAnotherInstalledAppClaimsIsLeftOut) {
+    using V = std::vector<std::string>;
+    const V all = found("com.a", "App");
+    auto without = [&](V gone) {
+        V out = all;
+        std::erase_if(out, [&](const std::string& path) { return std::find(gone.begin(), gone.end(), path) != gone.end(); });
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string_view id, name;
+        uninstall::leftovers::Others others;
+        V expected;
+    };
+    const Case cases[] = {
+        {"a longer identifier", "com.a", "App", {{"com.a.helper"}, {}}, without({"Library/LaunchAgents/com.a.helper.plist"})},
+        {"a longer identifier with nothing here", "com.a", "App", {{"com.a.viewer"}, {}}, all},
+        {"the same identifier, another copy", "com.a", "App", {{"com.a"}, {}}, all},
+        {"a shorter one", "com.a.helper", "", {{"com.a"}, {}}, {"Library/LaunchAgents/com.a.helper.plist"}},
+        {"one that only goes on from the last word", "com.a", "App", {{"com.ab", "com.a2.launcher"}, {}}, all},
+        {"one that holds the name further in", "com.a", "App", {{"x.com.a"}, {}}, all},
+        {"Apple's, which owns no names", "com.a", "App", {{"com.a.helper", "com.apple.a"}, {}},
+         without({"Library/LaunchAgents/com.a.helper.plist"})},
+        {"another app of the same name", "com.a", "App", {{}, {"App"}},
+         without({"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"})},
+        {"another app named after this identifier", "com.a", "App", {{}, {"com.a"}},
+         without({"Library/Application Support/com.a", "Library/Caches/com.a", "Library/Logs/com.a"})},
+        {"a name another app's identifier owns", "", "zoom.us", {{"zoom.us"}, {}}, {}},
+        {"a name no identifier owns", "", "zoom.us", {{"zoom.usx", "zoom"}, {}}, {"Library/Caches/zoom.us"}},
+    };
+    for (const auto& c : cases) {
+        V out;
+        for (const auto& leftover : uninstall::leftovers::find(tiers, c.id, c.name, c.others)) {
+            out.push_back(leftover.path.substr(home.home().size() + 1));
+        }
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
 TEST_F(Leftovers, SizesAreDiskUse) {
-    auto leftovers = uninstall::leftovers::find(tiers, "com.a", "App");
+    auto leftovers = uninstall::leftovers::find(tiers, "com.a", "App", {});
     ASSERT_EQ(leftovers.size(), 10u);
     EXPECT_EQ(leftovers[0], (Leftover{home / "Library/Application Support/App",
                                       support::allocated_tree(home / "Library/Application Support/App")}));
@@ -128,7 +171,7 @@ TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {
     support::FixtureHome bare;
     bare.file("Library/Caches/com.a/blob", 100);
     std::filesystem::remove_all(bare / "Library/LaunchAgents");
-    auto leftovers = uninstall::leftovers::find(Tiers(bare.home(), {}, {}), "com.a", "");
+    auto leftovers = uninstall::leftovers::find(Tiers(bare.home(), {}, {}), "com.a", "", {});
     ASSERT_EQ(leftovers.size(), 1u);
     EXPECT_EQ(leftovers[0].path, bare / "Library/Caches/com.a");
 }

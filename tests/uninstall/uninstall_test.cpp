@@ -54,7 +54,8 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
     Tiers tiers(home.home(), {kept}, {});
 
     FixtureTool mdls("mdls");
-    mdls.set_stdout("com.example.a", 1).set_stdout("com.example.b", 2);
+    mdls.set_stdout_for({"-name", "kMDItemCFBundleIdentifier", "-raw", a}, "com.example.a")
+        .set_stdout_for({"-name", "kMDItemCFBundleIdentifier", "-raw", b}, "com.example.b");
 
     struct Expected {
         std::string path;
@@ -76,12 +77,15 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
     auto summary = uninstall::run(app, tiers, {a, b}, job);
 
     std::uint64_t moved = 0;
-    std::vector<clean::LogEntry> trash_lines;
+    std::vector<clean::LogEntry> lines;
     for (const auto& e : expected) {
-        if (e.in_trash.empty()) continue;
-        moved += e.size;
         auto name = e.path.substr(e.path.rfind('/') + 1);
-        trash_lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled", e.in_trash});
+        if (e.in_trash.empty()) {
+            lines.push_back({0, "SKIP", name, e.path, e.size, "", ""});
+            continue;
+        }
+        moved += e.size;
+        lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled", e.in_trash});
     }
     const std::string refusal = "Refused: " + kept + " is protected";
     EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}, job}));
@@ -119,11 +123,12 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
     }
     EXPECT_TRUE(payloads(app, "clean://done").empty());
 
+    // Each entry's line as the clean writes its own, the kept one's a SKIP line.
     auto history = clean::log::read_history();
-    ASSERT_EQ(history.size(), trash_lines.size() + 1);
-    for (std::size_t i = 0; i < trash_lines.size(); ++i) {
+    ASSERT_EQ(history.size(), lines.size() + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         history[i].ts_ms = 0;
-        EXPECT_EQ(history[i], trash_lines[i]) << i;
+        EXPECT_EQ(history[i], lines[i]) << i;
     }
     EXPECT_EQ(history.back().op, "DONE");
     EXPECT_EQ(history.back().name, "");
@@ -163,7 +168,7 @@ TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
     for (const auto& c : cases) paths.push_back(c.path);
     paths.push_back(ok);
 
-    auto summary = uninstall::trash_all(app, tiers, uninstall::measure(paths), 1);
+    auto summary = uninstall::trash_all(app, tiers, uninstall::measure(paths));
 
     ASSERT_EQ(summary.skipped.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(summary.skipped[i].reason, cases[i].reason) << i;
@@ -175,12 +180,17 @@ TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
     EXPECT_TRUE(exists(home / ".Trash/com.example.a/blob"));
     EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash/com.example.a"));
 
+    // A SKIP line for each refused path; the app (the first path) did not move, so none counts.
     auto history = clean::log::read_history();
-    ASSERT_EQ(history.size(), 2u);  // skipped entries leave no line
-    EXPECT_EQ(history[0].op, "TRASH");
-    EXPECT_EQ(history[0].path, ok);
-    EXPECT_EQ(history[1].detail, fmt::format("1 app uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
-                                             cases.size()));
+    ASSERT_EQ(history.size(), cases.size() + 2);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(history[i].op, "SKIP") << i;
+        EXPECT_EQ(history[i].detail, "") << i;
+    }
+    EXPECT_EQ(history[cases.size()].op, "TRASH");
+    EXPECT_EQ(history[cases.size()].path, ok);
+    EXPECT_EQ(history.back().detail, fmt::format("0 apps uninstalled · {} to Trash · {} skipped", summary.trashed_bytes,
+                                                 cases.size()));
 }
 
 // Without Spotlight (as on Linux) the uninstaller takes the identifier the app scan counted
@@ -217,42 +227,82 @@ TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMov
     for (const auto& path : kept) EXPECT_TRUE(exists(path)) << path;
 }
 
-// A leftover belongs to the app being removed: an agent of another app whose identifier goes
-// on from this one's last word, another vendor's files, and Apple's own, are neither offered
-// nor moved, and stay byte for byte as they were. The identifier comes from the Info list.
+// A leftover belongs to the app being removed and to no other installed app: an agent of
+// another app whose identifier goes on from this one's last word, or extends this one's
+// (the longest installed identifier a name begins with owns it), another installed app's
+// files by its own name, another vendor's files and Apple's own are neither offered nor
+// moved, and stay byte for byte as they were. Identifiers come from the Info lists.
 TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForByte) {
     support::redirect_to_missing("mdls");
+    struct Installed {
+        std::string bundle, id;
+    };
     struct Case {
         std::string bundle, id;
-        std::vector<std::string> own;     // relative to the home folder
-        std::vector<std::string> others;  // likewise
+        std::vector<std::string> own;        // relative to the home folder
+        std::vector<Installed> installed;    // the other apps beside it
+        std::vector<std::string> others;     // files that are not its own
     };
     const Case cases[] = {
         {"Applications/Microsoft Teams classic.app", "com.microsoft.teams",
          {"Library/Caches/com.microsoft.teams", "Library/LaunchAgents/com.microsoft.teams.helper.plist",
           "Library/LaunchAgents/com.microsoft.teams.plist", "Library/Preferences/com.microsoft.teams.plist"},
-         {"Applications/Microsoft Teams.app", "Library/Application Support/Microsoft Teams",
-          "Library/Caches/com.microsoft.teams2", "Library/LaunchAgents/com.microsoft.teams2.launcher.plist",
-          "Library/Preferences/com.microsoft.teams2.plist"}},
+         {{"Applications/Microsoft Teams.app", "com.microsoft.teams2"}},
+         {"Library/Application Support/Microsoft Teams", "Library/Caches/com.microsoft.teams2",
+          "Library/LaunchAgents/com.microsoft.teams2.launcher.plist", "Library/Preferences/com.microsoft.teams2.plist"}},
         {"Applications/Example.app", "com.example",
          {"Library/Application Support/com.example", "Library/LaunchAgents/com.example.agent.plist"},
+         {},
          {"Library/LaunchAgents/com.examplesoft.updater.plist", "Library/Application Support/com.examplesoft"}},
         {"Applications/Claims Apple.app", "com.apple",
          {"Library/Caches/Claims Apple"},
+         {},
          {"Library/Caches/com.apple", "Library/LaunchAgents/com.apple.Safari.SafeBrowsing.plist",
           "Library/Preferences/com.apple.plist", "Library/Caches/com.apple.Safari"}},
+        // An installed app whose identifier extends this one's: its agents, under any name
+        // that begins with its identifier, are its own; this app's own helper agent is not.
+        {"Applications/Acme Suite.app", "com.acme.suite",
+         {"Library/Application Support/Acme Suite", "Library/Caches/com.acme.suite",
+          "Library/LaunchAgents/com.acme.suite.plist", "Library/LaunchAgents/com.acme.suite.updater.plist",
+          "Library/Preferences/com.acme.suite.plist"},
+         {{"Applications/Acme Suite Editor.app", "com.acme.suite.editor"}},
+         {"Library/LaunchAgents/com.acme.suite.editor.plist", "Library/LaunchAgents/com.acme.suite.editor.helper.plist",
+          "Library/Caches/com.acme.suite.editor", "Library/Preferences/com.acme.suite.editor.plist",
+          "Library/Saved Application State/com.acme.suite.editor.savedState",
+          "Library/Application Support/Acme Suite Editor"}},
+        // The other way round: the longer identifier takes its own, never the shorter one's.
+        {"Applications/Acme Suite Editor.app", "com.acme.suite.editor",
+         {"Library/Caches/com.acme.suite.editor", "Library/LaunchAgents/com.acme.suite.editor.plist"},
+         {{"Applications/Acme Suite.app", "com.acme.suite"}},
+         {"Library/LaunchAgents/com.acme.suite.plist", "Library/Caches/com.acme.suite",
+          "Library/LaunchAgents/com.acme.suite.updater.plist", "Library/Application Support/Acme Suite"}},
+        {"Applications/Google Chrome.app", "com.google.Chrome",
+         {"Library/Application Support/Google Chrome", "Library/Caches/com.google.Chrome",
+          "Library/LaunchAgents/com.google.Chrome.framework.plist", "Library/Preferences/com.google.Chrome.plist",
+          "Library/Saved Application State/com.google.Chrome.savedState"},
+         {{"Applications/Google Chrome Canary.app", "com.google.Chrome.canary"}},
+         {"Library/Caches/com.google.Chrome.canary", "Library/LaunchAgents/com.google.Chrome.canary.plist",
+          "Library/LaunchAgents/com.google.Chrome.canary.updater.plist",
+          "Library/Preferences/com.google.Chrome.canary.plist",
+          "Library/Saved Application State/com.google.Chrome.canary.savedState",
+          "Library/Application Support/Google Chrome Canary"}},
+        // An identifier that begins two others: each agent goes to the longest that begins it.
+        {"Applications/Tool.app", "com.example.tool",
+         {"Library/Caches/com.example.tool", "Library/LaunchAgents/com.example.tool.plist",
+          "Library/LaunchAgents/com.example.tool.sync.plist", "Library/Logs/Tool"},
+         {{"Applications/Tool Pro.app", "com.example.tool.pro"}, {"Applications/Tool Pro Max.app", "com.example.tool.pro.max"}},
+         {"Library/Caches/com.example.tool.pro", "Library/LaunchAgents/com.example.tool.pro.plist",
+          "Library/LaunchAgents/com.example.tool.pro.agent.plist", "Library/LaunchAgents/com.example.tool.pro.max.plist",
+          "Library/Logs/Tool Pro", "Library/Logs/Tool Pro Max"}},
     };
     for (const auto& c : cases) {
         support::FixtureHome fresh;
         const std::string app_path = fresh.app_bundle(c.bundle, {c.id, "", support::BundleInfo::Format::binary}, 1000);
-        for (const auto& path : c.own) fresh.file(path.ends_with(".plist") ? path : path + "/data", 4000, 'o');
-        for (const auto& path : c.others) {
-            if (path.ends_with(".app")) {
-                fresh.app_bundle(path, {"com.microsoft.teams2", "", support::BundleInfo::Format::xml}, 1000);
-            } else {
-                fresh.file(path.ends_with(".plist") ? path : path + "/data", 3000, 'x');
-            }
+        for (const auto& other : c.installed) {
+            fresh.app_bundle(other.bundle, {other.id, "", support::BundleInfo::Format::xml}, 1000);
         }
+        for (const auto& path : c.own) fresh.file(path.ends_with(".plist") ? path : path + "/data", 4000, 'o');
+        for (const auto& path : c.others) fresh.file(path.ends_with(".plist") ? path : path + "/data", 3000, 'x');
         const auto before = support::tree_bytes(fresh.home());
 
         std::vector<uninstall::Leftover> offered = uninstall::app_leftovers(app_path);
@@ -269,15 +319,16 @@ TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForB
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0]["skipped"], Json::array()) << c.id;
         EXPECT_EQ(payloads(events, "clean://progress").size(), own.size() + 1) << c.id;
+        auto history = clean::log::read_history();
+        ASSERT_FALSE(history.empty());
+        EXPECT_TRUE(history.back().detail.starts_with("1 app uninstalled · ")) << history.back().detail;
 
         // Gone: the bundle and its own leftovers, each now in the Trash. Everything else of
         // the home is as it was, byte for byte.
         auto expected = before;
-        for (const std::string& gone : [&] {
-                 auto all = c.own;
-                 all.push_back(c.bundle);
-                 return all;
-             }()) {
+        auto gone_all = c.own;
+        gone_all.push_back(c.bundle);
+        for (const std::string& gone : gone_all) {
             EXPECT_FALSE(exists(fresh / gone)) << gone;
             EXPECT_TRUE(exists(fresh / (".Trash/" + gone.substr(gone.rfind('/') + 1)))) << gone;
             std::erase_if(expected, [&](const auto& entry) {
@@ -285,10 +336,10 @@ TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForB
             });
         }
         // The Trash and the history log are the uninstall's own.
-        const std::string history = std::string("Library/Application Support/") + build::APP_ID;
+        const std::string history_folder = std::string("Library/Application Support/") + build::APP_ID;
         auto unchanged = [&](auto tree) {
             std::erase_if(tree, [&](const auto& entry) {
-                return entry.first.starts_with(".Trash") || entry.first.starts_with(history);
+                return entry.first.starts_with(".Trash") || entry.first.starts_with(history_folder);
             });
             return tree;
         };
@@ -324,7 +375,7 @@ TEST_F(Uninstall, AnAppPathThatIsNotAbsoluteIsRefusedWithoutAskingSpotlight) {
     FixtureTool mdls("mdls");
     mdls.set_stdout("com.example.a");
     Tiers tiers(home.home(), {}, {});
-    EXPECT_EQ(uninstall::plan(tiers, "Applications/A.app"), (uninstall::List{{"Applications/A.app", 0, ""}}));
+    EXPECT_EQ(uninstall::plan(tiers, "Applications/A.app"), (uninstall::List{{"Applications/A.app", 0, "", true}}));
     EXPECT_EQ(mdls.call_count(), 0u);
     auto summary = uninstall::run(app, tiers, {"A.app"});
     ASSERT_EQ(summary.skipped.size(), 1u);
@@ -340,7 +391,7 @@ TEST_F(Uninstall, PlanKeepsTheBundleAsRequestedThenItsLeftovers) {
     Tiers tiers(home.home(), {}, {});
     std::string requested = home / "Applications//A.app/";
     EXPECT_EQ(uninstall::plan(tiers, requested),
-              (uninstall::List{{requested, support::allocated_tree(a), ""},
+              (uninstall::List{{requested, support::allocated_tree(a), "", true},
                                {home / "Library/Logs/A", support::allocated_tree(home / "Library/Logs/A"), ""}}));
 }
 
@@ -348,7 +399,7 @@ TEST_F(Uninstall, ALinkedLeftoverMovesAsTheLinkAndItsTargetStays) {
     home.file("Elsewhere/data", 5000);
     std::string link = home.symlink("Library/Caches/A", home / "Elsewhere");
     Tiers tiers(home.home(), {}, {});
-    auto summary = uninstall::trash_all(app, tiers, uninstall::measure({link}), 1);
+    auto summary = uninstall::trash_all(app, tiers, uninstall::measure({link}));
     EXPECT_TRUE(summary.skipped.empty());
     EXPECT_FALSE(exists(link));
     struct stat status {};
@@ -379,7 +430,7 @@ TEST_F(Uninstall, AnAppThatIsALinkStaysWithItsLeftoversAndTheSummarySaysWhere) {
     const Case cases[] = {
         {"whole app", [&] { return uninstall::run(app, tiers, {link}, 1); },
          {{"Notely.app", link, sentence, support::allocated(link)}}},
-        {"detailed", [&] { return uninstall::trash_all(app, tiers, uninstall::measure({link, leftover}), 1); },
+        {"detailed", [&] { return uninstall::trash_all(app, tiers, uninstall::measure({link, leftover})); },
          {{"Notely.app", link, sentence, support::allocated(link)},
           {"Notely", leftover, "Kept with Notely.app, which stays at " + real + ".", support::allocated_tree(leftover)}}},
     };
@@ -400,18 +451,72 @@ TEST_F(Uninstall, AnAppThatIsALinkStaysWithItsLeftoversAndTheSummarySaysWhere) {
     EXPECT_TRUE(exists(home / ".Trash/Other.app"));
 }
 
+// The account is of what moved: the apps whose bundle went, and a SKIP line for each entry
+// that stayed, alone or beside an app that goes.
+TEST(UninstallAccount, ALinkedAppCountsNoAppAndLeavesASkipLineAloneAndAmongOthers) {
+    support::redirect_to_missing("mdls");
+    struct Case {
+        const char* what;
+        bool with_other;
+    };
+    for (const auto& c : {Case{"alone", false}, Case{"among others", true}}) {
+        support::FixtureHome home;
+        const std::string real = home.app_bundle("Tools/Notely.app", {"com.example.notely", "", support::BundleInfo::Format::xml}, 3'000'000);
+        const std::string link = home.symlink("Applications/Notely.app", real);
+        const std::string kept_leftover = home.file("Library/Caches/com.example.notely/blob", 9000);
+        const std::string other = home.app_bundle("Applications/Other.app", {"com.example.other", "", support::BundleInfo::Format::xml}, 10'000);
+        const std::string other_cache = home.folder("Library/Caches/com.example.other");
+        home.file("Library/Caches/com.example.other/blob", 5000);
+        const auto kept_before = support::tree_bytes(real);
+        const std::uint64_t link_size = support::allocated(link);
+        const std::uint64_t other_bytes = support::allocated_tree(other) + support::allocated_tree(other_cache);
+
+        std::vector<std::string> asked = {link};
+        if (c.with_other) asked.push_back(other);
+        support::FakeApp app;
+        auto summary = uninstall::run(app, Tiers(home.home(), {}, {}), asked);
+
+        using Line = std::pair<std::string, std::string>;  // op, path
+        std::vector<Line> expected = {{"SKIP", link}};
+        if (c.with_other) {
+            expected.push_back({"TRASH", other});
+            expected.push_back({"TRASH", other_cache});
+        }
+        auto history = clean::log::read_history();
+        ASSERT_EQ(history.size(), expected.size() + 1) << c.what;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ((Line{history[i].op, history[i].path}), expected[i]) << c.what << " " << i;
+        }
+        EXPECT_EQ(history[0].bytes, link_size) << c.what;
+        EXPECT_EQ(history[0].name, "Notely.app") << c.what;
+        const std::uint64_t moved = c.with_other ? other_bytes : 0;
+        EXPECT_EQ(summary.trashed_bytes, moved) << c.what;
+        EXPECT_EQ(history.back().op, "DONE");
+        EXPECT_EQ(history.back().bytes, moved) << c.what;
+        EXPECT_EQ(history.back().detail,
+                  c.with_other ? fmt::format("1 app uninstalled · {} to Trash · 1 skipped", moved)
+                               : std::string("0 apps uninstalled · 0 to Trash · 1 skipped"));
+
+        // The link, the app it leads to and that app's leftovers are as they were.
+        EXPECT_TRUE(exists(link)) << c.what;
+        EXPECT_EQ(support::tree_bytes(real), kept_before) << c.what;
+        EXPECT_TRUE(exists(kept_leftover)) << c.what;
+        EXPECT_EQ(exists(other), !c.with_other) << c.what;
+    }
+}
+
 TEST(LinkedApp, OnlyALinkToAFolderIsAnAppElsewhere) {
     support::FixtureHome home;
     const std::string real = home.app_bundle("Tools/A.app");
-    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/A.app", real)), real);
-    EXPECT_EQ(uninstall::linked_app(home / "Applications/A.app/"), real);
-    EXPECT_EQ(uninstall::linked_app(real), std::nullopt);
-    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/Gone.app", home / "nowhere")), std::nullopt);
+    EXPECT_EQ(uninstall::installed::linked_app(home.symlink("Applications/A.app", real)), real);
+    EXPECT_EQ(uninstall::installed::linked_app(home / "Applications/A.app/"), real);
+    EXPECT_EQ(uninstall::installed::linked_app(real), std::nullopt);
+    EXPECT_EQ(uninstall::installed::linked_app(home.symlink("Applications/Gone.app", home / "nowhere")), std::nullopt);
     home.file("Tools/file", 10);
-    EXPECT_EQ(uninstall::linked_app(home.symlink("Applications/File.app", home / "Tools/file")), std::nullopt);
+    EXPECT_EQ(uninstall::installed::linked_app(home.symlink("Applications/File.app", home / "Tools/file")), std::nullopt);
     // A leftover that is a link is no app: it moves as the link.
-    EXPECT_EQ(uninstall::linked_app(home.symlink("Library/Caches/A", home / "Tools")), std::nullopt);
-    EXPECT_EQ(uninstall::linked_app("Applications/A.app"), std::nullopt);
+    EXPECT_EQ(uninstall::installed::linked_app(home.symlink("Library/Caches/A", home / "Tools")), std::nullopt);
+    EXPECT_EQ(uninstall::installed::linked_app("Applications/A.app"), std::nullopt);
 }
 
 }  // namespace

@@ -159,9 +159,9 @@ const NOW = Date.UTC(2026, 2, 14, 10, 30);
 
 export function sampleApps(home = DEFAULT_HOME) {
   return [
-    { path: '/Applications/Slack.app', name: 'Slack', bundle_id: 'com.tinyspeck.slackmacgap', size: 512_000_000, leftover_bytes: 415_000_000, last_used_ms: NOW - 2 * DAY },
-    { path: '/Applications/Zoom.app', name: 'Zoom', bundle_id: 'us.zoom.xos', size: 289_000_000, leftover_bytes: 61_000_000, last_used_ms: NOW - 40 * DAY },
-    { path: `${home}/Applications/Figma.app`, name: 'Figma', bundle_id: 'com.figma.Desktop', size: 402_000_000, leftover_bytes: 1_200_000_000, last_used_ms: null },
+    { path: '/Applications/Slack.app', name: 'Slack', bundle_id: 'com.tinyspeck.slackmacgap', size: 512_000_000, leftover_bytes: 415_000_000, last_used_ms: NOW - 2 * DAY, leftover_count: 6, linked_to: '' },
+    { path: '/Applications/Zoom.app', name: 'Zoom', bundle_id: 'us.zoom.xos', size: 289_000_000, leftover_bytes: 61_000_000, last_used_ms: NOW - 40 * DAY, leftover_count: 3, linked_to: '' },
+    { path: `${home}/Applications/Figma.app`, name: 'Figma', bundle_id: 'com.figma.Desktop', size: 402_000_000, leftover_bytes: 1_200_000_000, last_used_ms: null, leftover_count: 4, linked_to: '' },
   ];
 }
 

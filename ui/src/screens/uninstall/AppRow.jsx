@@ -7,7 +7,7 @@ import { formatBytes, tildePath } from '../../format.js';
 import { centred, chip, grow, row, smallButton, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
-import { avatarColour, lastUsedAge, leftoverKind } from './model.js';
+import { avatarColour, isLink, lastUsedAge, leftoverKind, leftoverLine } from './model.js';
 import { useLeftovers } from './useUninstall.js';
 
 const rowButton = { ...smallButton, padding: '6px 11px', background: 'var(--bg-card)', flexShrink: 0 };
@@ -108,9 +108,40 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
   );
 }
 
+// The row's Details and its own Uninstall; their clicks leave the tick as it is. `hidden`
+// keeps only their room, so the columns of every row line up.
+function RowActions({ details, onUninstall, hidden = false }) {
+  const off = hidden ? { disabled: true, tabIndex: -1 } : {};
+  const shown = hidden ? { visibility: 'hidden' } : {};
+  return (
+    <span aria-hidden={hidden ? true : undefined} style={{ display: 'contents' }}>
+      <button
+        type="button"
+        className="un-actions"
+        title="Show exactly what gets removed"
+        aria-expanded={details.open}
+        onClick={(e) => {
+          e.stopPropagation();
+          details.toggleOpen();
+        }}
+        style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background, ...shown }}
+        {...off}
+      >
+        {details.open ? '▴ Details' : '▾ Details'}
+      </button>
+      <button type="button" className="un-actions" onClick={onUninstall} style={{ ...rowButton, ...shown }} {...off}>
+        Uninstall
+      </button>
+    </span>
+  );
+}
+
 export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, onUninstallDetailed }) {
   const details = useLeftovers(app);
   const age = lastUsedAge(app.last_used_ms);
+  // Only a link: nothing of it would move, so it offers nothing to tick or uninstall.
+  const link = isLink(app);
+  const toggle = link ? undefined : onToggle;
   const uninstall = (e) => {
     e.stopPropagation();
     if (details.open && details.leftovers !== null) onUninstallDetailed(app, details.paths, details.total);
@@ -120,11 +151,11 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
     <div style={{ borderTop: '1px solid var(--sep)' }} data-testid="app-row">
       <div
         className={`un-row${ticked || details.open ? ' is-on' : ''}`}
-        onClick={onToggle}
+        onClick={toggle}
         style={{
           ...row(14),
           padding: '12px 18px',
-          cursor: 'pointer',
+          cursor: link ? 'default' : 'pointer',
           background: ticked ? 'var(--accent-soft)' : 'transparent',
         }}
       >
@@ -132,9 +163,10 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
           role="checkbox"
           aria-checked={ticked}
           aria-label={label ?? app.name}
-          tabIndex={0}
-          onKeyDown={pressKeys(onToggle)}
-          style={{ display: 'flex' }}
+          aria-disabled={link ? true : undefined}
+          tabIndex={link ? -1 : 0}
+          onKeyDown={toggle ? pressKeys(toggle) : undefined}
+          style={{ display: 'flex', opacity: link ? 0.4 : 1 }}
         >
           <CheckBox checked={ticked} size={20} radius={6} />
         </span>
@@ -144,30 +176,15 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
             <span style={{ ...ellipsis, fontSize: 14.5, fontWeight: 600 }}>{app.name}</span>
             {age.months >= 6 ? <span style={chip('amber')}>Not used in 6m+</span> : null}
           </div>
-          <div style={{ ...ellipsis, fontSize: 12.2, color: 'var(--text-2)', marginTop: 2 }}>
-            {`+ ${formatBytes(app.leftover_bytes)} leftovers · caches, preferences, launch agents`}
+          <div style={{ ...ellipsis, fontSize: 12.2, color: 'var(--text-2)', marginTop: 2 }} data-testid="app-leftovers">
+            {leftoverLine(app)}
           </div>
         </div>
         <div style={{ textAlign: 'end', flexShrink: 0 }}>
           <div style={{ fontSize: 14.5, fontWeight: 600 }}>{formatBytes(app.size)}</div>
           <div style={{ ...type.caption, marginTop: 2 }}>{age.label}</div>
         </div>
-        <button
-          type="button"
-          className="un-actions"
-          title="Show exactly what gets removed"
-          aria-expanded={details.open}
-          onClick={(e) => {
-            e.stopPropagation();
-            details.toggleOpen();
-          }}
-          style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background }}
-        >
-          {details.open ? '▴ Details' : '▾ Details'}
-        </button>
-        <button type="button" className="un-actions" onClick={uninstall} style={rowButton}>
-          Uninstall
-        </button>
+        <RowActions details={details} onUninstall={uninstall} hidden={link} />
       </div>
       {details.open ? (
         <LeftoverDetails

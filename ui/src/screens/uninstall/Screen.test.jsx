@@ -13,7 +13,11 @@ const app = (name, size, leftover, daysAgo, path = `/Applications/${name}.app`) 
   size,
   leftover_bytes: leftover,
   last_used_ms: daysAgo === null ? null : Date.now() - daysAgo * DAY,
+  leftover_count: leftover > 0 ? 3 : 0,
+  linked_to: '',
 });
+// An entry of Applications that is only a link to the app elsewhere.
+const linked = { ...app('Notely', 4_096, 0, 3, `${HOME}/Applications/Notely.app`), linked_to: `${HOME}/Tools/Notely.app` };
 
 const APPS = [
   app('Slack', 512_000_000, 415_000_000, 2),
@@ -108,6 +112,8 @@ describe('the uninstaller list', () => {
 
   it('shows names as text, the age, the 6m+ badge and the leftover line', async () => {
     await openWithApps([...APPS, app(HOSTILE_NAMES[0], 1_000, 0, 400)]);
+    // An app with no leftovers names no kinds of them.
+    expect(within(rowOf(HOSTILE_NAMES[0])).getByTestId('app-leftovers').textContent).toBe('No leftovers, just the app itself');
     const figma = rowOf('Figma');
     expect(figma.textContent).toContain('No record');
     expect(figma.textContent).toContain('Not used in 6m+');
@@ -169,6 +175,60 @@ describe('the uninstaller list', () => {
     await click('Deselect all');
     await search('');
     expect(count()).toBe('0/4 selected · removing an app takes its leftovers too');
+    expect(screen.queryByTestId('uninstall-bar')).toBeNull();
+  });
+});
+
+describe('an app that is only a link', () => {
+  it('says so and where the app lies, and offers nothing to tick or uninstall', async () => {
+    await openWithApps([...APPS, linked]);
+    const row = rowOf('Notely');
+    expect(within(row).getByTestId('app-leftovers').textContent).toBe('Only a link to the app at ~/Tools/Notely.app, which stays there');
+    expect(within(row).queryByRole('button', { name: 'Uninstall' })).toBeNull();
+    expect(within(row).queryByRole('button', { name: /Details/ })).toBeNull();
+    expect(tick('Notely').getAttribute('aria-disabled')).toBe('true');
+    fireEvent.click(row.firstChild);
+    fireEvent.keyDown(tick('Notely'), { key: ' ' });
+    await settle();
+    expect(tick('Notely').getAttribute('aria-checked')).toBe('false');
+    expect(count()).toBe('0/5 selected · removing an app takes its leftovers too');
+    expect(screen.queryByTestId('uninstall-bar')).toBeNull();
+    // Alone under a search, "Select all" has nothing to take.
+    await search('notely');
+    await click('Select all');
+    expect(screen.queryByTestId('uninstall-bar')).toBeNull();
+  });
+
+  it('among others is left out of the bar, the dialog\'s names and total, and the request', async () => {
+    const others = [app('Slack', 512_000_000, 415_000_000, 2), app('Zoom', 289_000_000, 61_000_000, 40)];
+    await openWithApps([...others, linked]);
+    await click('Select all');
+    expect(count()).toBe('2/3 selected · removing an app takes its leftovers too');
+    expect(screen.getByTestId('uninstall-bar').textContent).toContain('2 apps · 1.3 GB incl. leftovers');
+    expect(screen.getByRole('button', { name: 'Deselect all' })).toBeTruthy();
+    await click('Uninstall Selected (2)');
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading').textContent).toBe('2 apps to Trash?');
+    expect(dialog.textContent).toContain('Slack, Zoom will be moved to Trash with their leftovers (1.3 GB total).');
+    expect(dialog.textContent).not.toContain('Notely');
+    await click('Uninstall', dialog);
+    expect(fake().lastArgs('uninstall_apps')).toEqual({ paths: ['/Applications/Slack.app', '/Applications/Zoom.app'] });
+  });
+
+  it('a tick kept from before the entry became a link counts no more', async () => {
+    await openWithApps([app('Notely', 9_000_000, 0, 3, `${HOME}/Applications/Notely.app`)]);
+    fireEvent.click(tick('Notely'));
+    await settle();
+    expect(screen.getByTestId('uninstall-bar')).toBeTruthy();
+    // A clean elsewhere took an app's cache: the list is measured again, the ticks stay.
+    await emit('clean://progress', {
+      path: `${HOME}/Library/Caches/Notely`, name: 'Notely', size: 1, verb: 'freed', detail: '',
+      freed_bytes: 1, trashed_bytes: 0, done: 1, total: 1, job: 61,
+    });
+    await emit('clean://done', { freed_bytes: 1, trashed_bytes: 0, skipped: [], job: 61 });
+    await emit('apps://item', linked);
+    await emit('apps://done', null);
+    expect(tick('Notely').getAttribute('aria-checked')).toBe('false');
     expect(screen.queryByTestId('uninstall-bar')).toBeNull();
   });
 });

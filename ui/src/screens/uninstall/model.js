@@ -1,5 +1,7 @@
 // What the uninstaller says about an app and its leftovers, and the order it
 // lists apps in.
+import { formatBytes, tildePath } from '../../format.js';
+import { shownPath } from '../../wirePath.js';
 
 export const LEFTOVER_KINDS = Object.freeze([
   { part: '/Library/Group Containers/', label: 'Shared app data', note: 'Data this app shares with its extensions and helpers. May include your documents.', checkFirst: true },
@@ -68,6 +70,16 @@ export const SORTS = Object.freeze([
 ]);
 
 export const appTotal = (app) => app.size + app.leftover_bytes;
+
+// An entry that is only a link to an app elsewhere: uninstalling it would move nothing.
+export const isLink = (app) => typeof app.linked_to === 'string' && app.linked_to !== '';
+
+// The line under an app's name: what goes with it, or why nothing does.
+export function leftoverLine(app) {
+  if (isLink(app)) return `Only a link to the app at ${shownPath(tildePath(app.linked_to))}, which stays there`;
+  if (app.leftover_count === 0) return 'No leftovers, just the app itself';
+  return `+ ${formatBytes(app.leftover_bytes)} leftovers · caches, preferences, launch agents`;
+}
 
 const BY = {
   size: (a, b) => appTotal(b) - appTotal(a),

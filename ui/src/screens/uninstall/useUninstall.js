@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../../api.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { rowLabels } from '../common.js';
-import { shownApps } from './model.js';
+import { isLink, shownApps } from './model.js';
 
 // Ticks by path; a path is ticked only while it is `true`.
 function useTicks() {
@@ -38,7 +38,11 @@ export function useUninstall(store) {
   }, [s.appsStale, s.appsLoading, store]);
 
   const shown = shownApps(apps, search, sort);
-  const allTicked = shown.length > 0 && shown.every((a) => isTicked(a.path));
+  // A link moves nothing: it is never ticked, counted or handed to the confirmation.
+  const links = new Set(apps.filter(isLink).map((a) => a.path));
+  const tickedPath = (path) => isTicked(path) && !links.has(path);
+  const movable = shown.filter((a) => !links.has(a.path));
+  const allTicked = movable.length > 0 && movable.every((a) => isTicked(a.path));
   return {
     apps,
     loading: s.appsLoading,
@@ -48,11 +52,11 @@ export function useUninstall(store) {
     setSort,
     shown,
     labelOf: rowLabels(shown),
-    ticked: apps.filter((a) => isTicked(a.path)),
-    isTicked,
-    toggle,
+    ticked: apps.filter((a) => tickedPath(a.path)),
+    isTicked: tickedPath,
+    toggle: (path) => (links.has(path) ? undefined : toggle(path)),
     allTicked,
-    selectShown: () => setTicks(allTicked ? new Map() : new Map(shown.map((a) => [a.path, true]))),
+    selectShown: () => setTicks(allTicked ? new Map() : new Map(movable.map((a) => [a.path, true]))),
     refresh: () => {
       setTicks(new Map());
       store.startAppScan();
