@@ -104,11 +104,7 @@ std::string canonical(std::string_view path) {
     return out;
 }
 
-Ground::Ground(const Tiers& tiers)
-    : tiers_(tiers),
-      mounts_(mount_table()),
-      places_(safety::places::read(tiers, mounts_ ? *mounts_ : platform::MountTable{})),
-      rules_(safety::places::located(tiers, places_)) {
+Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
     auto real = fs::open::real_path(tiers.home());
     real_home_ = real ? *real : tiers.home();
     if (!real) {
@@ -118,6 +114,10 @@ Ground::Ground(const Tiers& tiers)
     } else {
         home_error_ = home.error();
     }
+    // Read once the home is reached, so a home mounted on first use is in the table.
+    mounts_ = mount_table();
+    places_ = safety::places::read(tiers, mounts_ ? *mounts_ : platform::MountTable{});
+    rules_ = safety::places::located(tiers, places_);
 }
 
 std::string Ground::as_home(std::string_view real) const {

@@ -50,9 +50,10 @@ std::expected<MountTable, int> read_mount_table();
 // at `parent`, as `file_system_of` gives it; nothing when it cannot be read.
 std::optional<FileSystem> file_system_at(int parent, const char* name);
 
-// `actual` (a path from the root with no link on it) lies on `now`, the file system the table
-// showed holding it when it was read: no disk has been mounted since at it or at a folder above
-// it. True where the platform cannot tell.
+// `now`, the file system found at `actual` (a path from the root with no link on it), is the
+// one the table showed holding it when it was read (on macOS, where firmlinks join volumes under
+// one path, a volume the table had): no disk has been mounted since at it or at a folder above
+// it. True where the system gives no mount ids.
 bool held_as_read(const MountTable& table, std::string_view actual, const FileSystem& now);
 
 // Where else the table shows what each of `folders` (paths from the root with no link on them)
