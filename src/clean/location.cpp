@@ -76,6 +76,23 @@ std::expected<Fd, int> open_way(const Ground& ground, const Way& way) {
 
 bool is_link_on_the_way(int error) { return error == ELOOP || error == ENOTDIR; }
 
+std::optional<platform::MountTable> mount_table() {
+    auto table = platform::read_mount_table();
+    if (!table) return std::nullopt;
+    return std::move(*table);
+}
+
+// The places were judged on the mounts of the job's table: a disk mounted since at the entry,
+// its folder or above them shows what was never judged. Nothing to compare without a table.
+bool on_judged_mounts(const Ground& ground, const Location& at) {
+    if (!ground.mounts()) return true;
+    const platform::MountTable& table = *ground.mounts();
+    const std::string folder = paths::parent(at.actual).value_or("/");
+    if (!platform::held_as_read(table, folder, platform::file_system_of(at.parent.get()))) return false;
+    auto entry = platform::file_system_at(at.parent.get(), at.name.c_str());
+    return entry && platform::held_as_read(table, at.actual, *entry);
+}
+
 }  // namespace
 
 std::string canonical(std::string_view path) {
@@ -87,8 +104,7 @@ std::string canonical(std::string_view path) {
     return out;
 }
 
-Ground::Ground(const Tiers& tiers)
-    : tiers_(tiers), places_(safety::places::read(tiers)), rules_(safety::places::located(tiers, places_)) {
+Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
     auto real = fs::open::real_path(tiers.home());
     real_home_ = real ? *real : tiers.home();
     if (!real) {
@@ -98,6 +114,10 @@ Ground::Ground(const Tiers& tiers)
     } else {
         home_error_ = home.error();
     }
+    // Read once the home is reached, so a home mounted on first use is in the table.
+    mounts_ = mount_table();
+    places_ = safety::places::read(tiers, mounts_ ? *mounts_ : platform::MountTable{});
+    rules_ = safety::places::located(tiers, places_);
 }
 
 std::string Ground::as_home(std::string_view real) const {
@@ -184,7 +204,7 @@ Still confirm(const Ground& ground, const Location& at) {
     if (fs::open::identity_of(status) != fs::open::identity_of(*at.entry)) return Still::changed;
     // Same inode, another kind would mean it was reused: never act on a guess.
     if ((status.st_mode & S_IFMT) != (at.entry->st_mode & S_IFMT)) return Still::changed;
-    return Still::same;
+    return on_judged_mounts(ground, at) ? Still::same : Still::changed;
 }
 
 void between(const Location& at) { run_hook(Moment::between, at); }

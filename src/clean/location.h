@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fs/open.h"
+#include "platform/mounts.h"
 #include "safety/places.h"
 #include "safety/tiers.h"
 
@@ -23,9 +24,9 @@ using Done = std::expected<void, std::string>;
 // other text unchanged.
 std::string canonical(std::string_view path);
 
-// A job's footing, settled once when it starts: its rules, the protected places as they really
-// are, and its home folder resolved and opened, so a home reached through a link keeps working
-// while nothing below it is followed.
+// A job's footing, settled once when it starts: its rules, the mount table and the protected
+// places as they really are, and its home folder resolved and opened, so a home reached through
+// a link keeps working while nothing below it is followed.
 class Ground {
 public:
     explicit Ground(const safety::tiers::Tiers& tiers);
@@ -38,6 +39,8 @@ public:
     const safety::tiers::Tiers& rules() const { return rules_; }
     // The protected places as the job found them when it started.
     const safety::places::Places& places() const { return places_; }
+    // The mount table the places were found in; none when it could not be read.
+    const std::optional<platform::MountTable>& mounts() const { return mounts_; }
     // The home folder, open; invalid when it could not be opened (`home_error` says why).
     int home() const { return home_.get(); }
     int home_error() const { return home_error_; }
@@ -51,6 +54,7 @@ private:
     std::string real_home_;
     fs::open::Fd home_;
     int home_error_ = 0;
+    std::optional<platform::MountTable> mounts_;
     safety::places::Places places_;
     safety::tiers::Tiers rules_;
 };
@@ -90,8 +94,10 @@ Target locate(const Ground& ground, std::string_view path);
 
 // How a located entry stands right before the act.
 enum class Still {
-    same,     // the parent is the folder judged, reached the same way, and holds the entry judged
-    changed,  // something on the way, or the entry itself, is no longer what was judged
+    same,     // the parent is the folder judged, reached the same way, and holds the entry judged,
+              // both on the mounts the job's table showed holding them
+    changed,  // something on the way, or the entry itself, is no longer what was judged, or a
+              // disk was mounted at either, or above them, after the job read its places
     gone,     // the entry is no longer there
 };
 Still confirm(const Ground& ground, const Location& at);

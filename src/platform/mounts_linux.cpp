@@ -2,7 +2,8 @@
 // fails on every mount point, bind mounts included, in the same lookup. Where openat2 is
 // missing (an old kernel, or a filter that hides it) the folder is opened and its statx
 // mount id compared. The mount table is /proc/self/mountinfo, which also says which folder of
-// its file system each mount shows, so a bind-mounted folder is found where it really lies.
+// its file system each mount shows, so a bind-mounted folder is found where it really lies; the
+// mount seen at a point is the one statx names there, so a covered mount shows nothing.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -55,15 +56,6 @@ std::string unescaped(std::string_view field) {
     return out;
 }
 
-// What one mountinfo line says of a mount: its id, the file system's device ("major:minor"),
-// the folder of that file system it shows (its root) and where.
-struct Mount {
-    std::uint64_t id = 0;
-    std::string_view device;
-    std::string root;
-    std::string point;
-};
-
 std::uint64_t number_of(std::string_view field) {
     std::uint64_t value = 0;
     for (char c : field) {
@@ -73,6 +65,15 @@ std::uint64_t number_of(std::string_view field) {
     return value;
 }
 
+// "major:minor" as a device number.
+std::uint64_t device_of(std::string_view field) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return 0;
+    return makedev(number_of(field.substr(0, colon)), number_of(field.substr(colon + 1)));
+}
+
+// What one mountinfo line says of a mount: its id, the file system's device, the folder of that
+// file system it shows (its root) and where.
 std::optional<Mount> mount_of(std::string_view line) {
     std::string_view fields[5];
     for (auto& field : fields) {
@@ -81,20 +82,34 @@ std::optional<Mount> mount_of(std::string_view line) {
         line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     }
     if (fields[4].empty()) return std::nullopt;
-    return Mount{number_of(fields[0]), fields[2], unescaped(fields[3]), unescaped(fields[4])};
+    return Mount{number_of(fields[0]), device_of(fields[2]), unescaped(fields[3]), unescaped(fields[4]), true};
+}
+
+// The mount id seen at `path`, never triggering an automount or asking a network server; 0
+// where the system gives none, nothing where the path cannot be reached.
+std::optional<std::uint64_t> mount_id_at(int base, const char* path) {
+    struct statx status {};
+    constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+    if (::statx(base, path, flags, STATX_MNT_ID, &status) != 0) return std::nullopt;
+    return (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
+}
+
+// Without mount ids every mount counts as seen.
+bool seen_at_its_point(const Mount& mount) {
+    auto seen = mount_id_at(AT_FDCWD, mount.point.c_str());
+    return seen && (*seen == 0 || mount.id == 0 || *seen == mount.id);
 }
 
 std::atomic<int> failing_reads{0};
 
-// The mount table, or the system's error number.
-std::expected<std::vector<Mount>, int> read_table(std::string& text) {
+// The mount table as mountinfo lists it, or the system's error number.
+std::expected<MountTable, int> parsed_table() {
     if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
     errno = 0;
-    auto table = files::read_regular("/proc/self/mountinfo");
-    if (!table) return std::unexpected(errno != 0 ? errno : EIO);
-    text = std::move(*table);
-    std::vector<Mount> mounts;
-    for (std::string_view rest = text; !rest.empty();) {
+    auto text = files::read_regular("/proc/self/mountinfo");
+    if (!text) return std::unexpected(errno != 0 ? errno : EIO);
+    MountTable mounts;
+    for (std::string_view rest = *text; !rest.empty();) {
         std::size_t end = rest.find('\n');
         if (auto mount = mount_of(rest.substr(0, end))) mounts.push_back(std::move(*mount));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -107,57 +122,96 @@ std::string joined(std::string base, const std::vector<std::string_view>& parts)
     return base;
 }
 
-// The mount `folder` lies on: the deepest mount point that contains it, the last mounted
-// where several are stacked there.
-const Mount* holder_of(const std::vector<Mount>& mounts, std::string_view folder) {
+// The mount `folder` lies on: the deepest seen mount point that holds it, the last mounted where
+// several are stacked there.
+const Mount* holder_of(const MountTable& mounts, std::string_view folder) {
     const Mount* holder = nullptr;
     for (const auto& mount : mounts) {
-        if (!paths::contains(mount.point, folder)) continue;
+        if (!mount.seen || !paths::contains(mount.point, folder)) continue;
         if (!holder || paths::contains(holder->point, mount.point)) holder = &mount;
     }
     return holder;
 }
 
-bool same_entry(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
+// Where a folder's contents show: a path from the root, or the part of a file system from a
+// folder of it down; `whole` when it is the folder itself, else a part of what it holds.
+struct Area {
+    std::string path;
+    bool whole;
+};
+struct Region {
+    std::uint64_t device;
+    std::string root;
+    bool whole;
+};
 
-// The mount is the one seen at its point, not one covered since by another mount there or
-// above it. Without mount ids it counts as seen.
-bool seen_at_its_point(const Mount& mount) {
-    struct statx status {};
-    if (::statx(AT_FDCWD, mount.point.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) return false;
-    return (status.stx_mask & STATX_MNT_ID) == 0 || mount.id == 0 || status.stx_mnt_id == mount.id;
-}
+// What is found of one folder: the areas and regions met so far, and those still to follow.
+struct Search {
+    const MountTable& mounts;
+    std::vector<Area> areas;
+    std::vector<Region> regions;
+    std::size_t next_area = 0, next_region = 0;
+};
 
-void add_once(std::vector<Shown>& out, std::size_t folder, std::string at, bool whole) {
-    for (const auto& shown : out) {
-        if (shown.folder == folder && shown.at == at) return;
+// `inner` adds nothing to `outer`, which holds it and is whole where it is.
+bool covered_by(bool outer_whole, bool inner_whole) { return outer_whole || !inner_whole; }
+
+void add_area(Search& search, std::string path, bool whole) {
+    for (const auto& area : search.areas) {
+        if (paths::contains(area.path, path) && covered_by(area.whole, whole)) return;
     }
-    out.push_back(Shown{folder, std::move(at), whole});
+    search.areas.push_back(Area{std::move(path), whole});
 }
 
-// Where else the mounts show `folders[index]`: for each other mount of its file system whose
-// root holds the folder, that mount's point and the rest of the way; for each whose root lies
-// inside it, that mount's point.
-void add_shown_elsewhere(const std::vector<Mount>& mounts, const std::vector<std::string>& folders, std::size_t index,
-                         std::vector<Shown>& out) {
-    const std::string& folder = folders[index];
-    const Mount* holder = holder_of(mounts, folder);
-    if (!holder) return;
-    const std::string inside = joined(holder->root, *paths::below(holder->point, folder));
-    for (const auto& mount : mounts) {
-        if (&mount == holder || mount.device != holder->device) continue;
-        if (auto below = paths::below(mount.root, inside)) {
+void add_region(Search& search, std::uint64_t device, std::string root, bool whole) {
+    for (const auto& region : search.regions) {
+        if (region.device == device && paths::contains(region.root, root) && covered_by(region.whole, whole)) return;
+    }
+    search.regions.push_back(Region{device, std::move(root), whole});
+}
+
+// An area lies on the mount seen there, and holds every disk mounted at or inside it (a
+// covered one too: what it held is still the folder's).
+void follow_area(Search& search, const Area& area) {
+    if (const Mount* holder = holder_of(search.mounts, area.path)) {
+        auto below = paths::below(holder->point, area.path);
+        if (below) add_region(search, holder->device, joined(holder->root, *below), area.whole);
+    }
+    for (const auto& mount : search.mounts) {
+        if (paths::contains(area.path, mount.point)) add_region(search, mount.device, mount.root, false);
+    }
+}
+
+// A region shows wherever a seen mount of its file system shows it, whole or a part of it.
+void follow_region(Search& search, const Region& region) {
+    for (const auto& mount : search.mounts) {
+        if (!mount.seen || mount.device != region.device) continue;
+        if (auto below = paths::below(mount.root, region.root)) {
             std::string shown = joined(mount.point, *below);
-            // Another mount may cover the way there: only the same folder counts.
-            if (!paths::equal(shown, folder) && same_entry(shown, folder)) add_once(out, index, std::move(shown), true);
-        } else if (paths::below(inside, mount.root) && !paths::equal(mount.point, folder) && seen_at_its_point(mount)) {
-            add_once(out, index, mount.point, false);
+            // Another mount may cover the way there.
+            if (holder_of(search.mounts, shown) == &mount) add_area(search, std::move(shown), region.whole);
+        } else if (paths::below(region.root, mount.root)) {
+            add_area(search, mount.point, false);
         }
     }
+}
+
+// Followed until nothing new is met: each area and region is the folder's own or comes from one
+// mount of the table, so the search ends. The folder itself is left out of the answer.
+std::vector<Area> areas_of(const MountTable& mounts, const std::string& folder) {
+    Search search{mounts, {}, {}};
+    add_area(search, folder, true);
+    while (search.next_area < search.areas.size() || search.next_region < search.regions.size()) {
+        if (search.next_area < search.areas.size()) {
+            const Area area = search.areas[search.next_area++];
+            follow_area(search, area);
+        } else {
+            const Region region = search.regions[search.next_region++];
+            follow_region(search, region);
+        }
+    }
+    search.areas.erase(search.areas.begin());
+    return search.areas;
 }
 
 }  // namespace
@@ -201,8 +255,7 @@ const RootRemoval& root_removal() {
 }
 
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
-    std::string text;
-    auto mounts = read_table(text);
+    auto mounts = parsed_table();
     if (!mounts) return std::unexpected(mounts.error());
     std::vector<std::string> found;
     for (auto& mount : *mounts) {
@@ -211,12 +264,35 @@ std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view
     return found;
 }
 
-std::vector<Shown> shown_elsewhere(const std::vector<std::string>& folders) {
-    std::string text;
-    auto mounts = read_table(text);
+std::expected<MountTable, int> read_mount_table() {
+    auto mounts = parsed_table();
+    if (!mounts) return mounts;
+    for (auto& mount : *mounts) mount.seen = seen_at_its_point(mount);
+    return mounts;
+}
+
+std::optional<FileSystem> file_system_at(int parent, const char* name) {
+    struct statx status {};
+    if (::statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) != 0) return std::nullopt;
+    FileSystem out;
+    if (status.stx_mask & STATX_MNT_ID) out.mount = status.stx_mnt_id;
+    out.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    return out;
+}
+
+// Devices do not tell bind mounts apart, and a btrfs subvolume has a device of its own inside
+// its mount: without mount ids nothing is compared.
+bool held_as_read(const MountTable& table, std::string_view actual, const FileSystem& now) {
+    if (now.mount == 0) return true;
+    const Mount* holder = holder_of(table, actual);
+    return holder && (holder->id == 0 || holder->id == now.mount);
+}
+
+std::vector<Shown> shown_elsewhere(const MountTable& table, const std::vector<std::string>& folders) {
     std::vector<Shown> out;
-    if (!mounts) return out;
-    for (std::size_t i = 0; i < folders.size(); ++i) add_shown_elsewhere(*mounts, folders, i, out);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (auto& area : areas_of(table, folders[i])) out.push_back(Shown{i, std::move(area.path), area.whole});
+    }
     return out;
 }
 

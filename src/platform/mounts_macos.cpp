@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -17,6 +18,22 @@ namespace platform {
 namespace {
 
 std::atomic<int> failing_reads{0};
+
+// Every volume as getfsstat lists it now, or the system's error number.
+std::expected<std::vector<struct statfs>, int> volumes() {
+    if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
+    int count = ::getfsstat(nullptr, 0, MNT_NOWAIT);
+    if (count < 0) return std::unexpected(errno);
+    // Room for volumes mounted between the two calls.
+    std::vector<struct statfs> table(static_cast<std::size_t>(count) + 8);
+    count = ::getfsstat(table.data(), static_cast<int>(table.size() * sizeof(struct statfs)), MNT_NOWAIT);
+    if (count < 0) return std::unexpected(errno);
+    table.resize(static_cast<std::size_t>(count));
+    return table;
+}
+
+// dev_t is 32 bits here, and signed.
+std::uint32_t device_number(std::uint64_t device) { return static_cast<std::uint32_t>(device); }
 
 }  // namespace
 
@@ -45,23 +62,43 @@ const RootRemoval& root_removal() {
 }
 
 std::expected<std::vector<std::string>, int> mounts_at_or_below(std::string_view folder) {
-    if (int planned = failing_reads.load(std::memory_order_relaxed); planned != 0) return std::unexpected(planned);
-    int count = ::getfsstat(nullptr, 0, MNT_NOWAIT);
-    if (count < 0) return std::unexpected(errno);
-    // Room for volumes mounted between the two calls.
-    std::vector<struct statfs> table(static_cast<std::size_t>(count) + 8);
-    count = ::getfsstat(table.data(), static_cast<int>(table.size() * sizeof(struct statfs)), MNT_NOWAIT);
-    if (count < 0) return std::unexpected(errno);
+    auto table = volumes();
+    if (!table) return std::unexpected(table.error());
     std::vector<std::string> found;
-    for (int i = 0; i < count; ++i) {
-        std::string point = table[static_cast<std::size_t>(i)].f_mntonname;
+    for (const auto& volume : *table) {
+        std::string point = volume.f_mntonname;
         if (paths::contains(folder, point)) found.push_back(std::move(point));
     }
     return found;
 }
 
+// A volume's first fsid word is the device its files report.
+std::expected<MountTable, int> read_mount_table() {
+    auto table = volumes();
+    if (!table) return std::unexpected(table.error());
+    MountTable mounts;
+    for (const auto& volume : *table) {
+        const auto device = static_cast<std::uint64_t>(static_cast<std::uint32_t>(volume.f_fsid.val[0]));
+        mounts.push_back(Mount{0, device, "/", volume.f_mntonname, true});
+    }
+    return mounts;
+}
+
+std::optional<FileSystem> file_system_at(int parent, const char* name) {
+    struct stat status {};
+    if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return FileSystem{0, static_cast<std::uint64_t>(status.st_dev)};
+}
+
+// Firmlinks join volumes under one path, so the path's text does not tell which volume holds it;
+// with no bind mounts, a disk mounted since is a device the table did not have.
+bool held_as_read(const MountTable& table, std::string_view, const FileSystem& now) {
+    return std::any_of(table.begin(), table.end(),
+                       [&](const Mount& mount) { return device_number(mount.device) == device_number(now.device); });
+}
+
 // No bind mounts here: a folder shows under its own path only.
-std::vector<Shown> shown_elsewhere(const std::vector<std::string>&) { return {}; }
+std::vector<Shown> shown_elsewhere(const MountTable&, const std::vector<std::string>&) { return {}; }
 
 namespace testing {
 void fail_mount_table_reads(int error) { failing_reads.store(error, std::memory_order_relaxed); }

@@ -52,7 +52,7 @@ void add_place(Places& places, Kind kind, std::string actual) {
 
 }  // namespace
 
-Places read(const tiers::Tiers& rules) {
+Places read(const tiers::Tiers& rules, const platform::MountTable& mounts) {
     std::vector<Kind> kinds;
     std::vector<std::string> reals;
     for (const auto& place : named(rules)) {
@@ -65,10 +65,14 @@ Places read(const tiers::Tiers& rules) {
     Places places;
     for (std::size_t i = 0; i < reals.size(); ++i) add_place(places, kinds[i], reals[i]);
     // A mount that shows a folder inside the home shows nothing the home protects as such.
-    for (auto& shown : platform::shown_elsewhere(reals)) {
+    for (auto& shown : platform::shown_elsewhere(mounts, reals)) {
         if (shown.whole || kinds[shown.folder] != Kind::home) add_place(places, kinds[shown.folder], std::move(shown.at));
     }
     return places;
+}
+
+Places read(const tiers::Tiers& rules) {
+    return read(rules, platform::read_mount_table().value_or(platform::MountTable{}));
 }
 
 bool is_or_holds(const Places& places, const fs::open::Identity& folder) {

@@ -3,13 +3,14 @@
 // force, each folder the user protects and the program's own data folder, each known by the
 // folder it really is (device and inode) and every folder above it, under every name the
 // system shows it by: through a link, as a sync folder, where a bind mount shows it whole,
-// and where a bind mount shows a folder inside it (that mount's point and all below it lie
-// inside the place). A job reads them once, at its start.
+// and where a mount shows a folder inside it or a disk mounted inside it (that mount's point
+// and all below it lie inside the place). A job reads them once, at its start.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fs/open.h"
+#include "platform/mounts.h"
 #include "safety/tiers.h"
 
 namespace safety::places {
@@ -26,9 +27,12 @@ struct Place {
 };
 using Places = std::vector<Place>;
 
-// Every place of these rules as it is now: where it really is, where a mount shows it whole,
-// and each mount point that shows a folder inside it (a place of the same kind, the home's
-// aside). One that is not there, or cannot be followed to where it really is, is left out.
+// Every place of these rules as it is now: where it really is, where a mount of `mounts` shows
+// it whole, and each mount point that shows a folder inside it or a disk mounted inside it (a
+// place of the same kind, the home's aside). One that is not there, or cannot be followed to
+// where it really is, is left out.
+Places read(const tiers::Tiers& rules, const platform::MountTable& mounts);
+// The same with the mount table as it is now (none where it cannot be read).
 Places read(const tiers::Tiers& rules);
 
 // The folder with this identity is one of the places, or holds one.

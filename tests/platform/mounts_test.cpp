@@ -15,6 +15,16 @@
 
 namespace {
 
+// What `shown_elsewhere` answers for `folders` with the mount table as it is now.
+std::string shown_elsewhere(const std::vector<std::string>& folders) {
+    auto table = platform::read_mount_table();
+    if (!table) return "the table could not be read";
+    std::string out;
+    for (const auto& shown : platform::shown_elsewhere(*table, folders))
+        out += std::to_string(shown.folder) + (shown.whole ? " whole at " : " in part at ") + shown.at + ";";
+    return out;
+}
+
 TEST(Mounts, TheTableNamesEveryMountAtOrBelowAFolderByItsExactBytes) {
     support::FixtureHome home;
     const std::string disk = home.root() + "/disk";
@@ -84,13 +94,46 @@ TEST(Mounts, AFolderShowsWholeOrInPartWhereverAMountOfItsDiskShowsIt) {
         {{home / "Documents/Projects", part}, {home.home(), whole}, {home / "Documents/Other", covered}, {disk, covered},
          {disk, unrelated}},
         [&] {
-            std::string out;
-            for (const auto& shown : platform::shown_elsewhere({home / "Documents", home / "Music"}))
-                out += std::to_string(shown.folder) + (shown.whole ? " whole at " : " in part at ") + shown.at + ";";
-            return out;
+            return shown_elsewhere({home / "Documents", home / "Music"});
         });
     if (!ran) GTEST_SKIP() << ran.error();
     EXPECT_EQ(*ran, "0 in part at " + part + ";0 whole at " + whole + "/Documents;1 whole at " + whole + "/Music;");
+}
+
+// A disk mounted inside a folder is part of it: wherever another mount of that disk shows it,
+// whole or a folder of it, that mount point lies inside the folder, and so does what a disk
+// mounted inside such a view shows elsewhere. A folder lies on the mount seen at it: where a
+// later mount over a folder above covers a deeper one, the covered one holds nothing.
+TEST(Mounts, EveryDiskMountedInsideAFolderShowsWhereverItsDiskShows) {
+    support::FixtureHome home;
+    const std::string drive = home.root() + "/drive", second = home.root() + "/second", work = home.root() + "/work";
+    for (const std::string& folder : {drive + "/Projects/app", drive + "/Old", second + "/inner", work + "/Disk/Clients"})
+        std::filesystem::create_directories(folder);
+    const std::string ext = home.folder("Documents/Ext");
+    const std::string caches = home.folder("Library/Caches"), state = home.folder("Library/Saved Application State");
+    const std::string trashed = home.folder(".Trash/Old"), whole = home.folder("Downloads/drive");
+    const std::string far = home.folder("Downloads/far"), view = home.folder("Downloads/clients");
+    const std::string decoy = home.folder("Downloads/decoy");
+    home.folder("Work/Disk");
+
+    auto ran = support::with_bind_mounts(
+        {{drive, ext, true},
+         {ext + "/Projects", caches},
+         {ext + "/Projects", state},
+         {ext + "/Old", trashed},
+         {ext, whole},
+         // A second disk mounted inside a view, and shown again elsewhere.
+         {second, caches + "/app", true},
+         {caches + "/app/inner", far},
+         // The holder by its text, then covered by a later disk over the folder above.
+         {drive, home / "Work/Disk", true},
+         {home / "Work/Disk/Old", decoy},
+         {work, home / "Work", true},
+         {home / "Work/Disk/Clients", view}},
+        [&] { return shown_elsewhere({home / "Documents", home / "Work/Disk/Clients", home / "Music"}); });
+    if (!ran) GTEST_SKIP() << ran.error();
+    EXPECT_EQ(*ran, "0 in part at " + caches + ";0 in part at " + state + ";0 in part at " + trashed + ";0 in part at " +
+                        whole + ";0 in part at " + far + ";1 whole at " + view + ";");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +53,15 @@ std::optional<std::string> enter(const std::vector<BindMount>& mounts) {
 }  // namespace
 
 std::string mount_now(const BindMount& one) {
+    if (one.disk) {
+        if (mount("quvel-test-disk", one.target.c_str(), "tmpfs", 0, "mode=0755") != 0)
+            return failed("tmpfs at " + one.target);
+        std::error_code error;
+        std::filesystem::copy(one.source, one.target,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                              error);
+        return error ? "filling the disk at " + one.target + ": " + error.message() : "";
+    }
     if (mount(one.source.c_str(), one.target.c_str(), nullptr, MS_BIND, nullptr) == 0) return "";
     return failed("bind mount at " + one.target);
 }

@@ -19,10 +19,13 @@
 
 namespace support {
 
-// `source` (an existing folder) mounted at `target` (an existing folder, hidden meanwhile).
+// `source` (an existing folder) mounted at `target` (an existing folder, hidden meanwhile);
+// with `disk`, a disk of its own (a tmpfs, standing for a drive) mounted at `target` instead,
+// holding a copy of `source`'s tree.
 struct BindMount {
     std::string source;
     std::string target;
+    bool disk = false;
 };
 
 // Runs `body` in a forked child (as support::in_child) once every mount is in place there,
