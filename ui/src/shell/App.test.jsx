@@ -326,6 +326,13 @@ describe('hand-picked removals', () => {
     expect(args.items.every((i) => i.category === category)).toBe(true);
     expect(lastStore.s.screen).toBe('cleaning');
     expect(lastStore.s.cleanOrigin).toBe(entry === 'Space map' ? 'spacemap' : entry.toLowerCase());
+    // The cleaning screen and then its summary are the job's, shown under the screen it came from.
+    const marked = () => [activeEntries().length, navButton(entry).getAttribute('aria-current')];
+    expect(marked()).toEqual([1, 'page']);
+    act(() => activeFake().runClean(args.items));
+    await settle();
+    expect(lastStore.s.cleanSummary).not.toBeNull();
+    expect(marked()).toEqual([1, 'page']);
   });
 
   it('uninstalls show app names as text and send the paths', async () => {
