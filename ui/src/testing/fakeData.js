@@ -313,7 +313,7 @@ function scanAndCleanAnswers() {
     builtin_protected: (_, f) => builtinProtected(f.home, f.settings),
     explain_path: () => ({
       what: 'A folder of your own files.',
-      if_removed: 'What is inside goes to the Trash, and you can put it back from Finder.',
+      if_removed: 'What is inside goes to the Trash, and you can take it back out until you empty it.',
       safety: 'caution',
     }),
     list_trash: (_, f) => [
