@@ -106,7 +106,7 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
         bool keep = !found && files[i].modified_ms == newest;
         if (keep) kept = i;
         found = found || keep;
-        group.files.push_back(dup_file(files[i].path, files[i].on_disk, files[i].modified_ms, keep));
+        group.files.push_back(dup_file(files[i].path, files[i].shown, files[i].modified_ms, keep));
     }
     std::stable_sort(group.files.begin(), group.files.end(), [](const DupFile& a, const DupFile& b) {
         if (a.keep != b.keep) return a.keep;
@@ -174,7 +174,7 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
-                            fs::open::identity_of(status), top.id, fs::size::allocated(status)});
+                            fs::open::identity_of(status), top.id, fs::size::allocated(status), fs::size::shown(status)});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;
@@ -220,13 +220,13 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
     std::set<std::pair<dev_t, ino_t>> listed;
-    // Chosen by length, as copies are told apart; shown, as every screen shows a file, by
-    // the space it takes.
+    // Chosen by length, as copies are told apart; shown and sorted by the space it takes, or
+    // by its length where that is more.
     const auto is_large = [](const Collected& file) { return file.size >= LARGE_BYTES; };
     for (auto i : distinct_entries(files, is_large)) {
         const auto& file = files[i];
         if (!listed.emplace(file.file.dev, file.file.ino).second) continue;
-        large.push_back(dup_file(file.path, file.on_disk, file.modified_ms, true));
+        large.push_back(dup_file(file.path, file.shown, file.modified_ms, true));
     }
     std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
     return large;

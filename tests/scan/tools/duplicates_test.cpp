@@ -78,8 +78,9 @@ TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
     EXPECT_EQ(Json(report).dump(), R"({"groups":[],"large":[],"wasted_total":0})");
 }
 
-// Copies are told by their length and large files chosen by it; what every figure shows is
-// the space a file takes, so a sparse file is large by its length yet shows, and wastes, little.
+// Copies are told by their length and large files chosen by it. A row shows the space a file
+// takes, or its length where that is more: a sparse disk image shows, and sorts by, its
+// length, while what removing a copy gives back (the waste) stays what it takes on disk.
 TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     support::FixtureHome home;
     const auto a = marked(home, "Downloads/million-a", 1'000'000, 'm');
@@ -89,9 +90,12 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     const auto large = marked(home, "Movies/film.mov", 100'000'000, 'l');
     // One byte short, though its blocks take a little more than 100,000,000 bytes.
     marked(home, "Movies/almost.mov", 99'999'999, 'l');
-    const auto image = home.sparse("Movies/disk.img", std::uint64_t{2} << 30);
+    const std::uint64_t two_gib = std::uint64_t{2} << 30;
+    const auto image = home.hollow("Movies/disk.img", two_gib);
+    const auto written = home.sparse("Pictures/written.img", 150'000'000);
     const auto hollow = home.sparse("Movies/hollow.img", 5'000'000);
     const auto hollow_copy = home.sparse("Music/hollow.img", 5'000'000);
+    ASSERT_LT(on_disk(image), 1'000'000u);
 
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 2u);
@@ -99,15 +103,17 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     EXPECT_EQ(report.groups[0].wasted, on_disk(b));
     EXPECT_EQ(report.groups[0].files[0].size, on_disk(a));
     EXPECT_THAT(paths_of(report.groups[1].files), testing::UnorderedElementsAre(hollow, hollow_copy));
+    EXPECT_EQ(report.groups[1].files[0].size, 5'000'000u);
     EXPECT_EQ(report.groups[1].wasted, on_disk(hollow_copy));
     EXPECT_LT(report.groups[1].wasted, 1'000'000u);
     EXPECT_EQ(report.wasted_total, on_disk(b) + on_disk(hollow_copy));
-    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{large, image}));
+    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{image, written, large}));
     EXPECT_TRUE(report.large[0].keep);
-    EXPECT_EQ(report.large[0].name, "film.mov");
-    EXPECT_EQ(report.large[0].size, on_disk(large));
-    EXPECT_EQ(report.large[1].size, on_disk(image));
-    EXPECT_LT(report.large[1].size, 1'000'000u);
+    EXPECT_EQ(report.large[0].name, "disk.img");
+    EXPECT_EQ(report.large[0].size, two_gib);
+    EXPECT_EQ(report.large[1].size, 150'000'000u);
+    EXPECT_EQ(report.large[2].size, on_disk(large));
+    EXPECT_GE(report.large[2].size, 100'000'000u);
 }
 
 TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
