@@ -3,6 +3,7 @@
 // files of 100 MB or more and groups files whose whole content is the same. It only reads.
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,12 +33,15 @@ inline constexpr std::uint64_t LARGE_BYTES = 100'000'000;
 inline constexpr std::uint64_t COMPARED_ABOVE = 999'999;
 inline constexpr std::size_t READ_BYTES = 1'048'576;
 
+// `id` is the file as the finder saw it (fs::open::seen_text): a move of the other copies
+// names the kept ones by it, so that one removed, replaced or written to since is known.
 struct DupFile {
     std::string path;
     std::string name;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
     bool keep = false;
+    std::string id = {};
 
     bool operator==(const DupFile&) const = default;
 };
@@ -78,6 +82,7 @@ struct Collected {
     fs::open::Identity folder;
     std::uint64_t on_disk = 0;
     std::uint64_t shown = 0;
+    timespec modified{};
 };
 
 using Digest = sha256::Digest;

@@ -1,6 +1,7 @@
 #include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "fs/util.h"
@@ -40,6 +42,14 @@ std::string marked(const support::FixtureHome& home, const std::string& relative
 }
 
 std::uint64_t on_disk(const std::string& path) { return scan::fs_util::file_on_disk(path); }
+
+// The file the path names as the report tells it: device, inode, length and modification time.
+std::string id_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return fmt::format("{}:{}:{}:{}.{:09}", status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                       status.st_mtim.tv_nsec);
+}
 
 DupReport search(const support::FixtureHome& home) {
     return scan::duplicates::scan_roots(scan::duplicates::search_roots(home.home()));
@@ -161,7 +171,8 @@ TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
     EXPECT_FALSE(tie.files[1].keep || tie.files[2].keep);
     EXPECT_EQ(tie.wasted, on_disk(tie_b) + on_disk(tie_c));
     EXPECT_EQ(Json(timed.files[0]).dump(), R"({"path":")" + nine + R"(","name":"timed","size":)" +
-                                               std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true})");
+                                               std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true,"id":")" +
+                                               id_of(nine) + R"("})");
 }
 
 TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {
@@ -253,8 +264,15 @@ TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(original, second, home / "Pictures/copy"));
-    // Three names, two files: the second name of the original frees nothing.
+    // Three names, two files: the second name of the original frees nothing, and is told as
+    // the same file.
     EXPECT_EQ(report.groups[0].wasted, on_disk(original));
+    std::map<std::string, std::string> ids;
+    for (const auto& file : report.groups[0].files) ids[file.path] = file.id;
+    EXPECT_EQ(ids[original], id_of(original));
+    EXPECT_EQ(ids[second], ids[original]);
+    EXPECT_EQ(ids[home / "Pictures/copy"], id_of(beyond));
+    EXPECT_NE(ids[original], id_of(beyond));
     EXPECT_FALSE(report.groups[0].shared);
     EXPECT_TRUE(support::present(beyond));
 }
