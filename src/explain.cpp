@@ -56,7 +56,7 @@ constexpr Row HOME_ROWS[] = {
     {".Trash", "Items already in your Trash.",
      "Emptying the Trash is permanent and cannot be undone. Quvel always asks first.", "caution"},
     {"Desktop", "Files on your Desktop.",
-     "Your own files. They move to the Trash, so you can put them back from Finder.", "caution"},
+     "Your own files. They move to the Trash, and you can take them back out until you empty it.", "caution"},
     {"Pictures", "Your photos, including the Photos library.",
      "Removing the Photos library deletes the photos inside it. Quvel never opens the library or touches its "
      "contents.",
@@ -91,7 +91,7 @@ Explain fallback(const safety::tiers::Tiers& tiers, std::string_view path, std::
                      "Freed immediately, and recreated automatically the next time it is needed.", "safe");
         case Tier::amber:
             return e("A real file, not a cache.",
-                     "It moves to the Trash, so you can put it back from Finder until you empty it.", "caution");
+                     "It moves to the Trash, and you can take it back out until you empty it.", "caution");
         case Tier::red: break;
     }
     return e("Protected. Something macOS or your data depends on.", "Quvel refuses to touch it automatically.",

@@ -67,7 +67,7 @@ const Explain MOVIES{"Your videos.", "Your own files. They move to the Trash rat
 const Explain TRASH{"Items already in your Trash.",
                     "Emptying the Trash is permanent and cannot be undone. Quvel always asks first.", "caution"};
 const Explain DESKTOP{"Files on your Desktop.",
-                      "Your own files. They move to the Trash, so you can put them back from Finder.", "caution"};
+                      "Your own files. They move to the Trash, and you can take them back out until you empty it.", "caution"};
 const Explain PICTURES{"Your photos, including the Photos library.",
                        "Removing the Photos library deletes the photos inside it. Quvel never opens the library or "
                        "touches its contents.",
@@ -86,7 +86,7 @@ const Explain VOLUME{"A file on an external drive or mounted volume.",
 const Explain JUNK{"Regenerable junk: a cache or temporary file.",
                    "Freed immediately, and recreated automatically the next time it is needed.", "safe"};
 const Explain REAL{"A real file, not a cache.",
-                   "It moves to the Trash, so you can put it back from Finder until you empty it.", "caution"};
+                   "It moves to the Trash, and you can take it back out until you empty it.", "caution"};
 const Explain PROTECTED{"Protected. Something macOS or your data depends on.",
                         "Quvel refuses to touch it automatically.", "locked"};
 
@@ -145,6 +145,8 @@ TEST(Explain, Table) {
         {"/Users/bobby/.cache/pip/x", REAL},
     };
     for (const auto& c : cases) EXPECT_EQ(explain::explain(tiers, c.path), c.expected) << c.path;
+    // The page alone knows whether the system has Finder's "Put Back": no explanation promises it.
+    for (const auto& c : cases) EXPECT_EQ(c.expected.if_removed.find("Finder"), std::string::npos) << c.path;
 }
 
 TEST(Explain, HomeWithATrailingSlash) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "clean/copies.h"
 #include "clean/refusals.h"
 #include "clean/removal.h"
 #include "core/errors.h"
@@ -327,6 +328,8 @@ CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::stri
     return CleanRoute::DeleteGreen;
 }
 
+bool is_hand_picked(CleanRoute route) { return route == CleanRoute::ManualTrash || route == CleanRoute::ManualDelete; }
+
 // Only the scan source that offers what a folder holds may ask for it.
 bool from_contents_source(const CleanRequest& request) { return request.category == scan::sandbox_caches::NAME; }
 
@@ -338,6 +341,7 @@ Verdict judge(const Ground& ground, const CleanRequest& request, std::string_vie
     Refusal refused = routed.route == CleanRoute::EmptyContents && !from_contents_source(request)
                           ? refusal::not_contents_pattern(request.path)
                           : route_refusal(ground, routed, confirmed);
+    if (!refused && is_hand_picked(routed.route)) refused = copies::last_copy_refusal(request);
     return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
 }
 

@@ -23,8 +23,28 @@ const json::Fields<CleanRequest>& request_fields() {
         {"category", &CleanRequest::category},
         {"size", &CleanRequest::size},
         {"kind", &CleanRequest::kind},
+        {"keeps", &CleanRequest::keeps},
     }};
     return fields;
+}
+
+const json::Fields<KeptCopy>& kept_fields() {
+    static const json::Fields<KeptCopy> fields{"KeptCopy", {
+        {"path", &KeptCopy::path, json::path},
+        {"id", &KeptCopy::id},
+    }};
+    return fields;
+}
+
+// The optional key `key` of an object, decoded into `target`; nothing when it is absent.
+template <typename M>
+decode::Result<void> optional_key(const Json& value, std::string_view key, M& target) {
+    auto at = value.find(std::string(key));
+    if (at == value.end()) return {};
+    auto decoded = decode::as<M>(*at);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    target = std::move(*decoded);
+    return {};
 }
 
 constexpr std::size_t REQUIRED = 4;
@@ -47,12 +67,16 @@ decode::Result<CleanRequest> request_from_json(const Json& value) {
     }
     auto request = json::read(required_fields(), value, json::Missing::refused);
     if (!request || !value.is_object()) return request;
-    auto at = value.find("kind");
-    if (at == value.end()) return request;
-    auto kind = decode::as<items::Kind>(*at);
-    if (!kind) return std::unexpected(std::move(kind.error()));
-    request->kind = *kind;
+    if (auto kind = optional_key(value, "kind", request->kind); !kind) return std::unexpected(std::move(kind.error()));
+    if (auto keeps = optional_key(value, "keeps", request->keeps); !keeps)
+        return std::unexpected(std::move(keeps.error()));
     return request;
+}
+
+void to_json(Json& out, const KeptCopy& copy) { out = json::write(kept_fields(), copy); }
+
+decode::Result<KeptCopy> from_json(const Json& value, decode::Into<KeptCopy>) {
+    return json::read(kept_fields(), value, json::Missing::refused);
 }
 
 decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value) {

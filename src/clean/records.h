@@ -13,21 +13,36 @@
 
 namespace clean {
 
+// A copy of a duplicate that stays while the others go: where the finder found it and the
+// file it saw there (fs::open::seen_text).
+struct KeptCopy {
+    std::string path;
+    std::string id;
+
+    bool operator==(const KeptCopy&) const = default;
+};
+void to_json(Json& out, const KeptCopy& copy);
+decode::Result<KeptCopy> from_json(const Json& value, decode::Into<KeptCopy>);
+constexpr std::string_view kind_name(decode::Into<KeptCopy>) { return "KeptCopy"; }
+
 // One item the user chose; the size is the one shown, never measured again. The kind is the
-// scan item's: what a folder holds only where the source that found it said so.
+// scan item's: what a folder holds only where the source that found it said so. `keeps`, for
+// a copy of a duplicate, are the copies the user keeps: it goes only while one of them is
+// still there.
 struct CleanRequest {
     std::string path;
     std::string name;
     std::string category;
     std::uint64_t size = 0;
     items::Kind kind = items::Kind::entry;
+    std::vector<KeptCopy> keeps = {};
 
     bool operator==(const CleanRequest&) const = default;
 };
 void to_json(Json& out, const CleanRequest& request);
 // An object with the four keys path, name, category and size (others ignored) or an array
 // of those four values in order; either may add the kind (a fifth key, or a fifth value),
-// which is one entry when it is left out.
+// which is one entry when it is left out. An object may add the kept copies (`keeps`).
 decode::Result<CleanRequest> request_from_json(const Json& value);
 decode::Result<std::vector<CleanRequest>> requests_from_json(const Json& value);
 inline decode::Result<CleanRequest> from_json(const Json& value, decode::Into<CleanRequest>) {

@@ -69,4 +69,10 @@ std::string mounts_unknown(Path path, int error) {
                        fs::util::friendly(error));
 }
 
+std::string kept_copy_gone(Path kept) {
+    return fmt::format("Refused: {}, the copy you keep, is no longer there, so this copy stays. Tick every copy to "
+                       "remove them all",
+                       shown(kept));
+}
+
 }  // namespace clean::refusal

@@ -58,4 +58,8 @@ std::string holds_mount(Path path, Path mount);
 // mounted below the path.
 std::string mounts_unknown(Path path, int error);
 
+// The copy of a duplicate the user keeps (`kept`) is no longer there, so the copy asked for
+// would be the last: it stays unless every copy is chosen.
+std::string kept_copy_gone(Path kept);
+
 }  // namespace clean::refusal

@@ -1,6 +1,7 @@
 #include "fs/open.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,17 @@
 namespace fs::open {
 
 Identity identity_of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
+
+std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified) {
+    return fmt::format("{}:{}:{}:{}.{:09}", static_cast<std::uint64_t>(identity.dev),
+                       static_cast<std::uint64_t>(identity.ino), length, static_cast<std::int64_t>(modified.tv_sec),
+                       static_cast<long>(modified.tv_nsec));
+}
+
+std::string seen_text(const struct stat& status) {
+    const auto length = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return seen_text(identity_of(status), length, status.st_mtim);
+}
 
 Identity identity_of(int fd) {
     struct stat status {};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -26,6 +27,11 @@ struct Identity {
     bool operator==(const Identity&) const = default;
 };
 Identity identity_of(const struct stat& status);
+// A file as it was seen, as text for the page to hand back when it names the file again:
+// which file (device and inode), its length and its modification time to the nanosecond.
+// Another file given the freed inode since, or the same file written to, reads otherwise.
+std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified);
+std::string seen_text(const struct stat& status);
 // The identity of what `fd` is open on; a zero identity when it cannot be read.
 Identity identity_of(int fd);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,14 @@ namespace fs::size {
 inline std::uint64_t allocated(const struct stat& st) {
     if (st.st_blocks <= 0) return 0;
     return numbers::saturating_product(static_cast<std::uint64_t>(st.st_blocks), 512);
+}
+
+// What a list shows for one file: the blocks it takes, or its length where that is more. A
+// sparse disk image takes few blocks yet is as long as the disk it holds, and a user looking
+// for large files knows it by that length.
+inline std::uint64_t shown(const struct stat& st) {
+    const std::uint64_t length = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return std::max(allocated(st), length);
 }
 
 // One status call for each entry the listing calls a regular file (the walk already took it

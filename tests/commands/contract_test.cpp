@@ -343,7 +343,8 @@ monitor::SystemHealth sample_health() {
 std::multimap<std::string, Json> record_samples() {
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
     const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
-    const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true};
+    const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true, "16777220:12884901888"};
+    const clean::KeptCopy kept{ODD_PATH, "16777220:12884901888"};
     const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS"};
     const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
     return {
@@ -351,7 +352,8 @@ std::multimap<std::string, Json> record_samples() {
         {"SourceResult", Json(scan::SourceResult{"caches", {item}, std::nullopt})},
         {"SourceResult", Json(scan::SourceResult{"docker", {}, "Docker isn't running"})},
         {"ScanSummary", Json(scan::ScanSummary{BIG, 15, 1, true})},
-        {"CleanRequest", Json(clean::CleanRequest{ODD_PATH, "x", "caches", BIG})},
+        {"CleanRequest", Json(clean::CleanRequest{ODD_PATH, "x", "caches", BIG, items::Kind::entry, {kept}})},
+        {"KeptCopy", Json(kept)},
         {"CleanProgress", Json(clean::CleanProgress{ODD_PATH, "x", BIG, "freed", "", BIG, BIG, 1, 2, BIG})},
         {"CleanSummary", Json(clean::CleanSummary{BIG, BIG, {skipped}, BIG})},
         {"SkippedItem", Json(skipped)},

@@ -178,15 +178,22 @@ TEST_F(DispatchTest, CleanRequestsAsObjectsOrArraysAndTheFlagReadAfterThem) {
         "items": [{"size": 7, "category": "caches", "name": "A", "path": "/x/A", "extra": true},
                   ["/x/B", "B", "logs", 0],
                   {"path": "/x/C/*", "name": "C", "category": "sandbox_caches", "size": 1, "kind": "contents"},
-                  ["/x/D", "D", "manual", 2, "entry"]],
+                  ["/x/D", "D", "manual", 2, "entry"],
+                  {"path": "/x/E", "name": "E", "category": "manual", "size": 3,
+                   "keeps": [{"path": "/x/caf%E9", "id": "1:2"}]}],
         "trashConfirmed": true})"));
     ASSERT_TRUE(reply.outcome.has_value()) << reply.outcome.error();
-    // A request without a kind is one entry.
+    // A request without a kind is one entry; one without kept copies names none.
     EXPECT_EQ(json::dump(*reply.outcome),
-              R"({"items":[{"path":"/x/A","name":"A","category":"caches","size":7,"kind":"entry"},)"
-              R"({"path":"/x/B","name":"B","category":"logs","size":0,"kind":"entry"},)"
-              R"({"path":"/x/C/*","name":"C","category":"sandbox_caches","size":1,"kind":"contents"},)"
-              R"({"path":"/x/D","name":"D","category":"manual","size":2,"kind":"entry"}],"trashConfirmed":true})");
+              R"({"items":[{"path":"/x/A","name":"A","category":"caches","size":7,"kind":"entry","keeps":[]},)"
+              R"({"path":"/x/B","name":"B","category":"logs","size":0,"kind":"entry","keeps":[]},)"
+              R"({"path":"/x/C/*","name":"C","category":"sandbox_caches","size":1,"kind":"contents","keeps":[]},)"
+              R"({"path":"/x/D","name":"D","category":"manual","size":2,"kind":"entry","keeps":[]},)"
+              R"({"path":"/x/E","name":"E","category":"manual","size":3,"kind":"entry",)"
+              R"("keeps":[{"path":"/x/caf%E9","id":"1:2"}]}],"trashConfirmed":true})");
+    EXPECT_EQ(call(app, "echo_clean", Json::parse(R"({"items": [{"path": "/x", "name": "x", "category": "c", "size": 1, "keeps": [{"path": "/y"}]}], "trashConfirmed": true})"))
+                  .outcome,
+              std::unexpected(std::string("invalid args `items` for command `echo_clean`: missing field `id`")));
     for (const char* kind : {R"({"path": "/x", "name": "x", "category": "c", "size": 1, "kind": "all"})",
                              R"(["/x", "x", "c", 1, "all"])"}) {
         EXPECT_EQ(call(app, "echo_clean", Json::parse(std::string(R"({"items": [)") + kind + R"(], "trashConfirmed": true})"))
@@ -227,7 +234,7 @@ TEST_F(DispatchTest, RequestPathsAreTheirBytesAndGoBackAsTheSameWireText) {
                      [&](Outcome outcome) { reply = std::move(outcome); });
     ASSERT_TRUE(reply && reply->has_value());
     EXPECT_EQ(json::dump(**reply),
-              R"(["2f632f636166e92f31303025",[{"path":"/c/caf%E9/100%25","name":"x","category":"caches","size":3,"kind":"entry"}]])");
+              R"(["2f632f636166e92f31303025",[{"path":"/c/caf%E9/100%25","name":"x","category":"caches","size":3,"kind":"entry","keeps":[]}]])");
 }
 
 TEST_F(DispatchTest, SettingsArgumentKeepsKeyOrderAndNamesTheStruct) {

@@ -203,6 +203,18 @@ std::string FixtureHome::sparse(std::string_view relative, std::uint64_t length)
     return path;
 }
 
+std::string FixtureHome::hollow(std::string_view relative, std::uint64_t length) const {
+    std::string path = prepare(relative);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) refuse("cannot create", path);
+    if (ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        close(fd);
+        refuse("cannot lengthen", path);
+    }
+    close(fd);
+    return path;
+}
+
 std::string FixtureHome::symlink(std::string_view relative, std::string_view target) const {
     std::string path = prepare(relative);
     if (::symlink(std::string(target).c_str(), path.c_str()) != 0) refuse("cannot link", path);

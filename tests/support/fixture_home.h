@@ -52,6 +52,9 @@ public:
     std::string text(std::string_view relative, std::string_view content) const;
     // A file `length` bytes long with nothing allocated but its last byte.
     std::string sparse(std::string_view relative, std::uint64_t length) const;
+    // A file `length` bytes long with nothing allocated at all (ftruncate), as a fresh disk
+    // image is.
+    std::string hollow(std::string_view relative, std::uint64_t length) const;
     // A regular file beside the home folder (below the root, never inside the home), for
     // links that lead out of it; `relative` is taken relative to root().
     std::string file_outside(std::string_view relative, std::uint64_t bytes) const;

@@ -1,5 +1,6 @@
 #include "scan/tools/documents.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "fs/size.h"
 #include "fs/util.h"
 #include "platform/home.h"
 #include "sysbin.h"
@@ -29,6 +31,15 @@ std::vector<DocFile> largest_first(std::vector<DocFile> files) {
 bool is_regular(std::string_view path) {
     struct stat st;
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file shows as a file does in every list of the Documents screen (fs::size::shown); a
+// folder, a package among them, by the space all it holds takes.
+std::uint64_t entry_size(int folder, std::string_view name, const std::string& path) {
+    struct stat st;
+    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        return fs::size::shown(st);
+    return fs::util::size_of(path);
 }
 
 bool on_apple_silicon() {
@@ -99,7 +110,7 @@ std::expected<std::vector<DocFile>, std::string> scan_downloads_all() {
         const std::string_view name = listing.name(entry);
         if (name.starts_with('.')) continue;
         const std::string path = paths::join(folder, name);
-        files.push_back(doc_file(path, fs::util::size_of(path), ""));
+        files.push_back(doc_file(path, entry_size(opened->get(), name, path), ""));
     }
     return largest_first(std::move(files));
 }

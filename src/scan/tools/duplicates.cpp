@@ -67,6 +67,12 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
     return sum;
 }
 
+DupFile found_file(const Collected& file, bool keep) {
+    DupFile found = dup_file(file.path, file.shown, file.modified_ms, keep);
+    found.id = fs::open::seen_text(file.file, file.size, file.modified);
+    return found;
+}
+
 // The first collection of each entry `wanted` takes: a folder reached by two ways shows its
 // names twice.
 template <typename Wanted>
@@ -106,7 +112,7 @@ DupGroup group_of(const std::vector<Collected>& files, const std::vector<std::si
         bool keep = !found && files[i].modified_ms == newest;
         if (keep) kept = i;
         found = found || keep;
-        group.files.push_back(dup_file(files[i].path, files[i].on_disk, files[i].modified_ms, keep));
+        group.files.push_back(found_file(files[i], keep));
     }
     std::stable_sort(group.files.begin(), group.files.end(), [](const DupFile& a, const DupFile& b) {
         if (a.keep != b.keep) return a.keep;
@@ -127,6 +133,7 @@ void to_json(Json& out, const DupFile& file) {
         {"size", &DupFile::size},
         {"modified_ms", &DupFile::modified_ms},
         {"keep", &DupFile::keep},
+        {"id", &DupFile::id},
     }};
     out = json::write(fields, file);
 }
@@ -174,7 +181,8 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         }
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
-                            fs::open::identity_of(status), top.id, fs::size::allocated(status)});
+                            fs::open::identity_of(status), top.id, fs::size::allocated(status), fs::size::shown(status),
+                            status.st_mtim});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;
@@ -220,13 +228,13 @@ std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files) {
 std::vector<DupFile> large_files(const std::vector<Collected>& files) {
     std::vector<DupFile> large;
     std::set<std::pair<dev_t, ino_t>> listed;
-    // Chosen by length, as copies are told apart; shown, as every screen shows a file, by
-    // the space it takes.
+    // Chosen by length, as copies are told apart; shown and sorted by the space it takes, or
+    // by its length where that is more.
     const auto is_large = [](const Collected& file) { return file.size >= LARGE_BYTES; };
     for (auto i : distinct_entries(files, is_large)) {
         const auto& file = files[i];
         if (!listed.emplace(file.file.dev, file.file.ino).second) continue;
-        large.push_back(dup_file(file.path, file.on_disk, file.modified_ms, true));
+        large.push_back(found_file(file, true));
     }
     std::stable_sort(large.begin(), large.end(), [](const DupFile& a, const DupFile& b) { return a.size > b.size; });
     return large;
@@ -244,7 +252,7 @@ DupReport scan_roots(std::span<const std::string> roots) {
 
 DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep) {
     auto name = paths::file_name(path);
-    return {std::string(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep};
+    return {std::string(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep, {}};
 }
 
 std::vector<std::string> search_roots(std::string_view home) {

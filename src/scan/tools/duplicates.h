@@ -3,6 +3,7 @@
 // files of 100 MB or more and groups files whose whole content is the same. It only reads.
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,12 +33,15 @@ inline constexpr std::uint64_t LARGE_BYTES = 100'000'000;
 inline constexpr std::uint64_t COMPARED_ABOVE = 999'999;
 inline constexpr std::size_t READ_BYTES = 1'048'576;
 
+// `id` is the file as the finder saw it (fs::open::seen_text): a move of the other copies
+// names the kept ones by it, so that one removed, replaced or written to since is known.
 struct DupFile {
     std::string path;
     std::string name;
     std::uint64_t size = 0;
     std::uint64_t modified_ms = 0;
     bool keep = false;
+    std::string id = {};
 
     bool operator==(const DupFile&) const = default;
 };
@@ -68,7 +72,8 @@ void to_json(Json& out, const DupReport& report);
 // which file it is, `folder` which folder holds the name: a folder reached by two ways (a
 // search folder that is a link into another) shows the same entry twice.
 // `size` is the file's length, which tells copies apart; `on_disk` the space it takes, which
-// is what every screen shows and what removing it gives back.
+// is what removing it gives back; `shown` what its row shows (fs::size::shown): the blocks,
+// or the length where that is more.
 struct Collected {
     std::string path;
     std::uint64_t size = 0;
@@ -76,6 +81,8 @@ struct Collected {
     fs::open::Identity file;
     fs::open::Identity folder;
     std::uint64_t on_disk = 0;
+    std::uint64_t shown = 0;
+    timespec modified{};
 };
 
 using Digest = sha256::Digest;
@@ -98,7 +105,7 @@ std::optional<Digest> digest(const Collected& file);
 std::vector<DupGroup> duplicate_groups(const std::vector<Collected>& files);
 
 // The files of LARGE_BYTES or more in length, one entry per file (the first name found), each
-// shown with the space it takes on disk, largest first, equal sizes in collection order.
+// with its shown size, largest first, equal sizes in collection order.
 std::vector<DupFile> large_files(const std::vector<Collected>& files);
 
 // The whole search over `roots`, in order.

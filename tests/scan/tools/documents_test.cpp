@@ -84,6 +84,25 @@ TEST(Downloads, EveryVisibleEntryLargestFirstWithItsLastUse) {
     EXPECT_TRUE(std::filesystem::exists(home / "Downloads/Photos/deeper/b.jpg"));
 }
 
+// A file shows the space it takes, or its length where that is more, as in Large Files: a
+// fresh disk image is as long as its disk and sorts by that; a folder is what all it holds takes.
+TEST(Downloads, ASparseImageShowsAndSortsByItsLength) {
+    support::FixtureHome home;
+    const std::uint64_t two_gib = std::uint64_t{2} << 30;
+    const std::string image = home.hollow("Downloads/disk.img", two_gib);
+    const std::string folder = home.folder("Downloads/Photos");
+    home.file("Downloads/Photos/a.jpg", 3'000'000);
+    home.hollow("Downloads/Photos/inner.img", two_gib);
+    const std::string report = home.file("Downloads/report.pdf", 20'000);
+    ASSERT_LT(support::allocated(image), 1'000'000u);
+
+    const auto files = scan::documents::scan_downloads_all().value();
+    ASSERT_EQ(paths_of(files), (std::vector<std::string>{image, folder, report}));
+    EXPECT_EQ(files[0].size, two_gib);
+    EXPECT_EQ(files[1].size, support::allocated_tree(folder));
+    EXPECT_EQ(files[2].size, support::allocated(report));
+}
+
 TEST(Downloads, EqualSizesKeepTheListingOrder) {
     support::FixtureHome home;
     for (auto name : {"c.txt", "a.txt", "d.txt", "b.txt"}) home.file(std::string("Downloads/") + name, 4096);

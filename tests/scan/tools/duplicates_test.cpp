@@ -1,6 +1,7 @@
 #include "scan/tools/duplicates.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "fs/util.h"
@@ -40,6 +42,14 @@ std::string marked(const support::FixtureHome& home, const std::string& relative
 }
 
 std::uint64_t on_disk(const std::string& path) { return scan::fs_util::file_on_disk(path); }
+
+// The file the path names as the report tells it: device, inode, length and modification time.
+std::string id_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return fmt::format("{}:{}:{}:{}.{:09}", status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                       status.st_mtim.tv_nsec);
+}
 
 DupReport search(const support::FixtureHome& home) {
     return scan::duplicates::scan_roots(scan::duplicates::search_roots(home.home()));
@@ -78,8 +88,9 @@ TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
     EXPECT_EQ(Json(report).dump(), R"({"groups":[],"large":[],"wasted_total":0})");
 }
 
-// Copies are told by their length and large files chosen by it; what every figure shows is
-// the space a file takes, so a sparse file is large by its length yet shows, and wastes, little.
+// Copies are told by their length and large files chosen by it. A row shows the space a file
+// takes, or its length where that is more: a sparse disk image shows, and sorts by, its
+// length, while what removing a copy gives back (the waste) stays what it takes on disk.
 TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     support::FixtureHome home;
     const auto a = marked(home, "Downloads/million-a", 1'000'000, 'm');
@@ -89,9 +100,12 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     const auto large = marked(home, "Movies/film.mov", 100'000'000, 'l');
     // One byte short, though its blocks take a little more than 100,000,000 bytes.
     marked(home, "Movies/almost.mov", 99'999'999, 'l');
-    const auto image = home.sparse("Movies/disk.img", std::uint64_t{2} << 30);
+    const std::uint64_t two_gib = std::uint64_t{2} << 30;
+    const auto image = home.hollow("Movies/disk.img", two_gib);
+    const auto written = home.sparse("Pictures/written.img", 150'000'000);
     const auto hollow = home.sparse("Movies/hollow.img", 5'000'000);
     const auto hollow_copy = home.sparse("Music/hollow.img", 5'000'000);
+    ASSERT_LT(on_disk(image), 1'000'000u);
 
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 2u);
@@ -99,15 +113,17 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     EXPECT_EQ(report.groups[0].wasted, on_disk(b));
     EXPECT_EQ(report.groups[0].files[0].size, on_disk(a));
     EXPECT_THAT(paths_of(report.groups[1].files), testing::UnorderedElementsAre(hollow, hollow_copy));
+    EXPECT_EQ(report.groups[1].files[0].size, 5'000'000u);
     EXPECT_EQ(report.groups[1].wasted, on_disk(hollow_copy));
     EXPECT_LT(report.groups[1].wasted, 1'000'000u);
     EXPECT_EQ(report.wasted_total, on_disk(b) + on_disk(hollow_copy));
-    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{large, image}));
+    EXPECT_EQ(paths_of(report.large), (std::vector<std::string>{image, written, large}));
     EXPECT_TRUE(report.large[0].keep);
-    EXPECT_EQ(report.large[0].name, "film.mov");
-    EXPECT_EQ(report.large[0].size, on_disk(large));
-    EXPECT_EQ(report.large[1].size, on_disk(image));
-    EXPECT_LT(report.large[1].size, 1'000'000u);
+    EXPECT_EQ(report.large[0].name, "disk.img");
+    EXPECT_EQ(report.large[0].size, two_gib);
+    EXPECT_EQ(report.large[1].size, 150'000'000u);
+    EXPECT_EQ(report.large[2].size, on_disk(large));
+    EXPECT_GE(report.large[2].size, 100'000'000u);
 }
 
 TEST(Duplicates, LargeFilesComeLargestFirstAndMayAlsoBeInAGroup) {
@@ -155,7 +171,8 @@ TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
     EXPECT_FALSE(tie.files[1].keep || tie.files[2].keep);
     EXPECT_EQ(tie.wasted, on_disk(tie_b) + on_disk(tie_c));
     EXPECT_EQ(Json(timed.files[0]).dump(), R"({"path":")" + nine + R"(","name":"timed","size":)" +
-                                               std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true})");
+                                               std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true,"id":")" +
+                                               id_of(nine) + R"("})");
 }
 
 TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {
@@ -247,8 +264,15 @@ TEST(Duplicates, IgnoresLinksAndGroupsHardLinks) {
     DupReport report = search(home);
     ASSERT_EQ(report.groups.size(), 1u);
     EXPECT_THAT(paths_of(report.groups[0].files), testing::UnorderedElementsAre(original, second, home / "Pictures/copy"));
-    // Three names, two files: the second name of the original frees nothing.
+    // Three names, two files: the second name of the original frees nothing, and is told as
+    // the same file.
     EXPECT_EQ(report.groups[0].wasted, on_disk(original));
+    std::map<std::string, std::string> ids;
+    for (const auto& file : report.groups[0].files) ids[file.path] = file.id;
+    EXPECT_EQ(ids[original], id_of(original));
+    EXPECT_EQ(ids[second], ids[original]);
+    EXPECT_EQ(ids[home / "Pictures/copy"], id_of(beyond));
+    EXPECT_NE(ids[original], id_of(beyond));
     EXPECT_FALSE(report.groups[0].shared);
     EXPECT_TRUE(support::present(beyond));
 }

@@ -35,7 +35,7 @@ export default function QuickCleanBox({ progress, running, message, onClean }) {
         </>
       )}
       {message ? (
-        <div role="status" data-testid="panel-message" style={{ fontSize: 11.5, color: 'var(--amber-text)', marginTop: 8, lineHeight: 1.4 }}>
+        <div role="status" data-testid="panel-message" style={{ fontSize: 11.5, color: 'var(--amber-text)', marginTop: 8, lineHeight: 1.4, whiteSpace: 'pre-line', overflowWrap: 'anywhere' }}>
           {message}
         </div>
       ) : null}

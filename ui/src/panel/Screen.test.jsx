@@ -136,16 +136,20 @@ describe('the menu-bar panel', () => {
     expect(message()).toBe('Done: 0 B freed · 0 B to Trash');
   });
 
-  it('counts what the quick clean skipped, and apart from it what something else had removed first', async () => {
+  it('names the first item the quick clean skipped with its reason and counts the rest, apart from what something else had removed first', async () => {
     const skip = (name, reason) => ({ name, path: `/Users/ann/Library/Caches/${name}`, reason, size: 5 });
     const ended = (skipped) => ({ ...done(1_000_000, 0), skipped });
     await mountPanel();
     await press('Quick Clean');
-    await emit('clean://done', ended([skip('a', 'Refused: /Users/ann/Library/Caches/a is protected'), skip('b', "Couldn't remove b")]));
-    expect(message()).toBe('Done: 1 MB freed · 0 B to Trash · 2 skipped');
+    await emit('clean://done', ended([skip('a', 'Refused: /Users/ann/Library/Caches/a is protected'), skip('b', "Couldn't remove b"), skip('e', "Couldn't remove e")]));
+    expect(message()).toBe('Done: 1 MB freed · 0 B to Trash · 3 skipped\na: Refused: /Users/ann/Library/Caches/a is protected · 2 more in History');
+    // What something else removed first is gone as asked: neither named nor counted as kept.
     await press('Quick Clean');
     await emit('clean://done', ended([skip('c', 'Already gone. Something else removed it first.'), skip('d', "Couldn't remove d")]));
-    expect(message()).toBe('Done: 1 MB freed · 0 B to Trash · 1 skipped · 1 already gone');
+    expect(message()).toBe("Done: 1 MB freed · 0 B to Trash · 1 skipped · 1 already gone\nd: Couldn't remove d");
+    await press('Quick Clean');
+    await emit('clean://done', ended([skip('c', 'Already gone. Something else removed it first.')]));
+    expect(message()).toBe('Done: 1 MB freed · 0 B to Trash · 1 already gone');
   });
 
   it('starts one quick clean per click: further presses while it runs start nothing, and its own figure shows', async () => {

@@ -21,3 +21,13 @@ export const purgedSentence = (n) =>
   n > 0
     ? `Freed ${formatBytes(n)} of cache. macOS re-caches as you work, so the figure climbs back.`
     : 'macOS chose to keep the cache. It decides what is still worth holding.';
+
+// The first item a quick clean kept and why, then how many more, for the line under its "Done":
+// the count alone would leave the user guessing what stayed.
+export function skippedNote(kept) {
+  const list = Array.isArray(kept) ? kept : [];
+  if (list.length === 0) return '';
+  const [first] = list;
+  const more = list.length - 1;
+  return `${String(first?.name ?? '')}: ${String(first?.reason ?? '')}${more > 0 ? ` · ${more} more in History` : ''}`;
+}

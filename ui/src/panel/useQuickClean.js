@@ -5,6 +5,7 @@
 import { useRef, useState } from 'react';
 import { api, failureText } from '../api.js';
 import { describeRemoval, endTotals, splitSkipped } from '../removals.js';
+import { skippedNote } from './model.js';
 import { ownJobs } from './ownJobs.js';
 
 // `mounted`: whether the panel is still there; `say` sets the line.
@@ -30,7 +31,8 @@ export function useQuickClean(mounted, say) {
       records.current.delete(summary.job);
       ended();
       setProgress(null);
-      say(describeRemoval(totals, { skipped: kept.length, gone: gone.length }).panel);
+      const note = skippedNote(kept);
+      say(`${describeRemoval(totals, { skipped: kept.length, gone: gone.length }).panel}${note ? `\n${note}` : ''}`);
     },
   };
   const [own] = useState(() => ownJobs(handlers));

@@ -68,7 +68,7 @@ export default function App() {
       {onboarding ? null : <UpdateBanner enabled={s.updatesAutoAtStart === true} />}
       <div style={{ flex: 1, minHeight: 0, display: 'flex' }}>
         {onboarding ? null : (
-          <Sidebar screen={s.screen} onGo={store.go} trashBytes={sidebar.trashBytes} onFeedback={sidebar.openFeedback} />
+          <Sidebar screen={sidebar.screen} onGo={store.go} trashBytes={sidebar.trashBytes} onFeedback={sidebar.openFeedback} />
         )}
         {/* A pane of its own per screen, so each one opens at its top, not where the last was scrolled.
             It takes the focus, so the page and arrow keys scroll any screen. */}

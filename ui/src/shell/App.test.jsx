@@ -326,6 +326,13 @@ describe('hand-picked removals', () => {
     expect(args.items.every((i) => i.category === category)).toBe(true);
     expect(lastStore.s.screen).toBe('cleaning');
     expect(lastStore.s.cleanOrigin).toBe(entry === 'Space map' ? 'spacemap' : entry.toLowerCase());
+    // The cleaning screen and then its summary are the job's, shown under the screen it came from.
+    const marked = () => [activeEntries().length, navButton(entry).getAttribute('aria-current')];
+    expect(marked()).toEqual([1, 'page']);
+    act(() => activeFake().runClean(args.items));
+    await settle();
+    expect(lastStore.s.cleanSummary).not.toBeNull();
+    expect(marked()).toEqual([1, 'page']);
   });
 
   it('uninstalls show app names as text and send the paths', async () => {
@@ -386,9 +393,14 @@ describe('confirmation texts', () => {
     [
       { kind: 'screenshots', items: files(1) },
       '1 screenshot to Trash?',
-      'Put anything back with Finder\'s "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.',
+      'f0.png (500 KB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.',
     ],
-    [{ kind: 'screenshots', items: files(4) }, '4 screenshots to Trash?', '2 MB will move to the Trash.'],
+    // "Trash all" of a long grid: the first three named, the rest counted.
+    [
+      { kind: 'screenshots', items: files(22) },
+      '22 screenshots to Trash?',
+      'f0.png, f1.png, f2.png and 19 more (11 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.',
+    ],
     [
       { kind: 'manualDelete', items: files(1) },
       'Delete 1 item permanently?',
@@ -407,8 +419,7 @@ describe('confirmation texts', () => {
     ],
   ])('%j', (pending, expectedTitle, expectedBody) => {
     expect(title(pending)).toBe(expectedTitle);
-    if (pending.kind === 'screenshots') expect(body(pending)).toContain(expectedBody);
-    else expect(body(pending)).toBe(expectedBody);
+    expect(body(pending)).toBe(expectedBody);
   });
 
   it('labels, danger and icons', () => {

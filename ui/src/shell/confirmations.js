@@ -93,7 +93,7 @@ export function confirmationText(pending, context = {}) {
       const n = pending.items.length;
       return {
         title: `${n} screenshot${plural(n)} to Trash?`,
-        body: `${formatBytes(total(pending.items))} will move to the Trash. ${backFrom(putBack)} Nothing is permanently deleted, and the space comes back once you empty the Trash.`,
+        body: `${namedItems(pending.items)} (${formatBytes(total(pending.items))}) will move to the Trash. ${backFrom(putBack)} Nothing is permanently deleted, and the space comes back once you empty the Trash.`,
         confirmLabel: 'Move to Trash',
         danger: false,
         icon: 'trash',

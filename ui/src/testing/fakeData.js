@@ -165,8 +165,12 @@ export function sampleApps(home = DEFAULT_HOME) {
   ];
 }
 
-export function dupFile(path, size, modifiedMs, keep) {
-  return { path, name: shownPath(path.split('/').pop() ?? ''), size, modified_ms: modifiedMs, keep };
+// The file as the finder saw it ("device:inode:length:modified"): one inode per path unless told.
+const inode = (path) => [...path].reduce((h, c) => (h * 31 + c.codePointAt(0)) % 2_147_483_647, 7);
+const seen = (path, size, ms) => `16777220:${inode(path)}:${size}:${Math.floor(ms / 1000)}.${String((ms % 1000) * 1e6).padStart(9, '0')}`;
+
+export function dupFile(path, size, modifiedMs, keep, id = seen(path, size, modifiedMs)) {
+  return { path, name: shownPath(path.split('/').pop() ?? ''), size, modified_ms: modifiedMs, keep, id };
 }
 
 export function sampleDupReport(home = DEFAULT_HOME) {
@@ -313,7 +317,7 @@ function scanAndCleanAnswers() {
     builtin_protected: (_, f) => builtinProtected(f.home, f.settings),
     explain_path: () => ({
       what: 'A folder of your own files.',
-      if_removed: 'What is inside goes to the Trash, and you can put it back from Finder.',
+      if_removed: 'What is inside goes to the Trash, and you can take it back out until you empty it.',
       safety: 'caution',
     }),
     list_trash: (_, f) => [

@@ -8,7 +8,6 @@ import BrowserCard from './BrowserCard.jsx';
 import Footer from './Footer.jsx';
 import Header from './Header.jsx';
 import ListCard from './ListCard.jsx';
-import { record } from './model.js';
 import TabBar from './TabBar.jsx';
 import { useDocuments } from './useDocuments.js';
 
@@ -24,8 +23,8 @@ export default function DocumentsScreen({ store, place = null, onPlace, onTrash,
       ticked={ticked}
       allTicked={docs.allTicked}
       onSelectAll={docs.selectAll}
-      onTrash={() => onTrash(ticked.map(record), { everyCopyOf })}
-      onDelete={() => onDelete(ticked.map(record), { everyCopyOf })}
+      onTrash={() => onTrash(docs.picked, { everyCopyOf })}
+      onDelete={() => onDelete(docs.picked, { everyCopyOf })}
     />
   );
   return (

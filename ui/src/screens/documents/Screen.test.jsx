@@ -142,6 +142,27 @@ describe('the Documents screen', () => {
     });
   });
 
+  it('copies moved while others stay name the copies that stay, by which file each is, so the move can check they are still there', async () => {
+    await mountApp();
+    const found = report();
+    await emit('dupes://done', found);
+    await open('Documents');
+    await tab('Duplicates');
+    // Two of the three reports, and one of the two movies.
+    for (const i of [1, 2, 4]) fireEvent.click(row(i));
+    await settle();
+    await click('Move to Trash');
+    await click('Move to Trash', screen.getByRole('dialog'));
+    const [reports, movies] = found.groups.map((g) => g.files);
+    const stays = (f) => ({ path: f.path, id: f.id });
+    expect(fake().lastArgs('start_clean').items.map((i) => [i.path, i.keeps])).toEqual([
+      [reports[1].path, [stays(reports[0])]],
+      [reports[2].path, [stays(reports[0])]],
+      [movies[1].path, [stays(movies[0])]],
+    ]);
+    expect(reports[0].id).toMatch(/^\d+:\d+:2000000:\d+\.\d{9}$/);
+  });
+
   it('"Done" brings the user back to the tab and the scroll they left, the list read afresh; a later visit starts over', async () => {
     await mountApp();
     await emit('dupes://done', report());

@@ -72,6 +72,20 @@ export function tabRows(tab, dupes, downloads, apps) {
 // What a removal is handed: the fields the clean reads.
 export const record = (row) => ({ path: row.path, name: row.name, size: row.size });
 
+// What a removal of duplicates is handed: each ticked copy with the copies of its group that
+// stay, by path and by which file the finder found there, so that the clean takes it only
+// while one of them is still there. A group with every copy ticked names none: the dialog
+// has said that every copy goes.
+export function withKeptCopies(dupes, ticks, records) {
+  const keepsOf = new Map();
+  for (const g of dupes ? dupes.groups : []) {
+    const keeps = g.files.filter((f) => !ticks.has(f.path)).map((f) => ({ path: f.path, id: String(f.id ?? '') }));
+    if (keeps.length === 0) continue;
+    for (const f of g.files) if (ticks.has(f.path)) keepsOf.set(f.path, keeps);
+  }
+  return records.map((r) => (keepsOf.has(r.path) ? { ...r, keeps: keepsOf.get(r.path) } : r));
+}
+
 // The duplicate groups of which every copy is ticked: the names of their files.
 export function everyCopyTicked(dupes, ticks) {
   const groups = dupes ? dupes.groups : [];

@@ -6,7 +6,7 @@ import { api } from '../../api.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { removedSince } from '../../store/selection.js';
 import { toggledIn } from '../common.js';
-import { DOCUMENT_TABS, everyCopyTicked, tabRows } from './model.js';
+import { DOCUMENT_TABS, everyCopyTicked, record, tabRows, withKeptCopies } from './model.js';
 
 const askDownloads = () => api.scanDownloadsAll();
 const askApps = () => api.scanUnsupportedApps();
@@ -101,5 +101,7 @@ export function useDocuments(store, place = null, onPlace = undefined) {
     ...ticks,
     // Ticks of other tabs are not sent, so only this tab's groups count.
     everyCopyOf: tab === 'dupes' ? everyCopyTicked(dupes, ticks.ticks) : [],
+    // What a removal is handed, the ticked rows in list order.
+    picked: tab === 'dupes' ? withKeptCopies(dupes, ticks.ticks, ticks.ticked.map(record)) : ticks.ticked.map(record),
   };
 }

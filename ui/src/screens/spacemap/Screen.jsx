@@ -15,8 +15,9 @@ import Places from './Places.jsx';
 import TopBar from './TopBar.jsx';
 import { useSpaceMap } from './useSpaceMap.js';
 
-const SUBTITLE =
-  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and ${hasPutBack() ? 'Finder can put it back' : 'you can take it back out of the Trash'}. Only macOS's own files and what holds data Quvel protects are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
+// Where the way back is told, it is the system's own: Finder's only where there is one.
+const subtitle = (putBack) =>
+  `Every file and folder on your Mac and any drive attached to it, largest first. Tick anything to move it to the Trash. You confirm first, and ${putBack ? 'Finder can put it back' : 'you can take it back out of the Trash'}. Only macOS's own files and what holds data Quvel protects are locked. Folder sizes are measured while you look, so a total marked \u201c+\u201d is still counting. Names beginning with a dot show a HIDDEN badge: Finder does not display them, which is why browsing never finds them.`;
 
 function Footer({ ticked, tickedBytes, onReview }) {
   const n = ticked.length;
@@ -48,7 +49,7 @@ export default function SpaceMapScreen({ store, home = '', place = null, onPlace
   return (
     <ScreenFrame padding="32px 44px 40px" style={{ width: '100%', maxWidth: 820 + 88 }} footer={footer}>
       <h1 style={screenTitle}>Space map</h1>
-      <p style={screenSubtitle}>{SUBTITLE}</p>
+      <p style={screenSubtitle}>{subtitle(hasPutBack())}</p>
       <Places roots={map.roots} root={map.root} onChoose={map.choosePlace} />
       <NavRow
         history={map.history}

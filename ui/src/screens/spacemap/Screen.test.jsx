@@ -53,6 +53,22 @@ describe('the space map', () => {
     expect(screen.getByRole('button', { name: 'Open Movies, 12.5 GB' })).toBeTruthy();
   });
 
+  it('on a system without Finder nothing promises its "Put Back": not the subtitle, not an entry\'s explanation', async () => {
+    const agent = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64)');
+    try {
+      await mountApp();
+      await open('Space map');
+      const movies = screen.getAllByTestId('space-folder').find((r) => r.textContent.includes('Movies'));
+      fireEvent.mouseEnter(within(movies).getAllByText('Movies')[0], { clientX: 40, clientY: 40 });
+      await settle();
+      expect(screen.getByRole('tooltip').textContent).toContain('goes to the Trash');
+      expect(screen.getByText(/You confirm first, and you can take it back out of the Trash\./)).toBeTruthy();
+      expect(document.body.textContent).not.toMatch(/Put Back|put it back|put them back/i);
+    } finally {
+      agent.mockRestore();
+    }
+  });
+
   it('shows 12 of 15 folders and 25 of 30 files, says how many more, and shows them on request', async () => {
     const entries = [
       ...Array.from({ length: 30 }, (_, i) => file(`${HOME}/file ${i}.bin`, 1_000_000 * (i + 1))),
