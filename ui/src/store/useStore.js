@@ -38,6 +38,7 @@ export function initialState() {
     // back to the front): {items, seen}, `seen` being the scan's looks at the Trash so far
     // when it was asked.
     trashListing: null,
+    trashAsking: false,
     trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',
