@@ -9,30 +9,46 @@
 
 namespace clean::app_caches {
 
-removal::Removed clean_app(const Ground& ground, std::string_view request_path) {
+removal::Account clean_app(const Ground& ground, std::string_view request_path, account::Watch* watch) {
     const std::string_view scheme = scan::app_datacaches::SCHEME;
-    if (!request_path.starts_with(scheme)) return std::unexpected(refusal::not_app_cache(request_path));
+    if (!request_path.starts_with(scheme)) return account::refused(refusal::not_app_cache(request_path));
     std::string_view name = request_path.substr(scheme.size());
-    if (!fs::open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
+    if (!fs::open::plain_name(name)) return account::refused(refusal::not_app_cache(request_path));
 
     // The folders present now, not the scan's list: one that appeared since goes too. Each
     // is judged where it really is before it goes, and none goes while another disk is
     // mounted inside any of them. A group with none on disk freed nothing.
     auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), name);
-    if (folders.empty()) return std::unexpected(refusal::no_app_caches(request_path));
+    if (folders.empty()) return account::refused(refusal::no_app_caches(request_path));
     std::vector<Target> targets;
     for (const auto& folder : folders) {
         targets.push_back(locate(ground, folder));
         const auto& at = targets.back().location;
         if (!at) continue;
-        if (auto refused = removal::no_mount_inside(at->shown, at->actual); !refused) return refused;
+        if (auto refused = removal::no_mount_inside(at->shown, at->actual); !refused)
+            return account::refused(refused.error());
     }
+    removal::Account cleaned;
+    std::size_t gone = 0;
     for (auto& target : targets) {
+        const std::string shown = target.path;
         auto folder = policy::green_deletion(ground, std::move(target));
-        if (!folder) return std::unexpected(std::move(folder.error()));
-        if (auto removed = removal::remove(ground, *folder); !removed) return removed;
+        if (!folder) {
+            account::merge(cleaned, account::refused(folder.error(), account::stopped_refused(shown, folder.error())));
+            return cleaned;
+        }
+        auto removed = removal::remove(ground, *folder, watch);
+        // Something else took it first: nothing to count, and no reason to stop.
+        if (!account::partly(removed) && removed.refused == refusal::already_gone()) {
+            ++gone;
+            continue;
+        }
+        account::merge(cleaned, removed);
+        if (watch) watch->before = cleaned.went;
+        if (!removed.stop.empty()) return cleaned;
     }
-    return {};
+    if (gone == targets.size()) return account::refused(refusal::already_gone());
+    return cleaned;
 }
 
 }  // namespace clean::app_caches

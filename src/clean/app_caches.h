@@ -8,9 +8,10 @@
 
 namespace clean::app_caches {
 
-// Finds the group's cache folders again and removes them, in the order found; stops at the
-// first failure with its sentence, keeping what went. A group with no cache folder on disk
-// is refused: nothing was freed.
-removal::Removed clean_app(const Ground& ground, std::string_view request_path);
+// Finds the group's cache folders again and removes them, in the order found: what a folder's
+// removal went past stays and the next folder goes on; a folder refused, or whose removal
+// stopped short, stops the rest, keeping what went. A group with no cache folder on disk is
+// refused: nothing was freed. The account covers every folder; `watch` is told what went.
+removal::Account clean_app(const Ground& ground, std::string_view request_path, account::Watch* watch = nullptr);
 
 }  // namespace clean::app_caches

@@ -60,11 +60,14 @@ std::uint64_t empty_older_than(const Tiers& tiers, std::uint32_t days, const Clo
         auto cleared = policy::due_trash_entry(ground, std::move(found));
         if (!cleared) continue;
         const Location& entry = cleared->at();
-        std::uint64_t size = fs::util::size_at(entry.parent.get(), entry.name);
-        if (!removal::remove(ground, *cleared)) continue;
-        log::append(LogEntry{numbers::unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real), size,
-                             fmt::format("auto-empty after {} days", days), ""});
-        removed += size;
+        // What went is counted, whole or in part; an entry of which nothing went stays unheard of.
+        auto account = removal::remove(ground, *cleared);
+        if (!account::whole(account) && !account::partly(account)) continue;
+        std::string detail = fmt::format("auto-empty after {} days", days);
+        if (auto told = account::answer(account); !told) detail += " · " + told.error();
+        log::append(LogEntry{numbers::unix_ms(now()), "FREE", text::lossy(entry.name), text::lossy(entry.real),
+                             account.went.bytes, std::move(detail), ""});
+        removed += account.went.bytes;
     }
     return removed;
 }

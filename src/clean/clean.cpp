@@ -15,38 +15,46 @@
 namespace clean {
 namespace {
 
-using removal::Removed;
+using removal::Account;
 using safety::tiers::Tiers;
 
-// The routes that move nothing to the Trash give no name.
-Carried unnamed(Removed done) {
-    if (!done) return std::unexpected(std::move(done.error()));
-    return std::string();
+Carried removed(const Account& account) {
+    auto told = account::answer(account);
+    Carried out{std::string(), account.went, account::partly(account)};
+    if (!told) out.done = std::unexpected(std::move(told.error()));
+    return out;
+}
+
+Carried moved(trasher::Trashed trashed) { return Carried{std::move(trashed), {}, false}; }
+
+// How the job reports one long request while it goes.
+account::Watch watching(shell::App& app, const CleanRequest& request, std::uint32_t position, std::uint32_t total,
+                        JobId job) {
+    account::Watch watch;
+    watch.tell = [&app, &request, position, total, job](const account::Went& went) {
+        app.emit("clean://working", CleanWorking{request.path, request.name, went.bytes, went.entries, position, total, job});
+    };
+    return watch;
 }
 
 }  // namespace
 
-Carried carry_out(const Ground& ground, const Verdict& verdict, std::uint64_t& went) {
-    went = 0;
-    if (!verdict.decision) return std::unexpected(verdict.decision.error());
+Carried carry_out(const Ground& ground, const Verdict& verdict, account::Watch* watch) {
+    if (!verdict.decision) return Carried{std::unexpected(verdict.decision.error()), {}, false};
     const Cleared& cleared = *verdict.decision;
     switch (verdict.route) {
-        case CleanRoute::DeleteTrashItem: return unnamed(empty_trash::delete_trash_item(ground, cleared));
-        case CleanRoute::DeleteSnapshot: return unnamed(snapshot::delete_snapshot(cleared.path()));
-        case CleanRoute::CleanAppCaches: return unnamed(app_caches::clean_app(ground, cleared.path()));
-        case CleanRoute::EmptyContents: {
-            auto emptied = contents::clean_contents(ground, cleared);
-            went = emptied.went;
-            return unnamed(std::move(emptied.done));
-        }
+        case CleanRoute::DeleteTrashItem: return removed(empty_trash::delete_trash_item(ground, cleared, watch));
+        case CleanRoute::DeleteSnapshot: return removed(account::of(snapshot::delete_snapshot(cleared.path())));
+        case CleanRoute::CleanAppCaches: return removed(app_caches::clean_app(ground, cleared.path(), watch));
+        case CleanRoute::EmptyContents: return removed(contents::clean_contents(ground, cleared, watch));
         case CleanRoute::MoveToTrash:
-        case CleanRoute::ManualTrash: return trasher::move_to_trash(ground, cleared);
-        case CleanRoute::ManualDelete: return unnamed(removal::remove(ground, cleared));
-        case CleanRoute::DeleteGreen: return unnamed(removal::delete_green(ground, cleared));
+        case CleanRoute::ManualTrash: return moved(trasher::move_to_trash(ground, cleared));
+        case CleanRoute::ManualDelete: return removed(removal::remove(ground, cleared, watch));
+        case CleanRoute::DeleteGreen: return removed(removal::delete_green(ground, cleared, watch));
         case CleanRoute::SkipProtected: break;
     }
     // Never cleared: the policy refuses every protected request.
-    return std::unexpected(refusal::never_touched());
+    return Carried{std::unexpected(refusal::never_touched()), {}, false};
 }
 
 bool deletes_permanently(CleanRoute route) {
@@ -74,32 +82,39 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
         ++done;
         const Verdict verdict = policy::judge(ground, request, method, confirmed);
         const CleanRoute route = verdict.route;
-        std::uint64_t went = 0;
-        Carried result = carry_out(ground, verdict, went);
+        account::Watch watch = watching(app, request, done, total, job);
+        Carried result = carry_out(ground, verdict, &watch);
         std::string verb, detail, trash_name;
-        if (!result) {
-            verb = "skipped";
-            detail = result.error();
-            summary.skipped.push_back(SkippedItem{request.name, request.path, detail, request.size});
-            // What went before the rest was stopped is gone all the same: counted, and in the
-            // history, as what it measured.
-            if (went > 0) {
+        std::uint64_t went = 0;
+        if (result.done && (route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash)) {
+            verb = "trashed";
+            trash_name = *result.done;
+            summary.trashed_bytes += request.size;
+        } else if (result.done) {
+            verb = "freed";
+            summary.freed_bytes += request.size;
+        } else {
+            // What went before the rest stayed is gone all the same: counted as what it
+            // measured, in the summary and the history; what stayed is not.
+            verb = result.partly ? "partial" : "skipped";
+            detail = result.done.error();
+            went = result.partly ? result.went.bytes : 0;
+            summary.skipped.push_back(SkippedItem{request.name, request.path, detail, request.size, went});
+            if (result.partly) {
                 summary.freed_bytes += went;
                 CleanRequest part = request;
                 part.size = went;
                 log::append(log_entry("freed", part, route));
             }
-        } else if (route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash) {
-            verb = "trashed";
-            trash_name = *result;
-            summary.trashed_bytes += request.size;
-        } else {
-            verb = "freed";
-            summary.freed_bytes += request.size;
         }
-        log::append(log_entry(verb, request, route, std::move(trash_name)));
+        LogEntry line = log_entry(verb, request, route, std::move(trash_name));
+        if (result.partly) {
+            line.bytes = request.size > went ? request.size - went : 0;
+            line.detail = detail;
+        }
+        log::append(line);
         app.emit("clean://progress", CleanProgress{request.path, request.name, request.size, verb, detail,
-                                                   summary.freed_bytes, summary.trashed_bytes, done, total, job});
+                                                   summary.freed_bytes, summary.trashed_bytes, done, total, job, went});
     }
     log::append(LogEntry{
         log::now_ms(), "DONE", "", "", summary.freed_bytes + summary.trashed_bytes,

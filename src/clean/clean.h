@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clean/account.h"
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
@@ -15,16 +16,20 @@
 
 namespace clean {
 
-// What carrying out one request came to: for a move to the Trash, the name the item has
-// there (empty for every other route, and when it could not be found); or the sentence of
-// why nothing was done.
-using Carried = std::expected<std::string, std::string>;
+// What carrying out one request came to. `done`: for a move to the Trash, the name the item
+// has there (empty for every other route, and when it could not be found); or the sentence
+// of why nothing, or not all of it, went. `went` is what a removal took, also when part of
+// the item stayed (`partly`).
+struct Carried {
+    std::expected<std::string, std::string> done;
+    account::Went went;
+    bool partly = false;
+};
 
 // Carries out one request by its verdict: the act of its route, on what the verdict cleared;
-// a refused verdict answers its sentence and touches nothing. For a request that stands for
-// what a folder holds, `went` is what the entries that went took (also when a later one
-// stopped the rest).
-Carried carry_out(const Ground& ground, const Verdict& verdict, std::uint64_t& went);
+// a refused verdict answers its sentence and touches nothing. A removal tells `watch` what
+// went while it goes.
+Carried carry_out(const Ground& ground, const Verdict& verdict, account::Watch* watch = nullptr);
 
 // Routes that delete for good what the user will not get back on its own (a Trash item, a
 // hand-picked file): their history lines say so, unlike caches that rebuild.
@@ -36,8 +41,11 @@ inline constexpr std::string_view PERMANENT_DETAIL = "deleted permanently";
 LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route = CleanRoute::DeleteGreen,
                    std::string trash_name = {});
 
-// The job on the calling thread: routes, history, "clean://progress" after each request,
-// each record and the summary naming `job`.
+// The job on the calling thread: routes, history, "clean://progress" after each request and
+// "clean://working" a few times a second while a long one goes, each record and the summary
+// naming `job`. A request of which only part went counts what went as freed, is "partial"
+// in its progress record and among the skipped with why the rest stayed, and writes a FREE
+// line of what went and a SKIP line of the rest.
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,
                  bool confirmed, std::string_view method, JobId job = 0);
 

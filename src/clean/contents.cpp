@@ -28,15 +28,16 @@ Decision judged(const Ground& ground, const Location& folder, const std::string&
 
 }  // namespace
 
-Emptied clean_contents(const Ground& ground, const Cleared& cleared) {
+removal::Account clean_contents(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
     const std::string& path = cleared.path();
     const std::string folder = path.substr(0, path.size() - 2);
     const Location& at = cleared.at();
     // Nothing of the folder goes while another disk is mounted anywhere inside it.
     const std::string actual = paths::parent(at.actual).value_or("/");
-    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused) return {refused};
+    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused)
+        return account::refused(refused.error());
     auto names = fs::util::names_at(at.parent.get());
-    if (!names) return {std::unexpected(refusal::unlistable(folder, names.error()))};
+    if (!names) return account::refused(refusal::unlistable(folder, names.error()));
     const bool thumbnails = policy::is_thumbnail_folder(at);
 
     // Judged all before the first goes; the clearances are let go at once, as a folder may
@@ -47,29 +48,27 @@ Emptied clean_contents(const Ground& ground, const Cleared& cleared) {
         struct stat status {};
         if (::fstatat(at.parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone already, as asked
-            return {std::unexpected(removal::explain_io(errno))};
+            return account::refused(removal::explain_io(errno));
         }
         Found found{std::move(name), status};
-        if (auto entry = judged(ground, at, folder, found, thumbnails); !entry) return {std::unexpected(entry.error())};
+        if (auto entry = judged(ground, at, folder, found, thumbnails); !entry) return account::refused(entry.error());
         entries.push_back(std::move(found));
     }
 
-    Emptied emptied{{}, 0};
-    const std::string gone = removal::explain_io(ENOENT);
+    removal::Account emptied;
+    const std::string gone = refusal::already_gone();
     for (const auto& found : entries) {
         auto entry = judged(ground, at, folder, found, thumbnails);
         if (!entry) {
-            emptied.done = std::unexpected(std::move(entry.error()));
+            const std::string shown = paths::join(folder, found.name);
+            account::merge(emptied, account::refused(entry.error(), account::stopped_refused(shown, entry.error())));
             return emptied;
         }
-        const std::uint64_t size = fs::util::size_at(at.parent.get(), found.name);
-        auto removed = removal::remove(ground, *entry);
-        if (!removed && removed.error() == gone) continue;  // something else took it: nothing to count
-        if (!removed) {
-            emptied.done = std::move(removed);
-            return emptied;
-        }
-        emptied.went += size;
+        auto removed = removal::remove(ground, *entry, watch);
+        if (!account::partly(removed) && removed.refused == gone) continue;  // something else took it
+        account::merge(emptied, removed);
+        if (watch) watch->before = emptied.went;
+        if (!removed.stop.empty()) return emptied;
     }
     return emptied;
 }

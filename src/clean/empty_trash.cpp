@@ -16,8 +16,6 @@
 namespace clean::empty_trash {
 namespace {
 
-using removal::Removed;
-
 std::string owner_text(uid_t uid) {
     if (uid == 0) return "the system";
     return fmt::format("another user on this Mac (id {})", uid);
@@ -52,18 +50,18 @@ struct OwnerSearch : fs::walk::Visitor {
 
 }  // namespace
 
-Removed delete_trash_item(const Ground& ground, const Cleared& cleared) {
-    auto removed = removal::remove(ground, cleared);
-    if (removed) return {};
-    std::string permission = removal::explain_io(EACCES);
-    if (removed.error() != permission) return removed;
+removal::Account delete_trash_item(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
+    auto removed = removal::remove(ground, cleared, watch);
+    if (account::whole(removed) || account::partly(removed)) return removed;
+    if (removed.refused != removal::explain_io(EACCES)) return removed;
     auto owner = foreign_owner_at(cleared.at().parent.get(), cleared.at().name);
-    if (!owner) return std::unexpected(std::move(permission));
-    return std::unexpected(fmt::format(
+    if (!owner) return removed;
+    removed.refused = fmt::format(
         "Owned by {}, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately "
         "never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask for your "
         "password.",
-        *owner));
+        *owner);
+    return removed;
 }
 
 std::optional<std::string> foreign_owner(std::string_view path) {

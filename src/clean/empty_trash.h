@@ -10,9 +10,10 @@
 
 namespace clean::empty_trash {
 
-// Removes an item of the Trash cleared for it for good; one that holds what only another
-// owner may remove is answered with who that owner is.
-removal::Removed delete_trash_item(const Ground& ground, const Cleared& cleared);
+// Removes an item of the Trash cleared for it for good, as far as the user may; one of which
+// nothing could go because it holds what only another owner may remove is answered with who
+// that owner is.
+removal::Account delete_trash_item(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 // Who else owns something inside the item: "the system", "another user on this Mac (id {})",
 // or nothing when every entry belongs to the user.

@@ -95,6 +95,7 @@ void to_json(Json& out, const CleanProgress& progress) {
         {"done", &CleanProgress::done},
         {"total", &CleanProgress::total},
         {"job", &CleanProgress::job},
+        {"went", &CleanProgress::went},
     }};
     out = json::write(fields, progress);
 }
@@ -105,8 +106,22 @@ void to_json(Json& out, const SkippedItem& item) {
         {"path", &SkippedItem::path, json::path},
         {"reason", &SkippedItem::reason},
         {"size", &SkippedItem::size},
+        {"went", &SkippedItem::went},
     }};
     out = json::write(fields, item);
+}
+
+void to_json(Json& out, const CleanWorking& working) {
+    static const json::Fields<CleanWorking> fields{"CleanWorking", {
+        {"path", &CleanWorking::path, json::path},
+        {"name", &CleanWorking::name},
+        {"went_bytes", &CleanWorking::went_bytes},
+        {"went_entries", &CleanWorking::went_entries},
+        {"position", &CleanWorking::position},
+        {"total", &CleanWorking::total},
+        {"job", &CleanWorking::job},
+    }};
+    out = json::write(fields, working);
 }
 
 void to_json(Json& out, const CleanSummary& summary) {

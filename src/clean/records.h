@@ -54,13 +54,14 @@ struct CleanProgress {
     std::string path;
     std::string name;
     std::uint64_t size = 0;
-    std::string verb;  // "freed", "trashed" or "skipped"
+    std::string verb;  // "freed", "trashed", "partial" or "skipped"
     std::string detail;
     std::uint64_t freed_bytes = 0;
     std::uint64_t trashed_bytes = 0;
     std::uint32_t done = 0;
     std::uint32_t total = 0;
     JobId job = 0;  // the job this record belongs to
+    std::uint64_t went = 0;  // of a partial item, the bytes that went (counted in freed_bytes)
 
     bool operator==(const CleanProgress&) const = default;
 };
@@ -71,10 +72,26 @@ struct SkippedItem {
     std::string path;
     std::string reason;
     std::uint64_t size = 0;
+    std::uint64_t went = 0;  // the bytes of it that went, when part of it did
 
     bool operator==(const SkippedItem&) const = default;
 };
 void to_json(Json& out, const SkippedItem& item);
+
+// While one long request goes: what of it has gone so far. `position` is the request's place
+// in the job, counting from 1, as the `done` of the progress record that will end it.
+struct CleanWorking {
+    std::string path;
+    std::string name;
+    std::uint64_t went_bytes = 0;
+    std::uint64_t went_entries = 0;
+    std::uint32_t position = 0;
+    std::uint32_t total = 0;
+    JobId job = 0;
+
+    bool operator==(const CleanWorking&) const = default;
+};
+void to_json(Json& out, const CleanWorking& working);
 
 struct CleanSummary {
     std::uint64_t freed_bytes = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "clean/guard.h"
 #include "clean/refusals.h"
@@ -17,6 +18,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/open.h"
+#include "fs/size.h"
 #include "fs/walk.h"
 #include "platform/mounts.h"
 #include "scan/docker.h"
@@ -30,97 +32,6 @@ using namespace std::chrono_literals;
 // A prune of a large build cache takes minutes; a daemon that never answers must not hold
 // the clean forever.
 constexpr auto PRUNE_LIMIT = 10min;
-
-// What was judged a folder is no longer that folder.
-constexpr int CHANGED = -1;
-// A protected place, or a folder holding one, was met below what was judged (moved in since).
-constexpr int PROTECTED = -2;
-
-// The folder open at `fd` is one of the job's protected places, or holds one.
-bool is_or_holds_place(const Ground& ground, int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && guard::is_or_holds_place(ground, status);
-}
-
-// Removes what the walk meets: a folder's other entries once it is listed, each folder once
-// everything below it is gone. Every folder it enters is first compared with the job's
-// protected places; one of them, or one holding one, stops the removal before anything in it
-// goes. Stops at the first failure and keeps its error number.
-struct Remover : fs::walk::Visitor {
-    explicit Remover(const Ground& g) : ground(g) {}
-    const Ground& ground;
-    int error = 0;
-    std::string pending;  // names of the listed folder's other entries, each ended by a NUL
-
-    bool fail(int number) {
-        error = number;
-        return false;
-    }
-
-    bool file(int, std::string_view name, platform::EntryType, const struct stat*) override {
-        pending.append(name).push_back('\0');
-        return true;
-    }
-
-    bool entered(int, std::string_view, int folder) override {
-        return !is_or_holds_place(ground, folder) || fail(PROTECTED);
-    }
-
-    // Unlinking only after the listing is done, so the folder never changes under its reader.
-    bool listed(int folder) override {
-        for (std::size_t at = 0; at < pending.size();) {
-            const char* name = pending.data() + at;
-            at += std::char_traits<char>::length(name) + 1;
-            if (unlinkat(folder, name, 0) != 0 && errno != ENOENT) return fail(errno);
-        }
-        pending.clear();
-        return true;
-    }
-
-    // What was not listed would be left behind: the folder can never be emptied so.
-    bool unlisted(int, int number) override { return fail(number); }
-
-    bool unopenable(int parent, std::string_view name, int number) override {
-        if (number == ENOENT) return true;
-        // Another disk is mounted there: neither entered nor removed.
-        if (number == EXDEV) return fail(EXDEV);
-        // Replaced by a link or a file since it was listed: it goes as itself.
-        if (number == ELOOP || number == ENOTDIR) {
-            if (unlinkat(parent, name.data(), 0) == 0 || errno == ENOENT) return true;
-            return fail(errno);
-        }
-        // A folder that cannot be read can still go when it is empty.
-        if (unlinkat(parent, name.data(), AT_REMOVEDIR) == 0) return true;
-        return fail(number);
-    }
-
-    bool left(int parent, std::string_view name) override {
-        if (unlinkat(parent, name.data(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
-        return fail(errno);
-    }
-
-    // A folder on the way moved while the walk had it closed: what lies below it is no
-    // longer where it was asked to be removed.
-    bool lost() override { return fail(ENOENT); }
-};
-
-// Removes the folder `name` inside the open `parent`, which must still be the folder
-// `judged`, with everything below it. Answers 0, CHANGED, PROTECTED or an error number.
-int remove_tree(const Ground& ground, int parent, const std::string& name, fs::open::Identity judged) {
-    files::Fd fd = fs::walk::open_subfolder(parent, name.c_str(), platform::file_system_of(parent));
-    if (!fd.valid()) {
-        int number = errno;
-        if (number == ELOOP || number == ENOTDIR) return CHANGED;
-        if (number == ENOENT || number == EXDEV) return number;
-        // A folder that cannot be read can still go when it is empty.
-        return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : number;
-    }
-    if (fs::open::identity_of(fd.get()) != judged) return CHANGED;
-    if (is_or_holds_place(ground, fd.get())) return PROTECTED;
-    Remover remover(ground);
-    if (!fs::walk::walk(parent, name, std::move(fd), remover)) return remover.error;
-    return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
-}
 
 // The first mount point inside the folder `actual`, written as the caller named the folder;
 // nothing when there is none; the system's error number when the mount table cannot be read.
@@ -138,36 +49,235 @@ std::expected<std::optional<std::string>, int> first_mount(std::string_view show
     return std::nullopt;
 }
 
+std::function<int(std::string_view)>& refused_hook() {
+    static std::function<int(std::string_view)> hook;
+    return hook;
+}
+
+// unlinkat, unless a test made this name fail.
+int unlink_entry(int folder, const char* name, int flags) {
+    if (const auto& hook = refused_hook()) {
+        if (int injected = hook(name); injected != 0) {
+            errno = injected;
+            return -1;
+        }
+    }
+    return ::unlinkat(folder, name, flags);
+}
+
+// The user may not remove it: the walk goes on past it.
+bool may_not(int error_number) { return error_number == EPERM || error_number == EACCES; }
+
+// The folder open at `fd` is one of the job's protected places, or holds one.
+bool is_or_holds_place(const Ground& ground, int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && guard::is_or_holds_place(ground, status);
+}
+
+// The entry `name` of the open `folder` stays: another user's when it or its folder belongs
+// to someone else, else locked.
+void went_past(Account& account, int folder, const char* name, int error_number) {
+    const uid_t user = ::geteuid();
+    struct stat entry {}, holder {};
+    const bool theirs = (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != user) ||
+                        (::fstat(folder, &holder) == 0 && holder.st_uid != user);
+    ++(theirs ? account.stayed.foreign : account.stayed.locked);
+    if (account.refused.empty()) account.refused = explain_io(error_number);
+}
+
+std::uint64_t stayed_count(const Account& account) { return account.stayed.foreign + account.stayed.locked; }
+
+// Removes what the walk meets: a folder's other entries once it is listed, each folder once
+// everything below it is gone, counting what went. Every folder it enters is first compared
+// with the job's protected places; one of them, or one holding one, stops the removal before
+// anything in it goes. What the user may not remove stays and the walk goes on; any other
+// failure stops it.
+struct Remover : fs::walk::Visitor {
+    // A folder the walk is in: its path as the caller names it, and how many entries had
+    // stayed when it was entered.
+    struct Folder {
+        std::string path;
+        std::uint64_t stayed = 0;
+    };
+
+    Remover(const Ground& g, std::string shown_root, account::Watch* w)
+        : ground(g), shown(std::move(shown_root)), watch(w), folders{{canonical(shown), 0}} {}
+    const Ground& ground;
+    const std::string shown;
+    account::Watch* watch;
+    std::vector<Folder> folders;  // the root's, then each folder the walk is in
+    Account account;
+    std::string pending;  // the listed folder's other entries: 'r' for a regular file or 'o', the name, a NUL
+
+    bool stop(std::string refused, std::string clause) {
+        account.refused = std::move(refused);
+        account.stop = std::move(clause);
+        return false;
+    }
+    bool stop_at_error(std::string_view path, int number) {
+        return stop(explain_io(number), account::stopped_error(path, number));
+    }
+    bool went(std::uint64_t bytes) {
+        account.went += account::Went{bytes, 1};
+        account::went_on(watch, account.went);
+        return true;
+    }
+    std::string path_of(std::string_view name) const { return paths::join(folders.back().path, name); }
+
+    // The entry `name` of the open `folder` as itself; a regular file's blocks are counted.
+    bool unlink_file(int folder, const char* name, bool maybe_regular) {
+        struct stat status {};
+        const bool regular = maybe_regular && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(status.st_mode);
+        if (unlink_entry(folder, name, 0) == 0) return went(regular ? fs::size::allocated(status) : 0);
+        const int number = errno;
+        if (number == ENOENT) return true;
+        if (may_not(number)) {
+            went_past(account, folder, name, number);
+            return true;
+        }
+        return stop_at_error(path_of(name), number);
+    }
+
+    bool file(int, std::string_view name, platform::EntryType type, const struct stat* status) override {
+        const bool regular = status ? S_ISREG(status->st_mode) : type != platform::EntryType::other;
+        pending.push_back(regular ? 'r' : 'o');
+        pending.append(name).push_back('\0');
+        return true;
+    }
+
+    bool entered(int, std::string_view name, int folder) override {
+        std::string path = path_of(name);
+        if (is_or_holds_place(ground, folder))
+            return stop(refusal::is_protected(shown), account::stopped_protected(path));
+        folders.push_back({std::move(path), stayed_count(account)});
+        return true;
+    }
+
+    // Unlinking only after the listing is done, so the folder never changes under its reader.
+    bool listed(int folder) override {
+        for (std::size_t at = 0; at < pending.size();) {
+            const bool regular = pending[at] == 'r';
+            const char* name = pending.data() + at + 1;
+            at += std::char_traits<char>::length(name) + 2;
+            if (!unlink_file(folder, name, regular)) return false;
+        }
+        pending.clear();
+        return true;
+    }
+
+    // What was not listed would be left behind unseen: the folder can never be emptied so.
+    bool unlisted(int, int number) override { return stop_at_error(folders.back().path, number); }
+
+    bool unopenable(int parent, std::string_view name, int number) override {
+        if (number == ENOENT) return true;
+        // Another disk is mounted there: neither entered nor removed.
+        if (number == EXDEV) {
+            std::string path = path_of(name);
+            return stop(refusal::holds_mount(shown, path), account::stopped_disk(path));
+        }
+        // Replaced by a link or a file since it was listed: it goes as itself.
+        if (number == ELOOP || number == ENOTDIR) return unlink_file(parent, name.data(), true);
+        // A folder that cannot be read can still go when it is empty.
+        if (unlink_entry(parent, name.data(), AT_REMOVEDIR) == 0) return went(0);
+        if (errno == ENOENT) return true;
+        if (!may_not(number)) return stop_at_error(path_of(name), number);
+        went_past(account, parent, name.data(), number);
+        return true;
+    }
+
+    bool left(int parent, std::string_view name) override {
+        const Folder done = std::move(folders.back());
+        folders.pop_back();
+        if (unlink_entry(parent, name.data(), AT_REMOVEDIR) == 0) return went(0);
+        const int number = errno;
+        // What stayed inside keeps the folder, whatever the system says first.
+        if (number == ENOENT || stayed_count(account) > done.stayed) return true;
+        if (!may_not(number)) return stop_at_error(done.path, number);
+        went_past(account, parent, name.data(), number);
+        return true;
+    }
+
+    // A folder on the way moved while the walk had it closed: what lies below it is no
+    // longer where it was asked to be removed.
+    bool lost() override { return stop(refusal::changed(shown), account::stopped_changed(folders.back().path)); }
+};
+
+Account changed(const std::string& shown) {
+    return account::refused(refusal::changed(shown), account::stopped_changed(shown));
+}
+
+Account mounted(const Location& at) {
+    auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below).value_or(std::nullopt).value_or(at.shown);
+    return account::refused(refusal::holds_mount(at.shown, mount), account::stopped_disk(mount));
+}
+
+// Removes the folder `at` names inside its held parent, which must still be the folder judged,
+// with everything below it.
+Account remove_tree(const Ground& ground, const Location& at, account::Watch* watch) {
+    const int parent = at.parent.get();
+    const char* name = at.name.c_str();
+    files::Fd fd = fs::walk::open_subfolder(parent, name, platform::file_system_of(parent));
+    if (!fd.valid()) {
+        const int number = errno;
+        if (number == ELOOP || number == ENOTDIR) return changed(at.shown);
+        if (number == ENOENT) return account::refused(refusal::already_gone());
+        if (number == EXDEV) return mounted(at);
+        // A folder that cannot be read can still go when it is empty.
+        if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) return Account{{0, 1}, {}, {}, {}};
+        return account::refused(explain_io(number), account::stopped_error(at.shown, number));
+    }
+    if (fs::open::identity_of(fd.get()) != fs::open::identity_of(*at.entry)) return changed(at.shown);
+    if (is_or_holds_place(ground, fd.get()))
+        return account::refused(refusal::is_protected(at.shown), account::stopped_protected(at.shown));
+    Remover remover(ground, at.shown, watch);
+    if (!fs::walk::walk(parent, at.name, std::move(fd), remover)) return std::move(remover.account);
+    if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) {
+        remover.went(0);
+        return std::move(remover.account);
+    }
+    const int number = errno;
+    if (number == ENOENT || stayed_count(remover.account) > 0) return std::move(remover.account);
+    if (may_not(number))
+        went_past(remover.account, parent, name, number);
+    else
+        remover.stop_at_error(at.shown, number);
+    return std::move(remover.account);
+}
+
+// The entry `at` names, not a folder, as itself.
+Account remove_file(const Location& at) {
+    if (unlink_entry(at.parent.get(), at.name.c_str(), 0) == 0)
+        return Account{{S_ISREG(at.entry->st_mode) ? fs::size::allocated(*at.entry) : 0, 1}, {}, {}, {}};
+    const int number = errno;
+    if (number == ENOENT) return account::refused(refusal::already_gone());
+    Account out;
+    if (may_not(number)) went_past(out, at.parent.get(), at.name.c_str(), number);
+    else out = account::refused(explain_io(number), account::stopped_error(at.shown, number));
+    return out;
+}
+
 }  // namespace
 
-Removed remove(const Ground& ground, const Cleared& cleared) {
-    if (!cleared.has_place()) return std::unexpected(refusal::not_removable(cleared.path()));
+Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
+    if (!cleared.has_place()) {
+        std::string sentence = refusal::not_removable(cleared.path());
+        return account::refused(sentence, account::stopped_refused(cleared.path(), sentence));
+    }
     const Location& at = cleared.at();
     if (at.entry && S_ISDIR(at.entry->st_mode)) {
-        if (auto refused = no_mount_inside(at.shown, at.actual); !refused) return refused;
+        if (auto refused = no_mount_inside(at.shown, at.actual); !refused)
+            return account::refused(refused.error(), account::stopped_refused(at.shown, refused.error()));
     }
     between(at);
     switch (confirm(ground, at)) {
-        case Still::changed: return std::unexpected(refusal::changed(at.shown));
-        case Still::gone: return std::unexpected(refusal::already_gone());
+        case Still::changed: return changed(at.shown);
+        case Still::gone: return account::refused(refusal::already_gone());
         case Still::same: break;
     }
     // The entry itself is never followed: a link goes as the link.
-    int error = 0;
-    if (S_ISDIR(at.entry->st_mode)) {
-        error = remove_tree(ground, at.parent.get(), at.name, fs::open::identity_of(*at.entry));
-    } else if (unlinkat(at.parent.get(), at.name.c_str(), 0) != 0) {
-        error = errno;
-    }
-    if (error == CHANGED) return std::unexpected(refusal::changed(at.shown));
-    if (error == PROTECTED) return std::unexpected(refusal::is_protected(at.shown));
-    // Mounted after the check: the walk stopped at it.
-    if (error == EXDEV) {
-        auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below).value_or(std::nullopt);
-        return std::unexpected(refusal::holds_mount(at.shown, mount.value_or(at.shown)));
-    }
-    if (error != 0) return std::unexpected(explain_io(error));
-    return {};
+    if (S_ISDIR(at.entry->st_mode)) return remove_tree(ground, at, watch);
+    return remove_file(at);
 }
 
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which) {
@@ -192,11 +302,11 @@ std::string explain_io(int error_number) {
     }
 }
 
-Removed delete_green(const Ground& ground, const Cleared& cleared) {
+Account delete_green(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
     const std::string& path = cleared.path();
-    if (path == "docker://build-cache") return docker_prune({"builder", "prune", "-f"});
-    if (path == "docker://dangling-images") return docker_prune({"image", "prune", "-f"});
-    return remove(ground, cleared);
+    if (path == "docker://build-cache") return account::of(docker_prune({"builder", "prune", "-f"}));
+    if (path == "docker://dangling-images") return account::of(docker_prune({"image", "prune", "-f"}));
+    return remove(ground, cleared, watch);
 }
 
 Removed docker_prune(const std::array<std::string_view, 3>& words) {
@@ -209,5 +319,9 @@ Removed docker_prune(const std::array<std::string_view, 3>& words) {
     if (!ran->success()) return std::unexpected(fmt::format("docker: {}", text::trim(text::lossy(ran->err))));
     return {};
 }
+
+namespace testing {
+void set_refused(std::function<int(std::string_view name)> hook) { refused_hook() = std::move(hook); }
+}  // namespace testing
 
 }  // namespace clean::removal

@@ -3,22 +3,29 @@
 // goes. Every answer is success or one sentence for the user.
 #include <array>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "clean/account.h"
 #include "clean/location.h"
 #include "clean/policy.h"
 
 namespace clean::removal {
 
 using Removed = Done;
+using account::Account;
 
 // Removes the cleared entry for good, relative to its held parent folder, once `confirm` finds
 // it still the one judged: a folder with everything below it (links inside removed as links,
 // never followed, working on open folder descriptors, never crossing into another file
 // system: a folder holding a mount point is refused whole), anything else as itself. An entry
 // that was not there when judged is "not there"; one that left since, "Already gone".
-Removed remove(const Ground& ground, const Cleared& cleared);
+// Inside a folder the walk goes past what the user may not remove (another user's, locked)
+// and removes the rest; it stops at a protected place, another disk or a folder that changed
+// since it was judged, and at any other error. Either way the account says what went and
+// what stayed; `watch` is told what went while it goes.
+Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 // The refusal when another file system is mounted anywhere below the folder `actual` (a path
 // from the root with no link on it, which the caller names `shown`), or on the folder itself
@@ -34,9 +41,15 @@ std::string explain_io(int error_number);
 
 // Removes green junk cleared for it; the two container-tool pseudo-paths go to the container
 // tool's prune.
-Removed delete_green(const Ground& ground, const Cleared& cleared);
+Account delete_green(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 // Runs the container tool's client with these three words.
 Removed docker_prune(const std::array<std::string_view, 3>& words);
+
+// Test-only: makes every unlink of an entry for which `hook` answers an error number fail
+// with it, as a locked file would (an empty hook, or 0, lets it go).
+namespace testing {
+void set_refused(std::function<int(std::string_view name)> hook);
+}
 
 }  // namespace clean::removal

@@ -32,7 +32,7 @@ std::string NOTHING_IN(const std::string& group) {
 std::string message(const clean::removal::Removed& removed) { return removed ? "success" : removed.error(); }
 
 clean::removal::Removed clean_app(const Tiers& tiers, const std::string& path) {
-    return clean::app_caches::clean_app(clean::Ground(tiers), path);
+    return clean::account::answer(clean::app_caches::clean_app(clean::Ground(tiers), path));
 }
 
 TEST(CleanApp, RefusesWhatIsNotOnePlainAppFolderName) {
@@ -97,7 +97,8 @@ TEST(CleanApp, AProtectedCacheFolderIsRefusedAndStays) {
     EXPECT_TRUE(exists(kept + "/a"));
 }
 
-TEST(CleanApp, StopsAtTheFirstFailureAndKeepsWhatWentGone) {
+// What the user may not remove in one cache folder stays; the other folders go all the same.
+TEST(CleanApp, GoesPastWhatMayNotGoAndCountsWhatWent) {
     if (geteuid() != 0) GTEST_SKIP() << "handing the folders to another user needs root";
     support::FixtureHome home;
     Tiers tiers(home.home(), {}, {});
@@ -105,12 +106,10 @@ TEST(CleanApp, StopsAtTheFirstFailureAndKeepsWhatWentGone) {
     for (const char* part : {"one", "two", "three"}) {
         home.file("Library/Application Support/App/" + std::string(part) + "/Cache/file", 10);
     }
-    // The walk meets the three in the file system's order; the second one met cannot go.
-    auto listed = scan::fs_util::children(app);
-    ASSERT_TRUE(listed.has_value());
-    ASSERT_EQ(listed->size(), 3u);
-    const std::string first = (*listed)[0] + "/Cache", second = (*listed)[1] + "/Cache", third = (*listed)[2] + "/Cache";
-    home.file(second.substr(home.home().size() + 1) + "/locked/stuck", 10);
+    const std::string second = app + "/two/Cache";
+    home.file("Library/Application Support/App/two/Cache/locked/stuck", 10);
+    std::uint64_t went = 0;
+    for (const char* part : {"one", "two", "three"}) went += support::allocated(app + "/" + part + "/Cache/file");
     for (const auto& entry : fs::recursive_directory_iterator(app)) {
         ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
     }
@@ -118,11 +117,11 @@ TEST(CleanApp, StopsAtTheFirstFailureAndKeepsWhatWentGone) {
     support::open_path_to_others(app);
 
     std::string answer = support::in_child([&] { return message(clean_app(tiers, "appcache://App")); }, true);
-    EXPECT_EQ(answer, PERMISSION);
-    EXPECT_FALSE(exists(first));
-    EXPECT_TRUE(exists(second + "/locked/stuck"));
+    EXPECT_EQ(answer, "Partly removed: " + clean::account::bytes_text(went) + " freed; 1 item inside is locked and stays");
+    EXPECT_FALSE(exists(app + "/one/Cache"));
+    EXPECT_FALSE(exists(app + "/three/Cache"));
     EXPECT_FALSE(exists(second + "/file"));
-    EXPECT_TRUE(exists(third + "/file"));
+    EXPECT_TRUE(exists(second + "/locked/stuck"));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(CleanJob, OneCleanEndToEnd) {
     }
     EXPECT_EQ(json::dump(progress[1]),
               fmt::format(R"({{"path":"{}/Downloads/old.zip","name":"old.zip","size":11,"verb":"trashed","detail":"",)"
-                          R"("freed_bytes":45000,"trashed_bytes":11,"done":2,"total":6,"job":{}}})",
+                          R"("freed_bytes":45000,"trashed_bytes":11,"done":2,"total":6,"job":{},"went":0}})",
                           h, job));
     auto done = payloads(app, "clean://done");
     ASSERT_EQ(done.size(), 1u);
@@ -113,10 +113,10 @@ TEST(CleanJob, OneCleanEndToEnd) {
     EXPECT_EQ(done[0]["trashed_bytes"], progress.back()["trashed_bytes"]);
     EXPECT_EQ(json::dump(done[0]),
               fmt::format(R"({{"freed_bytes":45000,"trashed_bytes":11,"skipped":[)"
-                          R"({{"name":"report.pdf","path":"{0}/Documents/report.pdf","reason":"{1}","size":9}},)"
-                          R"({{"name":"keep","path":"{0}/Projects/keep","reason":"{2}","size":17}},)"
-                          R"({{"name":"old folder","path":"{0}/.Trash/old folder","reason":"{3}","size":11}},)"
-                          R"({{"name":"scratch.bin","path":"{0}/Downloads/scratch.bin","reason":"{4}","size":17}}],"job":{5}}})",
+                          R"({{"name":"report.pdf","path":"{0}/Documents/report.pdf","reason":"{1}","size":9,"went":0}},)"
+                          R"({{"name":"keep","path":"{0}/Projects/keep","reason":"{2}","size":17,"went":0}},)"
+                          R"({{"name":"old folder","path":"{0}/.Trash/old folder","reason":"{3}","size":11,"went":0}},)"
+                          R"({{"name":"scratch.bin","path":"{0}/Downloads/scratch.bin","reason":"{4}","size":17,"went":0}}],"job":{5}}})",
                           h, protected_reason, keep_reason, trash_reason, manual_reason, job));
 
     EXPECT_THAT(history(), ElementsAre("FREE|com.example.app|" + h + "/Library/Caches/com.example.app|45000|",

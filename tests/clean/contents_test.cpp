@@ -35,7 +35,7 @@ clean::removal::Removed clean_contents(const Tiers& tiers, const std::string& pa
     const clean::Ground ground(tiers);
     auto folder = clean::policy::contents_folder(ground, clean::locate(ground, path));
     if (!folder) return std::unexpected(folder.error());
-    return clean::contents::clean_contents(ground, *folder).done;
+    return clean::account::answer(clean::contents::clean_contents(ground, *folder));
 }
 
 TEST(CleanContents, RefusesWhatIsNotAnAbsoluteContentsPattern) {

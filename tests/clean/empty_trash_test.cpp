@@ -26,7 +26,7 @@ clean::removal::Removed delete_trash_item(const Tiers& tiers, const std::string&
     const clean::Ground ground(tiers);
     auto verdict = clean::policy::judge(ground, clean::CleanRequest{path, "", "trash", 0}, "immediate", confirmed);
     if (!verdict.decision) return std::unexpected(verdict.decision.error());
-    return clean::empty_trash::delete_trash_item(ground, *verdict.decision);
+    return clean::account::answer(clean::empty_trash::delete_trash_item(ground, *verdict.decision));
 }
 
 void chown_tree(const std::string& path, uid_t uid) {

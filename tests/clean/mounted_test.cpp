@@ -156,14 +156,15 @@ TEST(MountedDisk, AnAppCacheGroupNeverReachesIntoAMountedDisk) {
     EXPECT_EQ(support::tree_bytes(disk), disk_before);
 }
 
-// A disk mounted after the check, while the walk runs: the walk never enters it, and the
-// item is refused naming it.
+// A disk mounted after the check, while the walk runs: the walk never enters it, and stops
+// there; what went before is counted, and the answer names where it stopped.
 TEST(MountedDisk, AMountMadeAfterTheCheckStopsTheWalkAtIt) {
     support::FixtureHome home;
     const std::string disk = make_disk(home);
     const std::string item = make_item(home, "Library/Caches/com.example");
     const std::string at = home.folder("Library/Caches/com.example/data/disk");
     const auto disk_before = support::tree_bytes(disk);
+    const std::uint64_t went = support::allocated(item + "/keep.txt") + support::allocated(item + "/data/notes.txt");
 
     auto ran = support::with_bind_mounts({}, [&] {
         std::string mounted = "not mounted";
@@ -173,11 +174,13 @@ TEST(MountedDisk, AMountMadeAfterTheCheckStopsTheWalkAtIt) {
                                   "immediate");
         clean::testing::set_between({});
         if (!mounted.empty()) return "mount failed: " + mounted;
-        return summary.skipped.empty() ? std::string("done") : summary.skipped[0].reason;
+        if (summary.skipped.empty()) return std::string("done");
+        return summary.skipped[0].reason + " | " + std::to_string(summary.freed_bytes);
     });
     if (!ran) GTEST_SKIP() << ran.error();
 
-    EXPECT_EQ(*ran, refused(item, at));
+    EXPECT_EQ(*ran, "Partly removed: " + clean::account::bytes_text(went) + " freed; it stopped at " + at +
+                        ", where another disk is mounted, and the rest stays | " + std::to_string(went));
     EXPECT_EQ(support::tree_bytes(disk), disk_before);
     EXPECT_TRUE(support::present(at));
 }

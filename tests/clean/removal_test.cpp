@@ -48,14 +48,14 @@ clean::removal::Removed remove(const std::string& path) {
     if (!target.location) return std::unexpected(clean::guard::unreached(target));
     auto cleared = clean::policy::green_deletion(ground, std::move(target));
     if (!cleared) return std::unexpected(cleared.error());
-    return clean::removal::remove(ground, *cleared);
+    return clean::account::answer(clean::removal::remove(ground, *cleared));
 }
 
 clean::removal::Removed delete_green(const Tiers& tiers, const std::string& path) {
     const clean::Ground ground(tiers);
     auto cleared = clean::policy::green_deletion(ground, clean::locate(ground, path));
     if (!cleared) return std::unexpected(cleared.error());
-    return clean::removal::delete_green(ground, *cleared);
+    return clean::account::answer(clean::removal::delete_green(ground, *cleared));
 }
 
 TEST(Remove, TextThatNamesNoEntryIsNeverLocated) {
@@ -173,24 +173,27 @@ void give_to_nobody(const std::string& root) {
     }
 }
 
-TEST(Remove, AnEntryThatCannotGoStopsWithThePermissionSentenceAndWhatWentStaysGone) {
+// The walk goes past what the user may not remove and takes the rest; the answer counts what
+// went and says what stayed.
+TEST(Remove, AnEntryThatCannotGoStaysAndTheRestGoes) {
     if (geteuid() != 0) GTEST_SKIP() << "handing the tree to another user needs root";
     support::FixtureHome home;
     const std::string root = home.folder("Library/Caches/mixed");
     home.file("Library/Caches/mixed/a.txt", 10);
-    home.file("Library/Caches/mixed/b.txt", 10);
     home.file("Library/Caches/mixed/locked/stuck.txt", 10);
+    home.file("Library/Caches/mixed/z/b.txt", 10);
     give_to_nobody(root);
     ASSERT_EQ(chmod((root + "/locked").c_str(), 0555), 0);
     support::open_path_to_others(root);
+    const std::uint64_t went = support::allocated(root + "/a.txt") + support::allocated(root + "/z/b.txt");
 
     std::string answer = support::in_child([&] { return message(remove(root)); }, true);
-    EXPECT_EQ(answer, PERMISSION);
-    // A folder's own files go before its subfolders are walked.
+    EXPECT_EQ(answer, "Partly removed: " + clean::account::bytes_text(went) + " freed; 1 item inside is locked and stays");
     EXPECT_FALSE(exists(root + "/a.txt"));
-    EXPECT_FALSE(exists(root + "/b.txt"));
+    EXPECT_FALSE(exists(root + "/z"));
     EXPECT_TRUE(exists(root + "/locked/stuck.txt"));
-    EXPECT_TRUE(exists(root));
+    // A single entry the user may not remove is refused as before: nothing of it went.
+    EXPECT_EQ(support::in_child([&] { return message(remove(root + "/locked/stuck.txt")); }, true), PERMISSION);
 }
 
 // The walk can only empty what it listed: a listing that breaks off is a failure, never

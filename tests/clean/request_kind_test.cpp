@@ -220,13 +220,15 @@ TEST(RequestKind, AContentsRequestJudgesEveryEntryBeforeTheFirstGoes) {
                                 false, "immediate");
     clean::testing::set_between({});
     ASSERT_EQ(run.skipped.size(), 1u);
-    EXPECT_EQ(run.skipped[0].reason, "Refused: " + saved + "/" + swapped + " changed after it was checked");
     const auto left = support::names_in(saved);
     ASSERT_EQ(left.size(), 2u);
     std::uint64_t went = 0;
     for (const auto& [name, size] : sizes)
         if (std::find(left.begin(), left.end(), name) == left.end()) went += size;
     EXPECT_GT(went, 0u);
+    EXPECT_EQ(run.skipped[0].reason, "Partly removed: " + clean::account::bytes_text(went) + " freed; it stopped at " +
+                                         saved + "/" + swapped + ", which changed after it was checked, and the rest stays");
+    EXPECT_EQ(run.skipped[0].went, went);
     EXPECT_EQ(run.freed_bytes, went);
     EXPECT_EQ(support::bytes_of(h + "/moved-away/w"), std::string(8'000, 'x'));
     auto history = clean::log::read_history();

@@ -270,7 +270,8 @@ TEST(ShownPlaces, TheSpaceMapLocksWhatTheCleanRefusesForTheSameReason) {
 }
 
 // A protected folder moved into a folder after that folder was judged, and before it goes,
-// stops the removal there: nothing of it goes, on every route that removes a folder.
+// stops the removal there: nothing of it goes, on every route that removes a folder. What
+// went before it is counted, in the summary and the history, and the answer names the place.
 TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
     struct Route {
         std::string what;
@@ -299,6 +300,7 @@ TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
             home.text(route.item + "/" + route.into + "/blob", "junk");
             const std::string item = home / route.item;
             const std::string moved = item + "/" + route.into + "/" + place;
+            const std::uint64_t went = support::allocated(item + "/" + route.into + "/blob");
             const CleanRequest request = route.request(item);
             const Tiers tiers(home.home(), place == "Work" ? std::vector<std::string>{home / "Work"} : std::vector<std::string>{},
                               {});
@@ -310,8 +312,13 @@ TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
             auto summary = clean::run(app, tiers, {request}, route.confirmed, "immediate");
             clean::testing::set_between({});
 
-            const std::string shown = request.path.ends_with("/*") ? item + "/sub" : item;
-            EXPECT_EQ(skipped(summary), is_protected(shown)) << route.what << ", " << place;
+            const std::string said = "Partly removed: " + clean::account::bytes_text(went) + " freed; it stopped at " +
+                                     moved + ", which is protected, and the rest stays";
+            EXPECT_EQ(skipped(summary), said) << route.what << ", " << place;
+            EXPECT_EQ(summary.freed_bytes, went) << route.what << ", " << place;
+            EXPECT_THAT(history(), testing::ElementsAre("FREE|" + request.path, "SKIP|" + request.path, "DONE|"))
+                << route.what << ", " << place;
+            EXPECT_FALSE(support::present(item + "/" + route.into + "/blob")) << route.what << ", " << place;
             EXPECT_EQ(support::bytes_of(moved + "/report.txt"), "the report") << route.what << ", " << place;
             EXPECT_EQ(support::bytes_of(moved + "/Projects/plan.txt"), "the plan") << route.what << ", " << place;
         }

@@ -4,6 +4,7 @@
 // every closed set of text values holds exactly what the engine writes and reads there.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "clean/clean.h"
 #include "clean/log.h"
 #include "clean/records.h"
+#include "clean/removal.h"
 #include "commands/dispatch.h"
 #include "core/item_kind.h"
 #include "core/json.h"
@@ -139,7 +141,7 @@ TEST(WireContract, ListsEachCommandAndEventOnceWithKnownKinds) {
         EXPECT_TRUE(events.insert(event.at("name")).second) << event;
         EXPECT_TRUE(event.at("payload").is_string()) << event;
     }
-    EXPECT_EQ(events.size(), 12u);
+    EXPECT_EQ(events.size(), 13u);
     std::set<std::string> names;
     for (const auto& command : contract().at("commands")) {
         std::string name = command.at("name");
@@ -342,7 +344,7 @@ monitor::SystemHealth sample_health() {
 // record with keys that may be null is written with and without their values.
 std::multimap<std::string, Json> record_samples() {
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
-    const clean::SkippedItem skipped{"x", ODD_PATH, "Refused: x is protected", BIG};
+    const clean::SkippedItem skipped{"x", ODD_PATH, "Partly removed: 5.0 GB freed; 1 item inside is locked and stays", BIG, BIG};
     const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true, "16777220:12884901888"};
     const clean::KeptCopy kept{ODD_PATH, "16777220:12884901888"};
     const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS"};
@@ -354,7 +356,8 @@ std::multimap<std::string, Json> record_samples() {
         {"ScanSummary", Json(scan::ScanSummary{BIG, 15, 1, true})},
         {"CleanRequest", Json(clean::CleanRequest{ODD_PATH, "x", "caches", BIG, items::Kind::entry, {kept}})},
         {"KeptCopy", Json(kept)},
-        {"CleanProgress", Json(clean::CleanProgress{ODD_PATH, "x", BIG, "freed", "", BIG, BIG, 1, 2, BIG})},
+        {"CleanProgress", Json(clean::CleanProgress{ODD_PATH, "x", BIG, "partial", "Partly removed", BIG, BIG, 1, 2, BIG, BIG})},
+        {"CleanWorking", Json(clean::CleanWorking{ODD_PATH, "x", BIG, BIG, 1, 2, BIG})},
         {"CleanSummary", Json(clean::CleanSummary{BIG, BIG, {skipped}, BIG})},
         {"SkippedItem", Json(skipped)},
         {"LogEntry", Json(clean::LogEntry{BIG, "TRASH", "x", "/Users/ann/x", BIG, "", "x 2"})},
@@ -615,17 +618,22 @@ TEST(WireContract, TheJobsWriteEachVerbAndHistoryOperationOfTheirSetsAndNoOther)
     support::FixtureHome home;
     const std::string h = home.home();
     home.file("Library/Caches/com.example/blob", 4'000);
+    home.file("Library/Caches/com.partly/gone", 4'000);
+    home.file("Library/Caches/com.partly/locked", 4'000);
     home.text("Downloads/old.zip", "amber");
     home.text("Documents/report.pdf", "red");
     home.text("Library/Logs/Leftover/log", "left");
     const auto tiers = safety::tiers::Tiers::with_real_home();
     support::FakeApp app;
 
+    clean::removal::testing::set_refused([](std::string_view name) { return name == "locked" ? EPERM : 0; });
     clean::run(app, tiers,
                {{h + "/Library/Caches/com.example", "com.example", "caches", 4'000},
+                {h + "/Library/Caches/com.partly", "com.partly", "caches", 8'000},
                 {h + "/Downloads/old.zip", "old.zip", "downloads", 5},
                 {h + "/Documents/report.pdf", "report.pdf", "protected", 3}},
                false, "immediate", 1);
+    clean::removal::testing::set_refused({});
     uninstall::trash_all(app, tiers, uninstall::measure({h + "/Library/Logs/Leftover", h + "/Documents"}), 2);
     const auto later = [] { return std::chrono::system_clock::now() + std::chrono::days(30); };
     EXPECT_GT(clean::auto_empty::empty_older_than(tiers, 1, later), 0u);

@@ -100,11 +100,13 @@ TEST(WirePaths, NamesThatAreNotUtf8AreRemovedExactlyWhenAskedAndCounted) {
               (Json{{{"name", "never"},
                      {"path", wire::encode(never)},
                      {"reason", "Already gone. Something else removed it first."},
-                     {"size", 5}},
+                     {"size", 5},
+                     {"went", 0}},
                     {{"name", "Gone"},
                      {"path", "appcache://Gone%FF"},
                      {"reason", "Nothing to remove: no cache folder of appcache://Gone\uFFFD that may go was found"},
-                     {"size", 7}}}));
+                     {"size", 7},
+                     {"went", 0}}}));
     // Each progress record carries the path exactly as it was sent.
     std::vector<Json> sent_back;
     for (const auto& event : app.events())

@@ -118,7 +118,8 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
                      {"trashed_bytes", running},
                      {"done", i + 1},
                      {"total", expected.size()},
-                     {"job", job}};
+                     {"job", job},
+                     {"went", 0}};
         EXPECT_EQ(progress[i], want) << i;
     }
     EXPECT_TRUE(payloads(app, "clean://done").empty());

@@ -47,6 +47,7 @@ export const api = Object.freeze({
   onScanDone: (handler) => listen('scan://done', payloadOf(handler)),
   onCleanProgress: (handler) => listen('clean://progress', payloadOf(handler)),
   onCleanDone: (handler) => listen('clean://done', payloadOf(handler)),
+  onCleanWorking: (handler) => listen('clean://working', payloadOf(handler)),
   startAppScan: () => invoke('start_app_scan'),
   uninstallApps: (paths) => count(invoke('uninstall_apps', { paths })),
   uninstallItems: (paths) => count(invoke('uninstall_items', { paths })),

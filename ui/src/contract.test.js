@@ -29,7 +29,7 @@ describe('api.js', () => {
   it('has one member for each command and event of the contract, and no other', () => {
     const members = [...COMMANDS, ...EVENT_LIST].map((entry) => entry.api);
     expect(Object.keys(api).sort()).toEqual([...members].sort());
-    expect(Object.keys(api)).toHaveLength(59);
+    expect(Object.keys(api)).toHaveLength(60);
   });
 
   it.each(COMMANDS)('$api sends $name with the contract keys, its parameters in their order', async (command) => {
@@ -123,7 +123,7 @@ describe('the fake bridge', () => {
 });
 
 const cleanProgress = {
-  path: '/a', name: 'a', size: 1, verb: 'freed', detail: '', freed_bytes: 1, trashed_bytes: 0, done: 1, total: 1, job: 1,
+  path: '/a', name: 'a', size: 1, verb: 'freed', detail: '', freed_bytes: 1, trashed_bytes: 0, done: 1, total: 1, job: 1, went: 0,
 };
 const SAMPLE_SETTINGS = { clean_method: 'trash', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] };
 

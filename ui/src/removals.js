@@ -36,10 +36,11 @@ export function isInTrash(path) {
 
 // "rebuilds", "permanent" or "trashed" for a progress record, by the category
 // its request was sent with (unknown for another window's job: then by where
-// it lay); null for a skipped one.
+// it lay); null for a skipped one. What went of a partial item went for good
+// as a freed one does.
 export function recordKind(record, category) {
   if (record?.verb === 'trashed') return 'trashed';
-  if (record?.verb !== 'freed') return null;
+  if (record?.verb !== 'freed' && record?.verb !== 'partial') return null;
   return PERMANENT_CATEGORIES.has(category) || isInTrash(record.path) ? 'permanent' : 'rebuilds';
 }
 
@@ -69,7 +70,7 @@ const add = (totals, kind, size) => {
 export function recordTotals(records, sent = []) {
   const categoryOf = new Map(sent.map((r) => [r.path, r.category]));
   const totals = noRemoval();
-  for (const r of records) add(totals, recordKind(r, categoryOf.get(r.path)), r.size);
+  for (const r of records) add(totals, recordKind(r, categoryOf.get(r.path)), r.verb === 'partial' ? r.went : r.size);
   return totals;
 }
 

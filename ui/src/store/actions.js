@@ -7,7 +7,7 @@ import { api, failureText, ignore } from '../api.js';
 import { writePref } from '../prefs.js';
 import { appScanEnded, appScanStarted, appsCleared } from './apps.js';
 import { cleanAnswered, cleanBlocked, cleanRefused, cleanStarted, isCleanRunning } from './clean.js';
-import { diskRead, trashListed } from './figures.js';
+import { diskRead, trashAsked, trashListed, trashNotListed } from './figures.js';
 import { scanNotStarted, scanStarted } from './scan.js';
 import { itemsForIn, reviewToggled, selectedIn } from './selection.js';
 import { settingsAsked, settingsChanged, settingsRead, settingsUnread, settingsRecord } from './settings.js';
@@ -32,9 +32,15 @@ export function figureActions(setState, mirror) {
   const refreshTrash = () => {
     const seen = mirror.current.trashSourceSeen;
     const asked = ++listings;
-    api.listTrash().then((list) => {
-      if (asked === listings) setState((prev) => trashListed(prev, list, seen));
-    }, ignore);
+    setState(trashAsked);
+    api.listTrash().then(
+      (list) => {
+        if (asked === listings) setState((prev) => trashListed(prev, list, seen));
+      },
+      () => {
+        if (asked === listings) setState(trashNotListed);
+      },
+    );
   };
   return { refreshDisk, refreshTrash };
 }

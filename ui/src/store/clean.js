@@ -20,6 +20,9 @@ export function initialCleanState() {
   return {
     cleanEvents: [],
     cleanSummary: null,
+    // The last report from within a long item (`clean://working`), of whichever job, until
+    // that item's progress record comes.
+    cleanWorking: null,
     // The requests of the clean the cleaning screen shows (empty when unknown).
     cleanSent: [],
     // The clean this window started and whose end has not arrived:
@@ -85,6 +88,7 @@ export function cleanStarted(state, { ask, requests = [], place = null }) {
     returnPlace: fromCleaning ? state.returnPlace : { ...(place?.screen === state.screen ? place : {}), screen: state.screen },
     cleanEvents: [],
     cleanSummary: null,
+    cleanWorking: null,
     cleanSent: requests,
     cleanJob: { ask, id: null },
     cleanJobsStarted: ask,
@@ -120,6 +124,7 @@ function ownEnded(state, id, summary, events, at) {
     cleanJob: null,
     cleanEvents: events,
     cleanSummary: summary,
+    cleanWorking: null,
   };
 }
 
@@ -144,13 +149,31 @@ export function cleanRefused(state, ask, sentence) {
 
 const isOwn = (state, id) => state.cleanJob !== null && sameJob(state.cleanJob.id, id);
 
+// Whether the report from within an item is one the progress record `record` ends.
+const ends = (working, record) => working !== null && sameJob(working.job, record.job) && record.done >= working.position;
+
 // `clean://progress`.
 export function cleanProgress(state, record) {
   if (!record || typeof record !== 'object') return state;
   const jobRecords = new Map(state.jobRecords);
   jobRecords.set(record.job, [...(jobRecords.get(record.job) ?? []), record]);
-  const next = { ...state, jobRecords };
+  const next = { ...state, jobRecords, cleanWorking: ends(state.cleanWorking, record) ? null : state.cleanWorking };
   return isOwn(state, record.job) ? { ...next, cleanEvents: [...state.cleanEvents, record] } : next;
+}
+
+// `clean://working`: how far a long item has gone. A report that comes after its item's
+// progress record (events cross on their way) is not taken.
+export function cleanWorkingReported(state, working) {
+  if (!working || typeof working !== 'object') return state;
+  const records = state.jobRecords.get(working.job) ?? [];
+  if (records.some((r) => r.done >= working.position)) return state;
+  return { ...state, cleanWorking: working };
+}
+
+// The report from within the item this window's clean is working on, or null.
+export function ownWorking(state) {
+  const working = state.cleanWorking;
+  return working !== null && isOwn(state, working.job) ? working : null;
 }
 
 // Ends remembered for the lists screens hold themselves, which list again
@@ -176,6 +199,7 @@ export function cleanDone(state, summary, now) {
     jobRecords,
     cleanEnds: end,
     cleanedSinceScan: true,
+    cleanWorking: state.cleanWorking !== null && sameJob(state.cleanWorking.job, id) ? null : state.cleanWorking,
   };
   if (isOwn(state, id)) return ownEnded(next, id, summary, state.cleanEvents, now);
   if (state.cleanJob !== null && state.cleanJob.id === null) {

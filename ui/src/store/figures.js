@@ -15,7 +15,18 @@ export function homeRead(state, home) {
 // there from elsewhere. The Trash screen shows the latest listing; `seen` is how many looks
 // of the scan at the Trash there had been when it was asked, for the badge (selection.js).
 export function trashListed(state, items, seen) {
-  return { ...state, trashListing: { items, seen } };
+  return { ...state, trashListing: { items, seen }, trashAsking: false };
+}
+
+// A listing of the Trash was asked and has not answered: the screen shows the last one
+// meanwhile, and says it is listing when that takes a while.
+export function trashAsked(state) {
+  return state.trashAsking ? state : { ...state, trashAsking: true };
+}
+
+// The latest listing asked failed: the last one stays.
+export function trashNotListed(state) {
+  return state.trashAsking ? { ...state, trashAsking: false } : state;
 }
 
 // `dupes://done`.

@@ -8,9 +8,11 @@ import {
   cleanProgress,
   cleanRefused,
   cleanStarted,
+  cleanWorkingReported,
   isCleanRunning,
   isWaitingForAnother,
   keptSkipped,
+  ownWorking,
 } from './clean.js';
 import { contains, outermost, pathKey } from './paths.js';
 import { scanDone, scanLimits, scanNotStarted, scanSource, scanStarted } from './scan.js';
@@ -217,6 +219,26 @@ describe('one clean at a time, each known by its job', () => {
     ];
     expect(recordTotals(events, sent)).toEqual({ rebuilds: 5, permanent: 18, trashed: 13, items: { rebuilds: 1, permanent: 2, trashed: 1 } });
     expect(recordTotals(events, [])).toEqual({ rebuilds: 12, permanent: 11, trashed: 13, items: { rebuilds: 2, permanent: 1, trashed: 1 } });
+    // Of an item that went in part, what went counts, by how it went.
+    const partial = record(sent[1].path, 'partial', 1, 1, { size: 7, went: 3 });
+    expect(recordTotals([partial], sent)).toEqual({ rebuilds: 0, permanent: 3, trashed: 0, items: { rebuilds: 0, permanent: 1, trashed: 0 } });
+  });
+
+  it("what a long item reports from within is this window's only while its job is, and only until its record", () => {
+    const working = (job, position) => ({ path: TORCH.path, name: 'torch', went_bytes: 5, went_entries: 2, position, total: 2, job });
+    let state = cleanAnswered(cleanStarted(initialState(), { ask: 1, requests }), 1, OWN);
+    state = cleanWorkingReported(state, working(PANEL, 1));
+    expect(ownWorking(state)).toBeNull();
+    state = cleanWorkingReported(state, working(OWN, 1));
+    expect(ownWorking(state)).toEqual(working(OWN, 1));
+    // Another job's record does not end it; its own item's record does, and a report after that is late.
+    state = run(state, [of(PANEL, PIP.path, 'freed', 1, 1)]);
+    expect(ownWorking(state)).toEqual(working(OWN, 1));
+    state = run(state, [of(OWN, TORCH.path, 'partial', 1, 2)]);
+    expect(ownWorking(state)).toBeNull();
+    expect(ownWorking(cleanWorkingReported(state, working(OWN, 1)))).toBeNull();
+    state = cleanWorkingReported(state, working(OWN, 2));
+    expect(ownWorking(cleanDone(state, end(OWN, 5), NOW))).toBeNull();
   });
 });
 

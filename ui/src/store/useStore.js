@@ -10,7 +10,7 @@ import { loadHome } from '../home.js';
 import { readPref } from '../prefs.js';
 import { appActions, cleanActions, figureActions, scanActions, selectionActions, settingsActions } from './actions.js';
 import { appListed, appScanEnded } from './apps.js';
-import { cleanDone, cleanProgress, initialCleanState } from './clean.js';
+import { cleanDone, cleanProgress, cleanWorkingReported, initialCleanState } from './clean.js';
 import { dupesFound, homeRead } from './figures.js';
 import { scanCurrent, scanDone, scanSource } from './scan.js';
 import { arrivedAt, placeNotes } from './places.js';
@@ -38,6 +38,7 @@ export function initialState() {
     // back to the front): {items, seen}, `seen` being the scan's looks at the Trash so far
     // when it was asked.
     trashListing: null,
+    trashAsking: false,
     trashSourceSeen: 0,
     disk: { total_bytes: 0, free_bytes: 0 },
     home: '',
@@ -77,6 +78,7 @@ function subscribe(setState, actions, appScanRunning) {
       setState((prev) => scanDone(prev, summary, now));
     }),
     api.onCleanProgress((record) => setState((prev) => cleanProgress(prev, record))),
+    api.onCleanWorking((working) => setState((prev) => cleanWorkingReported(prev, working))),
     api.onCleanDone((summary) => {
       actions.refreshDisk();
       actions.refreshTrash();

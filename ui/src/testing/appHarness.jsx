@@ -89,6 +89,21 @@ export function progress(item, verb, totals, detail = '') {
     done: totals.done,
     total: totals.total,
     job: totals.job ?? activeFake().lastJob,
+    went: totals.went ?? 0,
+  };
+}
+
+// A report from within the long item `item`, the `position`th of `total`: what of it went
+// so far.
+export function working(item, { bytes, entries, position, total, job }) {
+  return {
+    path: item.path,
+    name: item.name,
+    went_bytes: bytes,
+    went_entries: entries,
+    position,
+    total,
+    job: job ?? activeFake().lastJob,
   };
 }
 

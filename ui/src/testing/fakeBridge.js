@@ -107,6 +107,9 @@ function argumentError(cmd, args) {
   return null;
 }
 
+// Items this large report from within before their progress record.
+const LONG_ITEM = 100_000_000;
+
 class FakeBridge {
   constructor(options = {}) {
     this.home = options.home ?? DEFAULT_HOME;
@@ -299,12 +302,19 @@ class FakeBridge {
         verb = 'skipped';
         detail = 'Protected. Quvel never touches this';
       }
+      // A long item reports once from within, halfway, as the native walk does a few times a second.
+      if (verb === 'freed' && item.size >= LONG_ITEM) {
+        this.emit('clean://working', {
+          path: item.path, name: item.name, went_bytes: Math.floor(item.size / 2), went_entries: 1000,
+          position: i + 1, total: items.length, job,
+        });
+      }
       if (verb === 'freed') freed += item.size;
       if (verb === 'trashed') trashed += item.size;
-      if (verb === 'skipped') skipped.push({ name: item.name, path: item.path, reason: detail, size: item.size });
+      if (verb === 'skipped') skipped.push({ name: item.name, path: item.path, reason: detail, size: item.size, went: 0 });
       this.emit('clean://progress', {
         path: item.path, name: item.name, size: item.size, verb, detail,
-        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length, job,
+        freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length, job, went: 0,
       });
     });
     this.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped, job });
@@ -317,7 +327,7 @@ class FakeBridge {
       trashed += size;
       this.emit('clean://progress', {
         path, name: shownPath(path.split('/').pop() ?? path), size, verb: 'trashed', detail: '',
-        freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length, job,
+        freed_bytes: 0, trashed_bytes: trashed, done: i + 1, total: paths.length, job, went: 0,
       });
     });
     this.emit('clean://done', { freed_bytes: 0, trashed_bytes: trashed, skipped: [], job });

@@ -1,12 +1,13 @@
-// A clean while it runs: the bytes won so far, the share done, the last
-// records and the item being worked on.
+// A clean while it runs: the bytes won so far (within a long item too), the
+// share done, the last records and the item being worked on, with what of it
+// went so far.
 import Icon from '../../components/Icon.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
-import { formatBytes, tildePath } from '../../format.js';
+import { formatBytes, formatNumber, tildePath } from '../../format.js';
 import { monoFont, row, toned, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { centredColumn, ellipsis } from '../common.js';
-import { ACTIVITY_LINES, VERBS, progressFigures } from './model.js';
+import { ACTIVITY_LINES, VERBS, progressFigures, recordBytes } from './model.js';
 
 const line = { ...row(8), lineHeight: '20px' };
 
@@ -32,14 +33,23 @@ function ActivityLine({ record }) {
     <div style={line} data-testid="activity-line">
       <span style={{ color: look.color, width: 14, flexShrink: 0, textAlign: 'center' }}>{look.mark}</span>
       <span style={{ flex: 1, ...ellipsis }}>{shownPath(tildePath(record.path))}</span>
-      <span style={{ color: 'var(--text-3)', flexShrink: 0 }}>{formatBytes(record.size)}</span>
+      <span style={{ color: 'var(--text-3)', flexShrink: 0 }}>{formatBytes(recordBytes(record))}</span>
       <span style={{ color: look.color, width: 64, flexShrink: 0, textAlign: 'end' }}>{look.label}</span>
     </div>
   );
 }
 
-export default function Progress({ events, sent, waiting }) {
-  const { freed, trashed, percent, current } = progressFigures(events, sent);
+// What of the item at hand went so far.
+function Going({ going }) {
+  return (
+    <span style={{ color: 'var(--text-3)', flexShrink: 0 }} data-testid="clean-going">
+      {`${formatBytes(going.bytes)} · ${formatNumber(going.entries, 0)} item${going.entries === 1 ? '' : 's'} so far`}
+    </span>
+  );
+}
+
+export default function Progress({ events, sent, working, waiting }) {
+  const { freed, trashed, percent, current, going } = progressFigures(events, sent, working);
   const lines = events.slice(-ACTIVITY_LINES);
   return (
     <div style={centredColumn(520)}>
@@ -84,6 +94,7 @@ export default function Progress({ events, sent, waiting }) {
         <div style={line} data-testid="clean-current">
           <span style={{ color: 'var(--green-text)' }}>$</span>
           {current && !waiting ? <span style={{ ...ellipsis, color: 'var(--text-2)' }}>{shownPath(tildePath(current.path))}</span> : null}
+          {going && !waiting ? <Going going={going} /> : null}
           <span
             style={{ width: 8, height: 14, flexShrink: 0, background: 'var(--text-2)', animation: 'vl-blink 1s step-end infinite' }}
             aria-hidden="true"

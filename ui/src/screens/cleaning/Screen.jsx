@@ -22,6 +22,6 @@ export default function CleaningScreen({ store }) {
       />
     );
   } else if (cleaning.refusal !== null) body = <Refused sentence={cleaning.refusal} onBack={back} />;
-  else body = <Progress events={s.cleanEvents} sent={s.cleanSent} waiting={cleaning.waiting} />;
+  else body = <Progress events={s.cleanEvents} sent={s.cleanSent} working={cleaning.working} waiting={cleaning.waiting} />;
   return <div style={centredPage}>{body}</div>;
 }

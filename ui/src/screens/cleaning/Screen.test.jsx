@@ -14,6 +14,7 @@ import {
   progress,
   runScan,
   settle,
+  working,
 } from '../../testing/appHarness.jsx';
 import { CATEGORY_IDS } from '../../store/categories.js';
 import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
@@ -72,6 +73,35 @@ describe('progress', () => {
     expect(screen.getByTestId('clean-line').textContent).toBe('100% · 1 MB freed · 12 MB to Trash');
     expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('100');
     expect(current()).toBe('$');
+  });
+
+  it('moves within a long item as it reports, and tells a partial item by what went of it', async () => {
+    const big = file('cache', 600_000_000, `${HOME}/Library/Caches`);
+    const small = file('small', 1_000_000, `${HOME}/Library/Caches`);
+    const store = await mountWithStore((s) => <CleaningScreen store={s} />);
+    await act(() => store().startManualDelete([big, small]));
+    await settle();
+    const amount = () => screen.getByTestId('clean-amount').textContent;
+    const line = () => screen.getByTestId('clean-line').textContent;
+    await emit('clean://working', working(big, { bytes: 120_000_000, entries: 30_000, position: 1, total: 2 }));
+    expect([amount(), line()]).toEqual(['120 MB', '20% · 120 MB freed · 0 B to Trash']);
+    expect(screen.getByTestId('clean-going').textContent).toBe('120 MB · 30,000 items so far');
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('20');
+    await emit('clean://working', working(big, { bytes: 480_000_000, entries: 120_000, position: 1, total: 2 }));
+    expect([amount(), line()]).toEqual(['480 MB', '80% · 480 MB freed · 0 B to Trash']);
+
+    // The item ends with part of it kept: what went stays counted, and a late report changes nothing.
+    const said = 'Partly removed: 480 MB freed; 12 items inside belong to another user and stay';
+    await emit('clean://progress', progress(big, 'partial', { freed: 480_000_000, done: 1, total: 2, went: 480_000_000 }, said));
+    await emit('clean://working', working(big, { bytes: 480_000_000, entries: 120_000, position: 1, total: 2 }));
+    expect(amount()).toBe('480 MB');
+    expect(screen.queryByTestId('clean-going')).toBeNull();
+    expect(screen.getByTestId('activity-line').textContent).toBe('◐~/Library/Caches/cache480 MBpartly');
+    await emit('clean://progress', progress(small, 'freed', { freed: 481_000_000, done: 2, total: 2 }));
+    await finish({ freed_bytes: 481_000_000, trashed_bytes: 0, skipped: [{ ...skip(big, said), went: 480_000_000 }] });
+    expect(heading()).toEqual(['All done, 481 MB freed']);
+    expect(screen.getByTestId('skipped').firstChild.textContent).toBe('What stayed, nothing hidden');
+    expect(screen.getByTestId('skipped-row').textContent).toBe(`cache${said}partly`);
   });
 
   it('without known sizes the percentage counts items, and never goes past 100', () => {

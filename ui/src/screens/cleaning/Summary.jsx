@@ -43,7 +43,12 @@ function SkippedCard({ skipped, heading }) {
             <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
             <div style={{ ...type.note, marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
           </div>
-          <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
+          {/* Of an item that went in part, its reason says how much went; what stayed was not measured. */}
+          {item.went > 0 ? (
+            <div style={{ fontSize: 12.5, color: 'var(--amber-text)', fontWeight: 600, flexShrink: 0 }}>partly</div>
+          ) : (
+            <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
+          )}
         </div>
       ))}
       {more > 0 ? (
@@ -81,6 +86,12 @@ function Actions({ admin, finderHint, onPassword, onHistory, onScanAgain, onDone
   );
 }
 
+function skippedHeading({ failed, allGone, skipped }) {
+  if (failed) return 'Why these were kept';
+  if (allGone) return 'Removed by something else';
+  return skipped.some((i) => i.went > 0) ? 'What stayed, nothing hidden' : 'Skipped, nothing hidden';
+}
+
 export default function Summary({ shown, admin, onHistory, onScanAgain, onDone }) {
   const { skipped, freed, trashed, failed, allGone, said, finderHint } = shown;
   const nothingDone = failed || allGone ? nothingDoneWords(shown) : null;
@@ -113,7 +124,7 @@ export default function Summary({ shown, admin, onHistory, onScanAgain, onDone }
       {skipped.length > 0 ? (
         <SkippedCard
           skipped={skipped}
-          heading={failed ? 'Why these were kept' : allGone ? 'Removed by something else' : 'Skipped, nothing hidden'}
+          heading={skippedHeading(shown)}
         />
       ) : null}
       <Actions

@@ -10,28 +10,39 @@ export const SKIPPED_SHOWN = 6;
 
 export const VERBS = Object.freeze({
   skipped: { mark: '⚠', label: 'skipped', color: 'var(--amber-text)' },
+  partial: { mark: '◐', label: 'partly', color: 'var(--amber-text)' },
   trashed: { mark: '→', label: 'to Trash', color: 'var(--accent-text)' },
   freed: { mark: '✓', label: 'freed', color: 'var(--green-text)' },
 });
 
+// The bytes a record counts: what went of a partial item, the size of any other.
+export const recordBytes = (record) => (record.verb === 'partial' ? record.went ?? 0 : record.size);
+
 // The figures of the progress view. The big figure counts bytes, so the
 // percentage does too when the sent sizes are known (a job of this window):
-// the share of the sent bytes whose items have been handled. Otherwise it
-// counts items. `current` is the request being worked on: the one after the
-// last reported, while there is one.
-export function progressFigures(events, sent = []) {
+// the share of the sent bytes whose items have been handled, and of the item
+// at hand what went of it so far (`working`, the last report from within it).
+// Otherwise it counts items. `current` is the request being worked on: the one
+// after the last reported, while there is one; `going` what of it went so far
+// ({bytes, entries}), while it reports.
+export function progressFigures(events, sent = [], working = null) {
   const last = events[events.length - 1];
-  const freed = last?.freed_bytes ?? 0;
-  const trashed = last?.trashed_bytes ?? 0;
   const done = last?.done ?? 0;
-  const total = last?.total ?? 0;
+  const within = working !== null && working.position > done ? working : null;
+  const going = within ? { bytes: within.went_bytes, entries: within.went_entries } : null;
+  const freed = (last?.freed_bytes ?? 0) + (going?.bytes ?? 0);
+  const trashed = last?.trashed_bytes ?? 0;
+  const total = last?.total ?? within?.total ?? 0;
   const sentBytes = totalSize(sent);
   let percent;
-  if (sentBytes > 0) percent = Math.round((totalSize(events) / sentBytes) * 100);
-  else percent = total > 0 ? Math.round((done / total) * 100) : 0;
+  if (sentBytes > 0) {
+    const atHand = within ? Math.min(going.bytes, sent[within.position - 1]?.size ?? 0) : 0;
+    percent = Math.round(((totalSize(events) + atHand) / sentBytes) * 100);
+  } else percent = total > 0 ? Math.round((done / total) * 100) : 0;
   percent = Math.max(0, Math.min(100, percent));
-  const current = sent.length > 0 && done < sent.length ? sent[done] : null;
-  return { freed, trashed, percent, current };
+  let current = sent.length > 0 && done < sent.length ? sent[done] : null;
+  if (within && current?.path !== within.path) current = { path: within.path, name: within.name };
+  return { freed, trashed, percent, current, going };
 }
 
 // Named as every permanent deletion from the Trash is: the first few, then how many more.
@@ -47,7 +58,7 @@ export function adminDeleteBody(plan) {
 export function nothingRemoved(summary, skipped, events) {
   if (skipped.length === 0) return false;
   if (summary.freed_bytes + summary.trashed_bytes > 0) return false;
-  return !events.some((e) => e.verb === 'freed' || e.verb === 'trashed');
+  return !events.some((e) => e.verb === 'freed' || e.verb === 'trashed' || e.verb === 'partial');
 }
 
 // What the summary shows of a clean's end: the items still there that it

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { api, ignore } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
 import { playBlip, playChime } from '../../sounds.js';
-import { isWaitingForAnother } from '../../store/clean.js';
+import { isWaitingForAnother, ownWorking } from '../../store/clean.js';
 import { plural } from '../common.js';
 import { summaryOf } from './model.js';
 
@@ -87,5 +87,6 @@ export function useCleaning(store) {
     admin,
     refusal: !summary && s.cleanError && s.cleanJob === null ? s.cleanError : null,
     waiting: isWaitingForAnother(s),
+    working: ownWorking(s),
   };
 }

@@ -1,7 +1,8 @@
 // The Trash's items: "Select all", the selected count and their deletion over
 // the list, each row with its tick, who put it there and its own delete, and
-// the rows past the first 40 behind "Show all".
-import { useState } from 'react';
+// the rows past the first 40 behind "Show all", drawn a few hundred a frame
+// with a line that says how far the listing is.
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import MoreRow from '../../components/MoreRow.jsx';
@@ -10,7 +11,7 @@ import { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes } from '../../format.js';
 import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
 import { dot, ellipsis, totalSize } from '../common.js';
-import { TRASH_ROWS, isLocked, record } from './model.js';
+import { ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, record } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
 
@@ -26,15 +27,17 @@ const deleteButton = {
   flexShrink: 0,
 };
 
-function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
+// Drawn again only when its own item, tick or mark changes.
+const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
   return (
-    <div data-testid="trash-row" style={listRow(first, '10px 16px')}>
+    // Off screen, a row is neither laid out nor painted: thousands draw as fast as a screenful.
+    <div data-testid="trash-row" className="vl-offscreen" style={listRow(first, '10px 16px')}>
       <button
         type="button"
         role="checkbox"
         aria-checked={selected}
         aria-label={item.name}
-        onClick={onToggle}
+        onClick={() => onToggle(item.path)}
         style={{ background: 'none', border: 'none', padding: 0, cursor: 'pointer', display: 'flex' }}
       >
         <CheckBox checked={selected} size={18} radius={5} />
@@ -60,14 +63,14 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
         type="button"
         title={`Delete ${item.name} permanently`}
         aria-label={`Delete ${item.name} permanently`}
-        onClick={onDelete}
+        onClick={() => onDelete(item)}
         style={deleteButton}
       >
         <Icon name="trash" size={15} />
       </button>
     </div>
   );
-}
+});
 
 // The rows past the first 40: how many, how large, how many of them are selected.
 function TrashMore({ hidden, selected, onShow }) {
@@ -80,13 +83,49 @@ function TrashMore({ hidden, selected, onShow }) {
   );
 }
 
+// How many rows are drawn: the first 40, or, once all are asked for, a few hundred more at
+// once and as many again each frame until every row is.
+function useRowsDrawn(count) {
+  const [all, setAll] = useState(false);
+  const [drawn, setDrawn] = useState(TRASH_ROWS);
+  useEffect(() => {
+    if (!all || drawn >= count) return undefined;
+    const frame = requestAnimationFrame(() => setDrawn((n) => n + ROWS_PER_FRAME));
+    return () => cancelAnimationFrame(frame);
+  }, [all, drawn, count]);
+  const showAll = () => {
+    setAll(true);
+    setDrawn((n) => n + ROWS_PER_FRAME);
+  };
+  return { all, drawn: Math.min(all ? drawn : TRASH_ROWS, count), showAll };
+}
+
+// The rows' own callbacks stay the same from render to render, so a row is drawn again only
+// when what it shows changes.
+function useRowActions(selection, onDeleteItems) {
+  const latest = useRef({ selection, onDeleteItems });
+  latest.current = { selection, onDeleteItems };
+  const toggle = useCallback((path) => latest.current.selection.toggle(path), []);
+  const remove = useCallback((item) => latest.current.onDeleteItems([record(item)]), []);
+  return { toggle, remove };
+}
+
+function Listing({ drawn, count }) {
+  return (
+    <div role="status" data-testid="trash-drawing" style={{ padding: '11px 16px', borderTop: '1px solid var(--sep)', fontSize: 12.5, color: 'var(--text-3)' }}>
+      {listingLine(drawn, count)}
+    </div>
+  );
+}
+
 export default function ItemList({ items, selection, moved, onDeleteItems }) {
-  const [showAll, setShowAll] = useState(false);
+  const { all, drawn, showAll } = useRowsDrawn(items.length);
+  const { toggle, remove } = useRowActions(selection, onDeleteItems);
   const selected = items.filter((i) => selection.has(i.path));
   const everything = items.length > 0 && selected.length === items.length;
   const any = selected.length > 0;
-  const shown = showAll ? items : items.slice(0, TRASH_ROWS);
-  const hidden = items.slice(shown.length);
+  const shown = items.slice(0, drawn);
+  const hidden = all ? [] : items.slice(drawn);
   return (
     <>
       <div style={{ ...row(12), marginTop: 22 }}>
@@ -115,12 +154,13 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
             first={i === 0}
             selected={selection.has(item.path)}
             moved={moved.has(item.name)}
-            onToggle={() => selection.toggle(item.path)}
-            onDelete={() => onDeleteItems([record(item)])}
+            onToggle={toggle}
+            onDelete={remove}
           />
         ))}
+        {all && drawn < items.length ? <Listing drawn={drawn} count={items.length} /> : null}
         {hidden.length > 0 ? (
-          <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
+          <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={showAll} />
         ) : null}
       </div>
     </>

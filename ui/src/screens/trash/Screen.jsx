@@ -5,6 +5,7 @@ import { hasPutBack } from '../../platform.js';
 import { screenSubtitle, screenTitle } from '../../styles.js';
 import AutoEmptyCard from './AutoEmptyCard.jsx';
 import ItemList from './ItemList.jsx';
+import ListingNote from './ListingNote.jsx';
 import { isLocked, record } from './model.js';
 import SummaryRow from './SummaryRow.jsx';
 import { useTrash } from './useTrash.js';
@@ -46,6 +47,7 @@ export default function TrashScreen({ store, onDeleteItems }) {
         <h1 style={screenTitle}>Trash</h1>
         <Subtitle measured={trash.measured} items={items} />
         <SummaryRow items={items} measured={trash.measured} onEmpty={() => onDeleteItems(items.map(record))} />
+        {trash.listing && trash.measured ? <ListingNote /> : null}
         {trash.skippedReason ? (
           <p style={{ fontSize: 13, color: 'var(--amber-text)', marginTop: 14 }} data-testid="trash-skipped">
             {`Skipped: ${trash.skippedReason}`}

@@ -1,4 +1,4 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
@@ -69,6 +69,46 @@ describe('the Trash screen', () => {
     expect(args.items).toHaveLength(45);
     expect(args.items[44]).toEqual({ path: `${HOME}/.Trash/file 45.zip`, name: 'file 45.zip', size: 1_000_000, category: 'trash', kind: 'entry' });
     expect(screen.getByText('Purging safe space…')).toBeTruthy();
+  });
+
+  it('"Show all" of a long Trash draws a few hundred rows at once and the rest frame by frame, saying how far it is', async () => {
+    installFakeBridge({ answers: { list_trash: trashItems(300, () => 1_000) } });
+    await mountApp();
+    await open('Trash');
+    const drawing = () => screen.queryByTestId('trash-drawing')?.textContent ?? null;
+    await press('Show all');
+    expect(rows()).toHaveLength(240);
+    expect(drawing()).toBe('Listing 240 of 300 items…');
+    expect(screen.queryByTestId('trash-more')).toBeNull();
+    // jsdom draws slowly: the wait ends as soon as the rows are there.
+    await waitFor(() => expect(rows()).toHaveLength(300), { timeout: 30_000 });
+    expect(drawing()).toBeNull();
+    // The rows drawn last act as the first do.
+    fireEvent.click(screen.getByRole('checkbox', { name: 'file 300.zip' }));
+    expect(selectedLine()).toBe('1 selected · 1 KB');
+  });
+
+  it('a listing that takes more than a moment says the Trash is being listed again; a quick one says nothing', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    installFakeBridge({ answers: { list_trash: trashItems(2) } });
+    await mountApp();
+    await open('Trash');
+    const note = () => screen.queryByTestId('trash-listing')?.textContent ?? null;
+    expect(note()).toBeNull();
+    // Back from another app the Trash is listed again; this time it takes a while.
+    fake().hold('list_trash');
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    await settle();
+    expect(note()).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(note()).toBe('Listing the Trash again… the items below are from the last listing.');
+    expect(rows()).toHaveLength(2);
+    await act(() => fake().release('list_trash', trashItems(3)));
+    await settle();
+    expect(note()).toBeNull();
+    expect(rows()).toHaveLength(3);
   });
 
   it('calls only what is there recoverable: not an empty Trash, not an item Quvel never removes', async () => {

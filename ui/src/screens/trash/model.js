@@ -1,7 +1,13 @@
-// The Trash screen's rules: the rows shown before "Show all", what a deletion
-// is handed, and which items Quvel moved there.
+// The Trash screen's rules: the rows shown before "Show all" and how the rest
+// are drawn, what a deletion is handed, and which items Quvel moved there.
+import { formatNumber } from '../../format.js';
 
 export const TRASH_ROWS = 40;
+// Rows drawn each frame once "Show all" is pressed.
+export const ROWS_PER_FRAME = 200;
+
+// While the rows past the first are being drawn.
+export const listingLine = (drawn, count) => `Listing ${formatNumber(drawn, 0)} of ${formatNumber(count, 0)} items…`;
 
 // An item the safety rules mark red holds data Quvel protects: it is never removed.
 export const isLocked = (item) => item?.tier === 'red';

@@ -1,7 +1,8 @@
 // The Trash screen's data: the store's listing (asked afresh as the screen
 // opens; the store lists it again whenever a clean or uninstall ends), the
 // history that tells Quvel's moves apart, the selection, and the
-// automatic-emptying delay from the store's settings.
+// automatic-emptying delay from the store's settings, and whether a listing
+// under way has taken more than a moment.
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api.js';
 import { useLatestAnswer } from '../../components/useLatestAnswer.js';
@@ -43,6 +44,20 @@ function useDelay(store) {
   return { settings, refusal, choose };
 }
 
+// A listing that answers within a moment shows nothing of itself.
+const LISTING_MOMENT_MS = 400;
+
+function useSlowListing(asking) {
+  const [slow, setSlow] = useState(false);
+  useEffect(() => {
+    setSlow(false);
+    if (!asking) return undefined;
+    const timer = setTimeout(() => setSlow(true), LISTING_MOMENT_MS);
+    return () => clearTimeout(timer);
+  }, [asking]);
+  return asking && slow;
+}
+
 export function useTrash(store) {
   const { s, refreshTrash } = store;
   const asked = useRef(false);
@@ -57,6 +72,7 @@ export function useTrash(store) {
   return {
     items,
     measured: s.trashListing !== null,
+    listing: useSlowListing(s.trashAsking),
     moved: movedNames(history.value ?? []),
     selection: useSelection(items),
     delay: useDelay(store),
