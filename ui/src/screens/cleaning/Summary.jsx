@@ -43,7 +43,7 @@ function SkippedCard({ skipped, heading }) {
             <div style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</div>
             <div style={{ ...type.note, marginTop: 2, lineHeight: 1.45 }}>{plainReason(item.reason)}</div>
           </div>
-          <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
+          <div style={{ ...type.detail, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
         </div>
       ))}
       {more > 0 ? (
