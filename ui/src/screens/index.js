@@ -5,8 +5,9 @@
 //
 // `props`: the shell's own values it takes (`store`, `onClean`, `home`, and
 // `place` with `onPlace` for a screen whose view "Done" brings back).
-// `confirms`: {callback prop: confirmation kind}; the callback's arguments
-// make the kind's request (shell/confirmations.js).
+// `confirms`: {callback prop: confirmation}, the confirmation a function of
+// the callback's arguments, beside the screen that opens it
+// (shell/confirmations.js says what it answers).
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
@@ -40,6 +41,10 @@ import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './trash/Screen.jsx';
 import UninstallScreen from './uninstall/Screen.jsx';
+import { manualDelete, manualTrash } from '../handPicked.js';
+import { trashScreenshots } from './screenshots/confirmations.js';
+import { deleteTrashItems } from './trash/confirmations.js';
+import { uninstall, uninstallDetailed } from './uninstall/confirmations.js';
 import { states as aboutStates } from './about/states.js';
 import { states as aiModelsStates } from './aimodels/states.js';
 import { states as allCleanStates } from './allclean/states.js';
@@ -68,7 +73,7 @@ const upper = (label, icon, more) => ({ place: 'upper', label, icon, ...more });
 // The screens whose clean goes through the shell's clean handler.
 const CLEANS = Object.freeze(['store', 'onClean']);
 // The hand-picked removals of a screen: to the Trash (as `trash`) or deleted outright.
-const REMOVES = (trash) => ({ onTrash: trash, onDelete: 'manualDelete' });
+const REMOVES = (trash) => ({ onTrash: trash, onDelete: manualDelete });
 
 export const SCREEN_ENTRIES = Object.freeze(
   [
@@ -84,28 +89,28 @@ export const SCREEN_ENTRIES = Object.freeze(
       id: 'trash',
       component: TrashScreen,
       props: ['store'],
-      confirms: { onDeleteItems: 'deleteTrashItems' },
+      confirms: { onDeleteItems: deleteTrashItems },
       nav: upper('Trash', 'trash', { badge: 'trash' }),
     },
     {
       id: 'uninstall',
       component: UninstallScreen,
       props: ['store'],
-      confirms: { onUninstall: 'uninstall', onUninstallDetailed: 'uninstallDetailed' },
+      confirms: { onUninstall: uninstall, onUninstallDetailed: uninstallDetailed },
       nav: upper('Uninstall apps', 'uninstall'),
     },
     {
       id: 'documents',
       component: DocumentsScreen,
       props: ['store', 'place', 'onPlace'],
-      confirms: REMOVES('manualTrash'),
+      confirms: REMOVES(manualTrash),
       nav: upper('Documents', 'duplicates'),
     },
     {
       id: 'screenshots',
       component: ScreenshotsScreen,
       props: ['store'],
-      confirms: REMOVES('screenshots'),
+      confirms: REMOVES(trashScreenshots),
       nav: upper('Screenshots', 'photo'),
     },
     { id: 'aimodels', component: AiModelsScreen, props: CLEANS, nav: upper('AI models', 'aimodels') },
@@ -113,7 +118,7 @@ export const SCREEN_ENTRIES = Object.freeze(
       id: 'spacemap',
       component: SpaceMapScreen,
       props: ['store', 'home', 'place', 'onPlace'],
-      confirms: { onTrash: 'manualTrash' },
+      confirms: { onTrash: manualTrash },
       nav: upper('Space map', 'spacemap'),
     },
     { id: 'menubar', component: MenuBarScreen, props: [], nav: upper('Monitor System Health', 'menubar') },

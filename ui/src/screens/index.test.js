@@ -2,7 +2,7 @@
 // window shell can word and carry out, with the callback's arguments; every
 // screen names its states, as plain records the browser run can send to a page.
 import { describe, expect, it, vi } from 'vitest';
-import { confirmationRequest, confirmationText, runConfirmed } from '../shell/confirmations.js';
+import { confirmationText, runConfirmed } from '../shell/confirmations.js';
 import { PANEL_STATES, SCREEN_ENTRIES, SCREEN_IDS, SCREEN_STATES, screenEntry } from './index.js';
 
 const item = { path: '/Users/ann/Desktop/a.png', name: 'a.png', size: 1000 };
@@ -18,13 +18,12 @@ const ARGUMENTS = {
 };
 
 const confirmations = SCREEN_ENTRIES.flatMap((entry) =>
-  Object.entries(entry.confirms ?? {}).map(([callback, kind]) => ({ screen: entry.id, callback, kind })),
+  Object.entries(entry.confirms ?? {}).map(([callback, confirm]) => ({ screen: entry.id, callback, confirm, name: confirm.name })),
 );
 
 describe('the screen table', () => {
-  it.each(confirmations)('$screen: $callback opens "$kind", worded and run through the store', ({ callback, kind }) => {
-    const pending = confirmationRequest(kind, ...ARGUMENTS[callback]);
-    expect(pending.kind).toBe(kind);
+  it.each(confirmations)('$screen: $callback opens $name, worded and run through the store', ({ callback, confirm }) => {
+    const pending = confirm(...ARGUMENTS[callback]);
     expect(confirmationText(pending, { putBack: true })?.title).toEqual(expect.any(String));
     const store = new Proxy({}, { get: (target, name) => (target[name] ??= vi.fn()) });
     runConfirmed(store, pending);
