@@ -1,5 +1,5 @@
-// Every screen in every state its folder names, from the screen table
-// (src/screens/index.js): each on a page of its own with the fake bridge
+// Every screen in every state its folder names (src/testing/states.js gathers
+// them from the folders): each on a page of its own with the fake bridge
 // installed from the state's record, reached as the user would (the sidebar
 // entry once the first scan has ended, then the record's presses and events),
 // then shot as `<screen>-<state>.png` and put through the rule suite like the
@@ -10,10 +10,12 @@ import { chromium } from 'playwright-core';
 import { runnerImport } from 'vite';
 import { BROWSER_ARGS, CHROMIUM, STEP_MS, UI, WINDOW, navTo, problems, settled, shot, watch, windowShot } from './page.mjs';
 
-// The screen table and the panel's states, as the page's own sources define them.
+// The screens' states and the panel's, and the screen table for the entries that open them,
+// as the sources define them.
 export async function loadStates() {
-  const { module } = await runnerImport(join(UI, 'src', 'screens', 'index.js'), { configFile: false, logLevel: 'silent' });
-  return module;
+  const load = async (...path) => (await runnerImport(join(UI, 'src', ...path), { configFile: false, logLevel: 'silent' })).module;
+  const [states, table] = await Promise.all([load('testing', 'states.js'), load('screens', 'index.js')]);
+  return { ...states, screenEntry: table.screenEntry };
 }
 
 // Runs in the page before its own script: onboarded unless the state is `fresh`, and the

@@ -1,4 +1,4 @@
-// The menu-bar panel's states, as records for the fake bridge (screens/index.js says how
+// The menu-bar panel's states, as records for the fake bridge (testing/states.js says how
 // they are read): before its figures, with them, with no app of the Applications folders
 // running, and a quick clean the native side refused.
 export function states() {

@@ -3,7 +3,8 @@
 // screen names its states, as plain records the browser run can send to a page.
 import { describe, expect, it, vi } from 'vitest';
 import { confirmationText, runConfirmed } from '../shell/confirmations.js';
-import { PANEL_STATES, SCREEN_ENTRIES, SCREEN_IDS, SCREEN_STATES, screenEntry } from './index.js';
+import { PANEL_STATES, SCREEN_STATES } from '../testing/states.js';
+import { SCREEN_ENTRIES, SCREEN_IDS, screenEntry } from './index.js';
 
 const item = { path: '/Users/ann/Desktop/a.png', name: 'a.png', size: 1000 };
 const app = { path: '/Applications/A.app', name: 'A', size: 10, leftover_bytes: 5 };
@@ -39,19 +40,18 @@ describe('the screen table', () => {
 });
 
 describe("the screens' states", () => {
-  const NAMES = ['empty', 'measuring', 'full', 'refused', 'failed'];
-  const FIELDS = ['fake', 'fresh', 'press', 'emit', 'shows', 'ready'];
+  const FIELDS = ['fake', 'fresh', 'press', 'emit', 'hover', 'window', 'shows', 'ready'];
   const all = [...Object.entries(SCREEN_STATES), ['panel', PANEL_STATES]];
 
   it('are named for every screen of the table, and for no other', () => {
     expect(Object.keys(SCREEN_STATES).sort()).toEqual([...SCREEN_IDS].sort());
   });
 
-  it.each(all)('of %s are named from the five, each a plain record with the text it shows', (_, states) => {
+  it.each(all)('of %s are named in lower-case words, each a plain record with the text it shows', (_, states) => {
     const records = states();
     expect(Object.keys(records).length).toBeGreaterThan(0);
     for (const [name, record] of Object.entries(records)) {
-      expect(NAMES).toContain(name);
+      expect(name).toMatch(/^[a-z]+(-[a-z]+)*$/);
       expect(FIELDS).toEqual(expect.arrayContaining(Object.keys(record)));
       expect(JSON.parse(JSON.stringify(record))).toEqual(record);
       expect([typeof record.fake, typeof record.shows]).toEqual(['object', 'string']);

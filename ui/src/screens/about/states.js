@@ -1,4 +1,4 @@
-// The About screen's states, as records for the fake bridge (screens/index.js says how they
+// The About screen's states, as records for the fake bridge (testing/states.js says how they
 // are read): the update check still out, and up to date.
 export function states() {
   return {

@@ -1,4 +1,4 @@
-// The AI models screen's states, as records for the fake bridge (screens/index.js says how
+// The AI models screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): a scan that found no models, and the sample's.
 import { SOURCES, sourceResult } from '../../testing/fakeData.js';
 

@@ -1,4 +1,4 @@
-// The cleaning screen's states, as records for the fake bridge (screens/index.js says how
+// The cleaning screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): the review's clean, with the Trash it holds, under way, ended, refused,
 // and one that removed nothing.
 import { DEFAULT_HOME as HOME } from '../../testing/fakeData.js';

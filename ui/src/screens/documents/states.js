@@ -1,4 +1,4 @@
-// The Documents screen's states, as records for the fake bridge (screens/index.js says how
+// The Documents screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): the duplicate search under way, and its sample report.
 export function states() {
   return {

@@ -1,4 +1,4 @@
-// The overview's states, as records for the fake bridge (screens/index.js says how they are
+// The overview's states, as records for the fake bridge (testing/states.js says how they are
 // read): its figures still asked for, and all in, the health rows with their trend lines.
 export function states() {
   return {

@@ -1,4 +1,4 @@
-// The health monitor's states, as records for the fake bridge (screens/index.js says how
+// The health monitor's states, as records for the fake bridge (testing/states.js says how
 // they are read): before the first figures, and with them and their trend lines.
 export function states() {
   return {

@@ -1,4 +1,4 @@
-// The review's states, as records for the fake bridge (screens/index.js says how they are
+// The review's states, as records for the fake bridge (testing/states.js says how they are
 // read): before any result, and the sample scan with green preselected.
 export function states() {
   return {

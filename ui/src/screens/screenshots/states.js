@@ -1,4 +1,4 @@
-// The Screenshots screen's states, as records for the fake bridge (screens/index.js says
+// The Screenshots screen's states, as records for the fake bridge (testing/states.js says
 // how they are read): none found, the folder macOS saves them to gone, and the sample
 // screenshots with their thumbnails.
 import { DEFAULT_HOME as HOME } from '../../testing/fakeData.js';

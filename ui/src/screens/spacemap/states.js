@@ -1,4 +1,4 @@
-// The space map's states, as records for the fake bridge (screens/index.js says how they
+// The space map's states, as records for the fake bridge (testing/states.js says how they
 // are read): the home folder's sizes still measured, all in, and a listing that failed.
 export function states() {
   return {

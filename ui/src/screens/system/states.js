@@ -1,4 +1,4 @@
-// The System Data screen's states, as records for the fake bridge (screens/index.js says
+// The System Data screen's states, as records for the fake bridge (testing/states.js says
 // how they are read): a scan that found nothing, and one that found the sample.
 import { SOURCES, sourceResult } from '../../testing/fakeData.js';
 

@@ -1,4 +1,4 @@
-// The Trash screen's states, as records for the fake bridge (screens/index.js says how
+// The Trash screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): empty, still listing, and the sample listing.
 export function states() {
   return {

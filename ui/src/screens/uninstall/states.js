@@ -1,4 +1,4 @@
-// The uninstaller's states, as records for the fake bridge (screens/index.js says how they
+// The uninstaller's states, as records for the fake bridge (testing/states.js says how they
 // are read): no app found, the apps still being measured, and the sample apps.
 export function states() {
   return {
