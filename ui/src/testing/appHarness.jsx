@@ -6,6 +6,8 @@ import App from '../shell/App.jsx';
 import { useStore } from '../store/useStore.js';
 import { activeFake, installFakeBridge } from './fakeBridge.js';
 
+export { HOSTILE_NAMES } from './fakeData.js';
+
 export const HOME = '/Users/ann';
 
 // Lets every answer and update that is already on its way land.
@@ -111,6 +113,3 @@ export async function mountWithStore(renderScreen, { onboarded = true } = {}) {
   return () => ref.current;
 }
 
-// Names that would be markup or break a selector if they were ever spliced
-// into HTML; every screen must show them as plain text.
-export const HOSTILE_NAMES = Object.freeze(['<img src=x onerror=alert(1)>.zip', 'a"b].png']);
