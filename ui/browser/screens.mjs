@@ -36,7 +36,6 @@ import {
   press,
   problems,
   saved,
-  shot,
   trackPage,
   waitingFor,
   watch,
