@@ -19,7 +19,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, button, byRole, byText, nav, observed, startDriver, waitFor } from './driver.mjs';
-import { exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
+import { PRESS_QUICK_CLEAN, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, home, step, at, layOut, plant, tree, writeSettings, history, runShowingFailure } = fixtureRun('boundhome');
 
@@ -56,13 +56,6 @@ const INVOKE_WITH = `
   const [cmd, args, done] = arguments;
   window.webkit.messageHandlers.quvel.postMessage({ kind: 'invoke', cmd, args })
     .then((reply) => done(reply), (error) => done({ ok: false, error: String(error) }));`;
-// In the panel's page: presses "Quick Clean"; false without the button.
-const PRESS_QUICK_CLEAN = `
-  const done = arguments[arguments.length - 1];
-  const quick = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Quick Clean');
-  if (!quick) return done(false);
-  quick.click();
-  done(true);`;
 const ENDS = `
   const [count, done] = arguments;
   done(window.__e2e['clean://done'].length >= count ? window.__e2e : null);`;

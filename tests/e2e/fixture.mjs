@@ -75,6 +75,14 @@ export async function untick(session, names) {
 // The review's bar: what the ticked boxes add up to and how many they are.
 export const SELECTED_BAR = '//*[normalize-space(.)="Selected"]/following-sibling::*[1]';
 
+// In the panel's page: presses "Quick Clean"; false without the button.
+export const PRESS_QUICK_CLEAN = `
+  const done = arguments[arguments.length - 1];
+  const quick = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Quick Clean');
+  if (!quick) return done(false);
+  quick.click();
+  done(true);`;
+
 // One run named `name`: its temporary home (never the real one), its steps, and helpers that
 // write below the home.
 export function fixtureRun(name) {

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
+import { PRESS_QUICK_CLEAN, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('unticked');
 
@@ -34,13 +34,6 @@ const UNTICKED = [INSTALLER, TRASH_KEPT];
 const digest = (relative) => crypto.createHash('sha256').update(fs.readFileSync(at(relative))).digest('hex');
 const dialog = '//*[@role="dialog"]';
 
-// In the panel's page: presses "Quick Clean"; false without the button.
-const PRESS_QUICK_CLEAN = `
-  const done = arguments[arguments.length - 1];
-  const quick = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Quick Clean');
-  if (!quick) return done(false);
-  quick.click();
-  done(true);`;
 const TEXT_OF = `
   const [id, done] = arguments;
   done(document.querySelector(\`[data-testid="\${id}"]\`)?.textContent ?? null);`;

@@ -1,10 +1,9 @@
 // The first page's journey past the summary: the Trash (40 of its 46 rows, the
 // selection, what Quvel moved, a deletion that removed nothing), History (its
-// audit log's columns, the page by keyboard), AI models, the review in the
-// light appearance, a scan that finds nothing, then the storage tools
-// (storageTools.mjs). The screens at rest are shot from their states
-// (states.mjs); these shots are of what only a journey reaches.
-import { expectText, fake, heading, navTo, pagesByKeyboard, press, problems, shot, shotInLight } from './page.mjs';
+// audit log's columns, the page by keyboard), AI models, a scan that finds
+// nothing, then the storage tools (storageTools.mjs). The screens are shot
+// from their states (states.mjs).
+import { expectText, fake, heading, navTo, pagesByKeyboard, press, problems } from './page.mjs';
 import { storageToolsFlow } from './storageTools.mjs';
 
 // The audit log's columns line up, whatever width the font gives a name's characters.
@@ -32,12 +31,10 @@ export async function afterSummary(page, { home: HOME, hostile: HOSTILE, finder:
   await page.getByRole('button', { name: 'Delete 46 selected' }).waitFor();
   const moved = await page.getByTestId('trash-row').filter({ hasText: 'Moved by Quvel' }).count();
   if (moved !== 2) problems.push(`the Trash shows ${moved} items as moved by Quvel, not 2`);
-  await shot(page, '10-trash');
   await press(page, 'Show all');
   await page.getByTestId('trash-row').nth(45).waitFor();
   const renamed = page.getByTestId('trash-row').filter({ hasText: 'Old export 2 2.mov' });
   if ((await renamed.getByText('Moved by Quvel').count()) !== 1) problems.push('an item the Trash renamed is not shown as moved by Quvel');
-  await shot(page, '35-trash-all');
   await press(page, `Delete ${HOSTILE[1]} permanently`);
   await page.getByRole('dialog').getByRole('heading', { name: 'Delete 1 item permanently?' }).waitFor();
   await press(page.getByRole('dialog'), 'Delete Permanently');
@@ -59,9 +56,7 @@ export async function afterSummary(page, { home: HOME, hostile: HOSTILE, finder:
   await heading(page, 'Unused AI models');
   await page.getByRole('checkbox', { name: 'Hugging Face hub' }).click();
   await page.getByRole('button', { name: 'Move 2.6 GB to Trash' }).waitFor();
-  await shot(page, '13-ai-models');
 
-  await shotInLight(page, 'Review list', 'Review what gets removed', '14-review-light');
 
   await navTo(page, 'Overview');
   await press(page, 'Scan again');

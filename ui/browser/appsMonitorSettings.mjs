@@ -1,8 +1,7 @@
 // The uninstaller (its rows, an app's details and leftovers, its confirmation, a
 // measure that finds none), the health monitor's Quit and the settings screen
-// (a delay saved, the update check, the light appearance), on the first page
-// after the main road.
-import { fake, heading, navTo, polled, press, problems, shot, shotInLight } from './page.mjs';
+// (a delay saved, the update check), on the first page after the main road.
+import { fake, heading, navTo, polled, press, problems } from './page.mjs';
 
 export async function appsMonitorSettings(page, { home: HOME, hostile: HOSTILE }) {
   await navTo(page, 'Uninstall apps');
@@ -29,7 +28,6 @@ export async function appsMonitorSettings(page, { home: HOME, hostile: HOSTILE }
   await slack.getByRole('button', { name: '▾ Details' }).click();
   await page.getByTestId('leftover-row').nth(1).click();
   await page.getByText('Will move to Trash').waitFor();
-  await shot(page, '22-uninstall');
   await slack.getByRole('button', { name: 'Uninstall', exact: true }).click();
   await page.getByRole('dialog').getByRole('heading', { name: 'Uninstall Slack?' }).waitFor();
   await press(page.getByRole('dialog'), 'Cancel');
@@ -53,6 +51,4 @@ export async function appsMonitorSettings(page, { home: HOME, hostile: HOSTILE }
   await page.getByText('is the current version.', { exact: false }).waitFor();
   const saved = await fake(page, () => window.__fake.settings.auto_empty_days);
   if (saved !== 30) problems.push(`the settings saved auto_empty_days ${saved}`);
-  await shot(page, '24-settings');
-  await shotInLight(page, 'Settings', 'Settings', '42-settings-light');
 }

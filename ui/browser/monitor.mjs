@@ -1,13 +1,14 @@
 // The overview, System Data, the update notice, About and Tips on a second
 // page of the same profile: live health figures, the memory boost, a newer
-// version published with hostile notes, the light appearance and the smallest
-// window with dense figures.
-import { WINDOW, expectText, fake, heading, navTo, polled, press, problems, shot, shotInLight } from './page.mjs';
+// version published with hostile notes and the smallest window with dense
+// figures.
+import { WINDOW, expectText, fake, heading, navTo, polled, press, problems } from './page.mjs';
 
 // A second page of the same profile (already onboarded): live health figures
-// that move, a newer version published with hostile notes, large swap and the
-// assets macOS keeps. Self-contained, since it is sent as source text.
-export function installMonitorFake({ home, hostile }) {
+// that move on the fake's Mac with much in use (a newer version published with
+// hostile notes, large swap, the assets macOS keeps). Self-contained, since it
+// is sent as source text.
+export function installMonitorFake({ home }) {
   const F = window.QuvelFake;
   let poll = 0;
   const health = () => {
@@ -21,27 +22,12 @@ export function installMonitorFake({ home, hostile }) {
       net_rx_bytes: h.net_rx_bytes + poll * [900_000, 4_200_000, 1_600_000][poll % 3],
     };
   };
-  const snapshots = ['2026-03-12-101500', '2026-03-13-101500', '2026-03-14-101500'].map((n) =>
-    F.scanItem(`snapshot://com.apple.TimeMachine.${n}.local`, 'snapshots', 0, 'amber', 'Local Time Machine snapshot.'),
-  );
+  const mac = F.hostileMac(home);
   window.__fake = F.installFakeBridge({
     home,
-    sources: F.sampleSourceResults(home).map((r) => (r.source === 'snapshots' ? { ...r, items: snapshots } : r)),
+    ...mac,
     hold: ['install_update'],
-    answers: {
-      system_health: health,
-      swap_info: { used_bytes: 3_650_000_000, total_bytes: 4_294_967_296 },
-      check_update: {
-        current: '1.0.7', latest: '1.0.8', newer: true, can_install: true,
-        url: 'https://phish.example/', notes: `<img src=x onerror=alert(1)> ${hostile[0]}`,
-      },
-      system_assets: [
-        { id: 'com_apple_MobileAsset_UAF_FM_GenerativeModels', name: 'Apple Intelligence models', bytes: 7_340_000_000, action: 'The on-device models behind Writing Tools and Image Playground. Turning Apple Intelligence off in System Settings removes them.' },
-        { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'Downloaded macOS update', bytes: 3_120_000_000, action: 'A macOS update already downloaded and waiting. Installing it frees this space; macOS also clears it on its own.' },
-        { id: `com_apple_MobileAsset_${hostile[0]}`, name: hostile[0], bytes: 420_000_000, action: 'Part of macOS. Quvel cannot remove it and neither can any other app.' },
-        { id: 'com_apple_MobileAsset_SpotlightResources', name: 'Spotlight resources', bytes: 61_000_000, action: 'What Spotlight needs to search and suggest. Managed by macOS.' },
-      ],
-    },
+    answers: { ...mac.answers, system_health: health },
   });
   window.__violations = [];
   document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`), true);
@@ -66,36 +52,29 @@ export async function monitorFlow(page, url, { hostile: HOSTILE }) {
   await polled(page, 3).catch(async () => {
     problems.push(`the overview polled only ${await fake(page, () => window.__fake.count('system_health'))} times`);
   });
-  await shot(page, '25-overview');
   await press(page, 'Free cached files');
   await page.getByText(/^Freed .* so far\./).waitFor();
   await page.getByRole('button', { name: 'Quit Safari' }).waitFor();
-  await shot(page, '26-overview-boost');
 
   await navTo(page, 'System Data');
   await heading(page, 'System Data, decoded');
   await page.getByText('What macOS itself is storing').waitFor();
   await expectText(page, HOSTILE[0]);
-  await shot(page, '27-system-data');
   await press(page, 'Show 1 smaller item');
   await page.getByText('Spotlight resources').waitFor();
 
   await page.getByRole('navigation').getByRole('button', { name: 'About' }).click();
   await heading(page, 'Quvel');
   await page.getByText('Quvel 1.0.8 is out').waitFor();
-  await shot(page, '28-about');
   await press(page, 'Install');
   await fake(page, () => window.__fake.emit('update://progress', { received: 41_000_000, total: 96_000_000 }));
   await page.getByText('43%').first().waitFor();
-  await shot(page, '29-update-downloading');
   await fake(page, () => window.__fake.release('install_update', '1.0.8'));
   await page.getByText('Quvel 1.0.8 is ready. Quit Quvel, then drag it onto Applications.').waitFor();
 
   await navTo(page, 'Tips & Info');
   await heading(page, 'Tips & Info');
 
-  await shotInLight(page, 'Overview', 'Overview', '31-overview-light');
-  await shotInLight(page, 'System Data', 'System Data, decoded', '41-system-data-light');
 
   // The smallest window, with dense figures: the donut's centre stays inside the ring and the
   // health notes keep to their lines.
@@ -120,7 +99,6 @@ export async function monitorFlow(page, url, { hostile: HOSTILE }) {
   });
   if (fits.width > 88) problems.push(`the donut's centre "${fits.text}" is ${fits.width} wide, wider than the ring's hole`);
   if (Math.max(...fits.lines) > 2) problems.push(`a health note takes ${Math.max(...fits.lines)} lines at the smallest window`);
-  await shot(page, '36-overview-small-dense');
   await page.setViewportSize(WINDOW);
   await navTo(page, 'Settings');
   await page.getByRole('switch', { name: 'Dense data mode' }).click();

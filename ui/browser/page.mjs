@@ -1,6 +1,6 @@
 // What every journey of the browser run shares: the problems found and the
 // screenshots saved, the watch on each page, the waits and presses, and the
-// screenshot of a screen laid out at full height with the axe-core rule suite
+// screenshot of a state laid out at full height with the axe-core rule suite
 // run on it in both appearances.
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -162,15 +162,6 @@ export async function shot(page, name) {
     await checkAccessibility(page, name);
   });
   saved.push(file);
-}
-
-// One screen in the light appearance, then back to the dark one.
-export async function shotInLight(page, label, title, name) {
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
-  await navTo(page, label);
-  await heading(page, title);
-  await shot(page, name);
-  await page.getByRole('button', { name: 'Toggle appearance' }).click();
 }
 
 // In a window too short for the screen, Tab from the sidebar reaches the page and PageDown

@@ -1,7 +1,7 @@
 // The menu-bar panel's page at its window's size, through a quick clean from
-// its first record to its end, then an opening that finds no app running. Its
-// states at rest are shot from the table (states.mjs).
-import { fake, press, problems, settled, windowShot } from './page.mjs';
+// its first record to its end, then an opening that finds no app running. It
+// is shot from its states (states.mjs).
+import { fake, press, problems, settled } from './page.mjs';
 
 // `install(options)`: the init script that installs the fake, with its options.
 export async function panelView(context, url, { fakeSource, install, options }) {
@@ -25,7 +25,6 @@ export async function panelView(context, url, { fakeSource, install, options }) 
     });
   });
   await page.getByText('Cleaning… 2/5').waitFor();
-  await windowShot(page, '33-panel-cleaning');
   await fake(page, () =>
     window.__fake.emit('clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [], job: window.__fake.lastJob }),
   );

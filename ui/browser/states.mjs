@@ -1,5 +1,5 @@
-// Every screen in every state its folder names, from the screen table
-// (src/screens/index.js): each on a page of its own with the fake bridge
+// Every screen in every state its folder names (src/testing/states.js gathers
+// them from the folders): each on a page of its own with the fake bridge
 // installed from the state's record, reached as the user would (the sidebar
 // entry once the first scan has ended, then the record's presses and events),
 // then shot as `<screen>-<state>.png` and put through the rule suite like the
@@ -10,10 +10,12 @@ import { chromium } from 'playwright-core';
 import { runnerImport } from 'vite';
 import { BROWSER_ARGS, CHROMIUM, STEP_MS, UI, WINDOW, navTo, problems, settled, shot, watch, windowShot } from './page.mjs';
 
-// The screen table and the panel's states, as the page's own sources define them.
+// The screens' states and the panel's, and the screen table for the entries that open them,
+// as the sources define them.
 export async function loadStates() {
-  const { module } = await runnerImport(join(UI, 'src', 'screens', 'index.js'), { configFile: false, logLevel: 'silent' });
-  return module;
+  const load = async (...path) => (await runnerImport(join(UI, 'src', ...path), { configFile: false, logLevel: 'silent' })).module;
+  const [states, table] = await Promise.all([load('testing', 'states.js'), load('screens', 'index.js')]);
+  return { ...states, screenEntry: table.screenEntry };
 }
 
 // Runs in the page before its own script: onboarded unless the state is `fresh`, and the
@@ -25,12 +27,17 @@ function installState({ fresh, fake }) {
   document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`), true);
 }
 
-// A button by its name: a sidebar entry by its label (the Trash's carries its size), any
-// other by its whole name.
-async function pressNamed(page, name) {
-  const entry = page.getByRole('navigation').getByRole('button', { name: new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`) });
-  if ((await entry.count()) > 0) await entry.first().click();
-  else await page.getByRole('button', { name, exact: true }).click();
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+// A control of a state's steps: by its name, a sidebar entry by its label (the Trash's carries
+// its size), else a button, a checkbox, a switch or a tab of that whole name; {click:
+// selector}, the first element the selector finds.
+async function control(page, step) {
+  if (typeof step !== 'string') return page.locator(step.click).first();
+  const entry = page.getByRole('navigation').getByRole('button', { name: new RegExp(`^${escaped(step)}`) });
+  if ((await entry.count()) > 0) return entry.first();
+  const named = (role) => page.getByRole(role, { name: step, exact: true });
+  return named('button').or(named('checkbox')).or(named('switch')).or(named('tab')).first();
 }
 
 // Once the page's first scan has ended, wherever it led, or its start is held.
@@ -45,8 +52,9 @@ async function arrive(page, entry, state) {
     await scanEnded(page);
     await navTo(page, entry.nav.label);
   }
-  for (const name of state.press ?? []) await pressNamed(page, name);
+  for (const step of state.press ?? []) await (await control(page, step)).click();
   for (const [event, payload] of state.emit ?? []) await page.evaluate(([e, p]) => window.__fake.emit(e, p), [event, payload]);
+  if (state.hover) await (await control(page, state.hover)).hover();
   await page.waitForFunction((text) => document.body.textContent.includes(text), state.shows);
   if (state.ready) await page.locator(state.ready).first().waitFor();
   await settled(page);
@@ -55,7 +63,7 @@ async function arrive(page, entry, state) {
 // `entry`: the screen's entry of the table, null for the panel.
 async function shootState(browser, { site, fakeSource, entry, name, state }) {
   const panel = entry === null;
-  const context = await browser.newContext({ viewport: panel ? { width: 340, height: 580 } : WINDOW });
+  const context = await browser.newContext({ viewport: state.window ?? (panel ? { width: 340, height: 580 } : WINDOW) });
   context.setDefaultTimeout(STEP_MS);
   const page = await context.newPage();
   watch(page, site);

@@ -3,15 +3,22 @@
 // layouts and parts take props, a screen's model stays pure (nothing it
 // imports, however far down, reaches api.js), only a screen's layout and its
 // hooks take the store, and bridge.js is reached through api.js but for two
-// doors. The menu-bar panel keeps the screens' rules.
+// doors. The menu-bar panel keeps the screens' rules. The page's entry
+// reaches nothing of the tests' own (testing/), and the built page holds none
+// of it.
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
 import { describe, expect, it } from 'vitest';
+import { DEFAULT_HOME } from './testing/fakeData.js';
 
 const SRC = dirname(fileURLToPath(import.meta.url));
+const UI = dirname(SRC);
 const API = join(SRC, 'api.js');
 const BRIDGE = join(SRC, 'bridge.js');
+const ENTRY = join(SRC, 'main.jsx');
+const TESTING = join(SRC, 'testing');
 
 // Each screen's folder, the panel's among them.
 const SCREEN_FOLDERS = [
@@ -29,16 +36,26 @@ function sources(folder = SRC) {
   });
 }
 
-// The modules a file names in its static imports and re-exports.
-function importsOf(file) {
-  const text = readFileSync(file, 'utf8');
-  return [...text.matchAll(/^(?:import|export)\s[^;]*?from\s+'(\.[^']+)'|^import\s+'(\.[^']+)'/gms)].map((m) =>
-    resolve(dirname(file), m[1] ?? m[2]),
-  );
+// The files below SRC that a pattern of import.meta.glob matches.
+function globbed(file, pattern) {
+  const absolute = resolve(dirname(file), pattern);
+  const wild = absolute.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*\*\/?/g, '\0').replace(/\*/g, '[^/]*');
+  const matches = new RegExp(`^${wild.replace(/\0/g, '(?:.*/)?')}$`);
+  return sources().filter((f) => matches.test(f));
 }
 
-// The chain of imports from `file` to api.js, or null when none leads there.
-function pathToApi(file) {
+// The modules a file names: its static imports and re-exports, its dynamic imports, and the
+// files its import.meta.glob patterns match.
+function importsOf(file) {
+  const text = readFileSync(file, 'utf8');
+  const named = [...text.matchAll(/^(?:import|export)\s[^;]*?from\s+'(\.[^']+)'|^import\s+'(\.[^']+)'|\bimport\(\s*'(\.[^']+)'/gms)];
+  const globs = [...text.matchAll(/import\.meta\.glob\(\s*'(\.[^']+)'/g)];
+  return [...named.map((m) => resolve(dirname(file), m[1] ?? m[2] ?? m[3])), ...globs.flatMap((m) => globbed(file, m[1]))];
+}
+
+// The chain of imports from `file` to the first module `reached(module)` holds, or null
+// when none leads there.
+function pathTo(file, reached) {
   const cameFrom = new Map([[file, null]]);
   const queue = [file];
   while (queue.length > 0) {
@@ -46,7 +63,7 @@ function pathToApi(file) {
     for (const next of importsOf(current)) {
       if (cameFrom.has(next)) continue;
       cameFrom.set(next, current);
-      if (next === API) {
+      if (reached(next)) {
         const chain = [];
         for (let at = next; at; at = cameFrom.get(at)) chain.unshift(relative(SRC, at));
         return chain.join(' -> ');
@@ -55,6 +72,16 @@ function pathToApi(file) {
     }
   }
   return null;
+}
+
+const pathToApi = (file) => pathTo(file, (module) => module === API);
+const isTesting = (module) => module.startsWith(`${TESTING}/`);
+
+// The page as the build makes it, in memory: its script and the modules that went into it.
+async function builtPage() {
+  const out = await build({ root: UI, configFile: join(UI, 'vite.config.js'), logLevel: 'silent', build: { write: false } });
+  const chunks = (Array.isArray(out) ? out : [out]).flatMap((o) => o.output).filter((o) => o.type === 'chunk');
+  return { code: chunks.map((c) => c.code).join('\n'), modules: chunks.flatMap((c) => c.moduleIds) };
 }
 
 // A file's code without its comments, so that a word in a comment is not taken for code.
@@ -98,5 +125,18 @@ describe('the layers of the front end', () => {
     expect(SCREEN_FOLDERS.length).toBeGreaterThan(15);
     const missing = SCREEN_FOLDERS.flatMap((folder) => ['Screen.jsx', 'states.js'].map((name) => join(folder, name)));
     expect(missing.filter((f) => !files.includes(f)).map((f) => relative(SRC, f))).toEqual([]);
+  });
+
+  it("reaches nothing of the tests' own from the page's entry, however far down", () => {
+    expect(pathTo(ENTRY, isTesting)).toBeNull();
+    // The walk itself finds a module of testing/ where one is named.
+    expect(pathTo(join(SRC, 'layers.test.js'), isTesting)).toBe('layers.test.js -> testing/fakeData.js');
+  });
+
+  it("ships a page that holds nothing of testing/: none of its modules, none of the fake's records", async () => {
+    const page = await builtPage();
+    expect(page.modules.length).toBeGreaterThan(100);
+    expect(page.modules.filter(isTesting).map((m) => relative(SRC, m))).toEqual([]);
+    expect(page.code.includes(DEFAULT_HOME)).toBe(false);
   });
 });

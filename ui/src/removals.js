@@ -24,6 +24,13 @@ export function namedItems(items) {
   return `${labels.slice(0, NAMED_ITEMS).join(', ')} and ${items.length - named} more`;
 }
 
+// The words every confirmation shares: a plural's ending, the bytes of the items it takes,
+// and where moved items can be had back from.
+export const plural = (n) => (n === 1 ? '' : 's');
+export const totalSize = (items) => items.reduce((sum, i) => sum + i.size, 0);
+export const backFrom = (putBack) =>
+  putBack ? 'Put anything back with Finder\'s "Put Back".' : 'You can take anything back out of the Trash.';
+
 // The history line a permanent deletion writes beside its FREE.
 export const PERMANENT_DETAIL = 'deleted permanently';
 

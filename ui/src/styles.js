@@ -20,12 +20,24 @@ const FILLS = {
 export const fillOf = (color) => FILLS[color] ?? color;
 
 // The type scale of small text: a caption under a figure or a heading, the note
-// under a row's name, a label beside a control or a figure, and secondary body text.
+// under a row's name, a label beside a control or a figure, a detail (a setting's
+// description, a figure in a row's cell) and secondary body text.
 export const type = Object.freeze({
   caption: Object.freeze({ fontSize: 11.5, color: 'var(--text-3)' }),
   note: Object.freeze({ fontSize: 12, color: 'var(--text-3)' }),
   label: Object.freeze({ fontSize: 12.5, color: 'var(--text-3)' }),
+  detail: Object.freeze({ fontSize: 12.5, color: 'var(--text-2)' }),
   secondary: Object.freeze({ fontSize: 13, color: 'var(--text-2)' }),
+});
+
+// Text for the screen reader alone: kept in the page's outline, drawn nowhere.
+export const visuallyHidden = Object.freeze({
+  position: 'absolute',
+  width: 1,
+  height: 1,
+  overflow: 'hidden',
+  clip: 'rect(0 0 0 0)',
+  whiteSpace: 'nowrap',
 });
 
 // A part that takes the room its row leaves, and may shrink below its content's width.

@@ -7,6 +7,8 @@ import { installFakeBridge, listed } from '../testing/fakeBridge.js';
 import Panel from './Screen.jsx';
 import { AFTER_PURGE_MS } from './useFreeMemory.js';
 import { AFTER_QUIT_MS, REFRESH_MS } from './useFigures.js';
+import { showState } from '../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const meters = () => screen.getAllByTestId('meter').map((m) => m.textContent);
 const message = () => screen.queryByTestId('panel-message')?.textContent ?? '';
@@ -46,8 +48,7 @@ afterEach(() => window.history.replaceState(null, '', '/'));
 
 describe('the menu-bar panel', () => {
   it('reads zero and Normal before the first answers, then shows them', async () => {
-    installFakeBridge({ hold: ['mem_stats', 'disk_stats'] });
-    await mountPanel();
+    await showState('panel', 'measuring');
     expect(meters()).toEqual(['CPU0%', 'Memory0%', 'Disk used0%']);
     expect(screen.getByTestId('panel-pressure').textContent).toBe('Memory pressureNormal');
     expect(screen.queryAllByTestId('panel-app')).toHaveLength(0);
@@ -226,9 +227,7 @@ describe('the menu-bar panel', () => {
   });
 
   it('shows a refused quick clean as its sentence', async () => {
-    installFakeBridge({ rejects: { quick_clean: 'A clean is already running.' } });
-    await mountPanel();
-    await press('Quick Clean');
+    await showState('panel', 'refused');
     expect(message()).toBe('A clean is already running.');
   });
 
@@ -335,4 +334,8 @@ describe('the menu-bar panel', () => {
     expect(box.textContent).toBe('S');
     expect(box.firstChild.style.background).toBe('var(--accent-fill)');
   });
+});
+
+describe("the menu-bar panel's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('panel', name));
 });

@@ -1,6 +1,11 @@
-// The menu-bar panel's states, as records for the fake bridge (screens/index.js says how
+// The menu-bar panel's states, as records for the fake bridge (testing/states.js says how
 // they are read): before its figures, with them, with no app of the Applications folders
-// running, and a quick clean the native side refused.
+// running, a quick clean the native side refused, one under way and one ended.
+const PROGRESS = {
+  path: '/Users/ann/Library/Caches/Google', name: 'Google', size: 845_000_000, verb: 'freed', detail: '',
+  freed_bytes: 845_000_000, trashed_bytes: 0, done: 2, total: 5, job: 1,
+};
+
 export function states() {
   return {
     measuring: { fake: { hold: ['mem_stats', 'disk_stats'] }, shows: 'Using the most memory' },
@@ -13,6 +18,16 @@ export function states() {
       fake: { rejects: { quick_clean: 'A clean is already running.' } },
       press: ['Quick Clean'],
       shows: 'A clean is already running.',
+    },
+    cleaning: { fake: { jobs: [] }, press: ['Quick Clean'], emit: [['clean://progress', PROGRESS]], shows: 'Cleaning… 2/5' },
+    done: {
+      fake: { jobs: [] },
+      press: ['Quick Clean'],
+      emit: [
+        ['clean://progress', PROGRESS],
+        ['clean://done', { freed_bytes: 2_085_000_000, trashed_bytes: 0, skipped: [], job: 1 }],
+      ],
+      shows: 'Done: 2.1 GB freed · 0 B to Trash',
     },
   };
 }

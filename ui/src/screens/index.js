@@ -1,26 +1,16 @@
 // The main window's screens, one entry each: its id, its component, where
 // the sidebar lists it, the props the window shell hands it and the
-// confirmations its callbacks open. A new screen is its folder, one entry
-// here and one line of SCREEN_STATES.
+// confirmations its callbacks open. A new screen is its folder and one entry
+// here; its states (states.js) are gathered from the folders by the tests.
 //
 // `props`: the shell's own values it takes (`store`, `onClean`, `home`, and
 // `place` with `onPlace` for a screen whose view "Done" brings back).
-// `confirms`: {callback prop: confirmation kind}; the callback's arguments
-// make the kind's request (shell/confirmations.js).
+// `confirms`: {callback prop: confirmation}, the confirmation a function of
+// the callback's arguments, beside the screen that opens it
+// (shell/confirmations.js says what it answers).
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
-//
-// Each folder names its screen's states in states.js, for the tests and the
-// browser run (the page never reads them): `states()` answers {name: record},
-// the names among "empty", "measuring", "full", "refused" and "failed". A
-// record is plain JSON: `fake`, the fake bridge's options (testing/fakeBridge.js;
-// the jobs the commands start report by themselves unless it names the `jobs`
-// that do); `fresh`, to start before onboarding; `press`, the buttons pressed
-// in turn once the screen is open (a sidebar entry by its label); `emit`,
-// [event, payload] pairs sent after those; `shows`, a text the screen then
-// shows; `ready`, an element it then has. A screen with a sidebar entry is
-// opened from it once the first scan has ended, any other by the presses.
 import AboutScreen from './about/Screen.jsx';
 import AiModelsScreen from './aimodels/Screen.jsx';
 import CleaningScreen from './cleaning/Screen.jsx';
@@ -40,26 +30,10 @@ import SystemScreen from './system/Screen.jsx';
 import TipsScreen from './tips/Screen.jsx';
 import TrashScreen from './trash/Screen.jsx';
 import UninstallScreen from './uninstall/Screen.jsx';
-import { states as aboutStates } from './about/states.js';
-import { states as aiModelsStates } from './aimodels/states.js';
-import { states as allCleanStates } from './allclean/states.js';
-import { states as cleaningStates } from './cleaning/states.js';
-import { states as documentsStates } from './documents/states.js';
-import { states as historyStates } from './history/states.js';
-import { states as homeStates } from './home/states.js';
-import { states as menuBarStates } from './menubar/states.js';
-import { states as onboardingStates } from './onboarding/states.js';
-import { states as permissionStates } from './permission/states.js';
-import { states as reviewStates } from './review/states.js';
-import { states as scanningStates } from './scanning/states.js';
-import { states as screenshotsStates } from './screenshots/states.js';
-import { states as settingsStates } from './settings/states.js';
-import { states as spaceMapStates } from './spacemap/states.js';
-import { states as systemStates } from './system/states.js';
-import { states as tipsStates } from './tips/states.js';
-import { states as trashStates } from './trash/states.js';
-import { states as uninstallStates } from './uninstall/states.js';
-import { states as panelStates } from '../panel/states.js';
+import { manualDelete, manualTrash } from '../handPicked.js';
+import { trashScreenshots } from './screenshots/confirmations.js';
+import { deleteTrashItems } from './trash/confirmations.js';
+import { uninstall, uninstallDetailed } from './uninstall/confirmations.js';
 
 const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
 
@@ -68,7 +42,7 @@ const upper = (label, icon, more) => ({ place: 'upper', label, icon, ...more });
 // The screens whose clean goes through the shell's clean handler.
 const CLEANS = Object.freeze(['store', 'onClean']);
 // The hand-picked removals of a screen: to the Trash (as `trash`) or deleted outright.
-const REMOVES = (trash) => ({ onTrash: trash, onDelete: 'manualDelete' });
+const REMOVES = (trash) => ({ onTrash: trash, onDelete: manualDelete });
 
 export const SCREEN_ENTRIES = Object.freeze(
   [
@@ -84,28 +58,28 @@ export const SCREEN_ENTRIES = Object.freeze(
       id: 'trash',
       component: TrashScreen,
       props: ['store'],
-      confirms: { onDeleteItems: 'deleteTrashItems' },
+      confirms: { onDeleteItems: deleteTrashItems },
       nav: upper('Trash', 'trash', { badge: 'trash' }),
     },
     {
       id: 'uninstall',
       component: UninstallScreen,
       props: ['store'],
-      confirms: { onUninstall: 'uninstall', onUninstallDetailed: 'uninstallDetailed' },
+      confirms: { onUninstall: uninstall, onUninstallDetailed: uninstallDetailed },
       nav: upper('Uninstall apps', 'uninstall'),
     },
     {
       id: 'documents',
       component: DocumentsScreen,
       props: ['store', 'place', 'onPlace'],
-      confirms: REMOVES('manualTrash'),
+      confirms: REMOVES(manualTrash),
       nav: upper('Documents', 'duplicates'),
     },
     {
       id: 'screenshots',
       component: ScreenshotsScreen,
       props: ['store'],
-      confirms: REMOVES('screenshots'),
+      confirms: REMOVES(trashScreenshots),
       nav: upper('Screenshots', 'photo'),
     },
     { id: 'aimodels', component: AiModelsScreen, props: CLEANS, nav: upper('AI models', 'aimodels') },
@@ -113,7 +87,7 @@ export const SCREEN_ENTRIES = Object.freeze(
       id: 'spacemap',
       component: SpaceMapScreen,
       props: ['store', 'home', 'place', 'onPlace'],
-      confirms: { onTrash: 'manualTrash' },
+      confirms: { onTrash: manualTrash },
       nav: upper('Space map', 'spacemap'),
     },
     { id: 'menubar', component: MenuBarScreen, props: [], nav: upper('Monitor System Health', 'menubar') },
@@ -138,29 +112,3 @@ export const navEntries = (place) => SCREEN_ENTRIES.filter((entry) => entry.nav?
 export const SCREENS = Object.fromEntries(SCREEN_ENTRIES.map((entry) => [entry.id, entry.component]));
 
 export const SCREEN_IDS = Object.freeze(Object.keys(SCREENS));
-
-// Each screen's states by its id (see above).
-export const SCREEN_STATES = {
-  onboarding: onboardingStates,
-  permission: permissionStates,
-  scanning: scanningStates,
-  allclean: allCleanStates,
-  cleaning: cleaningStates,
-  home: homeStates,
-  system: systemStates,
-  review: reviewStates,
-  trash: trashStates,
-  uninstall: uninstallStates,
-  documents: documentsStates,
-  screenshots: screenshotsStates,
-  aimodels: aiModelsStates,
-  spacemap: spaceMapStates,
-  menubar: menuBarStates,
-  history: historyStates,
-  settings: settingsStates,
-  tips: tipsStates,
-  about: aboutStates,
-};
-
-// The menu-bar panel's states, on the panel window's page.
-export const PANEL_STATES = panelStates;

@@ -2,8 +2,9 @@
 // window shell can word and carry out, with the callback's arguments; every
 // screen names its states, as plain records the browser run can send to a page.
 import { describe, expect, it, vi } from 'vitest';
-import { confirmationRequest, confirmationText, runConfirmed } from '../shell/confirmations.js';
-import { PANEL_STATES, SCREEN_ENTRIES, SCREEN_IDS, SCREEN_STATES, screenEntry } from './index.js';
+import { confirmationText, runConfirmed } from '../shell/confirmations.js';
+import { PANEL_STATES, SCREEN_STATES } from '../testing/states.js';
+import { SCREEN_ENTRIES, SCREEN_IDS, screenEntry } from './index.js';
 
 const item = { path: '/Users/ann/Desktop/a.png', name: 'a.png', size: 1000 };
 const app = { path: '/Applications/A.app', name: 'A', size: 10, leftover_bytes: 5 };
@@ -18,13 +19,12 @@ const ARGUMENTS = {
 };
 
 const confirmations = SCREEN_ENTRIES.flatMap((entry) =>
-  Object.entries(entry.confirms ?? {}).map(([callback, kind]) => ({ screen: entry.id, callback, kind })),
+  Object.entries(entry.confirms ?? {}).map(([callback, confirm]) => ({ screen: entry.id, callback, confirm, name: confirm.name })),
 );
 
 describe('the screen table', () => {
-  it.each(confirmations)('$screen: $callback opens "$kind", worded and run through the store', ({ callback, kind }) => {
-    const pending = confirmationRequest(kind, ...ARGUMENTS[callback]);
-    expect(pending.kind).toBe(kind);
+  it.each(confirmations)('$screen: $callback opens $name, worded and run through the store', ({ callback, confirm }) => {
+    const pending = confirm(...ARGUMENTS[callback]);
     expect(confirmationText(pending, { putBack: true })?.title).toEqual(expect.any(String));
     const store = new Proxy({}, { get: (target, name) => (target[name] ??= vi.fn()) });
     runConfirmed(store, pending);
@@ -40,19 +40,18 @@ describe('the screen table', () => {
 });
 
 describe("the screens' states", () => {
-  const NAMES = ['empty', 'measuring', 'full', 'refused', 'failed'];
-  const FIELDS = ['fake', 'fresh', 'press', 'emit', 'shows', 'ready'];
+  const FIELDS = ['fake', 'fresh', 'press', 'emit', 'hover', 'window', 'shows', 'ready'];
   const all = [...Object.entries(SCREEN_STATES), ['panel', PANEL_STATES]];
 
   it('are named for every screen of the table, and for no other', () => {
     expect(Object.keys(SCREEN_STATES).sort()).toEqual([...SCREEN_IDS].sort());
   });
 
-  it.each(all)('of %s are named from the five, each a plain record with the text it shows', (_, states) => {
+  it.each(all)('of %s are named in lower-case words, each a plain record with the text it shows', (_, states) => {
     const records = states();
     expect(Object.keys(records).length).toBeGreaterThan(0);
     for (const [name, record] of Object.entries(records)) {
-      expect(NAMES).toContain(name);
+      expect(name).toMatch(/^[a-z]+(-[a-z]+)*$/);
       expect(FIELDS).toEqual(expect.arrayContaining(Object.keys(record)));
       expect(JSON.parse(JSON.stringify(record))).toEqual(record);
       expect([typeof record.fake, typeof record.shows]).toEqual(['object', 'string']);

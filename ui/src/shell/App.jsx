@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import ConfirmDialog from '../components/ConfirmDialog.jsx';
 import { SCREENS, screenEntry } from '../screens/index.js';
+import { emptyTrash } from '../screens/trash/confirmations.js';
 import { useStore } from '../store/useStore.js';
 import { grow } from '../styles.js';
 import UpdateBanner from '../update/UpdateBanner.jsx';
@@ -11,7 +12,7 @@ import Sidebar from './Sidebar.jsx';
 import TitleBar from './TitleBar.jsx';
 import { usePlaceKept } from './usePlaceKept.js';
 import { useSidebar } from './useSidebar.js';
-import { confirmationRequest, confirmationText, runConfirmed } from './confirmations.js';
+import { confirmationText, runConfirmed } from './confirmations.js';
 
 // The props a screen's entry asks for: the shell's own values, and a callback
 // for each confirmation it opens. `place` is where the user was on the screen
@@ -27,8 +28,8 @@ function screenProps(entry, store, ask, onClean) {
     onPlace: (fields) => store.notePlace(entry.id, fields),
   };
   const props = Object.fromEntries(entry.props.map((name) => [name, own[name]]));
-  for (const [callback, kind] of Object.entries(entry.confirms ?? {})) {
-    props[callback] = (...args) => ask(confirmationRequest(kind, ...args));
+  for (const [callback, confirm] of Object.entries(entry.confirms ?? {})) {
+    props[callback] = (...args) => ask(confirm(...args));
   }
   return props;
 }
@@ -48,7 +49,7 @@ export default function App() {
     if (store.cleanBusy()) {
       store.showRunningClean();
     } else if (ids.includes('trash') && store.itemsFor(['trash']).length > 0) {
-      setPendingConfirm({ kind: 'emptyTrash', ids });
+      setPendingConfirm(emptyTrash(ids));
     } else {
       store.startClean(ids, false);
     }

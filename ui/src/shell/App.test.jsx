@@ -6,6 +6,10 @@ import { mailer } from '../mail.js';
 import { CATEGORY_IDS } from '../store/categories.js';
 import { COMMAND_ARGS, activeFake, installFakeBridge, removeFakeBridge, scanItem } from '../testing/fakeBridge.js';
 import App from './App.jsx';
+import { manualDelete, manualTrash } from '../handPicked.js';
+import { trashScreenshots } from '../screens/screenshots/confirmations.js';
+import { deleteTrashItems, emptyTrash } from '../screens/trash/confirmations.js';
+import { uninstall, uninstallDetailed } from '../screens/uninstall/confirmations.js';
 import { confirmationText } from './confirmations.js';
 
 // Test stand-ins for some screens, so the shell's callbacks can be driven.
@@ -361,63 +365,65 @@ describe('hand-picked removals', () => {
 describe('confirmation texts', () => {
   const body = (p) => confirmationText(p).body;
   const title = (p) => confirmationText(p).title;
+  // Each row as [title, pending, body], so the case is named by its title.
+  const byTitle = (rows) => rows.map(([pending, heading, text]) => [heading, pending, text]);
 
-  it.each([
-    [{ kind: 'deleteTrashItems', items: files(1) }, 'Delete 1 item permanently?', 'This permanently deletes f0.png (500 KB) from your Trash and cannot be undone.'],
-    [{ kind: 'deleteTrashItems', items: files(2) }, 'Delete 2 items permanently?', 'This permanently deletes f0.png and f1.png (1 MB) from your Trash and cannot be undone.'],
+  it.each(byTitle([
+    [deleteTrashItems(files(1)), 'Delete 1 item permanently?', 'This permanently deletes f0.png (500 KB) from your Trash and cannot be undone.'],
+    [deleteTrashItems(files(2)), 'Delete 2 items permanently?', 'This permanently deletes f0.png and f1.png (1 MB) from your Trash and cannot be undone.'],
     [
-      { kind: 'deleteTrashItems', items: files(8) },
+      deleteTrashItems(files(8)),
       'Delete 8 items permanently?',
       'This permanently deletes f0.png, f1.png, f2.png and 5 more (4 MB) from your Trash and cannot be undone.',
     ],
     [
-      { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/Applications/Figma.app', '/x'], total: 1_500_000_000 },
+      uninstallDetailed(app('Figma', 1, 0), ['/Applications/Figma.app', '/x'], 1_500_000_000),
       'Uninstall Figma?',
       'Figma and 1 checked leftover (1.5 GB total) will move to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.',
     ],
     [
-      { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/Applications/Figma.app'], total: 400_000_000 },
+      uninstallDetailed(app('Figma', 1, 0), ['/Applications/Figma.app'], 400_000_000),
       'Uninstall Figma?',
       'Figma and 0 checked leftovers (400 MB total) will move to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.',
     ],
     [
-      { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/A.app', '/x', '/y'], total: 2_000 },
+      uninstallDetailed(app('Figma', 1, 0), ['/A.app', '/x', '/y'], 2_000),
       'Uninstall Figma?',
       'Figma and 2 checked leftovers (2 KB total) will move to the Trash, so you can put them back from Finder. macOS may ask for your password, which is normal.',
     ],
     [
-      { kind: 'uninstall', apps: [app('Zoom', 289_000_000, 61_000_000)] },
+      uninstall([app('Zoom', 289_000_000, 61_000_000)]),
       '1 app to Trash?',
       'Zoom will be moved to Trash with its leftovers (350 MB total). It goes to the Trash, so you can put it back from Finder. macOS may ask for your password, which is normal.',
     ],
     [
-      { kind: 'screenshots', items: files(1) },
+      trashScreenshots(files(1)),
       '1 screenshot to Trash?',
       'f0.png (500 KB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.',
     ],
     // "Trash all" of a long grid: the first three named, the rest counted.
     [
-      { kind: 'screenshots', items: files(22) },
+      trashScreenshots(files(22)),
       '22 screenshots to Trash?',
       'f0.png, f1.png, f2.png and 19 more (11 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted, and the space comes back once you empty the Trash.',
     ],
     [
-      { kind: 'manualDelete', items: files(1) },
+      manualDelete(files(1)),
       'Delete 1 item permanently?',
       'f0.png (500 KB) will be erased immediately, without going to the Trash. This cannot be undone and there is nothing to put back. Use "Move to Trash" instead if you might want these later.',
     ],
     [
-      { kind: 'manualTrash', items: files(2) },
+      manualTrash(files(2)),
       '2 items to Trash?',
       'f0.png and f1.png (1 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted.',
     ],
     // Four duplicates: the first three named, the last counted.
     [
-      { kind: 'manualTrash', items: files(4) },
+      manualTrash(files(4)),
       '4 items to Trash?',
       'f0.png, f1.png, f2.png and 1 more (2 MB) will move to the Trash. Put anything back with Finder\'s "Put Back". Nothing is permanently deleted.',
     ],
-  ])('%j', (pending, expectedTitle, expectedBody) => {
+  ]))('%s', (expectedTitle, pending, expectedBody) => {
     expect(title(pending)).toBe(expectedTitle);
     expect(body(pending)).toBe(expectedBody);
   });
@@ -427,13 +433,13 @@ describe('confirmation texts', () => {
       const { confirmLabel, danger, icon } = confirmationText(p, 0);
       return [confirmLabel, danger, icon];
     };
-    expect(look({ kind: 'emptyTrash', ids: [] })).toEqual(['Empty Trash', true, 'trash']);
-    expect(look({ kind: 'deleteTrashItems', items: [] })).toEqual(['Delete Permanently', true, 'trash']);
-    expect(look({ kind: 'uninstallDetailed', app: app('A', 0, 0), paths: ['/A.app'], total: 0 })).toEqual(['Uninstall', false, 'uninstall']);
-    expect(look({ kind: 'uninstall', apps: [] })).toEqual(['Uninstall', false, 'uninstall']);
-    expect(look({ kind: 'screenshots', items: [] })).toEqual(['Move to Trash', false, 'trash']);
-    expect(look({ kind: 'manualDelete', items: [] })).toEqual(['Delete Permanently', true, 'trash']);
-    expect(look({ kind: 'manualTrash', items: [] })).toEqual(['Move to Trash', false, 'trash']);
+    expect(look(emptyTrash([]))).toEqual(['Empty Trash', true, 'trash']);
+    expect(look(deleteTrashItems([]))).toEqual(['Delete Permanently', true, 'trash']);
+    expect(look(uninstallDetailed(app('A', 0, 0), ['/A.app'], 0))).toEqual(['Uninstall', false, 'uninstall']);
+    expect(look(uninstall([]))).toEqual(['Uninstall', false, 'uninstall']);
+    expect(look(trashScreenshots([]))).toEqual(['Move to Trash', false, 'trash']);
+    expect(look(manualDelete([]))).toEqual(['Delete Permanently', true, 'trash']);
+    expect(look(manualTrash([]))).toEqual(['Move to Trash', false, 'trash']);
   });
 });
 
@@ -443,45 +449,45 @@ describe('what the confirmations promise', () => {
 
   it('promise Finder\'s "Put Back" only where the system has it', () => {
     const kinds = [
-      { kind: 'screenshots', items: files(1) },
-      { kind: 'manualTrash', items: files(2) },
-      { kind: 'uninstall', apps: [app('Zoom', 1, 1), app('Slack', 1, 1)] },
-      { kind: 'uninstallDetailed', app: app('Figma', 1, 0), paths: ['/Applications/Figma.app'], total: 1 },
+      trashScreenshots(files(1)),
+      manualTrash(files(2)),
+      uninstall([app('Zoom', 1, 1), app('Slack', 1, 1)]),
+      uninstallDetailed(app('Figma', 1, 0), ['/Applications/Figma.app'], 1),
     ];
     for (const pending of kinds) {
       expect(confirmationText(pending, mac).body).toMatch(/Finder/);
       expect(confirmationText(pending, linux).body).not.toMatch(/Finder|Put Back/);
     }
-    expect(confirmationText({ kind: 'manualTrash', items: files(2) }, linux).body).toBe(
+    expect(confirmationText(manualTrash(files(2)), linux).body).toBe(
       'f0.png and f1.png (1 MB) will move to the Trash. You can take anything back out of the Trash. Nothing is permanently deleted.',
     );
-    expect(confirmationText({ kind: 'uninstall', apps: [app('Zoom', 1, 1), app('Slack', 1, 1)] }, linux).body).toContain(
+    expect(confirmationText(uninstall([app('Zoom', 1, 1), app('Slack', 1, 1)]), linux).body).toContain(
       'They go to the Trash, so you can take them back out of it.',
     );
   });
 
   it('"Empty Trash too?" empties the Trash only when every item of it is selected, and otherwise names what goes', () => {
-    const all = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(2), trashListed: 2 });
+    const all = confirmationText(emptyTrash([]), { trashSelected: files(2), trashListed: 2 });
     expect([all.title, all.confirmLabel]).toEqual(['Empty Trash too?', 'Empty Trash']);
-    const some = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(2), trashListed: 5 });
+    const some = confirmationText(emptyTrash([]), { trashSelected: files(2), trashListed: 5 });
     expect([some.title, some.confirmLabel]).toEqual(['Delete 2 Trash items too?', 'Delete 2 items']);
     expect(some.body).toMatch(
       /^This clean includes the 2 selected items of the Trash: f0\.png and f1\.png \(1 MB\) will be deleted permanently and cannot be undone\. The other 3 items stay in the Trash\. Everything else/,
     );
     // However many there are, the first few are named and the rest counted.
-    const many = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(8), trashListed: 8 });
+    const many = confirmationText(emptyTrash([]), { trashSelected: files(8), trashListed: 8 });
     expect(many.body).toMatch(/^This clean includes the Trash: f0\.png, f1\.png, f2\.png and 5 more \(4 MB\) will be deleted permanently/);
-    const one = confirmationText({ kind: 'emptyTrash', ids: [] }, { trashSelected: files(1), trashListed: 2 });
+    const one = confirmationText(emptyTrash([]), { trashSelected: files(1), trashListed: 2 });
     expect([one.title, one.confirmLabel]).toEqual(['Delete 1 Trash item too?', 'Delete 1 item']);
     expect(one.body).toContain('The other 1 item stays in the Trash.');
   });
 
   it('say so when every copy of a file goes', () => {
-    const del = (everyCopyOf) => confirmationText({ kind: 'manualDelete', items: files(3), everyCopyOf }, mac).body;
+    const del = (everyCopyOf) => confirmationText(manualDelete(files(3), { everyCopyOf }), mac).body;
     expect(del(['Report.pdf'])).toContain('This deletes every copy of Report.pdf: no copy of it stays on this Mac.');
     expect(del(['a', 'b'])).toContain('This deletes every copy of 2 files: no copy of them stays on this Mac.');
     expect(del([])).not.toContain('every copy');
-    expect(confirmationText({ kind: 'manualTrash', items: files(2), everyCopyOf: ['Report.pdf'] }, mac).body).toContain(
+    expect(confirmationText(manualTrash(files(2), { everyCopyOf: ['Report.pdf'] }), mac).body).toContain(
       'Every copy of Report.pdf goes, so no copy stays outside the Trash.',
     );
   });

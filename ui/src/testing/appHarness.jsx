@@ -1,10 +1,17 @@
-// The whole main window on the fake bridge, for the screens' flow tests.
+// The whole main window on the fake bridge, for the screens' flow tests, and
+// any screen in one of its states (states.js) reached as the browser run
+// reaches it.
 import { StrictMode } from 'react';
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import Panel from '../panel/Screen.jsx';
 import { writePref } from '../prefs.js';
+import { screenEntry } from '../screens/index.js';
 import App from '../shell/App.jsx';
 import { useStore } from '../store/useStore.js';
 import { activeFake, installFakeBridge } from './fakeBridge.js';
+import { PANEL_STATES, SCREEN_STATES } from './states.js';
+
+export { HOSTILE_NAMES } from './fakeData.js';
 
 export const HOME = '/Users/ann';
 
@@ -126,6 +133,70 @@ export async function mountWithStore(renderScreen, { onboarded = true } = {}) {
   return () => ref.current;
 }
 
-// Names that would be markup or break a selector if they were ever spliced
-// into HTML; every screen must show them as plain text.
-export const HOSTILE_NAMES = Object.freeze(['<img src=x onerror=alert(1)>.zip', 'a"b].png']);
+// A wait on the page for as long as a loaded machine may need; it ends as soon as `check` holds.
+const eventually = (check) => waitFor(check, { timeout: 30000 });
+
+// The first element of `roles` named `name` (exactly), in the page's order.
+function named(name, roles = ['button', 'checkbox', 'switch', 'tab']) {
+  const found = roles.flatMap((role) => screen.queryAllByRole(role, { name }));
+  const first = found.sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1))[0];
+  if (!first) throw new Error(`no control named ${name}`);
+  return first;
+}
+
+// A control of a state's steps (testing/states.js): a sidebar entry by its label, else a
+// control of that whole name; {click: selector}, the first element the selector finds.
+function control(step) {
+  if (typeof step !== 'string') {
+    const found = document.querySelector(step.click);
+    if (!found) throw new Error(`nothing matches ${step.click}`);
+    return found;
+  }
+  const sidebar = screen.queryByRole('navigation');
+  const entry = sidebar === null ? [] : within(sidebar).queryAllByRole('button', { name: new RegExp(`^${step.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`) });
+  return entry[0] ?? named(step);
+}
+
+// Where a pointer resting on `element` lies, with no layout to tell: its first text.
+const firstText = (element) =>
+  [...element.querySelectorAll('*')].find((e) => e.children.length === 0 && e.textContent.trim() !== '') ?? element;
+
+// Once the page's first scan has ended, wherever it led, or its start is held.
+const scanEnded = () =>
+  eventually(() => {
+    const title = document.querySelector('h1')?.textContent;
+    if (fake().pending('start_scan') === 0 && (title === undefined || title === 'Scanning your Mac…')) throw new Error('still scanning');
+  });
+
+// The screen `id` (or 'panel') in its state `name`: the fake installed from the state's
+// record, the screen opened as the user would, the record's steps taken, then once it shows
+// what the record says. Answers the record.
+export async function showState(id, name) {
+  const state = (id === 'panel' ? PANEL_STATES : SCREEN_STATES[id])()[name];
+  if (!state) throw new Error(`${id} has no state ${name}`);
+  installFakeBridge({ jobs: true, ...state.fake });
+  if (!state.fresh) writePref('onboarded', '1');
+  render(<StrictMode>{id === 'panel' ? <Panel /> : <App />}</StrictMode>);
+  await settle();
+  const entry = id === 'panel' ? null : screenEntry(id);
+  if (entry?.nav) {
+    await scanEnded();
+    await open(entry.nav.label);
+  }
+  for (const step of state.press ?? []) {
+    const target = await eventually(() => control(step));
+    fireEvent.click(target);
+    await settle();
+  }
+  for (const [event, payload] of state.emit ?? []) await emit(event, payload);
+  if (state.hover) fireEvent.mouseEnter(firstText(await eventually(() => control(state.hover))));
+  await eventually(() => {
+    if (!document.body.textContent.includes(state.shows)) throw new Error(`${id} ${name} never shows "${state.shows}"`);
+  });
+  if (state.ready) {
+    await eventually(() => {
+      if (document.querySelector(state.ready) === null) throw new Error(`${id} ${name} never has ${state.ready}`);
+    });
+  }
+  return state;
+}

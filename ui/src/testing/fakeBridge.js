@@ -4,11 +4,16 @@
 // testing-dist/fake-bridge.js, a plain script defining window.QuvelFake).
 //
 // installFakeBridge(options) -> fake. Options: home, fullDiskAccess, settings,
-// sources (16 SourceResults), apps, answers {cmd: value | (args, fake) => value},
-// rejects {cmd: sentence}, missing [cmd] (answers "Command {} not found"),
-// hold [cmd or kind], folder (the folder dialog's answer), jobs (true, or the
-// commands among start_scan, start_clean, ... whose jobs run: they then emit
-// their events on a timer of jobDelay ms).
+// sources (16 SourceResults), apps, dupes (the duplicate search's report),
+// answers {cmd: value | (args, fake) => value}, byArgument {cmd: {argument,
+// answers: {value of that argument: answer}}} (any other value answers as
+// usual), rejects {cmd: sentence}, missing [cmd] (answers "Command {} not
+// found"), hold [cmd or kind], folder (the folder dialog's answer), jobs (true,
+// or the commands among start_scan, start_clean, ... whose jobs run: they then
+// emit their events on a timer of jobDelay ms), skips {path: reason} (a clean
+// skips those items with that reason), cleanStopsAfter (a clean job reports
+// that many items and no more), spaceSizes {path: bytes} (the sizes a space map
+// listing's job reports of the folders it lists).
 // The fake: calls, invocations(cmd), count(cmd), lastArgs(cmd), commandsSent(),
 // clearCalls(); answer(), reject(), notFound(); hold(key), pending(key),
 // release(key[, value]), rejectHeld(key, sentence); emit(event, payload),
@@ -117,6 +122,10 @@ class FakeBridge {
     this.settings = { ...defaultSettings(), ...clone(options.settings ?? {}) };
     this.sourceResults = clone(options.sources ?? sampleSourceResults(this.home));
     this.apps = clone(options.apps ?? sampleApps(this.home));
+    this.dupes = clone(options.dupes ?? sampleDupReport(this.home));
+    this.skips = clone(options.skips ?? {});
+    this.cleanStopsAfter = options.cleanStopsAfter ?? null;
+    this.spaceSizes = clone(options.spaceSizes ?? null);
     this.jobs = options.jobs ?? false;
     this.jobDelay = options.jobDelay ?? 0;
     this.folderChoice = options.folder ?? null;
@@ -125,6 +134,7 @@ class FakeBridge {
     this.rejections = new Map();
     this.answers = new Map(Object.entries(defaultAnswers()));
     for (const [cmd, answer] of Object.entries(options.answers ?? {})) this.answer(cmd, answer);
+    for (const [cmd, by] of Object.entries(options.byArgument ?? {})) this.answerByArgument(cmd, by);
     for (const [cmd, sentence] of Object.entries(options.rejects ?? {})) this.reject(cmd, sentence);
     this.missing = new Set(options.missing ?? []);
     this.holds = new Map();
@@ -200,6 +210,17 @@ class FakeBridge {
     this.answers.set(cmd, typeof valueOrFn === 'function' ? valueOrFn : () => clone(valueOrFn));
     this.rejections.delete(cmd);
     return this;
+  }
+
+  // The answers of `by.answers` where the argument `by.argument` has one of their values, the
+  // command's answer otherwise.
+  answerByArgument(cmd, by) {
+    const otherwise = this.answers.get(cmd);
+    const answers = new Map(Object.entries(clone(by.answers)));
+    return this.answer(cmd, (args, fake) => {
+      const value = args[by.argument];
+      return answers.has(value) ? clone(answers.get(value)) : otherwise(args, fake);
+    });
   }
 
   reject(cmd, sentence) {
@@ -284,11 +305,15 @@ class FakeBridge {
     let freed = 0;
     let trashed = 0;
     const skipped = [];
-    items.forEach((item, i) => {
+    const reported = this.cleanStopsAfter === null ? items : items.slice(0, this.cleanStopsAfter);
+    reported.forEach((item, i) => {
       const tier = this.tierOf(item.path);
       let verb = 'freed';
       let detail = '';
-      if (item.category === 'trash' || item.category === 'manual_delete') {
+      if (Object.hasOwn(this.skips, item.path)) {
+        verb = 'skipped';
+        detail = this.skips[item.path];
+      } else if (item.category === 'trash' || item.category === 'manual_delete') {
         if (!trashConfirmed) {
           verb = 'skipped';
           detail =
@@ -317,7 +342,7 @@ class FakeBridge {
         freed_bytes: freed, trashed_bytes: trashed, done: i + 1, total: items.length, job, went: 0,
       });
     });
-    this.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped, job });
+    if (reported.length === items.length) this.emit('clean://done', { freed_bytes: freed, trashed_bytes: trashed, skipped, job });
   }
 
   runUninstall(paths, job = this.lastJob) {
@@ -352,7 +377,7 @@ class FakeBridge {
       uninstall_apps: () => this.runUninstall(args.paths, value),
       uninstall_items: () => this.runUninstall(args.paths, value),
       start_app_scan: () => this.runAppScan(),
-      start_duplicates_scan: () => this.emit('dupes://done', sampleDupReport(this.home)),
+      start_duplicates_scan: () => this.emit('dupes://done', this.dupes),
       start_breakdown: () =>
         this.emit('storage://breakdown', {
           photos: 61_000_000_000, documents: 48_000_000_000, caches_logs: 9_300_000_000,
@@ -360,8 +385,10 @@ class FakeBridge {
         }),
       list_space: () => {
         const base = args.path.endsWith('/') ? args.path.slice(0, -1) : args.path;
-        this.emit('space://size', { path: `${base}/Library`, size: 38_000_000_000 });
-        this.emit('space://size', { path: `${base}/Movies`, size: 12_500_000_000 });
+        const sizes = this.spaceSizes ?? { [`${base}/Library`]: 38_000_000_000, [`${base}/Movies`]: 12_500_000_000 };
+        for (const [path, size] of Object.entries(sizes)) {
+          if (path.slice(0, path.lastIndexOf('/')) === base) this.emit('space://size', { path, size });
+        }
       },
     }[cmd];
     if (run) setTimeout(() => this.installed && run(), this.jobDelay);

@@ -443,3 +443,188 @@ export function shotRecord(path, size, takenMs) {
   const parts = path.split('/').filter(Boolean);
   return { path, name: shownPath(parts[parts.length - 1] ?? ''), size, taken_ms: takenMs, folder: shownPath(parts[parts.length - 2] ?? 'Home') };
 }
+
+// ---- A hostile home ----
+
+// Names that would be markup or break a selector if they were ever spliced into HTML; every
+// screen must show them as plain text.
+export const HOSTILE_NAMES = /* @__PURE__ */ Object.freeze(['<img src=x onerror=alert(1)>.zip', 'a"b].png']);
+
+// What the cleaning engine says of a Trash item only Finder (or an administrator) can remove.
+export const BY_ROOT =
+  'Owned by root, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask for your password.';
+
+// The sample scan with a hostile name in Downloads and in the Trash, more AI models (two in a
+// hub folder) and an entry of ~/.cache that holds a model folder: amber inside a green group.
+export function hostileSources(home = DEFAULT_HOME) {
+  const [markup, quotes] = HOSTILE_NAMES;
+  const more = {
+    downloads: (items) => [items[0], scanItem(`${home}/Downloads/${markup}`, 'downloads', 1_400_000_000, 'amber', 'Large archive in Downloads, untouched for months.')],
+    ai_models: (items) => [
+      ...items,
+      scanItem(`${home}/.cache/huggingface/hub`, 'ai_models', 2_600_000_000, 'amber', 'Hugging Face models. Downloaded again when a project needs them.', 'Hugging Face hub'),
+      scanItem(`${home}/.cache/torch/hub`, 'ai_models', 700_000_000, 'amber', 'Pretrained weights PyTorch downloaded. Fetched again when needed.', 'PyTorch hub cache'),
+    ],
+    dev_caches: (items) => [...items, scanItem(`${home}/.cache/torch`, 'dev_caches', 900_000_000, 'amber', 'Re-downloads packages on demand.')],
+    trash: (items) => [...items, scanItem(`${home}/.Trash/${quotes}`, 'trash', 4_200_000, 'green', TRASH_REASON)],
+  };
+  return sampleSourceResults(home).map((r) => (more[r.source] ? { ...r, items: more[r.source](r.items) } : r));
+}
+
+// A Trash of 46 items: the two hostile names and an export the Trash renamed, which Quvel
+// moved there (hostileHistory), and 43 exports of the user's own.
+export function hostileTrash(home = DEFAULT_HOME) {
+  const [markup, quotes] = HOSTILE_NAMES;
+  const item = (name, size) => scanItem(`${home}/.Trash/${name}`, 'trash', size, 'green', TRASH_REASON);
+  return [
+    item(markup, 2_300_000_000),
+    item(quotes, 1_050_000_000),
+    ...Array.from({ length: 43 }, (_, i) => item(`Old export ${i + 1}.mov`, (43 - i) * 9_000_000)),
+    item('Old export 2 2.mov', 378_000_000),
+  ];
+}
+
+// The history of that home: two cleans of days ago (a name that is not UTF-8, as the history
+// keeps it, with its bad byte replaced; moves to the Trash, one renamed there), a removal as
+// an administrator and an automatic emptying.
+export function hostileHistory(home = DEFAULT_HOME, now = Date.now()) {
+  const [markup, quotes] = HOSTILE_NAMES;
+  const ago = (days) => now - days * DAY;
+  return [
+    logEntry(ago(9), 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
+    logEntry(ago(9), 'DONE', '', '', 845_000_000, '845000000 freed · 0 to Trash · 0 skipped'),
+    logEntry(ago(3), 'FREE', 'DerivedData', `${home}/Library/Developer/Xcode/DerivedData`, 4_100_000_000),
+    logEntry(ago(3), 'FREE', 'Slack', 'appcache://Slack', 320_000_000),
+    logEntry(ago(3), 'FREE', 'caf\uFFFD', `${home}/Library/Caches/caf\uFFFD`, 12_000_000),
+    logEntry(ago(3), 'TRASH', markup, `${home}/Downloads/${markup}`, 2_300_000_000, '', markup),
+    logEntry(ago(3), 'TRASH', quotes, `${home}/Pictures/${quotes}`, 1_050_000_000, '', quotes),
+    logEntry(ago(3), 'TRASH', 'Old export 2.mov', `${home}/Movies/Old export 2.mov`, 378_000_000, '', 'Old export 2 2.mov'),
+    logEntry(ago(3), 'FREE', 'draft.pages', `${home}/Documents/draft.pages`, 40_000_000, 'deleted permanently'),
+    logEntry(ago(3), 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
+    logEntry(ago(3), 'DONE', '', '', 8_188_000_000, '4460000000 freed · 3728000000 to Trash · 1 skipped'),
+    logEntry(ago(2), 'ADMIN-DELETE', 'Old Driver.kext', `${home}/.Trash/Old Driver.kext`, 0, 'removed with an administrator password'),
+    logEntry(now - 3_600_000, 'FREE', 'old-project.zip', `${home}/.Trash/old-project.zip`, 230_000_000, 'auto-empty after 7 days'),
+  ];
+}
+
+// Its apps: the sample's, their ages counted back from `now` so the badges read as on a real
+// Mac, and one under a hostile name that has no leftovers.
+export function hostileApps(home = DEFAULT_HOME, now = Date.now()) {
+  const ages = { Slack: 2 * DAY, Zoom: 40 * DAY };
+  const [markup] = HOSTILE_NAMES;
+  return [
+    ...sampleApps(home).map((a) => ({ ...a, last_used_ms: a.name in ages ? now - ages[a.name] : a.last_used_ms })),
+    { path: `/Applications/${markup}.app`, name: markup, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: now - 400 * DAY },
+  ];
+}
+
+// Its Downloads, and the duplicate search's report: one file in three copies, one of them
+// under a hostile name, and a large film.
+export function hostileDownloads(home = DEFAULT_HOME, now = Date.now()) {
+  return [
+    docFile(`${home}/Downloads/${HOSTILE_NAMES[0]}`, 1_400_000_000, now - 40 * DAY),
+    docFile(`${home}/Downloads/holiday.JPG`, 8_400_000, now - 12 * DAY),
+    docFile(`${home}/Downloads/Makefile`, 12_000, 0),
+  ];
+}
+
+export function hostileDupReport(home = DEFAULT_HOME, now = Date.now()) {
+  const copy = (path, days, keep) => dupFile(path, 24_000_000, now - days * DAY, keep);
+  return {
+    groups: [
+      {
+        files: [
+          copy(`${home}/Documents/Report final.pdf`, 1, true),
+          copy(`${home}/Downloads/Report final.pdf`, 3, false),
+          copy(`${home}/Desktop/${HOSTILE_NAMES[0]}`, 5, false),
+        ],
+        wasted: 48_000_000,
+      },
+    ],
+    large: [dupFile(`${home}/Movies/Holiday.mov`, 3_400_000_000, now - 90 * DAY, true)],
+    wasted_total: 48_000_000,
+  };
+}
+
+// Its space map: the home's listing, with a hostile name, a folder the user protects and a
+// folder of more files and folders than the lists show (names an underscore must not
+// lose), the start-up disk's, and the sizes measured of the home's folders.
+export function hostileListings(home = DEFAULT_HOME) {
+  const dir = (path, info = '', locked = false) => spaceEntry(path, { is_dir: true, locked, info });
+  const scans = [
+    ...Array.from({ length: 40 }, (_, i) => spaceEntry(`${home}/scans/scan_${String(i).padStart(5, '0')}.txt`, { size: (40 - i) * 1_200_000 })),
+    ...Array.from({ length: 15 }, (_, i) => ({ ...dir(`${home}/scans/batch_${String(i).padStart(2, '0')}`), sizing: false, size: (15 - i) * 9_000_000 })),
+  ];
+  const entries = {
+    [home]: [
+      spaceEntry(`${home}/${HOSTILE_NAMES[1]}`, { size: 4_800_000_000 }),
+      spaceEntry(`${home}/Movie export.mov`, { size: 2_100_000_000 }),
+      spaceEntry(`${home}/.zsh_history`, { size: 180_000 }),
+      dir(`${home}/.cache`),
+      dir(`${home}/Applications`, 'Apps you installed for your account only.'),
+      dir(`${home}/Desktop`, 'Your Desktop. Quvel only removes what you pick here yourself.'),
+      dir(`${home}/Documents`, 'Your documents. Quvel only removes what you pick here yourself.'),
+      dir(`${home}/Downloads`, 'Files you downloaded. Quvel lists the large ones it finds.'),
+      dir(`${home}/Library`, 'Settings, caches and data of your apps.'),
+      dir(`${home}/Movies`, 'Your videos.'),
+      dir(`${home}/Music`, 'Your music library.'),
+      dir(`${home}/Work`, 'A folder you protect.', true),
+      dir(`${home}/scans`),
+    ],
+    [`${home}/scans`]: scans,
+    '/': [dir('/Applications'), dir('/Library', '', true), dir('/System', '', true), dir('/Users'), dir('/Volumes')],
+  };
+  return Object.fromEntries(Object.entries(entries).map(([path, list]) => [path, { path, entries: list }]));
+}
+
+export function hostileSpaceSizes(home = DEFAULT_HOME) {
+  return {
+    [`${home}/Library`]: 38_000_000_000,
+    [`${home}/Movies`]: 12_500_000_000,
+    [`${home}/Documents`]: 9_100_000_000,
+    [`${home}/Downloads`]: 6_300_000_000,
+    [`${home}/.cache`]: 5_200_000_000,
+    [`${home}/Music`]: 2_700_000_000,
+    [`${home}/Desktop`]: 880_000_000,
+    [`${home}/Work`]: 640_000_000,
+    [`${home}/scans`]: 183_000_000,
+    [`${home}/Applications`]: 1_300_000_000,
+  };
+}
+
+// Its screenshots, one under a hostile name.
+export function hostileScreenshots(home = DEFAULT_HOME, now = Date.now()) {
+  return [
+    shotRecord(`${home}/Desktop/Screenshot 2026-03-14 at 10.02.11.png`, 2_400_000, now - 3_600_000),
+    shotRecord(`${home}/Desktop/Screenshot 2026-03-12 at 16.40.02.png`, 1_900_000, now - 2 * DAY),
+    shotRecord(`${home}/Downloads/Screen Shot ${HOSTILE_NAMES[0]}.png`, 3_100_000, now - 9 * DAY),
+    shotRecord(`${home}/Desktop/Screenshot 2026-02-02 at 09.15.40.png`, 1_100_000, now - 40 * DAY),
+    shotRecord(`${home}/Pictures/Screenshot 2025-12-24 at 18.00.00.png`, 800_000, now - 80 * DAY),
+  ];
+}
+
+// A Mac with much in use, as the overview, System Data and About see it: three local
+// snapshots, large swap, a newer version published with hostile notes and a hostile name
+// among the assets macOS keeps. Options for the fake bridge.
+export function hostileMac(home = DEFAULT_HOME) {
+  const [markup] = HOSTILE_NAMES;
+  const snapshots = ['2026-03-12-101500', '2026-03-13-101500', '2026-03-14-101500'].map((n) =>
+    scanItem(`snapshot://com.apple.TimeMachine.${n}.local`, 'snapshots', 0, 'amber', 'Local Time Machine snapshot.'),
+  );
+  return {
+    sources: sampleSourceResults(home).map((r) => (r.source === 'snapshots' ? { ...r, items: snapshots } : r)),
+    answers: {
+      swap_info: { used_bytes: 3_650_000_000, total_bytes: 4_294_967_296 },
+      check_update: {
+        current: '1.0.7', latest: '1.0.8', newer: true, can_install: true,
+        url: 'https://phish.example/', notes: `<img src=x onerror=alert(1)> ${markup}`,
+      },
+      system_assets: [
+        { id: 'com_apple_MobileAsset_UAF_FM_GenerativeModels', name: 'Apple Intelligence models', bytes: 7_340_000_000, action: 'The on-device models behind Writing Tools and Image Playground. Turning Apple Intelligence off in System Settings removes them.' },
+        { id: 'com_apple_MobileAsset_MacSoftwareUpdate', name: 'Downloaded macOS update', bytes: 3_120_000_000, action: 'A macOS update already downloaded and waiting. Installing it frees this space; macOS also clears it on its own.' },
+        { id: `com_apple_MobileAsset_${markup}`, name: markup, bytes: 420_000_000, action: 'Part of macOS. Quvel cannot remove it and neither can any other app.' },
+        { id: 'com_apple_MobileAsset_SpotlightResources', name: 'Spotlight resources', bytes: 61_000_000, action: 'What Spotlight needs to search and suggest. Managed by macOS.' },
+      ],
+    },
+  };
+}

@@ -17,7 +17,7 @@ function Requirement({ title, detail }) {
       <IconTile name="smallcheck" size={20} radius="50%" iconSize={14} stroke={2.2} color="var(--green)" background="var(--green-soft)" style={{ marginTop: 1 }} />
       <div>
         <div style={{ fontSize: 14, fontWeight: 600 }}>{title}</div>
-        <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 2 }}>{detail}</div>
+        <div style={{ ...type.detail, marginTop: 2 }}>{detail}</div>
       </div>
     </div>
   );

@@ -1,6 +1,8 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { click, emit, fake, heading, nav, settle, mountCancelled as window_ } from '../../testing/appHarness.jsx';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const NEWER = { current: '1.0.7', latest: '1.0.8', newer: true, url: 'https://quvel.example.com/download', notes: '', can_install: true };
 const pill = () => screen.getByTestId('update-pill').textContent;
@@ -92,4 +94,8 @@ describe('the About screen', () => {
     expect(line()).toBe('Quit Quvel, then drag it onto Applications.');
     expect(screen.queryByRole('button', { name: /Quit/ })).toBeNull();
   });
+});
+
+describe("the About screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('about', name));
 });

@@ -2,6 +2,8 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
 import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const models = [
   scanItem(`${HOME}/.ollama/models`, 'ai_models', 7_400_000_000, 'amber', 'Ollama models.', 'Ollama models'),
@@ -130,4 +132,8 @@ describe('the AI models screen', () => {
     for (const n of HOSTILE_NAMES) expect(row(n)).toBeTruthy();
     expect(document.querySelector('img[src="x"]')).toBeNull();
   });
+});
+
+describe("the AI models screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('aimodels', name));
 });

@@ -1,4 +1,4 @@
-// The all-clean screen's states, as records for the fake bridge (screens/index.js says how
+// The all-clean screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): a scan that found nothing.
 import { SOURCES, sourceResult } from '../../testing/fakeData.js';
 

@@ -20,6 +20,8 @@ import { CATEGORY_IDS } from '../../store/categories.js';
 import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
 import CleaningScreen from './Screen.jsx';
 import { adminDeleteBody, progressFigures } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 vi.mock('../../sounds.js', () => ({ playBlip: vi.fn(), playChime: vi.fn(), soundContext: vi.fn() }));
 
@@ -506,4 +508,8 @@ describe('removing with a password', () => {
       'Careful: A holds a kernel extension, part of macOS itself; B holds a helper that runs with system privileges. Removing a part of macOS can stop your Mac starting up properly. Only continue if you are certain you put this in the Trash on purpose.\n\nA and B are owned by the system, so macOS will ask for your password. They are deleted permanently and cannot be recovered.',
     );
   });
+});
+
+describe("the cleaning screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('cleaning', name));
 });

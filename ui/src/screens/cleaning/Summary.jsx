@@ -45,9 +45,9 @@ function SkippedCard({ skipped, heading }) {
           </div>
           {/* Of an item that went in part, its reason says how much went; what stayed was not measured. */}
           {item.went > 0 ? (
-            <div style={{ fontSize: 12.5, color: 'var(--amber-text)', fontWeight: 600, flexShrink: 0 }}>partly</div>
+            <div style={{ ...type.detail, color: 'var(--amber-text)', fontWeight: 600, flexShrink: 0 }}>partly</div>
           ) : (
-            <div style={{ fontSize: 12.5, color: 'var(--text-2)', fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
+            <div style={{ ...type.detail, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
           )}
         </div>
       ))}

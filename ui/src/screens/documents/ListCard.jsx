@@ -10,7 +10,7 @@ import { ellipsis, rowLabels } from '../common.js';
 import { fileKind } from './model.js';
 
 const column = (width) => ({ width, flexShrink: 0 });
-const cell = (width) => ({ ...column(width), fontSize: 12.5, color: 'var(--text-2)' });
+const cell = (width) => ({ ...column(width), ...type.detail });
 
 // The date column says which date it shows: the duplicate report's files carry when they
 // were last changed, the listings when they were last used.

@@ -3,6 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { docFile, dupFile, installFakeBridge } from '../../testing/fakeBridge.js';
 import { fileKind } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const T = 1_700_000_000_000;
 const MB = 1_000_000;
@@ -406,4 +408,8 @@ describe('the Documents screen', () => {
     expect(screen.getByRole('tooltip').textContent).toContain('A folder of your own files.');
     expect(fake().lastArgs('explain_path')).toEqual({ path: `${HOME}/Movies/Holiday.mov` });
   });
+});
+
+describe("the Documents screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('documents', name));
 });

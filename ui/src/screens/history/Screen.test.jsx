@@ -4,6 +4,8 @@ import { HOME, HOSTILE_NAMES, fake, mountApp, open, historyEntry as entry } from
 import { installFakeBridge } from '../../testing/fakeBridge.js';
 import { setHome } from '../../home.js';
 import { cleanupLines, formatLogLine, groupCleanups } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 describe('history', () => {
   it('groups lines into cleanups by their DONE line, newest first', () => {
@@ -59,9 +61,7 @@ describe('history', () => {
   });
 
   it('with no history shows only the empty line', async () => {
-    installFakeBridge({ answers: { read_history: [] } });
-    await mountApp();
-    await open('History');
+    await showState('history', 'empty');
     expect(screen.getByText('No cleanups yet. Your first one will appear here.')).toBeTruthy();
     expect(screen.queryByText('Audit log')).toBeNull();
     expect(screen.queryAllByTestId('cleanup')).toEqual([]);
@@ -134,8 +134,7 @@ describe('history', () => {
 
   // The browser scrolls a focused region by these keys; nothing on the screen may take them.
   it('scrolls by keyboard: the page and the audit log take the focus and keep the page keys', async () => {
-    await mountApp();
-    await open('History');
+    await showState('history', 'full');
     const keys = ['PageDown', 'PageUp', ' ', 'ArrowDown', 'ArrowUp', 'ArrowRight', 'ArrowLeft', 'Home', 'End'];
     for (const region of [screen.getByRole('main'), screen.getByTestId('audit-log')]) {
       expect(region.tabIndex).toBe(0);
@@ -144,4 +143,8 @@ describe('history', () => {
       expect(keys.filter((key) => !fireEvent.keyDown(region, { key }))).toEqual([]);
     }
   });
+});
+
+describe("the History screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('history', name));
 });

@@ -1,4 +1,4 @@
-// The History screen's states, as records for the fake bridge (screens/index.js says how
+// The History screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): no cleanup yet, and the sample's.
 export function states() {
   return {

@@ -4,22 +4,13 @@
 import Icon from '../../components/Icon.jsx';
 import ScreenFrame from '../../components/ScreenFrame.jsx';
 import SwapBanner from '../../components/SwapBanner.jsx';
-import { row } from '../../styles.js';
+import { row, visuallyHidden } from '../../styles.js';
 import AboutMac from './AboutMac.jsx';
 import HealthColumn from './HealthColumn.jsx';
 import RecentClean from './RecentClean.jsx';
 import StatusCard from './StatusCard.jsx';
 import StorageDonut from './StorageDonut.jsx';
 import { useHome } from './useHome.js';
-
-const visuallyHidden = {
-  position: 'absolute',
-  width: 1,
-  height: 1,
-  overflow: 'hidden',
-  clip: 'rect(0 0 0 0)',
-  whiteSpace: 'nowrap',
-};
 
 export default function HomeScreen({ store, onClean }) {
   const { s } = store;

@@ -4,6 +4,8 @@ import { click, emit, fake, heading, mountApp, open, progress, runScan, settle }
 import { HOME } from '../../testing/appHarness.jsx';
 import { SOURCES, installFakeBridge, sampleDupReport, scanItem, sourceResult, systemHealth } from '../../testing/fakeBridge.js';
 import { healthRows } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const TIDY = 'Nothing safe to clean right now. Your Mac is already tidy.';
 const GREEN_WITH_TRASH = '9.2 GB';
@@ -402,4 +404,8 @@ describe('about this Mac', () => {
     await click('Cancel');
     expect(values()).toEqual(['macOS—', 'Chip—', 'Memory—', 'Model—', 'Serial—']);
   });
+});
+
+describe("the overview's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('home', name));
 });

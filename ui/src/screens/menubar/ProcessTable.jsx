@@ -72,7 +72,7 @@ function Figures({ proc }) {
       <span style={{ textAlign: 'end', fontWeight: 600, fontSize: 12.5 }} data-testid="cpu-figure">
         {formatNumber(proc.cpu_pct, 1)}
       </span>
-      <span style={{ textAlign: 'end', color: 'var(--text-2)', fontSize: 12.5 }}>{formatBytes(proc.mem_bytes)}</span>
+      <span style={{ textAlign: 'end', ...type.detail }}>{formatBytes(proc.mem_bytes)}</span>
     </>
   );
 }

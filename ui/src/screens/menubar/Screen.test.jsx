@@ -4,6 +4,8 @@ import { appIconCache } from '../../components/useAppIcon.js';
 import { click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge, systemHealth } from '../../testing/fakeBridge.js';
 import { POLL_MS, QUIT_REFRESH_MS, smoothCpu } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const proc = (pid, name, cpu, extra = {}) => ({
   pid, name, cpu_pct: cpu, mem_bytes: 100_000_000, command: name, bundle: '', count: 1,
@@ -46,8 +48,8 @@ async function openMonitor() {
 
 describe('the health monitor', () => {
   it('reads placeholders before the first answer and shows no process table', async () => {
-    installFakeBridge({ hold: ['system_health'] });
-    await openMonitor();
+    await showState('menubar', 'measuring');
+    expect(heading()).toEqual(['Monitor system health']);
     expect(cardText('CPU')).toEqual(['0%', 'Measuring…', null]);
     expect(cardText('Memory')).toEqual(['0%', 'Measuring…', 'Pressure Normal']);
     expect(cardText('Disk')).toEqual(['…free', 'Measuring…', null]);
@@ -263,4 +265,8 @@ describe('the CPU smoothing step', () => {
     const two = smoothCpu(one.map, [proc(2, 'b', 5)]);
     expect([...two.map.keys()]).toEqual([2]);
   });
+});
+
+describe("the health monitor's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('menubar', name));
 });

@@ -3,10 +3,12 @@ import { describe, expect, it } from 'vitest';
 import { readPref } from '../../prefs.js';
 import { click, fake, heading, mountApp, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 describe('onboarding', () => {
   it('walks from the welcome page to the access page and back', async () => {
-    await mountApp({ onboarded: false });
+    await showState('onboarding', 'full');
     expect(heading()).toEqual(['Welcome to Quvel']);
     const marks = document.querySelectorAll('img.vl-brand');
     expect([...marks].map((m) => m.className)).toEqual(['vl-brand vl-brand-light', 'vl-brand vl-brand-dark']);
@@ -62,4 +64,8 @@ describe('onboarding', () => {
     expect(heading()).toEqual(['Give Quvel Full Disk Access']);
     expect(fake().count('open_fda_settings')).toBe(0);
   });
+});
+
+describe("the onboarding's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('onboarding', name));
 });

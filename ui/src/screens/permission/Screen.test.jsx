@@ -2,6 +2,8 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { click, emit, fake, heading, mountApp, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 describe('the permission screen', () => {
   const timers = () => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
@@ -87,4 +89,8 @@ describe('the permission screen', () => {
     await settle();
     expect(fake().count('start_scan')).toBe(1);
   });
+});
+
+describe("the permission screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('permission', name));
 });

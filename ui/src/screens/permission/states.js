@@ -1,4 +1,4 @@
-// The Full Disk Access notice's states, as records for the fake bridge (screens/index.js
+// The Full Disk Access notice's states, as records for the fake bridge (testing/states.js
 // says how they are read): access refused, with the help that follows after a while.
 export function states() {
   return {

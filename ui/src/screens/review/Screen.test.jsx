@@ -4,6 +4,8 @@ import { CATEGORIES } from '../../store/categories.js';
 import { HOME, click, fake, mountApp, mountWithStore, open, runScan, settle } from '../../testing/appHarness.jsx';
 import { SOURCES, sampleSourceResults, scanItem, sourceResult } from '../../testing/fakeBridge.js';
 import ReviewScreen from './Screen.jsx';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const bar = () => screen.getByTestId('selected-total').textContent;
 const cleanButton = () => screen.getByRole('button', { name: 'Quvel selected' });
@@ -310,4 +312,8 @@ describe('focus', () => {
     expect(store().s.screen).toBe('settings');
     expect(CATEGORIES).toHaveLength(7);
   });
+});
+
+describe("the review's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('review', name));
 });

@@ -2,6 +2,8 @@ import { screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { click, emit, fake, heading, mountApp, open, runScan } from '../../testing/appHarness.jsx';
 import { SOURCES, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const HOME = '/Users/ann';
 
@@ -102,4 +104,8 @@ describe('scanning and its end', () => {
     expect(heading()).toEqual(['Overview']);
     expect(fake().count('start_scan')).toBe(1);
   });
+});
+
+describe("the scanning screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('scanning', name));
 });

@@ -1,4 +1,4 @@
-// The scanning screen's states, as records for the fake bridge (screens/index.js says how
+// The scanning screen's states, as records for the fake bridge (testing/states.js says how
 // they are read): a scan whose start is not answered yet.
 export function states() {
   return {

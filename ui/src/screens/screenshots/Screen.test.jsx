@@ -3,6 +3,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { TINY_PNG, installFakeBridge, shotRecord } from '../../testing/fakeBridge.js';
 import { THUMB_CONCURRENCY, resetThumbQueue } from './thumbQueue.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const T = Date.UTC(2026, 2, 14, 10, 30);
 const HOUR = 3_600_000;
@@ -268,9 +270,7 @@ describe('the Screenshots screen', () => {
   });
 
   it('says where it looked when there is nothing, and that all are gone once they were found', async () => {
-    installFakeBridge({ answers: { list_screenshots: [] } });
-    await mountApp();
-    await open('Screenshots');
+    await showState('screenshots', 'empty');
     expect(screen.getByText('None found. Quvel looked in ~/Desktop and the other folders they usually land in.')).toBeTruthy();
     await click('Open ~/Desktop');
     expect(fake().count('open_screenshot_folder')).toBe(1);
@@ -305,4 +305,8 @@ describe('the Screenshots screen', () => {
     await settle();
     expect(cards()).toHaveLength(1);
   });
+});
+
+describe("the Screenshots screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('screenshots', name));
 });

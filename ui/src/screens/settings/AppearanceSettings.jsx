@@ -49,7 +49,7 @@ function Block({ title, desc, value, children }) {
         <div style={{ fontSize: 14.5, fontWeight: 500, flex: 1 }}>{title}</div>
         {value ? <div style={type.label}>{value}</div> : null}
       </div>
-      <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, lineHeight: 1.45 }}>{desc}</div>
+      <div style={{ ...type.detail, marginTop: 3, lineHeight: 1.45 }}>{desc}</div>
       <div style={{ marginTop: 12 }}>{children}</div>
     </div>
   );
@@ -104,7 +104,7 @@ export default function AppearanceSettings() {
       <div style={{ ...row(16), padding: '14px 0 12px', borderTop: '1px solid var(--sep)' }}>
         <div style={{ flex: 1 }}>
           <div style={{ fontSize: 14.5, fontWeight: 500 }}>Dense data mode</div>
-          <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3 }}>
+          <div style={{ ...type.detail, marginTop: 3 }}>
             Show exact figures instead of rounded ones: sizes to three decimals.
           </div>
         </div>

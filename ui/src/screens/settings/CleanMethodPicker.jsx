@@ -1,7 +1,7 @@
 // The two cleaning methods as a choice of cards, each with its round tick.
 import Choices from '../../components/Choices.jsx';
 import Tick from '../../components/Tick.jsx';
-import { chipOnTint, grow, row } from '../../styles.js';
+import { chipOnTint, grow, row, type } from '../../styles.js';
 import { CLEAN_METHODS } from './model.js';
 
 const look = (on) => ({
@@ -25,7 +25,7 @@ const draw = (m, on) => (
         <span style={{ fontSize: 14, fontWeight: 600 }}>{m.title}</span>
         {m.badge ? <span style={chipOnTint('green')}>{m.badge}</span> : null}
       </span>
-      <span style={{ display: 'block', fontSize: 12.5, color: 'var(--text-2)', marginTop: 4, lineHeight: 1.45 }}>{m.desc}</span>
+      <span style={{ display: 'block', ...type.detail, marginTop: 4, lineHeight: 1.45 }}>{m.desc}</span>
     </span>
   </>
 );

@@ -59,7 +59,7 @@ export default function LanguagePicker() {
         })}
       </div>
       {asked ? (
-        <p role="status" style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 10 }}>{`Thanks. ${asked} moves up the list.`}</p>
+        <p role="status" style={{ ...type.detail, marginTop: 10 }}>{`Thanks. ${asked} moves up the list.`}</p>
       ) : null}
     </div>
   );

@@ -55,7 +55,7 @@ export default function SettingsScreen({ store }) {
                 {currentDelay(days)}
               </div>
             </div>
-            <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, marginBottom: 12, lineHeight: 1.45 }}>
+            <div style={{ ...type.detail, marginTop: 3, marginBottom: 12, lineHeight: 1.45 }}>
               Off by default. When on, cleaned space becomes permanent automatically, and it cannot be undone afterward.
             </div>
             <AutoEmptyPicker value={days} onChange={(n) => settings.save({ auto_empty_days: n })} />

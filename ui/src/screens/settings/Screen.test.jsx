@@ -4,6 +4,8 @@ import { mailer } from '../../mail.js';
 import { HOME, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge } from '../../testing/fakeBridge.js';
 import { supportMailUrl } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const section = (name) => screen.getByRole('region', { name });
 const toggle = (name) => screen.getByRole('switch', { name });
@@ -318,4 +320,8 @@ describe('the manual update check', () => {
     await click(link);
     expect(fake().lastArgs('open_page')).toEqual({ name: 'download' });
   });
+});
+
+describe("the settings screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('settings', name));
 });

@@ -36,7 +36,7 @@ export function SettingRow({ title, desc, action }) {
     <div style={{ ...row(16), padding: '13px 0', borderTop: '1px solid var(--sep)' }}>
       <div style={grow}>
         <div style={{ fontSize: 14.5, fontWeight: 500 }}>{title}</div>
-        {desc ? <div style={{ fontSize: 12.5, color: 'var(--text-2)', marginTop: 3, lineHeight: 1.45 }}>{desc}</div> : null}
+        {desc ? <div style={{ ...type.detail, marginTop: 3, lineHeight: 1.45 }}>{desc}</div> : null}
       </div>
       {action ? <div style={{ flexShrink: 0 }}>{action}</div> : null}
     </div>

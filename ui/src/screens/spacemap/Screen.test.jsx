@@ -2,6 +2,8 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge, spaceEntry } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const listing = (path, entries) => ({ path, entries });
 const dir = (path, extra = {}) => spaceEntry(path, { is_dir: true, ...extra });
@@ -443,4 +445,8 @@ describe('the space map', () => {
     await open('Documents');
     expect(fake().listenerCount('space://size')).toBe(0);
   });
+});
+
+describe("the space map's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('spacemap', name));
 });

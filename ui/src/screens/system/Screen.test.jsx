@@ -2,6 +2,8 @@ import { act, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, fake, heading, mountApp, open, runScan, settle } from '../../testing/appHarness.jsx';
 import { installFakeBridge, sampleSourceResults, scanItem } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const figures = () => screen.getAllByTestId('figure-value').map((f) => f.textContent);
 const rowNames = () => screen.getAllByTestId('system-row').map((r) => r.firstChild.nextSibling.firstChild.textContent);
@@ -237,4 +239,8 @@ describe('what macOS itself is storing', () => {
     await systemScreen();
     expect(screen.queryByTestId('assets-card')).toBeNull();
   });
+});
+
+describe("the System Data screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('system', name));
 });

@@ -1,4 +1,4 @@
-// The Tips screen's states, as records for the fake bridge (screens/index.js says how they
+// The Tips screen's states, as records for the fake bridge (testing/states.js says how they
 // are read).
 export function states() {
   return {

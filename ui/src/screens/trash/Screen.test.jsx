@@ -2,6 +2,8 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const trashItems = (n, size = (i) => (n - i) * 1_000_000) =>
   Array.from({ length: n }, (_, i) => scanItem(`${HOME}/.Trash/file ${i + 1}.zip`, 'trash', size(i), 'green', TRASH_REASON));
@@ -114,9 +116,7 @@ describe('the Trash screen', () => {
   it('calls only what is there recoverable: not an empty Trash, not an item Quvel never removes', async () => {
     const mac = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5)');
     try {
-      installFakeBridge({ answers: { list_trash: [] } });
-      await mountApp();
-      await open('Trash');
+      await showState('trash', 'empty');
       const subtitle = () => screen.getByTestId('trash-subtitle').textContent;
       expect(subtitle()).toMatch(/^The Trash is empty\. Items Quvel moved sit alongside/);
       expect(subtitle()).not.toMatch(/recoverable/);
@@ -138,9 +138,7 @@ describe('the Trash screen', () => {
   });
 
   it('says it is measuring until the listing arrives', async () => {
-    installFakeBridge({ hold: ['list_trash'] });
-    await mountApp();
-    await open('Trash');
+    await showState('trash', 'measuring');
     expect(screen.getByTestId('trash-total').textContent).toBe('Measuring…');
     expect(screen.getByTestId('trash-count').textContent).toBe('Quvel is measuring every item in the Trash');
     await fake().release('list_trash');
@@ -286,4 +284,8 @@ describe('the Trash screen', () => {
     }
     expect(document.querySelector('img[src="x"]')).toBeNull();
   });
+});
+
+describe("the Trash screen's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('trash', name));
 });

@@ -4,6 +4,8 @@ import { appIconCache } from '../../components/useAppIcon.js';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, settle } from '../../testing/appHarness.jsx';
 import { TINY_PNG, installFakeBridge } from '../../testing/fakeBridge.js';
 import { avatarColour, lastUsedAge, leftoverKind, shownApps } from './model.js';
+import { showState } from '../../testing/appHarness.jsx';
+import { states } from './states.js';
 
 const DAY = 86_400_000;
 const app = (name, size, leftover, daysAgo, path = `/Applications/${name}.app`) => ({
@@ -73,7 +75,7 @@ describe('the uninstaller list', () => {
   });
 
   it('says so when there is no app at all, and when the search matches none', async () => {
-    await openWithApps([]);
+    await showState('uninstall', 'empty');
     expect(screen.getByTestId('no-apps').textContent).toMatch(/^No apps to remove/);
     expect(screen.queryByTestId('app-list')).toBeNull();
     await emit('apps://item', APPS[0]);
@@ -370,4 +372,8 @@ describe('the uninstaller\'s rules', () => {
   ])('%s is %s', (path, label, checkFirst) => {
     expect(leftoverKind(path)).toMatchObject({ label, checkFirst });
   });
+});
+
+describe("the uninstaller's states", () => {
+  it.each(Object.keys(states()))('%s: reached as the user reaches it, it shows what it names', (name) => showState('uninstall', name));
 });
