@@ -10,6 +10,7 @@
 #include <set>
 #include <span>
 
+#include "clean/account.h"
 #include "clean/empty_trash.h"
 #include "clean/location.h"
 #include "clean/log.h"
@@ -137,15 +138,6 @@ constexpr std::size_t CALL_BYTES = 256 * 1024;
 
 constexpr std::string_view REMOVED = "removed with an administrator password";
 constexpr std::string_view PARTLY_REMOVED = "partly removed with an administrator password";
-
-// Bytes as the screens write them.
-std::string size_text(std::uint64_t bytes) {
-    const double value = static_cast<double>(bytes);
-    if (value >= 1e9) return fmt::format("{:.1f} GB", value / 1e9);
-    if (value >= 1e6) return fmt::format("{:.0f} MB", value / 1e6);
-    if (value >= 1e3) return fmt::format("{:.0f} KB", value / 1e3);
-    return fmt::format("{} B", bytes);
-}
 
 std::string items_were(std::size_t count) {
     return count == 1 ? std::string("1 item was") : fmt::format("{} items were", count);
@@ -300,7 +292,7 @@ std::optional<std::string> item_refusal(const Item& item, const Said& said, std:
     if (said.code != 'k') return std::nullopt;
     const std::string why = first_detail(text::lossy(detail));
     if (said.use.went == 0) return fmt::format("macOS refused: {}", why);
-    return fmt::format("Partly removed: {} freed; {} of {} stay ({})", size_text(said.use.went), size_text(said.use.stayed),
+    return fmt::format("Partly removed: {} freed; {} of {} stay ({})", account::bytes_text(said.use.went), account::bytes_text(said.use.stayed),
                        name_of(item.requested), why);
 }
 
