@@ -11,7 +11,11 @@
 #include "clean/removal.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "fs/open.h"
+#include "platform/mounts.h"
+#include "scan/app_datacaches.h"
 #include "scan/sandbox_caches.h"
+#include "settings.h"
 
 namespace clean::policy {
 
@@ -412,6 +416,104 @@ std::vector<Lock> locks(const safety::tiers::Tiers& tiers, std::string_view fold
         out.push_back(lock);
     }
     return out;
+}
+
+namespace {
+
+// What one job's offers are judged against, settled when the job starts.
+struct OfferGround {
+    OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
+        : ground(tiers), method(std::move(clean_method)), mounts(platform::mounts_at_or_below("/")) {}
+    Ground ground;
+    std::string method;
+    std::expected<std::vector<std::string>, int> mounts;
+};
+
+// Another disk mounted at the folder `actual` or below it (only below, where `below_only`), as
+// a removal or a move refuses it before it starts, from the job's mount table.
+Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual, bool below_only) {
+    if (!job.mounts) return refusal::mounts_unknown(shown, job.mounts.error());
+    for (const auto& mount : *job.mounts) {
+        auto inside = paths::below(actual, mount);
+        if (!inside || (inside->empty() && below_only)) continue;
+        std::string at = canonical(shown);
+        for (auto part : *inside) at = paths::join(at, part);
+        return refusal::holds_mount(shown, at);
+    }
+    return std::nullopt;
+}
+
+bool is_folder(const Location& at) { return at.entry && S_ISDIR(at.entry->st_mode); }
+
+Refusal folder_mounts(const OfferGround& job, const Cleared& cleared) {
+    if (!cleared.has_place() || !is_folder(cleared.at())) return std::nullopt;
+    return mounted_inside(job, cleared.at().shown, cleared.at().actual, false);
+}
+
+// The folder being emptied holds no other disk below it.
+Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
+    const std::string& path = cleared.path();
+    const std::string actual = paths::parent(cleared.at().actual).value_or("/");
+    return mounted_inside(job, path.substr(0, path.size() - 2), actual, true);
+}
+
+// An app's cache group as its clean finds it: its folders found afresh, none holding another
+// disk, each cleared for removal for good.
+Refusal app_cache_group(const OfferGround& job, std::string_view path) {
+    const std::string_view scheme = scan::app_datacaches::SCHEME;
+    if (!path.starts_with(scheme) || !fs::open::plain_name(path.substr(scheme.size())))
+        return refusal::not_app_cache(path);
+    const Ground& ground = job.ground;
+    auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), path.substr(scheme.size()));
+    if (folders.empty()) return refusal::no_app_caches(path);
+    std::vector<Target> targets;
+    for (const auto& folder : folders) {
+        targets.push_back(locate(ground, folder));
+        const auto& at = targets.back().location;
+        if (!at) continue;
+        if (auto refused = mounted_inside(job, at->shown, at->actual, false)) return refused;
+    }
+    for (auto& target : targets) {
+        auto folder = green_deletion(ground, std::move(target));
+        if (!folder) return std::move(folder.error());
+    }
+    return std::nullopt;
+}
+
+// What the route's act checks before it touches anything, on what the policy cleared.
+Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cleared) {
+    switch (route) {
+        case CleanRoute::DeleteTrashItem:
+        case CleanRoute::MoveToTrash:
+        case CleanRoute::ManualTrash:
+        case CleanRoute::ManualDelete:
+        case CleanRoute::DeleteGreen: return folder_mounts(job, cleared);
+        case CleanRoute::EmptyContents: return contents_mounts(job, cleared);
+        case CleanRoute::CleanAppCaches: return app_cache_group(job, cleared.path());
+        case CleanRoute::DeleteSnapshot:
+        case CleanRoute::SkipProtected: break;
+    }
+    return std::nullopt;
+}
+
+std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer) {
+    const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
+    const Verdict verdict = judge(job.ground, request, job.method, true);
+    // Red already, and only left by the clean: the source's own reason says why.
+    if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
+    if (!verdict.decision) return verdict.decision.error();
+    return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
+}
+
+}  // namespace
+
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers) {
+    return offers(tiers, settings::load_from(settings::settings_file()).clean_method);
+}
+
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers, std::string method) {
+    auto job = std::make_shared<const OfferGround>(tiers, std::move(method));
+    return {job->ground.rules(), [job](const safety::locks::Offer& offer) { return offer_refusal(*job, offer); }};
 }
 
 namespace testing {
