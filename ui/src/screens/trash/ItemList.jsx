@@ -1,16 +1,17 @@
 // The Trash's items: "Select all", the selected count and their deletion over
-// the list, each row with its tick, who put it there and its own delete, and
-// the rows past the first 40 behind "Show all".
+// the list, each row with its tick, who put it there and its own delete (or,
+// for an item Quvel never removes, why), and the rows past the first 40
+// behind "Show all".
 import { useState } from 'react';
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import MoreRow from '../../components/MoreRow.jsx';
 import { SelectedCount } from '../../components/SelectionFooter.jsx';
-import { CheckBox } from '../../components/Tick.jsx';
+import Tick, { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes } from '../../format.js';
 import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
 import { dot, ellipsis, totalSize } from '../common.js';
-import { TRASH_ROWS, isLocked, record } from './model.js';
+import { TRASH_ROWS, isLocked, record, removable } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
 
@@ -26,18 +27,21 @@ const deleteButton = {
   flexShrink: 0,
 };
 
+// A locked row can be neither ticked nor deleted; it says why the clean would refuse it.
 function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
+  const locked = isLocked(item);
   return (
     <div data-testid="trash-row" style={listRow(first, '10px 16px')}>
       <button
         type="button"
         role="checkbox"
         aria-checked={selected}
+        aria-disabled={locked || undefined}
         aria-label={item.name}
-        onClick={onToggle}
-        style={{ background: 'none', border: 'none', padding: 0, cursor: 'pointer', display: 'flex' }}
+        onClick={locked ? undefined : onToggle}
+        style={{ background: 'none', border: 'none', padding: 0, cursor: locked ? 'not-allowed' : 'pointer', display: 'flex' }}
       >
-        <CheckBox checked={selected} size={18} radius={5} />
+        {locked ? <Tick state="locked" size={18} radius={5} /> : <CheckBox checked={selected} size={18} radius={5} />}
       </button>
       <IconTile
         name="duplicates"
@@ -52,19 +56,28 @@ function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
         <div style={{ ...row(6), marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
           <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
           {moved ? 'Moved by Quvel' : 'You deleted'}
-          {isLocked(item) ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Protected, never removed'}</span> : null}
+          {locked ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Never removed'}</span> : null}
         </div>
+        {locked ? (
+          <div data-testid="trash-row-reason" style={{ fontSize: 12, color: 'var(--red-text)', marginTop: 2, ...ellipsis }} title={item.reason}>
+            {item.reason}
+          </div>
+        ) : null}
       </div>
       <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
-      <button
-        type="button"
-        title={`Delete ${item.name} permanently`}
-        aria-label={`Delete ${item.name} permanently`}
-        onClick={onDelete}
-        style={deleteButton}
-      >
-        <Icon name="trash" size={15} />
-      </button>
+      {locked ? (
+        <span style={{ width: 28, flexShrink: 0 }} />
+      ) : (
+        <button
+          type="button"
+          title={`Delete ${item.name} permanently`}
+          aria-label={`Delete ${item.name} permanently`}
+          onClick={onDelete}
+          style={deleteButton}
+        >
+          <Icon name="trash" size={15} />
+        </button>
+      )}
     </div>
   );
 }
@@ -82,8 +95,9 @@ function TrashMore({ hidden, selected, onShow }) {
 
 export default function ItemList({ items, selection, moved, onDeleteItems }) {
   const [showAll, setShowAll] = useState(false);
-  const selected = items.filter((i) => selection.has(i.path));
-  const everything = items.length > 0 && selected.length === items.length;
+  const offered = removable(items);
+  const selected = offered.filter((i) => selection.has(i.path));
+  const everything = offered.length > 0 && selected.length === offered.length;
   const any = selected.length > 0;
   const shown = showAll ? items : items.slice(0, TRASH_ROWS);
   const hidden = items.slice(shown.length);
@@ -92,7 +106,7 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
       <div style={{ ...row(12), marginTop: 22 }}>
         <button
           type="button"
-          onClick={() => selection.set(everything ? [] : items.map((i) => i.path))}
+          onClick={() => selection.set(everything ? [] : offered.map((i) => i.path))}
           style={{ ...listButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
         >
           {everything ? 'Deselect all' : 'Select all'}
@@ -113,14 +127,14 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
             key={`${i}:${item.path}`}
             item={item}
             first={i === 0}
-            selected={selection.has(item.path)}
+            selected={!isLocked(item) && selection.has(item.path)}
             moved={moved.has(item.name)}
             onToggle={() => selection.toggle(item.path)}
             onDelete={() => onDeleteItems([record(item)])}
           />
         ))}
         {hidden.length > 0 ? (
-          <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
+          <TrashMore hidden={hidden} selected={removable(hidden).filter((i) => selection.has(i.path)).length} onShow={() => setShowAll(true)} />
         ) : null}
       </div>
     </>

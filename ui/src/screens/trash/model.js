@@ -1,10 +1,14 @@
-// The Trash screen's rules: the rows shown before "Show all", what a deletion
-// is handed, and which items Quvel moved there.
+// The Trash screen's rules: the rows shown before "Show all", which items are
+// never removed, what a deletion is handed, and which items Quvel moved there.
 
 export const TRASH_ROWS = 40;
 
-// An item the safety rules mark red holds data Quvel protects: it is never removed.
+// An item the native side marks red is one a clean would refuse (its reason says
+// why): it is never removed, so it is neither recoverable nor offered for deletion.
 export const isLocked = (item) => item?.tier === 'red';
+
+// What a deletion may be offered: everything but the locked items.
+export const removable = (items) => items.filter((i) => !isLocked(i));
 
 // What a deletion is handed: the fields the clean reads.
 export const record = (item) => ({ path: item.path, name: item.name, size: item.size });
