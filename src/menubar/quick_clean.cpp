@@ -51,11 +51,14 @@ std::vector<clean::CleanRequest> green_requests(const safety::locks::Offers& off
     for (const auto& source : sources) {
         scan::Found found = source.scan(offers.rules);
         if (!found) continue;
+        // Green installers are the user's own downloads: they never come back, so only a
+        // clean the user reviewed takes them.
+        std::erase_if(*found, [&](const scan::ScanItem& item) {
+            return item.tier != Tier::green || !rebuilds(offers.rules, item);
+        });
+        scan::refuse(*found, offers);
         for (auto& item : *found) {
-            // Green installers are the user's own downloads: they never come back, so only a
-            // clean the user reviewed takes them.
-            if (item.tier != Tier::green || !rebuilds(offers.rules, item)) continue;
-            if (!offers.refusal({item.path, item.category, item.kind, item.tier}).empty()) continue;
+            if (item.tier != Tier::green) continue;
             requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size, item.kind});
         }
     }

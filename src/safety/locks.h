@@ -53,13 +53,13 @@ struct Offer {
 
 // One job's judge of its offers, made once when the job starts, with the protected places, the
 // clean method and the mount table as they are then. `rules` are the job's rules with every
-// protected place added where it really shows: what the sources look with. `refusal` answers
-// the sentence a clean would refuse an offer with, or the empty text where the clean would take
-// it, or where the offer is red already and the clean only leaves it (its source says why).
-// It may be asked from several threads at once.
+// protected place added where it really shows: what the sources look with. `refusals` answers,
+// for each offer in its order, the sentence a clean would refuse it with, or the empty text
+// where the clean would take it, or where the offer is red already and the clean only leaves
+// it (its source says why). It may be asked from several threads at once.
 struct Offers {
     tiers::Tiers rules;
-    std::function<std::string(const Offer& offer)> refusal;
+    std::function<std::vector<std::string>(const std::vector<Offer>& offers)> refusals;
 };
 using OfferJudge = std::function<Offers(const tiers::Tiers& tiers)>;
 

@@ -126,11 +126,14 @@ SourceResult run_source(const Source& source, const Tiers& tiers) {
 }
 
 void refuse(std::vector<ScanItem>& items, const safety::locks::Offers& offers) {
-    for (auto& found : items) {
-        std::string refused = offers.refusal({found.path, found.category, found.kind, found.tier});
-        if (refused.empty()) continue;
-        found.tier = Tier::red;
-        found.reason = std::move(refused);
+    std::vector<safety::locks::Offer> asked;
+    asked.reserve(items.size());
+    for (const auto& found : items) asked.push_back({found.path, found.category, found.kind, found.tier});
+    std::vector<std::string> refused = offers.refusals(asked);
+    for (std::size_t i = 0; i < items.size() && i < refused.size(); ++i) {
+        if (refused[i].empty()) continue;
+        items[i].tier = Tier::red;
+        items[i].reason = std::move(refused[i]);
     }
 }
 

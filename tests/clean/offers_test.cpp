@@ -173,6 +173,60 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
     for (const auto& [place, bytes] : before) EXPECT_EQ(support::tree_bytes(place), bytes) << place;
 }
 
+// Without a mount: for each kind of offer, in one batch whose folders come mixed, the answer
+// is the sentence the clean then gives it, word for word, or nothing where the clean takes it.
+TEST(Offers, EachAnswerIsWhatTheCleanThenAnswers) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    home.file("Library/Caches/com.a/blob", 4'000);
+    home.file("Library/Caches/loose.db", 4'000);
+    home.file("Library/Logs/app/x.log", 4'000);
+    home.symlink("Library/Caches/via", h + "/Library/Logs/app");
+    home.file("Documents/letter.txt", 100);
+    home.file(".Trash/old.zip", 4'000);
+    home.file("Library/Saved Application State/com.a.savedState/w.data", 4'000);
+    home.file("Downloads/photos.zip", 4'000);
+    struct Case {
+        CleanRequest request;
+        safety::tiers::Tier tier = safety::tiers::Tier::green;
+    };
+    const std::vector<Case> cases = {
+        {{h + "/Library/Caches/com.a", "com.a", "caches", 1}},
+        {{h + "/.Trash/old.zip", "old.zip", "trash", 1}},
+        {{h + "/Library/Caches/gone", "gone", "caches", 1}},
+        {{h + "/Library/Caches/via/x.log", "x.log", "caches", 1}},
+        {{h + "/.Trash/gone.zip", "gone.zip", "trash", 1}},
+        {{h + "/Library/Caches/loose.db", "loose.db", "caches", 1}},
+        {{h + "/Documents/letter.txt", "letter.txt", "caches", 1}},
+        {{"appcache://Nothing", "Nothing", "app_datacaches", 1}},
+        {{h + "/Library/Saved Application State/*", "states", "sandbox_caches", 1, items::Kind::contents}},
+        {{h + "/Downloads/photos.zip", "photos.zip", "downloads", 1}, safety::tiers::Tier::amber},
+    };
+    std::vector<safety::locks::Offer> offered;
+    std::vector<CleanRequest> requests;
+    for (const auto& c : cases) {
+        offered.push_back({c.request.path, c.request.category, c.request.kind, c.tier});
+        requests.push_back(c.request);
+    }
+    const Tiers tiers(h, {}, {});
+    const auto answers = clean::policy::offers(tiers, "immediate").refusals(offered);
+    support::FakeApp app;
+    std::map<std::string, std::string> skipped;
+    for (const auto& item : clean::run(app, tiers, requests, true, "immediate").skipped) skipped[item.path] = item.reason;
+
+    ASSERT_EQ(answers.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string& path = cases[i].request.path;
+        EXPECT_EQ(answers[i], skipped.contains(path) ? skipped[path] : "") << path;
+    }
+    // Each kind of answer is met: taken, gone, through a link, protected, no cache folder.
+    EXPECT_EQ(answers[0], "");
+    EXPECT_EQ(answers[2], "Already gone. Something else removed it first.");
+    EXPECT_EQ(answers[3], "Refused: " + h + "/Library/Caches/via/x.log is reached through a link");
+    EXPECT_EQ(answers[6], "Protected. Quvel never touches this");
+    EXPECT_THAT(answers[7], testing::StartsWith("Nothing to remove: no cache folder of appcache://Nothing"));
+}
+
 // The read-only answer reads the mount table once, when the job starts: a table that cannot
 // be read then refuses every folder as the removal would, and files still go.
 TEST(Offers, AMountTableThatCannotBeReadRefusesFoldersAsTheRemovalWould) {
@@ -184,9 +238,10 @@ TEST(Offers, AMountTableThatCannotBeReadRefusesFoldersAsTheRemovalWould) {
     platform::testing::fail_mount_table_reads(0);
 
     const std::string cache = home / "Library/Caches/com.example";
-    EXPECT_EQ(offers.refusal({cache, "caches"}),
-              "Refused: can't tell whether another disk is mounted inside " + cache + " (" + errors::os_text(EIO) + ")");
-    EXPECT_EQ(offers.refusal({file, "caches"}), "");
+    EXPECT_THAT(offers.refusals({{cache, "caches"}, {file, "caches"}}),
+                testing::ElementsAre("Refused: can't tell whether another disk is mounted inside " + cache + " (" +
+                                         errors::os_text(EIO) + ")",
+                                     ""));
     EXPECT_TRUE(support::present(folder));
 }
 

@@ -18,6 +18,7 @@
 #include "support/fixture_home.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"
+#include "support/offers.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ using scan::ScanItem;
 const Tiers TIERS("/Users/u", {}, {});
 // A judge that refuses one green item that rebuilds, as the policy refuses a cache folder
 // holding another disk.
-const safety::locks::Offers OFFERS{TIERS, [](const safety::locks::Offer& offer) {
-                                       return offer.path == "/Users/u/Library/Caches/disk"
-                                                  ? std::string("Refused: /Users/u/Library/Caches/disk holds another disk")
-                                                  : std::string();
-                                   }};
+const safety::locks::Offers OFFERS = support::judge_each(TIERS, [](const safety::locks::Offer& offer) {
+    return offer.path == "/Users/u/Library/Caches/disk" ? std::string("Refused: /Users/u/Library/Caches/disk holds another disk")
+                                                        : std::string();
+});
 
 ScanItem item(std::string source, std::string path, std::uint64_t size, Tier tier) {
     return ScanItem{path, source, path.substr(path.rfind('/') + 1), size, tier, "reason"};

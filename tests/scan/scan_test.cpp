@@ -11,6 +11,7 @@
 
 #include "core/fail.h"
 #include "support/fake_app.h"
+#include "support/offers.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using scan::Source;
 
 const Tiers TIERS("/Users/u", {}, {});
 // A judge that refuses nothing.
-const safety::locks::Offers OFFERS{TIERS, [](const safety::locks::Offer&) { return std::string(); }};
+const safety::locks::Offers OFFERS = support::judge_each(TIERS, [](const safety::locks::Offer&) { return std::string(); });
 
 ScanItem found(std::string path, std::uint64_t size, Tier tier) {
     return ScanItem{path, "stub", path, size, tier, "reason"};
@@ -77,14 +78,12 @@ TEST(ScanJob, WhatTheJudgeRefusesIsRedWithItsSentenceAndInNoTotal) {
     const Tiers rules("/Users/judged", {}, {});
     std::mutex asked_lock;
     std::set<std::string> asked;
-    const safety::locks::Offers offers{rules, [&](const safety::locks::Offer& offer) {
-                                           std::lock_guard lock(asked_lock);
-                                           asked.insert(fmt::format("{}|{}|{}|{}", offer.path, offer.category,
-                                                                    items::kind_text(offer.kind),
-                                                                    safety::tiers::tier_text(offer.tier)));
-                                           return offer.path == "/x/disk" ? std::string("Refused: /x/disk holds another disk mounted at /x/disk/d")
-                                                                          : std::string();
-                                       }};
+    const auto offers = support::judge_each(rules, [&](const safety::locks::Offer& offer) {
+        std::lock_guard lock(asked_lock);
+        asked.insert(fmt::format("{}|{}|{}|{}", offer.path, offer.category, items::kind_text(offer.kind),
+                                 safety::tiers::tier_text(offer.tier)));
+        return offer.path == "/x/disk" ? std::string("Refused: /x/disk holds another disk mounted at /x/disk/d") : std::string();
+    });
     std::vector<Source> table = {
         {"a", [](const Tiers& tiers) -> Found {
              if (tiers.home() != "/Users/judged") return std::unexpected(std::string("not the judge's rules"));
