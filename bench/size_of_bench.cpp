@@ -24,6 +24,7 @@
 #include "fs/pool.h"
 #include "fs/util.h"
 #include "platform/folder_reader.h"
+#include "clean/policy.h"
 #include "scan/scan.h"
 #include "shell/app.h"
 #include "bench_common.h"
@@ -226,7 +227,7 @@ public:
             sources.clear();
         }
         start = std::chrono::steady_clock::now();
-        scan::start_scan(*this);
+        scan::start_scan(*this, [](const safety::tiers::Tiers& tiers) { return clean::policy::offers(tiers); });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return done_; });
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

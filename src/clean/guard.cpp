@@ -40,6 +40,20 @@ bool macos(const Tiers& rules, const Tiers::EntryAnswers& answers, std::string_v
     return answers.macos ? *answers.macos : rules.is_macos(path);
 }
 
+// The stricter answers once the rules read where the path really is too.
+void add_real_place(const Tiers& rules, std::string_view real, bool text_in_trash, Judged& out) {
+    out.tier = stricter(out.tier, rules.classify(real));
+    out.holds_protected = out.holds_protected || rules.holds_protected(real);
+    out.lies_in_protected = out.lies_in_protected || rules.is_protected(real);
+    out.system_locked = out.system_locked || rules.is_system_locked(real);
+    out.macos = out.macos || rules.is_macos(real);
+    out.trash_folder = out.trash_folder || rules.is_trash_folder(real);
+    out.rebuilds = out.rebuilds && rules.rebuilds(real);
+    const bool real_in_trash = rules.is_in_trash(real);
+    out.in_trash_any = text_in_trash || real_in_trash;
+    out.in_trash_all = text_in_trash && real_in_trash;
+}
+
 }  // namespace
 
 Judged judge(const Ground& ground, const Target& target) {
@@ -60,16 +74,12 @@ Judged judge(const Ground& ground, const Target& target) {
     if (!target.location) return out;
 
     const Location& at = *target.location;
-    out.tier = stricter(out.tier, rules.classify(at.real));
-    out.holds_protected = out.holds_protected || rules.holds_protected(at.real);
-    out.lies_in_protected = out.lies_in_protected || rules.is_protected(at.real);
-    out.system_locked = out.system_locked || rules.is_system_locked(at.real);
-    out.macos = out.macos || rules.is_macos(at.real);
-    out.trash_folder = out.trash_folder || rules.is_trash_folder(at.real);
-    out.rebuilds = out.rebuilds && rules.rebuilds(at.real);
-    const bool real_in_trash = rules.is_in_trash(at.real);
-    out.in_trash_any = text_in_trash || real_in_trash;
-    out.in_trash_all = text_in_trash && real_in_trash;
+    // Where it really is mostly reads as its text, which the rules answered already.
+    if (at.real == text) {
+        out.in_trash_all = text_in_trash;
+    } else {
+        add_real_place(rules, at.real, text_in_trash, out);
+    }
     if (!at.entry) return out;
     out.holds_protected = out.holds_protected || is_or_holds_place(ground, *at.entry);
     if (S_ISLNK(at.entry->st_mode)) out.leads_to_protected = leads_to_protected(ground, at.actual);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -12,7 +13,11 @@
 #include "clean/removal.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "fs/open.h"
+#include "platform/mounts.h"
+#include "scan/app_datacaches.h"
 #include "scan/sandbox_caches.h"
+#include "settings.h"
 
 namespace clean::policy {
 
@@ -333,16 +338,23 @@ bool is_hand_picked(CleanRoute route) { return route == CleanRoute::ManualTrash 
 // Only the scan source that offers what a folder holds may ask for it.
 bool from_contents_source(const CleanRequest& request) { return request.category == scan::sandbox_caches::NAME; }
 
-}  // namespace
-
-Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {
-    count();
-    Routed routed = route_for(ground, request, method);
+// The decision about a request whose path was located already.
+Verdict verdict_at(const Ground& ground, const CleanRequest& request, Target target, std::string_view method,
+                   bool confirmed) {
+    const Judged judged = guard::judge(ground, target);
+    Routed routed{route_of(request, judged, method), std::move(target), judged};
     Refusal refused = routed.route == CleanRoute::EmptyContents && !from_contents_source(request)
                           ? refusal::not_contents_pattern(request.path)
                           : route_refusal(ground, routed, confirmed);
     if (!refused && is_hand_picked(routed.route)) refused = copies::last_copy_refusal(request);
     return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
+}
+
+}  // namespace
+
+Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {
+    count();
+    return verdict_at(ground, request, locate(ground, request.path), method, confirmed);
 }
 
 Decision green_deletion(const Ground& ground, Target target) {
@@ -416,6 +428,171 @@ std::vector<Lock> locks(const safety::tiers::Tiers& tiers, std::string_view fold
         out.push_back(lock);
     }
     return out;
+}
+
+namespace {
+
+// What one job's offers are judged against, settled when the job starts: the mount points
+// written canonically, so that a point inside a folder begins with the folder's text.
+struct OfferGround {
+    OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
+        : ground(tiers), method(std::move(clean_method)), mounts(platform::mounts_at_or_below("/")) {
+        if (mounts) {
+            for (auto& point : *mounts) point = canonical(point);
+        }
+    }
+    Ground ground;
+    std::string method;
+    std::expected<std::vector<std::string>, int> mounts;
+};
+
+// Another disk mounted at the folder `actual` or below it (only below, where `below_only`), as
+// a removal or a move refuses it before it starts, from the job's mount table.
+Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual, bool below_only) {
+    if (!job.mounts) return refusal::mounts_unknown(shown, job.mounts.error());
+    const std::string folder = canonical(actual);
+    for (const auto& mount : *job.mounts) {
+        if (!mount.starts_with(folder)) continue;
+        auto inside = paths::below(folder, mount);
+        if (!inside || (inside->empty() && below_only)) continue;
+        std::string at = canonical(shown);
+        for (auto part : *inside) at = paths::join(at, part);
+        return refusal::holds_mount(shown, at);
+    }
+    return std::nullopt;
+}
+
+// An entry removed or moved whole: it is still there, and a folder holds no other disk.
+Refusal entry_refusal(const OfferGround& job, const Cleared& cleared) {
+    if (!cleared.has_place()) return std::nullopt;
+    const Location& at = cleared.at();
+    if (!at.entry) return refusal::already_gone();
+    if (!S_ISDIR(at.entry->st_mode)) return std::nullopt;
+    return mounted_inside(job, at.shown, at.actual, false);
+}
+
+// The folder being emptied holds no other disk below it.
+Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
+    const std::string& path = cleared.path();
+    const std::string actual = paths::parent(cleared.at().actual).value_or("/");
+    return mounted_inside(job, path.substr(0, path.size() - 2), actual, true);
+}
+
+// An app's cache group as its clean finds it: its folders found afresh, none holding another
+// disk, each cleared for removal for good.
+Refusal app_cache_group(const OfferGround& job, std::string_view path) {
+    const std::string_view scheme = scan::app_datacaches::SCHEME;
+    if (!path.starts_with(scheme) || !fs::open::plain_name(path.substr(scheme.size())))
+        return refusal::not_app_cache(path);
+    const Ground& ground = job.ground;
+    auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), path.substr(scheme.size()));
+    if (folders.empty()) return refusal::no_app_caches(path);
+    std::vector<Target> targets;
+    for (const auto& folder : folders) {
+        targets.push_back(locate(ground, folder));
+        const auto& at = targets.back().location;
+        if (!at) continue;
+        if (auto refused = mounted_inside(job, at->shown, at->actual, false)) return refused;
+    }
+    for (auto& target : targets) {
+        auto folder = green_deletion(ground, std::move(target));
+        if (!folder) return std::move(folder.error());
+    }
+    return std::nullopt;
+}
+
+// What the route's act checks before it touches anything, on what the policy cleared.
+Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cleared) {
+    switch (route) {
+        case CleanRoute::DeleteTrashItem:
+        case CleanRoute::MoveToTrash:
+        case CleanRoute::ManualTrash:
+        case CleanRoute::ManualDelete:
+        case CleanRoute::DeleteGreen: return entry_refusal(job, cleared);
+        case CleanRoute::EmptyContents: return contents_mounts(job, cleared);
+        case CleanRoute::CleanAppCaches: return app_cache_group(job, cleared.path());
+        case CleanRoute::DeleteSnapshot:
+        case CleanRoute::SkipProtected: break;
+    }
+    return std::nullopt;
+}
+
+std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
+    count();
+    const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
+    const Verdict verdict = verdict_at(job.ground, request, std::move(target), job.method, true);
+    // Red already, and only left by the clean: the source's own reason says why.
+    if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
+    if (!verdict.decision) return verdict.decision.error();
+    return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
+}
+
+// The folder an offer's path names its entry in, as `locate` reads the path; empty where
+// `locate` finds no such folder (a pseudo-path, a path it refuses to follow).
+std::string folder_of(std::string_view path) {
+    if (paths::has_nul(path) || !paths::is_absolute(path) || paths::has_dotdot(path)) return {};
+    const std::string text = canonical(path);
+    auto name = paths::file_name(text);
+    if (!name || *name == ".") return {};
+    return paths::parent(text).value_or(std::string());
+}
+
+// The entry of `path` in the folder another entry was found in, as `locate` would find it.
+Target beside(const Location& other, std::string_view path) {
+    const std::string name(*paths::file_name(canonical(path)));
+    struct stat status {};
+    const bool there = ::fstatat(other.parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    Location at = other.sibling(name, status, std::string(path));
+    if (!there) at.entry.reset();
+    return Target{std::string(path), std::move(at), 0};
+}
+
+// The last folder opened for an offer, held through one of its entries.
+struct Way {
+    std::optional<Location> entry;
+    std::string folder;
+};
+
+// Where `path` (naming an entry of `folder`) really is, as `locate` finds it; a folder met just
+// before is not opened again.
+Target find(const Ground& ground, Way& way, std::string_view path, const std::string& folder) {
+    if (way.entry && !folder.empty() && folder == way.folder) return beside(*way.entry, path);
+    Target target = locate(ground, path);
+    way.entry.reset();
+    if (!folder.empty() && target.location) way = {beside(*target.location, target.location->shown).location, folder};
+    return target;
+}
+
+// The offers' indexes with the entries of one folder next to each other.
+std::vector<std::size_t> by_folder(const std::vector<std::string>& folders) {
+    std::vector<std::size_t> order(folders.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return folders[a] < folders[b]; });
+    return order;
+}
+
+// Each offer judged once, a folder opened once however many of its entries are offered.
+std::vector<std::string> offer_refusals(const OfferGround& job, const std::vector<safety::locks::Offer>& offers) {
+    std::vector<std::string> folders;
+    folders.reserve(offers.size());
+    for (const auto& offer : offers) folders.push_back(folder_of(offer.path));
+    std::vector<std::string> out(offers.size());
+    Way way;
+    for (std::size_t i : by_folder(folders))
+        out[i] = offer_refusal(job, offers[i], find(job.ground, way, offers[i].path, folders[i]));
+    return out;
+}
+
+}  // namespace
+
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers) {
+    return offers(tiers, settings::load_from(settings::settings_file()).clean_method);
+}
+
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers, std::string method) {
+    auto job = std::make_shared<const OfferGround>(tiers, std::move(method));
+    return {job->ground.rules(),
+            [job](const std::vector<safety::locks::Offer>& offers) { return offer_refusals(*job, offers); }};
 }
 
 namespace testing {

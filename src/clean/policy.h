@@ -110,6 +110,14 @@ Decision admin_trash_item(const Ground& ground, std::string_view path);
 std::vector<safety::locks::Lock> locks(const safety::tiers::Tiers& tiers, std::string_view folder,
                                        const std::vector<safety::locks::Entry>& entries);
 
+// The read-only half for what a scan offers (safety/locks.h): each offer judged as the clean
+// would judge it, confirmed, by the route its category, kind and the clean method give it,
+// with the checks the route's act makes before it touches anything (another disk mounted at or
+// inside it; for an app's cache group, each of its folders). The protected places, the clean
+// method (from the settings, unless given) and the mount table are read once, here.
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers);
+safety::locks::Offers offers(const safety::tiers::Tiers& tiers, std::string method);
+
 // Test-only: how many decisions the policy has made in this process, one per call of a
 // function above.
 namespace testing {

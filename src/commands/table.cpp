@@ -20,7 +20,6 @@
 #include "monitor/actions.h"
 #include "monitor/health.h"
 #include "monitor/mem_stats.h"
-#include "safety/places.h"
 #include "safety/tiers.h"
 #include "scan/fda.h"
 #include "scan/scan.h"
@@ -46,6 +45,9 @@
 namespace commands {
 namespace {
 
+// What the scan and the Trash listing offer is the cleaning policy's to judge.
+safety::locks::Offers judge_offers(const safety::tiers::Tiers& tiers) { return clean::policy::offers(tiers); }
+
 constexpr Command ROWS[] = {
     row("quick_clean", Runs::worker, [](Call& call) { return answer(menubar::quick_clean(call.app)); }),
     row("hide_panel", Runs::main, [](Call& call) {
@@ -58,7 +60,7 @@ constexpr Command ROWS[] = {
     }),
     row("open_page", Runs::main, {"name"}, [](Call&, std::string name) { return answer(weblink::open_page(name)); }),
     row("start_scan", Runs::worker, [](Call& call) {
-        scan::start_scan(call.app);
+        scan::start_scan(call.app, judge_offers);
         return answer();
     }),
     row("start_clean", Runs::worker, {"items", "trashConfirmed"},
@@ -93,9 +95,12 @@ constexpr Command ROWS[] = {
         [](Call&, wire::Path path) { return answer(explain::explain_path(path.bytes)); }),
     row("list_trash", Runs::main, [](Call&) {
         // An unreadable Trash looks like an empty one; one that shows a protected folder holds
-        // protected items.
-        auto found = scan::trash_bin::scan(safety::places::located(safety::tiers::Tiers::with_real_home()));
-        return found ? answer(*found) : answer(Json::array());
+        // protected items, and what the clean would refuse is marked as it is in a scan.
+        const auto offers = judge_offers(safety::tiers::Tiers::with_real_home());
+        auto found = scan::trash_bin::scan(offers.rules);
+        if (!found) return answer(Json::array());
+        scan::refuse(*found, offers);
+        return answer(*found);
     }),
     row("open_trash", Runs::main, [](Call&) {
         scan::trash_bin::open_trash();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "clean/clean.h"
+#include "clean/policy.h"
 #include "core/threads.h"
-#include "safety/places.h"
 #include "scan/app_datacaches.h"
 #include "scan/caches.h"
 #include "scan/dev_caches.h"
@@ -45,24 +45,29 @@ bool rebuilds(const Tiers& tiers, const scan::ScanItem& item) {
     return tiers.rebuilds(item.path);
 }
 
-std::vector<clean::CleanRequest> green_requests(const Tiers& tiers, std::span<const scan::Source> sources) {
+std::vector<clean::CleanRequest> green_requests(const safety::locks::Offers& offers,
+                                                std::span<const scan::Source> sources) {
     std::vector<clean::CleanRequest> requests;
     for (const auto& source : sources) {
-        scan::Found found = source.scan(tiers);
+        scan::Found found = source.scan(offers.rules);
         if (!found) continue;
+        // Green installers are the user's own downloads: they never come back, so only a
+        // clean the user reviewed takes them.
+        std::erase_if(*found, [&](const scan::ScanItem& item) {
+            return item.tier != Tier::green || !rebuilds(offers.rules, item);
+        });
+        scan::refuse(*found, offers);
         for (auto& item : *found) {
-            // Green installers are the user's own downloads: they never come back, so only a
-            // clean the user reviewed takes them.
-            if (item.tier != Tier::green || !rebuilds(tiers, item)) continue;
+            if (item.tier != Tier::green) continue;
             requests.push_back({std::move(item.path), std::move(item.name), std::move(item.category), item.size, item.kind});
         }
     }
     return requests;
 }
 
-void run_quick_clean(shell::App& app, const Tiers& tiers, std::span<const scan::Source> sources,
+void run_quick_clean(shell::App& app, const safety::locks::Offers& offers, std::span<const scan::Source> sources,
                      const StartClean& start) {
-    start(app, green_requests(tiers, sources), false);
+    start(app, green_requests(offers, sources), false);
 }
 
 clean::JobId quick_clean(shell::App& app) {
@@ -70,7 +75,8 @@ clean::JobId quick_clean(shell::App& app) {
     // The sources too wait for a running clean: they would see its items half removed.
     threads::spawn_detached([&app, job] {
         clean::one_at_a_time([&] {
-            run_quick_clean(app, safety::places::located(Tiers::with_real_home()), quick_clean_sources(),
+            // Judged as the scan judges its offers: what a clean would refuse is never taken.
+            run_quick_clean(app, clean::policy::offers(Tiers::with_real_home()), quick_clean_sources(),
                             [job](shell::App& on, std::vector<clean::CleanRequest> requests, bool confirmed) {
                                 clean::run_job(on, requests, confirmed, job);
                             });

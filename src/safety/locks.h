@@ -1,11 +1,14 @@
 #pragma once
-// Why a path the user picks by hand may not go: the reasons the cleaning policy refuses one
-// for, which the space map shows beside each entry it locks. The policy answers; the storage
-// tools only ask, through a judge the command table hands them.
+// Why something may not go, as the cleaning policy answers it for what only shows: the lock
+// of each entry the space map lists, and the refusal of each item a scan offers. The policy
+// answers; the storage tools and the scan only ask, through a judge the command table hands
+// them.
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/item_kind.h"
 #include "safety/tiers.h"
 
 namespace safety::locks {
@@ -39,5 +42,25 @@ struct Entry {
 // The lock of each of `entries` of `folder`, in their order, under the job's rules.
 using Judge = std::function<std::vector<Lock>(const tiers::Tiers& tiers, std::string_view folder,
                                               const std::vector<Entry>& entries)>;
+
+// One item a scan offers, as a clean of it would be asked for it.
+struct Offer {
+    std::string_view path;
+    std::string_view category;
+    items::Kind kind = items::Kind::entry;
+    tiers::Tier tier = tiers::Tier::green;  // as the source found it
+};
+
+// One job's judge of its offers, made once when the job starts, with the protected places, the
+// clean method and the mount table as they are then. `rules` are the job's rules with every
+// protected place added where it really shows: what the sources look with. `refusals` answers,
+// for each offer in its order, the sentence a clean would refuse it with, or the empty text
+// where the clean would take it, or where the offer is red already and the clean only leaves
+// it (its source says why). It may be asked from several threads at once.
+struct Offers {
+    tiers::Tiers rules;
+    std::function<std::vector<std::string>(const std::vector<Offer>& offers)> refusals;
+};
+using OfferJudge = std::function<Offers(const tiers::Tiers& tiers)>;
 
 }  // namespace safety::locks

@@ -11,7 +11,6 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
-#include "safety/places.h"
 #include "scan/fda.h"
 
 namespace scan {
@@ -126,14 +125,28 @@ SourceResult run_source(const Source& source, const Tiers& tiers) {
     return SourceResult{std::string(source.name), std::move(*found), std::nullopt};
 }
 
-void run_scan(shell::App& app, const Tiers& tiers, std::span<const Source> table,
+void refuse(std::vector<ScanItem>& items, const safety::locks::Offers& offers) {
+    std::vector<safety::locks::Offer> asked;
+    asked.reserve(items.size());
+    for (const auto& found : items) asked.push_back({found.path, found.category, found.kind, found.tier});
+    std::vector<std::string> refused = offers.refusals(asked);
+    for (std::size_t i = 0; i < items.size() && i < refused.size(); ++i) {
+        if (refused[i].empty()) continue;
+        items[i].tier = Tier::red;
+        items[i].reason = std::move(refused[i]);
+    }
+}
+
+void run_scan(shell::App& app, const safety::locks::Offers& offers, std::span<const Source> table,
               const std::function<bool()>& probe_access) {
     // Only the source threads hold sending ends, so the channel closes once every one of
     // them has ended, even one that died before it sent.
     auto channel = std::make_shared<Channel>();
     for (const Source& source : table) {
-        threads::spawn_detached([source, tiers, sender = Sender(channel)]() mutable {
-            sender.send(run_source(source, tiers));
+        threads::spawn_detached([source, offers, sender = Sender(channel)]() mutable {
+            SourceResult answer = run_source(source, offers.rules);
+            refuse(answer.items, offers);
+            sender.send(std::move(answer));
         });
     }
 
@@ -154,12 +167,11 @@ void run_scan(shell::App& app, const Tiers& tiers, std::span<const Source> table
     app.emit("scan://done", summary);
 }
 
-void start_scan(shell::App& app) {
-    threads::spawn_detached([&app] {
+void start_scan(shell::App& app, safety::locks::OfferJudge judge) {
+    threads::spawn_detached([&app, judge = std::move(judge)] {
         // The protected places where they really show, read once for every source: what lies
         // inside one under another name is never offered as junk.
-        Tiers tiers = safety::places::located(Tiers::with_real_home());
-        run_scan(app, tiers, sources(), scan::fda::has_full_disk_access);
+        run_scan(app, judge(Tiers::with_real_home()), sources(), scan::fda::has_full_disk_access);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "safety/locks.h"
 #include "safety/tiers.h"
 #include "scan/records.h"
 #include "shell/app.h"
@@ -33,13 +34,19 @@ ScanItem item(const safety::tiers::Tiers& tiers, std::string_view path, std::str
 // Runs one source and wraps its answer.
 SourceResult run_source(const Source& source, const safety::tiers::Tiers& tiers);
 
-// The coordinator, on the calling thread: starts one thread per source, emits
-// "scan://current" then "scan://source" for each answer as it arrives, and "scan://done"
-// with the totals and `probe_access()` after the last one (or once every source thread ended).
-void run_scan(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const Source> table,
+// Each item a clean would refuse, made red with the clean's sentence for its reason: never
+// preselected, never counted, never taken by a clean that was not picked by hand.
+void refuse(std::vector<ScanItem>& items, const safety::locks::Offers& offers);
+
+// The coordinator, on the calling thread: starts one thread per source, each looking with the
+// job's `offers.rules` and marking what a clean would refuse, emits "scan://current" then
+// "scan://source" for each answer as it arrives, and "scan://done" with the totals and
+// `probe_access()` after the last one (or once every source thread ended).
+void run_scan(shell::App& app, const safety::locks::Offers& offers, std::span<const Source> table,
               const std::function<bool()>& probe_access);
 
-// The command: the coordinator on a detached thread, with the current user's rules.
-void start_scan(shell::App& app);
+// The command: the coordinator on a detached thread, with the current user's rules and the
+// offers judged by `judge` (the cleaning policy's, handed in by the command table).
+void start_scan(shell::App& app, safety::locks::OfferJudge judge);
 
 }  // namespace scan

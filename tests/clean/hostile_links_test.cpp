@@ -9,6 +9,7 @@
 
 #include "clean/auto_empty.h"
 #include "clean/clean.h"
+#include "clean/policy.h"
 #include "menubar/quick_clean.h"
 #include "scan/caches.h"
 #include "support/fake_app.h"
@@ -97,7 +98,7 @@ TEST(HostileLinks, TheCachesFolderItselfGivesTheScanAndTheQuickCleanNothing) {
         // The quick clean asks nothing: it is handed only what the scan reached link-free.
         std::vector<CleanRequest> handed;
         support::FakeApp app;
-        menubar::run_quick_clean(app, tiers, menubar::quick_clean_sources(),
+        menubar::run_quick_clean(app, clean::policy::offers(tiers, "immediate"), menubar::quick_clean_sources(),
                                  [&](shell::App& on, std::vector<CleanRequest> requests, bool confirmed) {
                                      handed = requests;
                                      clean::run(on, tiers, requests, confirmed, "immediate");

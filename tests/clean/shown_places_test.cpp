@@ -114,7 +114,7 @@ TEST(ShownPlaces, ACacheFolderThatShowsADocumentsFolderIsNeverJunk) {
             support::FakeApp app;
             out += skipped(clean::run(app, tiers, {review}, false, "immediate")) + "|";
             // The panel's quick clean: its green items, cleaned.
-            auto quick = menubar::green_requests(located, menubar::quick_clean_sources());
+            auto quick = menubar::green_requests(clean::policy::offers(tiers, "immediate"), menubar::quick_clean_sources());
             for (const auto& request : quick) out += "quick:" + request.path + ";";
             out += skipped(clean::run(app, tiers, quick, false, "immediate"));
             return out;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "clean/clean.h"
+#include "clean/policy.h"
 #include "commands/dispatch.h"
 #include "scan/app_datacaches.h"
 #include "scan/caches.h"
@@ -17,6 +18,7 @@
 #include "support/fixture_home.h"
 #include "support/files.h"
 #include "support/fixture_tool.h"
+#include "support/offers.h"
 
 namespace {
 
@@ -27,6 +29,12 @@ using scan::Found;
 using scan::ScanItem;
 
 const Tiers TIERS("/Users/u", {}, {});
+// A judge that refuses one green item that rebuilds, as the policy refuses a cache folder
+// holding another disk.
+const safety::locks::Offers OFFERS = support::judge_each(TIERS, [](const safety::locks::Offer& offer) {
+    return offer.path == "/Users/u/Library/Caches/disk" ? std::string("Refused: /Users/u/Library/Caches/disk holds another disk")
+                                                        : std::string();
+});
 
 ScanItem item(std::string source, std::string path, std::uint64_t size, Tier tier) {
     return ScanItem{path, source, path.substr(path.rfind('/') + 1), size, tier, "reason"};
@@ -37,11 +45,13 @@ struct Started {
     std::vector<bool> flags;
 };
 
-// Only what rebuilds itself goes: a green installer or Trash item is the user's own file.
+// Only what rebuilds itself goes: a green installer or Trash item is the user's own file; and
+// only what the judge does not refuse.
 TEST(QuickClean, HandsEveryGreenItemThatRebuildsInSourceOrderToTheCleanUnconfirmed) {
     std::vector<scan::Source> sources = {
         {"caches", [](const Tiers&) -> Found {
              return std::vector{item("caches", "/Users/u/Library/Caches/b", 5, Tier::green),
+                                item("caches", "/Users/u/Library/Caches/disk", 70, Tier::green),
                                 item("caches", "/Users/u/Library/Caches/amber", 9, Tier::amber),
                                 item("caches", "/Users/u/Library/Caches/a", 7, Tier::green)};
          }},
@@ -64,7 +74,7 @@ TEST(QuickClean, HandsEveryGreenItemThatRebuildsInSourceOrderToTheCleanUnconfirm
     };
     support::FakeApp app;
     Started started;
-    menubar::run_quick_clean(app, TIERS, sources, [&](shell::App&, std::vector<CleanRequest> list, bool flag) {
+    menubar::run_quick_clean(app, OFFERS, sources, [&](shell::App&, std::vector<CleanRequest> list, bool flag) {
         started.lists.push_back(std::move(list));
         started.flags.push_back(flag);
     });
@@ -86,7 +96,7 @@ TEST(QuickClean, NothingGreenStillStartsAClean) {
     };
     support::FakeApp app;
     Started started;
-    menubar::run_quick_clean(app, TIERS, sources, [&](shell::App&, std::vector<CleanRequest> list, bool flag) {
+    menubar::run_quick_clean(app, OFFERS, sources, [&](shell::App&, std::vector<CleanRequest> list, bool flag) {
         started.lists.push_back(std::move(list));
         started.flags.push_back(flag);
     });
@@ -153,11 +163,12 @@ TEST(QuickClean, NamesThatAreNotUtf8GoAndAreNotOfferedAgain) {
     home.allocate("Library/Application Support/App\xFF/Cache/blob", 6'000'000);
     const std::string kept = home.file("Library/Application Support/App\xFF/settings.json", 10);
     const Tiers tiers(home.home(), {}, {});
+    const auto offers = clean::policy::offers(tiers, "immediate");
     const std::vector<scan::Source> sources = {{scan::caches::NAME, scan::caches::scan},
                                                {scan::app_datacaches::NAME, scan::app_datacaches::scan}};
     support::FakeApp app;
     clean::CleanSummary summary;
-    menubar::run_quick_clean(app, tiers, sources, [&](shell::App& job, std::vector<CleanRequest> list, bool flag) {
+    menubar::run_quick_clean(app, offers, sources, [&](shell::App& job, std::vector<CleanRequest> list, bool flag) {
         EXPECT_EQ(list.size(), 2u);
         summary = clean::run(job, tiers, list, flag, "immediate");
     });
@@ -166,7 +177,7 @@ TEST(QuickClean, NamesThatAreNotUtf8GoAndAreNotOfferedAgain) {
     EXPECT_FALSE(fs::exists(home / "Library/Caches/caf\xE9"));
     EXPECT_FALSE(fs::exists(home / "Library/Application Support/App\xFF/Cache"));
     EXPECT_TRUE(fs::exists(kept));
-    EXPECT_EQ(menubar::green_requests(tiers, sources), std::vector<CleanRequest>{});
+    EXPECT_EQ(menubar::green_requests(clean::policy::offers(tiers, "immediate"), sources), std::vector<CleanRequest>{});
 }
 
 // A quick clean started while a clean of the main window runs waits for it: it neither

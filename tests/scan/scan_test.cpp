@@ -1,14 +1,17 @@
 #include "scan/scan.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "core/fail.h"
 #include "support/fake_app.h"
+#include "support/offers.h"
 
 namespace {
 
@@ -19,6 +22,8 @@ using scan::ScanItem;
 using scan::Source;
 
 const Tiers TIERS("/Users/u", {}, {});
+// A judge that refuses nothing.
+const safety::locks::Offers OFFERS = support::judge_each(TIERS, [](const safety::locks::Offer&) { return std::string(); });
 
 ScanItem found(std::string path, std::uint64_t size, Tier tier) {
     return ScanItem{path, "stub", path, size, tier, "reason"};
@@ -52,7 +57,7 @@ TEST(ScanJob, EmitsPairsInArrivalOrderAndTotalsLeaveOutRedItemsAndSkippedSources
         app.wait_for("scan://source", 2);
         b_may_finish.count_down();
     });
-    scan::run_scan(app, TIERS, table, [] { return true; });
+    scan::run_scan(app, OFFERS, table, [] { return true; });
     releaser.join();
 
     EXPECT_THAT(lines(app),
@@ -66,18 +71,48 @@ TEST(ScanJob, EmitsPairsInArrivalOrderAndTotalsLeaveOutRedItemsAndSkippedSources
                     R"(scan://done:{"total_bytes":15,"sources_done":2,"sources_skipped":1,"full_disk_access":true})"));
 }
 
+// What the judge refuses reaches the front end red, with the judge's sentence, and is in no
+// total; the judge is asked about every item with what the clean would be asked, and the
+// sources look with the judge's rules.
+TEST(ScanJob, WhatTheJudgeRefusesIsRedWithItsSentenceAndInNoTotal) {
+    const Tiers rules("/Users/judged", {}, {});
+    std::mutex asked_lock;
+    std::set<std::string> asked;
+    const auto offers = support::judge_each(rules, [&](const safety::locks::Offer& offer) {
+        std::lock_guard lock(asked_lock);
+        asked.insert(fmt::format("{}|{}|{}|{}", offer.path, offer.category, items::kind_text(offer.kind),
+                                 safety::tiers::tier_text(offer.tier)));
+        return offer.path == "/x/disk" ? std::string("Refused: /x/disk holds another disk mounted at /x/disk/d") : std::string();
+    });
+    std::vector<Source> table = {
+        {"a", [](const Tiers& tiers) -> Found {
+             if (tiers.home() != "/Users/judged") return std::unexpected(std::string("not the judge's rules"));
+             return std::vector{found("/x/disk", 700, Tier::green), found("/x/kept", 5, Tier::amber)};
+         }},
+    };
+    support::FakeApp app;
+    scan::run_scan(app, offers, table, [] { return true; });
+
+    EXPECT_THAT(lines(app),
+                testing::ElementsAre(
+                    R"(scan://current:"a")",
+                    R"(scan://source:{"source":"a","items":[{"path":"/x/disk","category":"stub","name":"/x/disk","size":700,"tier":"red","reason":"Refused: /x/disk holds another disk mounted at /x/disk/d","kind":"entry"},{"path":"/x/kept","category":"stub","name":"/x/kept","size":5,"tier":"amber","reason":"reason","kind":"entry"}],"skipped":null})",
+                    R"(scan://done:{"total_bytes":5,"sources_done":1,"sources_skipped":0,"full_disk_access":true})"));
+    EXPECT_THAT(asked, testing::ElementsAre("/x/disk|stub|entry|green", "/x/kept|stub|entry|amber"));
+}
+
 TEST(ScanJob, EverySourceSkippedAndEmptyListsCount) {
     std::vector<Source> table;
     for (int i = 0; i < 16; ++i)
         table.push_back({"s", [](const Tiers&) -> Found { return std::unexpected(std::string("no")); }});
     support::FakeApp app;
-    scan::run_scan(app, TIERS, table, [] { return false; });
+    scan::run_scan(app, OFFERS, table, [] { return false; });
     ASSERT_EQ(app.events().size(), 33u);
     EXPECT_EQ(json::dump(app.events().back().payload),
               R"({"total_bytes":0,"sources_done":0,"sources_skipped":16,"full_disk_access":false})");
 
     support::FakeApp empty;
-    scan::run_scan(empty, TIERS, std::vector<Source>{{"e", [](const Tiers&) -> Found { return std::vector<ScanItem>{}; }}},
+    scan::run_scan(empty, OFFERS, std::vector<Source>{{"e", [](const Tiers&) -> Found { return std::vector<ScanItem>{}; }}},
                    [] { return false; });
     EXPECT_EQ(json::dump(empty.events().back().payload),
               R"({"total_bytes":0,"sources_done":1,"sources_skipped":0,"full_disk_access":false})");
@@ -90,7 +125,7 @@ TEST(ScanJob, ASourceThreadThatDiesDoesNotHangTheScan) {
     };
     support::FakeApp app;
     testing::internal::CaptureStderr();
-    scan::run_scan(app, TIERS, table, [] { return true; });
+    scan::run_scan(app, OFFERS, table, [] { return true; });
     std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_THAT(printed, testing::HasSubstr("sysbin: no absolute path registered for 'x'"));
     EXPECT_THAT(lines(app), testing::ElementsAre(R"(scan://current:"fine")", testing::StartsWith("scan://source:"),
@@ -102,8 +137,8 @@ TEST(ScanJob, TwoOverlappingScansEachEmitTheirOwnSequence) {
     for (int i = 0; i < 16; ++i)
         table.push_back({"s", [i](const Tiers&) -> Found { return std::vector{found("/x/" + std::to_string(i), 1, Tier::green)}; }});
     support::FakeApp app;
-    std::thread first([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
-    std::thread second([&] { scan::run_scan(app, TIERS, table, [] { return true; }); });
+    std::thread first([&] { scan::run_scan(app, OFFERS, table, [] { return true; }); });
+    std::thread second([&] { scan::run_scan(app, OFFERS, table, [] { return true; }); });
     first.join();
     second.join();
     auto events = app.events();
@@ -143,7 +178,7 @@ TEST(ScanJob, TheTotalCountsAnItemInsideAnotherOnce) {
             {"b", [&](const Tiers&) -> Found { return c.b; }},
         };
         support::FakeApp app;
-        scan::run_scan(app, TIERS, table, [] { return true; });
+        scan::run_scan(app, OFFERS, table, [] { return true; });
         EXPECT_EQ(app.events().back().payload["total_bytes"], c.total) << c.what;
         // The items themselves still reach the front end as each source found them.
         std::size_t listed = 0;

@@ -117,6 +117,45 @@ describe('the review', () => {
     expect(bar()).toBe(before);
   });
 
+  // As the native side sends them: red, with the sentence the clean would refuse them with.
+  it('what a clean would refuse shows its sentence, is never ticked, and counts in neither "Clean now" nor "Safe to free"', async () => {
+    const disk = `${HOME}/Library/Caches/com.disk.app`;
+    const view = `${HOME}/Library/Caches/com.view.app`;
+    const refused = [
+      scanItem(disk, 'caches', 3_000_000_000, 'red', `Refused: ${disk} holds another disk mounted at ${disk}/data/disk`),
+      scanItem(view, 'caches', 2_000_000_000, 'red', `Refused: ${view} is protected`),
+    ];
+    const figures = async () => {
+      await open('Overview');
+      const clean = within(screen.getByTestId('status-card')).getByRole('button', { name: /^Clean now/ }).textContent;
+      await open('System Data');
+      return { clean, system: screen.getAllByTestId('figure-value').map((f) => f.textContent) };
+    };
+    await mountApp();
+    await runScan();
+    const without = await figures();
+    await runScan({ results: resultsWith({ caches: refused }) });
+    const withRefused = await figures();
+
+    expect(withRefused.clean).toBe(without.clean);
+    // Found and Off limits grow by the 5 GB; Safe to free and Yours to decide stay.
+    expect(without.system).toEqual(['38.4 GB', '8.2 GB', '26.1 GB', '4.1 GB']);
+    expect(withRefused.system).toEqual(['43.4 GB', '8.2 GB', '26.1 GB', '9.1 GB']);
+    await open('Review list');
+    for (const item of refused) {
+      const row = screen.getAllByTestId('review-row').find((r) => r.textContent.includes(item.reason));
+      expect(row).toBeTruthy();
+      expect(within(row).getByTestId('row-tier').dataset.tier).toBe('red');
+      expect(box(item.name).getAttribute('aria-checked')).toBe('false');
+      fireEvent.click(box(item.name));
+      expect(box(item.name).getAttribute('aria-checked')).toBe('false');
+    }
+    await click('Quvel selected');
+    const sent = fake().lastArgs('start_clean')?.items ?? [];
+    expect(sent.map((i) => i.path)).not.toContain(disk);
+    expect(sent.map((i) => i.path)).not.toContain(view);
+  });
+
   it('a green group of 61 shows 60 rows, and the 61st still counts and is cleaned', async () => {
     const logs = many(61, 'logs', 'green', 2_000_000);
     const results = SOURCES.map((s) => sourceResult(s, s === 'logs' ? logs : []));

@@ -109,7 +109,8 @@ function drawnTier(row, counted) {
 // selection; `skipped` holds the sentence of each of the row's sources that
 // could not look. Every byte counts once (`bytesOnce`), so the rows add up to
 // what the folders hold. `tier` is the kind's own (it decides the row's
-// Clean), `shown` the tier its items give it (its colours).
+// Clean), `shown` the tier its items give it (its colours), `locked` the bytes
+// of its red items, which a clean would refuse.
 export function systemDataRows(store) {
   const sources = store?.s?.sources ?? new Map();
   const itemsOf = (name) => sources.get(name)?.items ?? [];
@@ -122,6 +123,7 @@ export function systemDataRows(store) {
       ...row,
       shown: drawnTier(row, weighed),
       bytes: weighed.reduce((sum, [, b]) => sum + b, 0),
+      locked: weighed.filter(([i]) => i.tier === 'red').reduce((sum, [, b]) => sum + b, 0),
       count: counted ? items.length : 0,
       skipped,
     };
@@ -133,12 +135,14 @@ const sumOf = (rows) => rows.reduce((sum, r) => sum + r.bytes, 0);
 
 // The four figures. "Safe to free" is what its button cleans: the selected
 // items of the green kinds; whatever else the green rows hold (package
-// folders, a model cache, an item the user unticked) is the user's to decide.
+// folders, a model cache, an item the user unticked) is the user's to decide,
+// but for what a clean would refuse (red), which is off limits in any row.
 export function systemFigures(rows, safeItems) {
-  const green = sumOf(rows.filter((r) => r.tier === 'green'));
+  const open = (tier) => rows.filter((r) => r.tier === tier).reduce((sum, r) => sum + r.bytes - (r.locked ?? 0), 0);
+  const green = open('green');
   const safe = Math.min(green, totalSize(safeItems));
-  const decide = sumOf(rows.filter((r) => r.tier === 'amber')) + (green - safe);
-  const offLimits = sumOf(rows.filter((r) => r.tier === 'red'));
+  const decide = open('amber') + (green - safe);
+  const offLimits = sumOf(rows.filter((r) => r.tier === 'red')) + rows.filter((r) => r.tier !== 'red').reduce((sum, r) => sum + (r.locked ?? 0), 0);
   return { found: safe + decide + offLimits, safe, decide, offLimits };
 }
 

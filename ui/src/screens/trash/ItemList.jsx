@@ -1,17 +1,18 @@
 // The Trash's items: "Select all", the selected count and their deletion over
-// the list, each row with its tick, who put it there and its own delete, and
-// the rows past the first 40 behind "Show all", drawn a few hundred a frame
-// with a line that says how far the listing is.
+// the list, each row with its tick, who put it there and its own delete (or,
+// for an item Quvel never removes, why), and the rows past the first 40 behind
+// "Show all", drawn a few hundred a frame with a line that says how far the
+// listing is.
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import MoreRow from '../../components/MoreRow.jsx';
 import { SelectedCount } from '../../components/SelectionFooter.jsx';
-import { CheckBox } from '../../components/Tick.jsx';
+import Tick, { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes } from '../../format.js';
 import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
 import { dot, ellipsis, totalSize } from '../common.js';
-import { ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, record } from './model.js';
+import { ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, record, removable } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
 
@@ -27,8 +28,10 @@ const deleteButton = {
   flexShrink: 0,
 };
 
-// Drawn again only when its own item, tick or mark changes.
+// Drawn again only when its own item, tick or mark changes. A locked row can be neither
+// ticked nor deleted; it says why the clean would refuse it.
 const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
+  const locked = isLocked(item);
   return (
     // Off screen, a row is neither laid out nor painted: thousands draw as fast as a screenful.
     <div data-testid="trash-row" className="vl-offscreen" style={listRow(first, '10px 16px')}>
@@ -36,11 +39,12 @@ const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle
         type="button"
         role="checkbox"
         aria-checked={selected}
+        aria-disabled={locked || undefined}
         aria-label={item.name}
-        onClick={() => onToggle(item.path)}
-        style={{ background: 'none', border: 'none', padding: 0, cursor: 'pointer', display: 'flex' }}
+        onClick={locked ? undefined : () => onToggle(item.path)}
+        style={{ background: 'none', border: 'none', padding: 0, cursor: locked ? 'not-allowed' : 'pointer', display: 'flex' }}
       >
-        <CheckBox checked={selected} size={18} radius={5} />
+        {locked ? <Tick state="locked" size={18} radius={5} /> : <CheckBox checked={selected} size={18} radius={5} />}
       </button>
       <IconTile
         name="duplicates"
@@ -55,19 +59,28 @@ const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle
         <div style={{ ...row(6), marginTop: 3, fontSize: 12, color: 'var(--text-3)' }}>
           <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
           {moved ? 'Moved by Quvel' : 'You deleted'}
-          {isLocked(item) ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Protected, never removed'}</span> : null}
+          {locked ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Never removed'}</span> : null}
         </div>
+        {locked ? (
+          <div data-testid="trash-row-reason" style={{ fontSize: 12, color: 'var(--red-text)', marginTop: 2, ...ellipsis }} title={item.reason}>
+            {item.reason}
+          </div>
+        ) : null}
       </div>
       <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>{formatBytes(item.size)}</div>
-      <button
-        type="button"
-        title={`Delete ${item.name} permanently`}
-        aria-label={`Delete ${item.name} permanently`}
-        onClick={() => onDelete(item)}
-        style={deleteButton}
-      >
-        <Icon name="trash" size={15} />
-      </button>
+      {locked ? (
+        <span style={{ width: 28, flexShrink: 0 }} />
+      ) : (
+        <button
+          type="button"
+          title={`Delete ${item.name} permanently`}
+          aria-label={`Delete ${item.name} permanently`}
+          onClick={() => onDelete(item)}
+          style={deleteButton}
+        >
+          <Icon name="trash" size={15} />
+        </button>
+      )}
     </div>
   );
 });
@@ -121,8 +134,9 @@ function Listing({ drawn, count }) {
 export default function ItemList({ items, selection, moved, onDeleteItems }) {
   const { all, drawn, showAll } = useRowsDrawn(items.length);
   const { toggle, remove } = useRowActions(selection, onDeleteItems);
-  const selected = items.filter((i) => selection.has(i.path));
-  const everything = items.length > 0 && selected.length === items.length;
+  const offered = removable(items);
+  const selected = offered.filter((i) => selection.has(i.path));
+  const everything = offered.length > 0 && selected.length === offered.length;
   const any = selected.length > 0;
   const shown = items.slice(0, drawn);
   const hidden = all ? [] : items.slice(drawn);
@@ -131,7 +145,7 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
       <div style={{ ...row(12), marginTop: 22 }}>
         <button
           type="button"
-          onClick={() => selection.set(everything ? [] : items.map((i) => i.path))}
+          onClick={() => selection.set(everything ? [] : offered.map((i) => i.path))}
           style={{ ...listButton, border: '1px solid var(--sep-strong)', background: 'transparent', color: 'var(--text-1)' }}
         >
           {everything ? 'Deselect all' : 'Select all'}
@@ -152,7 +166,7 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
             key={`${i}:${item.path}`}
             item={item}
             first={i === 0}
-            selected={selection.has(item.path)}
+            selected={!isLocked(item) && selection.has(item.path)}
             moved={moved.has(item.name)}
             onToggle={toggle}
             onDelete={remove}
@@ -160,7 +174,7 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
         ))}
         {all && drawn < items.length ? <Listing drawn={drawn} count={items.length} /> : null}
         {hidden.length > 0 ? (
-          <TrashMore hidden={hidden} selected={hidden.filter((i) => selection.has(i.path)).length} onShow={showAll} />
+          <TrashMore hidden={hidden} selected={removable(hidden).filter((i) => selection.has(i.path)).length} onShow={showAll} />
         ) : null}
       </div>
     </>

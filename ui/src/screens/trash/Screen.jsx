@@ -6,20 +6,20 @@ import { screenSubtitle, screenTitle } from '../../styles.js';
 import AutoEmptyCard from './AutoEmptyCard.jsx';
 import ItemList from './ItemList.jsx';
 import ListingNote from './ListingNote.jsx';
-import { isLocked, record } from './model.js';
+import { isLocked, record, removable } from './model.js';
 import SummaryRow from './SummaryRow.jsx';
 import { useTrash } from './useTrash.js';
 
 const REST = " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything.";
 
 // "Recoverable" is said only of what is there to recover: not of an empty Trash, and not of
-// the items Quvel will never remove (`locked`).
+// the items Quvel will never remove (`locked`), whose rows say why.
 function Subtitle({ measured, items }) {
   const locked = items.filter(isLocked).length;
   let first;
   if (measured && items.length === 0) first = 'The Trash is empty.';
   else {
-    const what = locked === 0 ? 'Everything here is' : `Everything here but the ${locked === 1 ? 'item' : `${locked} items`} marked protected is`;
+    const what = locked === 0 ? 'Everything here is' : `Everything here but the ${locked === 1 ? 'item' : `${locked} items`} marked never removed is`;
     first = hasPutBack() ? (
       <>
         {`${what} still recoverable. Put anything back with Finder's own `}
@@ -32,7 +32,7 @@ function Subtitle({ measured, items }) {
   return (
     <p style={{ ...screenSubtitle, maxWidth: 580 }} data-testid="trash-subtitle">
       {first}
-      {locked > 0 ? ` ${locked === 1 ? 'It holds' : 'They hold'} data Quvel protects, so Quvel never removes ${locked === 1 ? 'it' : 'them'}.` : ''}
+      {locked > 0 ? ` Quvel never removes ${locked === 1 ? 'it, and its row says' : 'them, and each row says'} why.` : ''}
       {REST}
     </p>
   );
@@ -46,7 +46,12 @@ export default function TrashScreen({ store, onDeleteItems }) {
       <div style={{ maxWidth: 760 }}>
         <h1 style={screenTitle}>Trash</h1>
         <Subtitle measured={trash.measured} items={items} />
-        <SummaryRow items={items} measured={trash.measured} onEmpty={() => onDeleteItems(items.map(record))} />
+        <SummaryRow
+          items={removable(items)}
+          locked={items.length - removable(items).length}
+          measured={trash.measured}
+          onEmpty={() => onDeleteItems(removable(items).map(record))}
+        />
         {trash.listing && trash.measured ? <ListingNote /> : null}
         {trash.skippedReason ? (
           <p style={{ fontSize: 13, color: 'var(--amber-text)', marginTop: 14 }} data-testid="trash-skipped">

@@ -113,7 +113,7 @@ describe('the Trash screen', () => {
     expect(rows()).toHaveLength(3);
   });
 
-  it('calls only what is there recoverable: not an empty Trash, not an item Quvel never removes', async () => {
+  it('calls only what is there recoverable: not an empty Trash, not an item the clean would refuse', async () => {
     const mac = vi.spyOn(window.navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5)');
     try {
       await showState('trash', 'empty');
@@ -122,19 +122,52 @@ describe('the Trash screen', () => {
       expect(subtitle()).not.toMatch(/recoverable/);
       expect(screen.getByTestId('trash-label').textContent).toBe('In Trash');
 
-      const held = scanItem(`${HOME}/.Trash/Mail backup`, 'trash', 5_000_000, 'red', TRASH_REASON);
+      // As the native side lists it: red, with the clean's own sentence.
+      const refused = `Refused: ${HOME}/.Trash/old folder holds another disk mounted at ${HOME}/.Trash/old folder/inner/disk`;
+      const held = scanItem(`${HOME}/.Trash/old folder`, 'trash', 5_000_000, 'red', refused);
       fake().answer('list_trash', () => [held, ...trashItems(1)]);
       await open('Overview');
       await open('Trash');
       expect(subtitle()).toMatch(
-        /^Everything here but the item marked protected is still recoverable\. Put anything back with Finder's own "Put Back\." It holds data Quvel protects, so Quvel never removes it\. /,
+        /^Everything here but the item marked never removed is still recoverable\. Put anything back with Finder's own "Put Back\." Quvel never removes it, and its row says why\. /,
       );
+      expect(rows()[0].textContent).toContain('Never removed');
+      expect(within(rows()[0]).getByTestId('trash-row-reason').textContent).toBe(refused);
+      expect(rows()[1].textContent).not.toContain('Never removed');
+      // It is in neither the recoverable total nor the count, and nothing offers to delete it.
       expect(screen.getByTestId('trash-label').textContent).toBe('In Trash · recoverable');
-      expect(rows()[0].textContent).toContain('Protected, never removed');
-      expect(rows()[1].textContent).not.toContain('Protected');
+      expect(screen.getByTestId('trash-total').textContent).toBe('1 MB');
+      expect(screen.getByTestId('trash-count').textContent).toBe(
+        '1 item · 1 more Quvel never removes. One folder can hold many gigabytes; sizes listed below',
+      );
+      expect(screen.queryByRole('button', { name: 'Delete old folder permanently' })).toBeNull();
+      fireEvent.click(screen.getByRole('checkbox', { name: 'old folder' }));
+      expect(selectedLine()).toBe('0 selected');
+      await press('Select all');
+      expect(selectedLine()).toBe('1 selected · 1 MB');
+      expect(textButton('Deselect all')).toBeTruthy();
+      await press('Empty Trash');
+      const dialog = screen.getByRole('dialog');
+      expect(within(dialog).getByRole('heading').textContent).toBe('Delete 1 item permanently?');
+      await click('Delete Permanently', dialog);
+      expect(fake().lastArgs('start_clean').items.map((i) => i.path)).toEqual([`${HOME}/.Trash/file 1.zip`]);
     } finally {
       mac.mockRestore();
     }
+  });
+
+  it('offers nothing to empty when every item is one Quvel never removes', async () => {
+    const refused = `Refused: ${HOME}/.Trash/Mail backup is protected`;
+    installFakeBridge({ answers: { list_trash: [scanItem(`${HOME}/.Trash/Mail backup`, 'trash', 5_000_000, 'red', refused)] } });
+    await mountApp();
+    await open('Trash');
+    expect(screen.getByTestId('trash-subtitle').textContent).toMatch(/^Everything here but the item marked never removed/);
+    expect(screen.getByTestId('trash-label').textContent).toBe('In Trash');
+    expect(screen.getByTestId('trash-total').textContent).toBe('0 B');
+    expect(textButton('Empty Trash').disabled).toBe(true);
+    expect(textButton('Select all')).toBeTruthy();
+    await press('Select all');
+    expect(selectedLine()).toBe('0 selected');
   });
 
   it('says it is measuring until the listing arrives', async () => {

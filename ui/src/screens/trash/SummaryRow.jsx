@@ -1,12 +1,19 @@
-// The Trash's total and the "Empty Trash" button; "Measuring…" until the
-// first listing.
+// What the Trash holds that may go (`items`: the locked ones left out, `locked`
+// counts them) and the "Empty Trash" button; "Measuring…" until the first
+// listing.
 import Icon from '../../components/Icon.jsx';
 import IconTile from '../../components/IconTile.jsx';
 import { formatBytes } from '../../format.js';
 import { card, disabledLook, row, toolButton, type } from '../../styles.js';
 import { plural, totalSize } from '../common.js';
 
-export default function SummaryRow({ items, measured, onEmpty }) {
+function countLine(items, locked) {
+  const kept = locked > 0 ? ` · ${locked} more Quvel never removes` : '';
+  const below = items.length + locked > 0 ? '. One folder can hold many gigabytes; sizes listed below' : '';
+  return `${items.length} item${plural(items.length)}${kept}${below}`;
+}
+
+export default function SummaryRow({ items, locked = 0, measured, onEmpty }) {
   const total = totalSize(items);
   return (
     <div style={{ ...row(16), marginTop: 22, flexWrap: 'wrap' }}>
@@ -20,9 +27,7 @@ export default function SummaryRow({ items, measured, onEmpty }) {
             {measured ? formatBytes(total) : 'Measuring…'}
           </div>
           <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
-            {measured
-              ? `${items.length} item${plural(items.length)}${items.length > 0 ? '. One folder can hold many gigabytes; sizes listed below' : ''}`
-              : 'Quvel is measuring every item in the Trash'}
+            {measured ? countLine(items, locked) : 'Quvel is measuring every item in the Trash'}
           </div>
         </div>
       </div>

@@ -1,5 +1,6 @@
 // The Trash screen's rules: the rows shown before "Show all" and how the rest
-// are drawn, what a deletion is handed, and which items Quvel moved there.
+// are drawn, which items are never removed, what a deletion is handed, and
+// which items Quvel moved there.
 import { formatNumber } from '../../format.js';
 
 export const TRASH_ROWS = 40;
@@ -9,8 +10,12 @@ export const ROWS_PER_FRAME = 200;
 // While the rows past the first are being drawn.
 export const listingLine = (drawn, count) => `Listing ${formatNumber(drawn, 0)} of ${formatNumber(count, 0)} items…`;
 
-// An item the safety rules mark red holds data Quvel protects: it is never removed.
+// An item the native side marks red is one a clean would refuse (its reason says
+// why): it is never removed, so it is neither recoverable nor offered for deletion.
 export const isLocked = (item) => item?.tier === 'red';
+
+// What a deletion may be offered: everything but the locked items.
+export const removable = (items) => items.filter((i) => !isLocked(i));
 
 // What a deletion is handed: the fields the clean reads.
 export const record = (item) => ({ path: item.path, name: item.name, size: item.size });
