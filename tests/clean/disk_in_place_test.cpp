@@ -15,6 +15,7 @@
 #include <map>
 
 #include "clean/auto_empty.h"
+#include "clean/policy.h"
 #include "clean/clean.h"
 #include "clean/location.h"
 #include "core/paths.h"
@@ -112,7 +113,7 @@ TEST(DiskInPlace, ADiskMountedInsideDocumentsIsProtectedUnderEveryMountThatShows
                                       true, "immediate")) +
                    "\n";
             // The panel's quick clean takes nothing any view shows.
-            for (const auto& request : menubar::green_requests(located, menubar::quick_clean_sources())) {
+            for (const auto& request : menubar::green_requests(clean::policy::offers(tiers, "immediate"), menubar::quick_clean_sources())) {
                 for (const auto& at : {caches, state, trashed, view})
                     if (paths::contains(at, request.path.substr(0, request.path.find("/*")))) out += "quick: " + request.path + "\n";
             }
