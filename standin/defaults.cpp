@@ -39,6 +39,7 @@
 #include "fs/quiet.h"
 #include "platform/home.h"
 #include "plist_cost.h"
+#include "plist_entries.h"
 
 namespace {
 
@@ -254,21 +255,7 @@ void print_array(Printed& out, plist_t node, int level) {
 }
 
 std::vector<std::pair<std::string, plist_t>> sorted_entries(plist_t node) {
-    std::vector<std::pair<std::string, plist_t>> entries;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (!value) {
-            std::free(key);
-            break;
-        }
-        entries.emplace_back(key ? key : "", value);
-        std::free(key);
-    }
-    std::free(iter);
+    auto entries = plist_entries::of(node);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return entries;
 }

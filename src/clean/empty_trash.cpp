@@ -8,8 +8,6 @@
 #include <cerrno>
 
 #include "core/files.h"
-#include "core/paths.h"
-#include "fs/open.h"
 #include "fs/walk.h"
 #include "platform/home.h"
 
@@ -62,15 +60,6 @@ removal::Account delete_trash_item(const Ground& ground, const Cleared& cleared,
         "password.",
         *owner);
     return removed;
-}
-
-std::optional<std::string> foreign_owner(std::string_view path) {
-    auto parent = paths::parent(path);
-    auto name = paths::file_name(path);
-    if (!parent || !name || paths::has_nul(path)) return std::nullopt;
-    fs::open::Fd folder(::open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return std::nullopt;
-    return foreign_owner_at(folder.get(), *name);
 }
 
 std::optional<std::string> foreign_owner_at(int folder, std::string_view name) {

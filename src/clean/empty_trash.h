@@ -15,10 +15,8 @@ namespace clean::empty_trash {
 // that owner is.
 removal::Account delete_trash_item(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
-// Who else owns something inside the item: "the system", "another user on this Mac (id {})",
-// or nothing when every entry belongs to the user.
-std::optional<std::string> foreign_owner(std::string_view path);
-// The same for the entry `name` in the folder open at `folder`.
+// Who else owns something inside the entry `name` of the folder open at `folder`: "the
+// system", "another user on this Mac (id {})", or nothing when every entry belongs to the user.
 std::optional<std::string> foreign_owner_at(int folder, std::string_view name);
 
 }  // namespace clean::empty_trash

@@ -76,12 +76,6 @@ std::expected<Fd, int> open_way(const Ground& ground, const Way& way) {
 
 bool is_link_on_the_way(int error) { return error == ELOOP || error == ENOTDIR; }
 
-std::optional<platform::MountTable> mount_table() {
-    auto table = platform::read_mount_table();
-    if (!table) return std::nullopt;
-    return std::move(*table);
-}
-
 // The places were judged on the mounts of the job's table: a disk mounted since at the entry,
 // its folder or above them shows what was never judged. Nothing to compare without a table.
 bool on_judged_mounts(const Ground& ground, const Location& at) {
@@ -115,7 +109,7 @@ Ground::Ground(const Tiers& tiers) : tiers_(tiers), rules_(tiers) {
         home_error_ = home.error();
     }
     // Read once the home is reached, so a home mounted on first use is in the table.
-    mounts_ = mount_table();
+    mounts_ = platform::read_mount_table();
     places_ = safety::places::read(tiers, mounts_ ? *mounts_ : platform::MountTable{});
     rules_ = safety::places::located(tiers, places_);
 }

@@ -39,8 +39,9 @@ public:
     const safety::tiers::Tiers& rules() const { return rules_; }
     // The protected places as the job found them when it started.
     const safety::places::Places& places() const { return places_; }
-    // The mount table the places were found in; none when it could not be read.
-    const std::optional<platform::MountTable>& mounts() const { return mounts_; }
+    // The mount table the places were found in, or the system's error number when it could not
+    // be read.
+    const std::expected<platform::MountTable, int>& mounts() const { return mounts_; }
     // The home folder, open; invalid when it could not be opened (`home_error` says why).
     int home() const { return home_.get(); }
     int home_error() const { return home_error_; }
@@ -54,7 +55,7 @@ private:
     std::string real_home_;
     fs::open::Fd home_;
     int home_error_ = 0;
-    std::optional<platform::MountTable> mounts_;
+    std::expected<platform::MountTable, int> mounts_;
     safety::places::Places places_;
     safety::tiers::Tiers rules_;
 };

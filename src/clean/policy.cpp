@@ -432,33 +432,31 @@ std::vector<Lock> locks(const safety::tiers::Tiers& tiers, std::string_view fold
 
 namespace {
 
-// What one job's offers are judged against, settled when the job starts: the mount points
-// written canonically, so that a point inside a folder begins with the folder's text.
+// The mount points of a job's table, written canonically; the table's error where it could
+// not be read.
+removal::MountPoints points_of(const std::expected<platform::MountTable, int>& table) {
+    if (!table) return std::unexpected(table.error());
+    std::vector<std::string> points;
+    points.reserve(table->size());
+    for (const auto& mount : *table) points.push_back(canonical(mount.point));
+    return points;
+}
+
+// What one job's offers are judged against, settled when the job starts: its ground, and the
+// mount points of the table the ground read its places in.
 struct OfferGround {
     OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
-        : ground(tiers), method(std::move(clean_method)), mounts(platform::mounts_at_or_below("/")) {
-        if (mounts) {
-            for (auto& point : *mounts) point = canonical(point);
-        }
-    }
+        : ground(tiers), method(std::move(clean_method)), mounts(points_of(ground.mounts())) {}
     Ground ground;
     std::string method;
-    std::expected<std::vector<std::string>, int> mounts;
+    removal::MountPoints mounts;
 };
 
-// Another disk mounted at the folder `actual` or below it (only below, where `below_only`), as
-// a removal or a move refuses it before it starts, from the job's mount table.
-Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual, bool below_only) {
-    if (!job.mounts) return refusal::mounts_unknown(shown, job.mounts.error());
-    const std::string folder = canonical(actual);
-    for (const auto& mount : *job.mounts) {
-        if (!mount.starts_with(folder)) continue;
-        auto inside = paths::below(folder, mount);
-        if (!inside || (inside->empty() && below_only)) continue;
-        std::string at = canonical(shown);
-        for (auto part : *inside) at = paths::join(at, part);
-        return refusal::holds_mount(shown, at);
-    }
+// Another disk mounted at the folder `actual` or below it, as a removal or a move refuses it
+// before it starts, from the job's mount table.
+Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual,
+                       removal::Mounts which = removal::Mounts::at_or_below) {
+    if (auto clear = removal::no_mount_in(job.mounts, shown, actual, which); !clear) return std::move(clear.error());
     return std::nullopt;
 }
 
@@ -468,14 +466,14 @@ Refusal entry_refusal(const OfferGround& job, const Cleared& cleared) {
     const Location& at = cleared.at();
     if (!at.entry) return refusal::already_gone();
     if (!S_ISDIR(at.entry->st_mode)) return std::nullopt;
-    return mounted_inside(job, at.shown, at.actual, false);
+    return mounted_inside(job, at.shown, at.actual);
 }
 
 // The folder being emptied holds no other disk below it.
 Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
     const std::string& path = cleared.path();
     const std::string actual = paths::parent(cleared.at().actual).value_or("/");
-    return mounted_inside(job, path.substr(0, path.size() - 2), actual, true);
+    return mounted_inside(job, path.substr(0, path.size() - 2), actual, removal::Mounts::below);
 }
 
 // An app's cache group as its clean finds it: its folders found afresh, none holding another
@@ -492,7 +490,7 @@ Refusal app_cache_group(const OfferGround& job, std::string_view path) {
         targets.push_back(locate(ground, folder));
         const auto& at = targets.back().location;
         if (!at) continue;
-        if (auto refused = mounted_inside(job, at->shown, at->actual, false)) return refused;
+        if (auto refused = mounted_inside(job, at->shown, at->actual)) return refused;
     }
     for (auto& target : targets) {
         auto folder = green_deletion(ground, std::move(target));

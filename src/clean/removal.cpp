@@ -33,20 +33,30 @@ using namespace std::chrono_literals;
 // the clean forever.
 constexpr auto PRUNE_LIMIT = 10min;
 
-// The first mount point inside the folder `actual`, written as the caller named the folder;
-// nothing when there is none; the system's error number when the mount table cannot be read.
-std::expected<std::optional<std::string>, int> first_mount(std::string_view shown, std::string_view actual,
-                                                           Mounts which) {
-    auto mounts = platform::mounts_at_or_below(actual);
-    if (!mounts) return std::unexpected(mounts.error());
-    for (const auto& mount : *mounts) {
-        auto below = paths::below(actual, mount);
+// The first of `points` inside the folder `actual` (or at it, unless only what lies below
+// counts), written as the caller named the folder; nothing when there is none.
+std::optional<std::string> first_mount(const std::vector<std::string>& points, std::string_view shown,
+                                       std::string_view actual, Mounts which) {
+    const std::string folder = canonical(actual);
+    for (const auto& mount : points) {
+        // Both written canonically: a point inside the folder begins with the folder's text.
+        if (!mount.starts_with(folder)) continue;
+        auto below = paths::below(folder, mount);
         if (!below || (below->empty() && which == Mounts::below)) continue;
         std::string out = canonical(shown);
         for (auto part : *below) out = paths::join(out, part);
         return out;
     }
     return std::nullopt;
+}
+
+// The mount points at the folder `actual` or below it as the table shows them now.
+MountPoints points_now(std::string_view actual) {
+    auto mounts = platform::mounts_at_or_below(actual);
+    if (mounts) {
+        for (auto& point : *mounts) point = canonical(point);
+    }
+    return mounts;
 }
 
 std::function<int(std::string_view)>& refused_hook() {
@@ -208,7 +218,9 @@ Account changed(const std::string& shown) {
 }
 
 Account mounted(const Location& at) {
-    auto mount = first_mount(at.shown, at.actual, Mounts::at_or_below).value_or(std::nullopt).value_or(at.shown);
+    const MountPoints points = points_now(at.actual);
+    const std::string mount =
+        (points ? first_mount(*points, at.shown, at.actual, Mounts::at_or_below) : std::nullopt).value_or(at.shown);
     return account::refused(refusal::holds_mount(at.shown, mount), account::stopped_disk(mount));
 }
 
@@ -281,9 +293,12 @@ Account remove(const Ground& ground, const Cleared& cleared, account::Watch* wat
 }
 
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which) {
-    auto mount = first_mount(shown, actual, which);
-    if (!mount) return std::unexpected(refusal::mounts_unknown(shown, mount.error()));
-    if (*mount) return std::unexpected(refusal::holds_mount(shown, **mount));
+    return no_mount_in(points_now(actual), shown, actual, which);
+}
+
+Removed no_mount_in(const MountPoints& points, std::string_view shown, std::string_view actual, Mounts which) {
+    if (!points) return std::unexpected(refusal::mounts_unknown(shown, points.error()));
+    if (auto mount = first_mount(*points, shown, actual, which)) return std::unexpected(refusal::holds_mount(shown, *mount));
     return {};
 }
 

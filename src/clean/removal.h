@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clean/account.h"
 #include "clean/location.h"
@@ -35,6 +36,15 @@ Account remove(const Ground& ground, const Cleared& cleared, account::Watch* wat
 // before its first unlink; its walk also never enters a mount made after the check.
 enum class Mounts { at_or_below, below };
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which = Mounts::at_or_below);
+
+// Mount points from the root, written canonically, as one reading of the mount table found
+// them; or the system's error number when it could not be read.
+using MountPoints = std::expected<std::vector<std::string>, int>;
+
+// The same refusal from mount points read before: what a job that read the table once, such
+// as the judge of a scan's offers, tells of what the removal would then refuse.
+Removed no_mount_in(const MountPoints& points, std::string_view shown, std::string_view actual,
+                    Mounts which = Mounts::at_or_below);
 
 // The user's sentence for a failed removal with this system error number.
 std::string explain_io(int error_number);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 
 #include "clean/auto_empty.h"
 #include "clean/policy.h"
@@ -29,31 +28,12 @@
 #include "support/fixture_home.h"
 #include "support/hostile.h"
 #include "support/mount_namespace.h"
+#include "support/scan_offers.h"
 
 namespace {
 
 using clean::CleanRequest;
 using safety::tiers::Tiers;
-
-// Each entry below `folder` with its size and a digest of its bytes.
-std::map<std::string, std::string> fingerprint(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& [name, bytes] : support::tree_bytes(folder))
-        out[name] = fmt::format("{} bytes, {:x}", bytes.size(), std::hash<std::string>{}(bytes));
-    return out;
-}
-
-// What a scan source offers at or below `folder`: each item's path and tier.
-std::string offered(const scan::Found& found, const std::string& folder) {
-    if (!found) return "skipped: " + found.error();
-    std::string out;
-    for (const auto& item : *found) {
-        const std::string_view path = item.path;
-        if (paths::contains(folder, path.ends_with("/*") ? path.substr(0, path.size() - 2) : path))
-            out += item.path + "=" + std::string(safety::tiers::tier_text(item.tier)) + ";";
-    }
-    return out;
-}
 
 // A clean's reasons for what it skipped, and what it counted.
 std::string outcome(const clean::CleanSummary& summary) {
@@ -99,12 +79,12 @@ TEST(DiskInPlace, ADiskMountedInsideDocumentsIsProtectedUnderEveryMountThatShows
         mounts.push_back({ext + "/Old", trashed});
 
         auto ran = support::with_bind_mounts(mounts, [&] {
-            const auto before = fingerprint(ext);
+            const auto before = support::tree_fingerprint(ext);
             const Tiers tiers(home.home(), {}, {});
             const Tiers located = safety::places::located(tiers);
-            std::string out = "scan: " + offered(scan::caches::scan(located), caches) +
-                              offered(scan::sandbox_caches::scan(located), state) +
-                              offered(scan::trash_bin::scan(located), trashed) + "\n";
+            std::string out = "scan: " + support::offered(scan::caches::scan(located), caches) +
+                              support::offered(scan::sandbox_caches::scan(located), state) +
+                              support::offered(scan::trash_bin::scan(located), trashed) + "\n";
             support::FakeApp app;
             out += outcome(clean::run(app, tiers,
                                       {{caches + "/plan.txt", "plan.txt", "caches", 2'000'000},
@@ -126,7 +106,7 @@ TEST(DiskInPlace, ADiskMountedInsideDocumentsIsProtectedUnderEveryMountThatShows
                                        {ext + "/Projects/plan.txt", "plan.txt", "manual_delete", 2'000'000}},
                                       true, "immediate")) +
                    "\n";
-            return out + (fingerprint(ext) == before ? "unchanged" : "changed");
+            return out + (support::tree_fingerprint(ext) == before ? "unchanged" : "changed");
         });
         if (!ran) GTEST_SKIP() << ran.error();
 
@@ -159,7 +139,7 @@ TEST(DiskInPlace, AMountMadeDuringAJobAtALaterRequestsFolderStopsThatRequest) {
     const std::string projects = home / "Documents/Projects";
     const std::string first = home / "Library/Caches/com.first", later = home / "Library/Caches/com.later";
     const std::string file = home / "Library/Caches/com.file";
-    const auto before = fingerprint(projects);
+    const auto before = support::tree_fingerprint(projects);
 
     auto ran = support::with_bind_mounts({}, [&] {
         std::string mounted = "not mounted";
@@ -183,7 +163,7 @@ TEST(DiskInPlace, AMountMadeDuringAJobAtALaterRequestsFolderStopsThatRequest) {
     // The folder's entries go in the order the system lists them: the first one stops it.
     EXPECT_THAT(*ran, testing::AnyOf(changed(later + "/plan.txt") + "\n" + changed(file + "/plan.txt") + "\ncounted 4",
                                      changed(later + "/notes") + "\n" + changed(file + "/plan.txt") + "\ncounted 4"));
-    EXPECT_EQ(fingerprint(projects), before);
+    EXPECT_EQ(support::tree_fingerprint(projects), before);
     EXPECT_FALSE(support::present(first));
     EXPECT_EQ(support::bytes_of(later + "/old.bin"), "junk");
     EXPECT_EQ(support::bytes_of(file + "/plan.txt"), "junk");

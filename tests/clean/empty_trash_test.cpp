@@ -1,5 +1,6 @@
 #include "clean/empty_trash.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,13 +10,13 @@
 
 #include "clean/admin_delete.h"
 #include "clean/policy.h"
+#include "core/files.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
 
 namespace {
 
-using clean::empty_trash::foreign_owner;
 using safety::tiers::Tiers;
 using support::bytes_of;
 using support::present;
@@ -27,6 +28,13 @@ clean::removal::Removed delete_trash_item(const Tiers& tiers, const std::string&
     auto verdict = clean::policy::judge(ground, clean::CleanRequest{path, "", "trash", 0}, "immediate", confirmed);
     if (!verdict.decision) return std::unexpected(verdict.decision.error());
     return clean::account::answer(clean::empty_trash::delete_trash_item(ground, *verdict.decision));
+}
+
+// Who else owns something inside the Trash's entry `name`, as a failed removal asks it.
+std::optional<std::string> owner_in_trash(const std::string& home, const std::string& name) {
+    files::Fd trash(::open((home + "/.Trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.valid()) return "no Trash folder";
+    return clean::empty_trash::foreign_owner_at(trash.get(), name);
 }
 
 void chown_tree(const std::string& path, uid_t uid) {
@@ -64,29 +72,29 @@ TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
     support::FixtureHome home;
     const std::string h = home.home();
     home.text(".Trash/mine/a/b", "b");
-    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
+    EXPECT_EQ(owner_in_trash(h, "mine"), std::nullopt);
 
     home.text(".Trash/theirs/a/b/c", "c");
     lchown((h + "/.Trash/theirs/a/b/c").c_str(), 502, 502);
-    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), "another user on this Mac (id 502)");
+    EXPECT_EQ(owner_in_trash(h, "theirs"), "another user on this Mac (id 502)");
 
     // Not followed below the item; followed when the item itself is the link.
     home.folder("Elsewhere");
     lchown((h + "/Elsewhere").c_str(), 503, 503);
     home.symlink(".Trash/mine/a/link", h + "/Elsewhere");
-    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
+    EXPECT_EQ(owner_in_trash(h, "mine"), std::nullopt);
     home.symlink(".Trash/item-link", h + "/.Trash/theirs");
-    EXPECT_EQ(foreign_owner(h + "/.Trash/item-link"), "another user on this Mac (id 502)");
+    EXPECT_EQ(owner_in_trash(h, "item-link"), "another user on this Mac (id 502)");
 
     // Root's files, seen from another user's home.
     lchown(h.c_str(), NOBODY, NOBODY);
     chown_tree(h + "/.Trash/mine", NOBODY);
-    EXPECT_EQ(foreign_owner(h + "/.Trash/mine"), std::nullopt);
-    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), "the system");
+    EXPECT_EQ(owner_in_trash(h, "mine"), std::nullopt);
+    EXPECT_EQ(owner_in_trash(h, "theirs"), "the system");
 
     // No home folder to compare with: nobody to name.
     setenv("HOME", (h + "/missing").c_str(), 1);
-    EXPECT_EQ(foreign_owner(h + "/.Trash/theirs"), std::nullopt);
+    EXPECT_EQ(owner_in_trash(h, "theirs"), std::nullopt);
     setenv("HOME", h.c_str(), 1);
 }
 
@@ -108,7 +116,7 @@ TEST(EmptyTrash, OwnerAndRiskLooksReachTheBottomOfADeepItem) {
         auto plan = clean::admin_delete::plan_admin_delete({h + "/.Trash/deep"});
         std::string risks;
         for (const auto& risk : plan.risks) risks += risk.name + ": " + risk.reason;
-        return foreign_owner(h + "/.Trash/deep").value_or("nobody") + " | " + risks;
+        return owner_in_trash(h, "deep").value_or("nobody") + " | " + risks;
     });
     EXPECT_EQ(answer, "another user on this Mac (id 502) | deep: holds a helper that runs with system privileges");
 }

@@ -228,7 +228,8 @@ TEST(Offers, EachAnswerIsWhatTheCleanThenAnswers) {
 }
 
 // The read-only answer reads the mount table once, when the job starts: a table that cannot
-// be read then refuses every folder as the removal would, and files still go.
+// be read then refuses every folder as the removal would, and files still go; one read then
+// serves every later offer, whatever a later read would meet.
 TEST(Offers, AMountTableThatCannotBeReadRefusesFoldersAsTheRemovalWould) {
     support::FixtureHome home;
     const std::string folder = home.file("Library/Caches/com.example/blob", 4'000);
@@ -243,6 +244,12 @@ TEST(Offers, AMountTableThatCannotBeReadRefusesFoldersAsTheRemovalWould) {
                                          errors::os_text(EIO) + ")",
                                      ""));
     EXPECT_TRUE(support::present(folder));
+
+    const auto read = clean::policy::offers(Tiers(home.home(), {}, {}), "immediate");
+    platform::testing::fail_mount_table_reads(EIO);
+    const auto later = read.refusals({{cache, "caches"}});
+    platform::testing::fail_mount_table_reads(0);
+    EXPECT_THAT(later, testing::ElementsAre(""));
 }
 
 }  // namespace

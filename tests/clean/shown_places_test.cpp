@@ -4,7 +4,6 @@
 // never deleted; the space map locks what the clean refuses, for the same reason; and a place
 // moved into a folder after it was judged stops the removal there. Mounts are made in a
 // private mount namespace (skipped where the kernel refuses one).
-#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,6 +32,7 @@
 #include "support/fixture_osascript.h"
 #include "support/hostile.h"
 #include "support/mount_namespace.h"
+#include "support/scan_offers.h"
 #include "sysbin.h"
 
 namespace {
@@ -56,27 +56,6 @@ std::string skipped(const clean::CleanSummary& summary) {
     if (summary.skipped.empty()) return "done";
     std::string out;
     for (const auto& item : summary.skipped) out += (out.empty() ? "" : ";") + item.reason;
-    return out;
-}
-
-// Each entry below `folder` with its size and a digest of its bytes: what must stay as it was
-// (short enough to read when it did not).
-std::map<std::string, std::string> fingerprint(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& [name, bytes] : support::tree_bytes(folder))
-        out[name] = fmt::format("{} bytes, {:x}", bytes.size(), std::hash<std::string>{}(bytes));
-    return out;
-}
-
-// What a scan source offers of `folder`: each item's path and tier.
-std::string offered(const scan::Found& found, const std::string& folder) {
-    if (!found) return "skipped: " + found.error();
-    std::string out;
-    for (const auto& item : *found) {
-        const std::string_view path = item.path;
-        if (paths::contains(folder, path.ends_with("/*") ? path.substr(0, path.size() - 2) : path))
-            out += item.path + "=" + std::string(safety::tiers::tier_text(item.tier)) + ";";
-    }
     return out;
 }
 
@@ -104,13 +83,13 @@ TEST(ShownPlaces, ACacheFolderThatShowsADocumentsFolderIsNeverJunk) {
         home.text("Documents/Projects/notes/todo.txt", "todo");
         const std::string projects = home / "Documents/Projects";
         const std::string at = home.folder(layout.at);
-        const auto before = fingerprint(projects);
+        const auto before = support::tree_fingerprint(projects);
         const CleanRequest review = layout.review(at);
 
         auto ran = support::with_bind_mounts({{projects, at}}, [&] {
             const Tiers tiers(home.home(), {}, {});
             const Tiers located = safety::places::located(tiers);
-            std::string out = offered(scan::caches::scan(located), at) + offered(scan::sandbox_caches::scan(located), at) + "|";
+            std::string out = support::offered(scan::caches::scan(located), at) + support::offered(scan::sandbox_caches::scan(located), at) + "|";
             support::FakeApp app;
             out += skipped(clean::run(app, tiers, {review}, false, "immediate")) + "|";
             // The panel's quick clean: its green items, cleaned.
@@ -126,7 +105,7 @@ TEST(ShownPlaces, ACacheFolderThatShowsADocumentsFolderIsNeverJunk) {
         std::string refused = layout.refused;
         if (auto braces = refused.find("{}"); braces != std::string::npos) refused.replace(braces, 2, review.path);
         EXPECT_EQ(*ran, offers + "|" + refused + "|done") << layout.at;
-        EXPECT_EQ(fingerprint(projects), before) << layout.at;
+        EXPECT_EQ(support::tree_fingerprint(projects), before) << layout.at;
         EXPECT_THAT(history(), testing::ElementsAre("SKIP|" + review.path, "DONE|", "DONE|")) << layout.at;
     }
 }

@@ -5,10 +5,11 @@
 // under small ones that inputs of a few kilobytes pass.
 #include <plist/plist.h>
 
-#include <cstring>
+#include <cstdlib>
 
 #include "check.h"
 #include "plist_cost.h"
+#include "plist_entries.h"
 
 namespace {
 
@@ -31,22 +32,11 @@ void measure_array(plist_t node, int depth, Made& made) {
 
 // Each entry's key is fetched as the stand-in fetches it, which libplist checks itself.
 void measure_dict(plist_t node, int depth, Made& made) {
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (!value) {
-            std::free(key);
-            break;
-        }
+    for (const auto& [key, value] : plist_entries::of(node)) {
         ++made.objects;
-        made.bytes += key ? std::strlen(key) : 0;
-        std::free(key);
+        made.bytes += key.size();
         measure(value, depth + 1, made);
     }
-    std::free(iter);
 }
 
 void measure(plist_t node, int depth, Made& made) {

@@ -1,6 +1,7 @@
 #include "support/hostile.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -123,6 +125,13 @@ std::map<std::string, std::string> tree_bytes(const std::string& folder) {
             out[relative] = "other";
         }
     }
+    return out;
+}
+
+std::map<std::string, std::string> tree_fingerprint(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : tree_bytes(folder))
+        out[name] = fmt::format("{} bytes, {:x}", bytes.size(), std::hash<std::string>{}(bytes));
     return out;
 }
 

@@ -47,4 +47,8 @@ public:
 // to <target>", or "file <bytes>" (anything else: "other").
 std::map<std::string, std::string> tree_bytes(const std::string& folder);
 
+// The same picture with each entry's bytes as their size and a digest: short enough to read
+// in a failure's message.
+std::map<std::string, std::string> tree_fingerprint(const std::string& folder);
+
 }  // namespace support
