@@ -1,6 +1,9 @@
 #include "clean/clean.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "clean/app_caches.h"
 #include "clean/contents.h"
@@ -10,6 +13,7 @@
 #include "clean/trasher.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "fs/size.h"
 #include "settings.h"
 
 namespace clean {
@@ -35,6 +39,17 @@ account::Watch watching(shell::App& app, const CleanRequest& request, std::uint3
         app.emit("clean://working", CleanWorking{request.path, request.name, went.bytes, went.entries, position, total, job});
     };
     return watch;
+}
+
+// The request as the job counts it: the size the page measured, but never more room than a
+// file took on disk as it was judged. A sparse disk image is listed at its length, which
+// neither a move nor a deletion gives back.
+CleanRequest as_counted(const Verdict& verdict, const CleanRequest& request) {
+    CleanRequest counted = request;
+    if (!verdict.decision || !verdict.decision->has_place()) return counted;
+    const auto& entry = verdict.decision->at().entry;
+    if (entry && S_ISREG(entry->st_mode)) counted.size = std::min(request.size, fs::size::allocated(*entry));
+    return counted;
 }
 
 }  // namespace
@@ -78,9 +93,10 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
     const Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(requests.size());
     std::uint32_t done = 0;
-    for (const auto& request : requests) {
+    for (const auto& asked : requests) {
         ++done;
-        const Verdict verdict = policy::judge(ground, request, method, confirmed);
+        const Verdict verdict = policy::judge(ground, asked, method, confirmed);
+        const CleanRequest request = as_counted(verdict, asked);
         const CleanRoute route = verdict.route;
         account::Watch watch = watching(app, request, done, total, job);
         Carried result = carry_out(ground, verdict, &watch);

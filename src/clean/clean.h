@@ -43,7 +43,8 @@ LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRout
 
 // The job on the calling thread: routes, history, "clean://progress" after each request and
 // "clean://working" a few times a second while a long one goes, each record and the summary
-// naming `job`. A request of which only part went counts what went as freed, is "partial"
+// naming `job`. A request counts at its size, or at the room its file took on disk where that
+// is less (a sparse file). A request of which only part went counts what went as freed, is "partial"
 // in its progress record and among the skipped with why the rest stayed, and writes a FREE
 // line of what went and a SKIP line of the rest.
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,

@@ -1,7 +1,8 @@
 // The real program on a home whose Documents folders show elsewhere through bind mounts:
 // ~/Documents/Projects is what ~/Library/Caches shows, and ~/Documents/Old what ~/.Trash
-// shows. The scan offers nothing of them as junk, the review's clean and the panel's Quick
-// Clean take none of them, the space map locks the cache folder for what it is, and the
+// shows; a tool's cache holds another disk. The scan offers nothing of them as junk, the
+// review shows the cache red with the clean's reason and never ticks it, the review's clean
+// and the panel's Quick Clean take none of them, the space map locks the cache folder for what it is, and the
 // hand-picked deletions, a Trash item's deletion and the administrator's removal sent as the
 // page sends them are refused, each with its reason; after every road the Documents folders
 // are compared on disk, byte for byte, and the history holds what each summary said.
@@ -36,14 +37,19 @@ const CACHES = 'Library/Caches';
 const TRASH = '.Trash';
 // A log that rebuilds, for the review's clean to take.
 const LOG = ['Library/Logs/SomeApp/app.log', 60_000];
+// A tool's cache of its own files, with another disk mounted inside it.
+const RECORDER = '.cache/recorder';
+const RECORDER_FILES = [[`${RECORDER}/index.db`, 40_000], [`${RECORDER}/chunks/a.bin`, 25_000]];
+const DISK = `${RECORDER}/disk`;
 
-// Every entry below the real Documents folder with its bytes' digest.
-const documents = () => tree('Documents');
+// Every entry below the real Documents folder and the tool's cache (the disk inside it
+// included) with its bytes' digest.
+const documents = () => ({ ...tree('Documents'), ...tree(RECORDER) });
 
 // Makes the mounts; false when this namespace may not make them.
 function bind(source, target) {
   try {
-    execFileSync('/bin/mount', ['--bind', at(source), at(target)], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 10000 });
+    execFileSync('/bin/mount', ['--bind', path.resolve(home, source), at(target)], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 10000 });
     return true;
   } catch (error) {
     console.error(`skipped: the bind mount at ${target} was refused (${String(error.stderr ?? error).trim()})`);
@@ -62,7 +68,7 @@ const ENDS = `
 
 // The mounts go before the home does, so that its removal never meets them.
 function unmount() {
-  for (const target of [CACHES, TRASH]) {
+  for (const target of [DISK, CACHES, TRASH]) {
     try {
       execFileSync('/bin/umount', [at(target)], { stdio: 'ignore', timeout: 10000 });
     } catch {
@@ -74,11 +80,16 @@ function unmount() {
 let session;
 async function main() {
   layOut();
-  plant([...DOCUMENTS, LOG]);
+  plant([...DOCUMENTS, LOG, ...RECORDER_FILES]);
   writeSettings();
   fs.mkdirSync(at(CACHES), { recursive: true });
   fs.mkdirSync(at(TRASH), { recursive: true });
-  if (!bind(PROJECTS, CACHES) || !bind(OLD, TRASH)) {
+  fs.mkdirSync(at(DISK));
+  // The other disk, outside the home.
+  const volume = path.join(h.root, 'volume');
+  fs.mkdirSync(volume);
+  fs.writeFileSync(path.join(volume, 'backup.img'), Buffer.alloc(70_000, 7));
+  if (!bind(PROJECTS, CACHES) || !bind(OLD, TRASH) || !bind(volume, DISK)) {
     unmount();
     h.cleanup();
     process.exit(77);
@@ -98,6 +109,8 @@ async function main() {
     }
     assert.deepEqual(shown.filter((i) => i.tier !== 'red'), [], 'everything shown there is protected');
     assert.ok(found.some((i) => i.path === at('Library/Logs/SomeApp') && i.tier === 'green'), 'the log is junk');
+    const recorder = found.find((i) => i.path === at(RECORDER));
+    assert.deepEqual([recorder?.tier, recorder?.reason], ['red', `Refused: ${at(RECORDER)} holds another disk mounted at ${at(DISK)}`]);
     unchanged('the scan');
   });
 
@@ -107,6 +120,12 @@ async function main() {
     const others = found.filter((i) => i.tier === 'green' && i.path !== at('Library/Logs/SomeApp'));
     await untick(session, others.map((i) => i.name));
     assert.equal(await session.checked(byRole('checkbox', 'SomeApp')), true, 'the log is ticked');
+    // The cache holding the disk: red, never ticked, with the whole of the clean's reason.
+    const recorder = byRole('checkbox', 'recorder');
+    await session.click(recorder);
+    assert.deepEqual([await session.checked(recorder), await session.attribute(await session.one(recorder), 'aria-disabled')], [false, 'true']);
+    await session.one(`${recorder}[.//*[normalize-space(.)="Refused: ~/${RECORDER} holds another disk mounted at ~/${DISK}"]]`);
+    await session.screenshot(path.join(out, 'e2e-boundhome-review.png'));
     await session.click(button('Quvel selected'));
     await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 120000);
     assert.equal(exists(at(LOG[0])), false, 'the log is gone');
@@ -128,7 +147,7 @@ async function main() {
     assert.equal(await session.run(PRESS_QUICK_CLEAN), true);
     const seen = await waitFor(() => session.run(ENDS, [1]), 120000, "the quick clean's end");
     const paths = seen['clean://progress'].map((p) => p.path);
-    assert.deepEqual(paths.filter((p) => p.startsWith(at(CACHES)) || p.startsWith(at(TRASH))), [], JSON.stringify(paths));
+    assert.deepEqual(paths.filter((p) => [CACHES, TRASH, RECORDER].some((r) => p.startsWith(at(r)))), [], JSON.stringify(paths));
     unchanged('the quick clean');
     await session.switchTo(pages.main);
   });

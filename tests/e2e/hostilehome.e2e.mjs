@@ -1,6 +1,7 @@
 // Removals in the real program on a home that tries what a hostile one would: a file named
-// "*" and one named "?" beside other downloads, and a Documents folder that is a link into a
-// sync folder. Each is removed, or refused, through the screens (and once straight through
+// "*" and one named "?" beside other downloads, a Documents folder that is a link into a
+// sync folder, and a tool's cache holding a folder nobody may change among thousands of its
+// own files. Each is removed, or refused, through the screens (and once straight through
 // the page's bridge, for what no screen offers any more); each time the summary is compared
 // with what is on disk and in the history log.
 //
@@ -8,6 +9,7 @@
 //       --config build/generated/core/build_config.h --out build/screens
 //
 // Run it on a display with its own session bus (tests/support/xvfb-session does both).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
@@ -25,13 +27,44 @@ const SYNC = 'Sync';
 const REAL_DOCUMENTS = 'Sync/Documents';
 const DOCUMENTS = [['Sync/Documents/report.txt', 30_000], ['Sync/Documents/Projects/plan.txt', 10_000]];
 const README = ['Sync/readme.txt', 4_000];
+// A tool's cache: thousands of its own files and a folder made immutable among them, which
+// not even root may change (as a folder of another user is to its user).
+const TOOL_CACHE = 'Library/Caches/com.example.toolcache';
+const LOCKED = `${TOOL_CACHE}/_locked`;
+const TOOL_FILES = [
+  ...Array.from({ length: 2_000 }, (_, i) => [`${TOOL_CACHE}/own-${i % 20}/f${i}.bin`, 3_000 + i]),
+  ...Array.from({ length: 12 }, (_, i) => [`${LOCKED}/r${i}.bin`, 9_000]),
+];
+const LOCKED_FILES = 12;
 
 function buildHome() {
   layOut();
-  plant([[STAR, 40_000], [QUESTION, 30_000], ...BESIDE, ...DOCUMENTS, README]);
+  plant([[STAR, 40_000], [QUESTION, 30_000], ...BESIDE, ...DOCUMENTS, README, ...TOOL_FILES]);
   fs.rmSync(at('Documents'), { recursive: true, force: true });
   fs.symlinkSync(at(REAL_DOCUMENTS), at('Documents'));
   writeSettings();
+}
+
+// Makes the folder immutable, or gives it back; false where this system refuses.
+function immutable(relative, on) {
+  try {
+    execFileSync('/usr/bin/chattr', [on ? '+i' : '-i', at(relative)], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 10000 });
+    return true;
+  } catch (error) {
+    if (on) console.log(`  skipped: the folder cannot be made immutable here (${String(error.stderr ?? error).trim()})`);
+    return false;
+  }
+}
+
+// The room the regular files below a folder take, as the clean counts it.
+function room(full) {
+  let sum = 0;
+  for (const entry of fs.readdirSync(full, { withFileTypes: true })) {
+    const inside = path.join(full, entry.name);
+    if (entry.isDirectory()) sum += room(inside);
+    else if (entry.isFile()) sum += fs.lstatSync(inside).blocks * 512;
+  }
+  return sum;
 }
 
 const without = (entries, relative) => Object.fromEntries(Object.entries(entries).filter(([name]) => name !== relative));
@@ -158,9 +191,49 @@ async function main() {
     assert.deepEqual(done, ['0 skipped', '0 skipped', '0 skipped', '4 skipped']);
   });
 
+  await step("a tool's cache with a folder nobody may change: the rest goes, and every screen tells what went and what stayed", async () => {
+    if (!immutable(LOCKED, true)) return;
+    const lockedBefore = tree(LOCKED);
+    const whole = room(at(TOOL_CACHE));
+    const stays = room(at(LOCKED));
+    await session.click(nav('Review list'));
+    await session.waitFor(byText('Review what gets removed', 'h1'));
+    await session.waitFor(byRole('checkbox', 'com.example.toolcache'));
+    const others = await session.run(`arguments[0]([...document.querySelectorAll('[data-testid="review-row"][aria-checked="true"]')]
+      .map((r) => r.getAttribute('aria-label')).filter((name) => name !== 'com.example.toolcache'))`);
+    for (const name of others) await session.click(byRole('checkbox', name));
+    assert.equal(await session.checked(byRole('checkbox', 'com.example.toolcache')), true);
+    assert.equal(await session.run(OBSERVE, [['clean://progress', 'clean://done']]), true);
+    await session.click(button('Quvel selected'));
+    await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 120000);
+    const [summary] = (await observed(session, 'clean://done', 10000, "the clean's end"))['clean://done'];
+    const [item] = summary.skipped;
+    assert.deepEqual([summary.skipped.length, item.size, item.went], [1, whole, whole - stays], JSON.stringify(summary));
+    assert.equal(summary.freed_bytes, item.went, 'what went is counted freed, and nothing else');
+    const [went] = await session.run(SHOWN_BYTES, [[item.went]]);
+    const said = `Partly removed: ${went} freed; ${LOCKED_FILES} items inside are locked and stay`;
+    assert.equal(item.reason, said);
+    const row = `//*[@data-testid="skipped-row"][.//*[normalize-space(.)=${JSON.stringify(said)}]]`;
+    await session.one(`${row}//*[normalize-space(.)="partly"]`);
+    const freed = await session.text(await session.one('//*[normalize-space(.)="Freed instantly"]/following-sibling::*[1]'));
+    assert.equal(freed, went);
+    await session.screenshot(path.join(out, 'e2e-hostilehome-partly.png'));
+
+    // On disk: every file of its own gone, the locked folder as it was.
+    assert.deepEqual(fs.readdirSync(at(TOOL_CACHE)), ['_locked']);
+    assert.deepEqual(tree(LOCKED), lockedBefore);
+    // The history: what went freed, what stayed skipped with the same sentence.
+    const lines = history().filter((l) => l.path === at(TOOL_CACHE)).map((l) => [l.op, l.bytes, l.detail]);
+    assert.deepEqual(lines, [['FREE', item.went, ''], ['SKIP', stays, said]]);
+    assert.equal(history().at(-1).detail, `${item.went} freed · 0 to Trash · 1 skipped`);
+    await session.click(button('View in History'));
+    await session.waitFor(`//*[normalize-space(.)=${JSON.stringify(`${went} freed instantly (rebuilds) · 0 B moved to Trash · 1 skipped`)}]`);
+  });
+
   await session.end();
   await driver.stop();
 }
 
-// On a failure, what the window showed.
-await runShowingFailure(main, () => session);
+// On a failure, what the window showed; the locked folder is given back either way, so the
+// home can go.
+await runShowingFailure(main, () => session, () => immutable(LOCKED, false));

@@ -1,6 +1,6 @@
 // The Documents, Space map and Screenshots screens in the real program on a fixture home with
 // screenshots on the Desktop and in Downloads (real PNG files, so the sips stand-in makes real
-// thumbnails), two copies of one file, a large file, a projects folder and names that
+// thumbnails), two copies of one file, a large file, a sparse disk image, a projects folder and names that
 // would be markup or break a selector if they were ever spliced into one. Each screen
 // is opened with the native side's own answers, one thing is removed from each through its
 // confirmation, and the disk is checked for what went and what stayed. No screen may fall into
@@ -18,6 +18,7 @@ import assert from 'node:assert/strict';
 import {
   ERROR_BOUNDARY,
   REFUSED,
+  SHOWN_BYTES,
   WATCH_REFUSALS,
   button,
   byRole,
@@ -29,7 +30,7 @@ import {
 } from './driver.mjs';
 import { exists as present, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
-const { program, out, h, step, at, layOut, put, writeSettings, runShowingFailure } = fixtureRun('storagetools');
+const { program, out, h, step, at, layOut, put, writeSettings, history, runShowingFailure } = fixtureRun('storagetools');
 
 // What the home holds besides the layout. The screenshots newest first, as the listing
 // answers them; each with its own size and colour, so a thumbnail shows whose it is.
@@ -40,6 +41,9 @@ const SHOTS = [
 ];
 const COPIES = ['Documents/report copy.pdf', 'Downloads/report copy.pdf'];
 const LARGE = 'Movies/holiday.mov';
+// Two gibibytes long and holding no data: listed at its length, yet no move or deletion gives
+// back more than the room it takes.
+const SPARSE = { path: 'Downloads/disk.dmg', length: 2 ** 31 };
 const PROJECT = { folder: 'Projects', remove: 'Projects/old build.zip', keep: 'Projects/notes.txt' };
 const HOSTILE = { quoted: 'Projects/a"b].png', markup: 'Downloads/<img src=x onerror=alert(1)>.zip' };
 const FILES = [
@@ -137,6 +141,8 @@ function buildHome() {
   // Large by the room it takes, allocated without being written.
   fs.writeFileSync(at(LARGE), '');
   execFileSync('/usr/bin/fallocate', ['-l', '100000000', at(LARGE)]);
+  fs.writeFileSync(at(SPARSE.path), '');
+  fs.truncateSync(at(SPARSE.path), SPARSE.length);
   writeSettings();
 }
 
@@ -210,6 +216,30 @@ async function main() {
     assert.deepEqual(await session.findAll('//img[@src="x"]'), [], 'a name became an image element');
     assert.deepEqual(await session.findAll(rowAt('checkbox', '~/Downloads/report copy.pdf')), []);
     await noFault('the Downloads tab');
+  });
+
+  await step('Large Files: the sparse image first at its length; moved, it is counted at the room it took', async () => {
+    await session.click('//*[@role="tab" and normalize-space(.)="Large Files"]');
+    await session.waitFor(byRole('checkbox', 'disk.dmg'), 30000);
+    const listed = await session.run(`arguments[0]([...document.querySelectorAll('[role="checkbox"][aria-label]')]
+      .map((b) => b.getAttribute('aria-label')))`);
+    assert.deepEqual(listed.slice(0, 2), ['disk.dmg', 'holiday.mov'], 'by length, longest first');
+    const [length] = await session.run(SHOWN_BYTES, [[SPARSE.length]]);
+    await session.one(rowAt('checkbox', 'disk.dmg') + `[.//*[normalize-space(.)=${xpathText(length)}]]`);
+    const room = fs.statSync(at(SPARSE.path)).blocks * 512;
+    await session.click(byRole('checkbox', 'disk.dmg'));
+    await session.click(button('Move to Trash'));
+    await session.waitFor(`//*[@role="dialog"]//h2[normalize-space(.)="1 item to Trash?"]`);
+    await session.click('//*[@role="dialog"]//button[normalize-space(.)="Move to Trash"]');
+    await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 60000);
+    const moved = await session.text(await session.one('//*[normalize-space(.)="Moved to Trash"]/following-sibling::*[1]'));
+    assert.deepEqual([moved], await session.run(SHOWN_BYTES, [[room]]), 'the summary counts the room it took');
+    await session.click(button('Done'));
+    assert.equal(exists(SPARSE.path), false);
+    assert.equal(fs.statSync(at('.Trash/disk.dmg')).size, SPARSE.length, 'the image is whole in the Trash');
+    const line = history().find((l) => l.path === at(SPARSE.path));
+    assert.deepEqual([line?.op, line?.bytes], ['TRASH', room], JSON.stringify(line));
+    await noFault('Large Files');
   });
 
   await step('Space map: the home folder measured; a file inside a folder goes to the Trash', async () => {

@@ -39,6 +39,11 @@ export const ellipsis = {
   minWidth: 0,
 };
 
+// A locked row's reason is the clean's refusal, which names the place it is about (where
+// another disk is mounted, which folder is protected): shown whole, on as many lines as it
+// needs.
+export const wholeReason = Object.freeze({ lineHeight: 1.45, overflowWrap: 'anywhere', minWidth: 0 });
+
 // A dot with an optional halo of a soft colour.
 export const dot = (size, color, halo) => ({
   width: size,

@@ -5,10 +5,10 @@
 import MoreRow from '../../components/MoreRow.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
-import { formatBytes, tildePath } from '../../format.js';
+import { formatBytes, plainReason, tildePath } from '../../format.js';
 import { card, chip, grow, listRow, row, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
-import { dot, ellipsis, rowLabels } from '../common.js';
+import { dot, ellipsis, rowLabels, wholeReason } from '../common.js';
 import CardHeader, { highlight } from './CardHeader.jsx';
 import { ROWS_PER_GROUP, groupNote, moreLine, tierLook } from './model.js';
 
@@ -41,8 +41,8 @@ function ItemRow({ item, label, groupTier, first, selected, onToggle }) {
           <span style={{ fontSize: 13.5, fontWeight: 500, ...ellipsis }}>{item.name}</span>
           {item.tier !== groupTier ? <TierTag tier={item.tier} /> : null}
         </div>
-        <div style={{ ...type.note, marginTop: 2, ...ellipsis }} title={shownPath(tildePath(item.path))}>
-          {item.reason}
+        <div style={{ ...type.note, marginTop: 2, ...(red ? wholeReason : ellipsis) }} title={shownPath(tildePath(item.path))}>
+          {plainReason(item.reason)}
         </div>
       </div>
       <div style={{ ...type.secondary, fontWeight: 600, flexShrink: 0 }}>

@@ -143,8 +143,13 @@ describe('the review', () => {
     expect(withRefused.system).toEqual(['43.4 GB', '8.2 GB', '26.1 GB', '9.1 GB']);
     await open('Review list');
     for (const item of refused) {
-      const row = screen.getAllByTestId('review-row').find((r) => r.textContent.includes(item.reason));
+      // Whole, with the home folder as "~": the end of it says where.
+      const said = item.reason.replaceAll(HOME, '~');
+      const row = screen.getAllByTestId('review-row').find((r) => r.textContent.includes(said));
       expect(row).toBeTruthy();
+      const reason = within(row).getByText(said);
+      expect(reason.style.whiteSpace).not.toBe('nowrap');
+      expect(reason.style.textOverflow).not.toBe('ellipsis');
       expect(within(row).getByTestId('row-tier').dataset.tier).toBe('red');
       expect(box(item.name).getAttribute('aria-checked')).toBe('false');
       fireEvent.click(box(item.name));

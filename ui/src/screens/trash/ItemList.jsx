@@ -9,9 +9,9 @@ import IconTile from '../../components/IconTile.jsx';
 import MoreRow from '../../components/MoreRow.jsx';
 import { SelectedCount } from '../../components/SelectionFooter.jsx';
 import Tick, { CheckBox } from '../../components/Tick.jsx';
-import { formatBytes } from '../../format.js';
+import { formatBytes, plainReason } from '../../format.js';
 import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
-import { dot, ellipsis, totalSize } from '../common.js';
+import { dot, ellipsis, totalSize, wholeReason } from '../common.js';
 import { ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, record, removable } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
@@ -62,8 +62,8 @@ const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle
           {locked ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Never removed'}</span> : null}
         </div>
         {locked ? (
-          <div data-testid="trash-row-reason" style={{ fontSize: 12, color: 'var(--red-text)', marginTop: 2, ...ellipsis }} title={item.reason}>
-            {item.reason}
+          <div data-testid="trash-row-reason" style={{ fontSize: 12, color: 'var(--red-text)', marginTop: 2, ...wholeReason }}>
+            {plainReason(item.reason)}
           </div>
         ) : null}
       </div>

@@ -132,7 +132,10 @@ describe('the Trash screen', () => {
         /^Everything here but the item marked never removed is still recoverable\. Put anything back with Finder's own "Put Back\." Quvel never removes it, and its row says why\. /,
       );
       expect(rows()[0].textContent).toContain('Never removed');
-      expect(within(rows()[0]).getByTestId('trash-row-reason').textContent).toBe(refused);
+      // Whole, with the home folder as "~": the end of it says where the disk is.
+      const reason = within(rows()[0]).getByTestId('trash-row-reason');
+      expect(reason.textContent).toBe('Refused: ~/.Trash/old folder holds another disk mounted at ~/.Trash/old folder/inner/disk');
+      expect(reason.style.whiteSpace).not.toBe('nowrap');
       expect(rows()[1].textContent).not.toContain('Never removed');
       // It is in neither the recoverable total nor the count, and nothing offers to delete it.
       expect(screen.getByTestId('trash-label').textContent).toBe('In Trash · recoverable');
