@@ -11,16 +11,18 @@ export const LANGUAGES = Object.freeze([
   { tag: 'ar', name: 'Arabic', endonym: 'العربية', ready: false, rtl: true },
 ]);
 
+// Each mark colour with its fill and its text shades (see accentShades), worked out ahead:
+// at start-up the search for them would hold the first frame back.
 export const ACCENTS = Object.freeze([
-  { id: 'blue', label: 'Blue', value: '#0a84ff' },
-  { id: 'purple', label: 'Purple', value: '#bf5af2' },
-  { id: 'pink', label: 'Pink', value: '#ff2d78' },
-  { id: 'red', label: 'Red', value: '#ff3b30' },
-  { id: 'orange', label: 'Orange', value: '#ff9f0a' },
-  { id: 'yellow', label: 'Yellow', value: '#ffd60a' },
-  { id: 'green', label: 'Green', value: '#30d158' },
-  { id: 'graphite', label: 'Graphite', value: '#8e8e93' },
-]);
+  { id: 'blue', label: 'Blue', value: '#0a84ff', fill: '#0073e8', inkLight: '#005fbf', inkDark: '#68b3ff' },
+  { id: 'purple', label: 'Purple', value: '#bf5af2', fill: '#b137ef', inkLight: '#9711da', inkDark: '#d797f7' },
+  { id: 'pink', label: 'Pink', value: '#ff2d78', fill: '#ea0053', inkLight: '#be0044', inkDark: '#ff86b1' },
+  { id: 'red', label: 'Red', value: '#ff3b30', fill: '#ed0d00', inkLight: '#c10a00', inkDark: '#ff8d87' },
+  { id: 'orange', label: 'Orange', value: '#ff9f0a', fill: '#a86600', inkLight: '#915800', inkDark: '#ffa61c' },
+  { id: 'yellow', label: 'Yellow', value: '#ffd60a', fill: '#8c7500', inkLight: '#7d6800', inkDark: '#ffd60a' },
+  { id: 'green', label: 'Green', value: '#30d158', fill: '#1e8738', inkLight: '#1a7430', inkDark: '#38d35f' },
+  { id: 'graphite', label: 'Graphite', value: '#8e8e93', fill: '#76767b', inkLight: '#636367', inkDark: '#b3b3b6' },
+].map((accent) => Object.freeze(accent)));
 
 // ---- language ----
 
@@ -188,12 +190,11 @@ export function applyAppearance() {
   root.setAttribute('data-theme', readTheme());
   root.setAttribute('lang', uiLanguage());
   root.setAttribute('dir', textDirection());
-  const accent = readAccent().value;
-  root.style.setProperty('--accent', accent);
-  root.style.setProperty('--accent-soft', hexToRgba(accent, 0.14));
-  const shades = accentShades(accent);
-  root.style.setProperty('--accent-fill', shades.fill);
-  root.style.setProperty('--accent-ink-light', shades.inkLight);
-  root.style.setProperty('--accent-ink-dark', shades.inkDark);
+  const accent = readAccent();
+  root.style.setProperty('--accent', accent.value);
+  root.style.setProperty('--accent-soft', hexToRgba(accent.value, 0.14));
+  root.style.setProperty('--accent-fill', accent.fill);
+  root.style.setProperty('--accent-ink-light', accent.inkLight);
+  root.style.setProperty('--accent-ink-dark', accent.inkDark);
   root.setAttribute('data-dense', readDense() ? 'on' : 'off');
 }

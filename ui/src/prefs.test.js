@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import {
   ACCENTS,
   LANGUAGES,
+  accentShades,
   applyAppearance,
   formatLocale,
   hexToRgba,
@@ -123,6 +124,14 @@ describe('appearance', () => {
     expect(root().getAttribute('data-dense')).toBe('on');
     expect(root().style.getPropertyValue('--accent')).toBe('#30d158');
     expect(root().style.getPropertyValue('--accent-soft')).toBe('rgba(48, 209, 88, 0.14)');
+    expect(root().style.getPropertyValue('--accent-fill')).toBe('#1e8738');
+    expect(root().style.getPropertyValue('--accent-ink-dark')).toBe('#38d35f');
+  });
+
+  it('each accent carries the fill and text shades its contrast rule gives', () => {
+    for (const { value, fill, inkLight, inkDark } of ACCENTS) {
+      expect({ fill, inkLight, inkDark }, value).toEqual(accentShades(value));
+    }
   });
 
   it('hexToRgba', () => {
