@@ -5,7 +5,8 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    // One script, one style sheet, two brand images: nothing inlined as data.
+    // One style sheet, two brand images and the scripts (the first view's, then one per screen
+    // loaded after the first frame): nothing inlined as data.
     assetsInlineLimit: 0,
     cssCodeSplit: false,
     modulePreload: false,

@@ -77,11 +77,16 @@ function pathTo(file, reached) {
 const pathToApi = (file) => pathTo(file, (module) => module === API);
 const isTesting = (module) => module.startsWith(`${TESTING}/`);
 
-// The page as the build makes it, in memory: its script and the modules that went into it.
+// The page as the build makes it, in memory: its scripts, the modules that went into them, and
+// those of the first script alone.
+let built = null;
 async function builtPage() {
-  const out = await build({ root: UI, configFile: join(UI, 'vite.config.js'), logLevel: 'silent', build: { write: false } });
-  const chunks = (Array.isArray(out) ? out : [out]).flatMap((o) => o.output).filter((o) => o.type === 'chunk');
-  return { code: chunks.map((c) => c.code).join('\n'), modules: chunks.flatMap((c) => c.moduleIds) };
+  built ??= build({ root: UI, configFile: join(UI, 'vite.config.js'), logLevel: 'silent', build: { write: false } }).then((out) => {
+    const chunks = (Array.isArray(out) ? out : [out]).flatMap((o) => o.output).filter((o) => o.type === 'chunk');
+    const first = chunks.find((c) => c.isEntry);
+    return { code: chunks.map((c) => c.code).join('\n'), modules: chunks.flatMap((c) => c.moduleIds), first: first.moduleIds };
+  });
+  return built;
 }
 
 // A file's code without its comments, so that a word in a comment is not taken for code.
@@ -138,5 +143,17 @@ describe('the layers of the front end', () => {
     expect(page.modules.length).toBeGreaterThan(100);
     expect(page.modules.filter(isTesting).map((m) => relative(SRC, m))).toEqual([]);
     expect(page.code.includes(DEFAULT_HOME)).toBe(false);
+  });
+
+  it("keeps out of the page's first script every screen a start does not open on", async () => {
+    const page = await builtPage();
+    const screensIn = (modules) =>
+      modules
+        .map((m) => relative(join(SRC, 'screens'), m))
+        .filter((m) => /^[a-z]+\/Screen\.jsx$/.test(m))
+        .map((m) => m.split('/')[0])
+        .sort();
+    expect(screensIn(page.first)).toEqual(['allclean', 'home', 'onboarding', 'permission', 'scanning']);
+    expect(screensIn(page.modules)).toHaveLength(SCREEN_FOLDERS.length - 1);
   });
 });

@@ -6,13 +6,14 @@ import './theme.css';
 import { applyAppearance } from './appearance.js';
 import Panel from './panel/Screen.jsx';
 import App from './shell/App.jsx';
+import { preloadScreens } from './screens/index.js';
 import { markFirstPaint } from './startup.js';
 import { isPanelView } from './view.js';
 
 // The start-up mark counts from React's first commit, so that the frame it marks shows the
-// window's own content rather than the empty page before it.
+// window's own content rather than the empty page before it. The other screens' code loads after it.
 function FirstFrame() {
-  useLayoutEffect(() => markFirstPaint(), []);
+  useLayoutEffect(() => markFirstPaint(window, preloadScreens), []);
   return null;
 }
 

@@ -11,29 +11,33 @@
 // `nav`: `place` ("upper", "bottom" or "foot" for the small buttons under
 // the list), `label`, `icon`, `activeOn` (the ids it shows as active on,
 // itself when absent), `badge` ("trash": the Trash's size), `title`.
-import AboutScreen from './about/Screen.jsx';
-import AiModelsScreen from './aimodels/Screen.jsx';
-import CleaningScreen from './cleaning/Screen.jsx';
-import DocumentsScreen from './documents/Screen.jsx';
-import HistoryScreen from './history/Screen.jsx';
-import HomeScreen from './home/Screen.jsx';
-import MenuBarScreen from './menubar/Screen.jsx';
-import ReviewScreen from './review/Screen.jsx';
 import AllCleanScreen from './allclean/Screen.jsx';
+import HomeScreen from './home/Screen.jsx';
 import OnboardingScreen from './onboarding/Screen.jsx';
 import PermissionScreen from './permission/Screen.jsx';
 import ScanningScreen from './scanning/Screen.jsx';
-import ScreenshotsScreen from './screenshots/Screen.jsx';
-import SettingsScreen from './settings/Screen.jsx';
-import SpaceMapScreen from './spacemap/Screen.jsx';
-import SystemScreen from './system/Screen.jsx';
-import TipsScreen from './tips/Screen.jsx';
-import TrashScreen from './trash/Screen.jsx';
-import UninstallScreen from './uninstall/Screen.jsx';
 import { manualDelete, manualTrash } from '../handPicked.js';
 import { trashScreenshots } from './screenshots/confirmations.js';
 import { deleteTrashItems } from './trash/confirmations.js';
 import { uninstall, uninstallDetailed } from './uninstall/confirmations.js';
+import { deferred } from './deferred.js';
+
+// The screens a start can open on or a first scan leads to are in the page's first script; the
+// others load after its first frame (see deferred.js).
+const AboutScreen = deferred(() => import('./about/Screen.jsx'));
+const AiModelsScreen = deferred(() => import('./aimodels/Screen.jsx'));
+const CleaningScreen = deferred(() => import('./cleaning/Screen.jsx'));
+const DocumentsScreen = deferred(() => import('./documents/Screen.jsx'));
+const HistoryScreen = deferred(() => import('./history/Screen.jsx'));
+const MenuBarScreen = deferred(() => import('./menubar/Screen.jsx'));
+const ReviewScreen = deferred(() => import('./review/Screen.jsx'));
+const ScreenshotsScreen = deferred(() => import('./screenshots/Screen.jsx'));
+const SettingsScreen = deferred(() => import('./settings/Screen.jsx'));
+const SpaceMapScreen = deferred(() => import('./spacemap/Screen.jsx'));
+const SystemScreen = deferred(() => import('./system/Screen.jsx'));
+const TipsScreen = deferred(() => import('./tips/Screen.jsx'));
+const TrashScreen = deferred(() => import('./trash/Screen.jsx'));
+const UninstallScreen = deferred(() => import('./uninstall/Screen.jsx'));
 
 const OVERVIEW_ACTIVE_ON = Object.freeze(['home', 'scanning', 'allclean', 'permission', 'onboarding', 'cleaning']);
 
@@ -110,5 +114,8 @@ export const screenEntry = (id) => byId.get(id) ?? byId.get(DEFAULT_SCREEN);
 export const navEntries = (place) => SCREEN_ENTRIES.filter((entry) => entry.nav?.place === place);
 
 export const SCREENS = Object.fromEntries(SCREEN_ENTRIES.map((entry) => [entry.id, entry.component]));
+
+// Loads every screen's code that the first frame did not need.
+export const preloadScreens = () => Promise.all(SCREEN_ENTRIES.map((entry) => entry.component.preload?.()));
 
 export const SCREEN_IDS = Object.freeze(Object.keys(SCREENS));
