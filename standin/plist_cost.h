@@ -318,21 +318,21 @@ inline void set_key(Reading& r, Keys& keys, const std::string& key) {
 }
 
 // One stretch of text between markup, or the inside of a CDATA section.
-struct Part {
+struct Piece {
     std::string_view text;
     bool cdata = false;
 };
 
-inline void add_part(std::vector<Part>& parts, std::size_t from, std::size_t to, const Reading& r, bool cdata) {
-    parts.push_back({r.text.substr(from, to - from), cdata});
+inline void add_piece(std::vector<Piece>& pieces, std::size_t from, std::size_t to, const Reading& r, bool cdata) {
+    pieces.push_back({r.text.substr(from, to - from), cdata});
 }
 
-// A comment or CDATA section inside a value; the text before it is a part of its own.
-inline bool inner_markup(Reading& r, std::vector<Part>& parts, std::size_t from, std::size_t lt) {
+// A comment or CDATA section inside a value; the text before it is a piece of its own.
+inline bool inner_markup(Reading& r, std::vector<Piece>& pieces, std::size_t from, std::size_t lt) {
     ++r.pos;
     if (r.pos + 1 >= r.text.size()) return false;
     if (starts_with(r, "--")) {
-        add_part(parts, from, lt, r, false);
+        add_piece(pieces, from, lt, r, false);
         r.pos += 2;
         find_word(r, "-->", false);
         return found_word(r, "-->");
@@ -340,20 +340,20 @@ inline bool inner_markup(Reading& r, std::vector<Part>& parts, std::size_t from,
     if (r.text[r.pos] != '[') return false;
     ++r.pos;
     if (r.pos + 8 >= r.text.size() || !starts_with(r, "CDATA[")) return false;
-    if (lt > from) add_part(parts, from, lt, r, false);
+    if (lt > from) add_piece(pieces, from, lt, r, false);
     r.pos += 6;
     const std::size_t inside = r.pos;
     find_word(r, "]]>", false);
     const std::size_t end = r.pos;
     if (!found_word(r, "]]>")) return false;
-    add_part(parts, inside, end, r, true);
+    add_piece(pieces, inside, end, r, true);
     return true;
 }
 
-// A value's text up to its closing tag, in the parts the library keeps; none when the
+// A value's text up to its closing tag, in the pieces the library keeps; none when the
 // markup inside is not a comment or CDATA, or the closing tag is not this one.
-inline std::optional<std::vector<Part>> value_parts(Reading& r, std::string_view tag, bool skip_leading) {
-    std::vector<Part> parts;
+inline std::optional<std::vector<Piece>> value_pieces(Reading& r, std::string_view tag, bool skip_leading) {
+    std::vector<Piece> pieces;
     if (skip_leading) skip_spaces(r);
     std::size_t from = 0, lt = 0;
     for (;;) {
@@ -362,7 +362,7 @@ inline std::optional<std::vector<Part>> value_parts(Reading& r, std::string_view
         lt = r.pos;
         if (at_end(r) || ++r.pos >= r.text.size()) return std::nullopt;
         if (r.text[r.pos] == '/') break;
-        if (r.text[r.pos] != '!' || !inner_markup(r, parts, from, lt)) return std::nullopt;
+        if (r.text[r.pos] != '!' || !inner_markup(r, pieces, from, lt)) return std::nullopt;
     }
     ++r.pos;
     if (r.pos + tag.size() >= r.text.size() || !starts_with(r, tag)) return std::nullopt;
@@ -370,8 +370,8 @@ inline std::optional<std::vector<Part>> value_parts(Reading& r, std::string_view
     skip_spaces(r);
     if (at_end(r) || r.text[r.pos] != '>') return std::nullopt;
     ++r.pos;
-    if (lt > from) add_part(parts, from, lt, r, false);
-    return parts;
+    if (lt > from) add_piece(pieces, from, lt, r, false);
+    return pieces;
 }
 
 inline std::string utf8_of(std::uint64_t code) {
@@ -413,34 +413,34 @@ inline std::optional<std::string> entity(const std::string& name) {
     return std::nullopt;
 }
 
-// A part's text with its entities replaced, as the library replaces them in place: each one
-// moves the rest of the part down (charged as work), and the part's last byte is left as it
+// A piece's text with its entities replaced, as the library replaces them in place: each one
+// moves the rest of the piece down (charged as work), and the piece's last byte is left as it
 // is. None for an entity the library refuses.
-inline std::optional<std::string> unescaped(Reading& r, std::string_view part) {
+inline std::optional<std::string> unescaped(Reading& r, std::string_view piece) {
     std::string out;
     std::size_t at = 0;
-    while (at + 1 < part.size()) {
-        if (part[at] != '&') {
-            out += part[at++];
+    while (at + 1 < piece.size()) {
+        if (piece[at] != '&') {
+            out += piece[at++];
             continue;
         }
-        const std::size_t semicolon = part.find(';', at);
+        const std::size_t semicolon = piece.find(';', at);
         if (semicolon == std::string_view::npos || semicolon == at + 1) return std::nullopt;
-        auto replaced = entity(std::string(part.substr(at + 1, semicolon - at - 1)));
+        auto replaced = entity(std::string(piece.substr(at + 1, semicolon - at - 1)));
         if (!replaced) return std::nullopt;
         out += *replaced;
-        r.cost.work += part.size() - semicolon;
+        r.cost.work += piece.size() - semicolon;
         at = semicolon + 1;
     }
-    out += part.substr(std::min(at, part.size()));
+    out += piece.substr(std::min(at, piece.size()));
     return out;
 }
 
 // The text of a string or key as the library keeps it.
-inline std::optional<std::string> string_content(Reading& r, const std::vector<Part>& parts) {
+inline std::optional<std::string> string_content(Reading& r, const std::vector<Piece>& pieces) {
     std::string out;
-    for (const Part& part : parts) {
-        auto text = part.cdata ? std::optional<std::string>(std::string(part.text)) : unescaped(r, part.text);
+    for (const Piece& piece : pieces) {
+        auto text = piece.cdata ? std::optional<std::string>(std::string(piece.text)) : unescaped(r, piece.text);
         if (!text) return std::nullopt;
         out += *text;
     }
@@ -460,17 +460,17 @@ inline Kind kind_of(std::string_view tag) {
     return Kind::unknown;
 }
 
-inline void charge_parts(Reading& r, const std::vector<Part>& parts) {
-    for (const Part& part : parts) r.cost.bytes += part.text.size();
+inline void charge_pieces(Reading& r, const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) r.cost.bytes += piece.text.size();
 }
 
 // A value's text read and charged; for a string or key, its text (empty when it has none).
 inline std::optional<std::string> read_value(Reading& r, std::string_view tag, Kind kind, bool empty) {
     if (empty) return std::string();
-    auto parts = value_parts(r, tag, kind != Kind::string);
-    if (!parts) return std::nullopt;
-    if (kind != Kind::string) return charge_parts(r, *parts), std::string();
-    auto text = string_content(r, *parts);
+    auto pieces = value_pieces(r, tag, kind != Kind::string);
+    if (!pieces) return std::nullopt;
+    if (kind != Kind::string) return charge_pieces(r, *pieces), std::string();
+    auto text = string_content(r, *pieces);
     if (text) r.cost.bytes += text->size();
     return text;
 }

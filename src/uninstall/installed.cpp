@@ -70,8 +70,6 @@ std::optional<std::string> linked_app(std::string_view app) {
     return std::move(*real);
 }
 
-App describe(std::string_view app) { return describe(app, spotlight::TOOL_LIMIT); }
-
 Apps list(std::span<const std::string> roots) {
     // One stuck index would otherwise cost its time limit once for every app.
     const auto spotlight_until = Clock::now() + spotlight::TOOL_LIMIT;
@@ -91,7 +89,10 @@ Apps list(std::span<const std::string> roots) {
 App find(const Apps& apps, std::string_view app) {
     App wanted{std::string(app), "", spotlight::app_name(app), identity_of(app)};
     auto found = std::find_if(apps.begin(), apps.end(), [&](const App& one) { return same_app(one, wanted); });
-    if (found == apps.end()) return describe(app);
+    if (found == apps.end()) {
+        wanted.bundle_id = bundle_id(app).value_or("");
+        return wanted;
+    }
     // Known already; the name stays the one asked for, as a link's name may differ.
     wanted.bundle_id = found->bundle_id;
     return wanted;

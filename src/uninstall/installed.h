@@ -37,9 +37,6 @@ std::optional<std::string> bundle_id(std::string_view app);
 // else, a link that leads nowhere too.
 std::optional<std::string> linked_app(std::string_view app);
 
-// One app described: its identifier, name and identity.
-App describe(std::string_view app);
-
 // Every listed entry of the roots, in root and listing order (a root that cannot be listed
 // is passed over). Spotlight is asked for a limited time in all: once that is spent, the
 // identifiers come from the Info lists alone.

@@ -72,10 +72,11 @@ struct Candidate {
 
 // Another app's: its identifier is longer than the one the candidate was found by and
 // begins the name, or the name is that app's own in a folder named after apps.
-bool claimed_by_another(const Candidate& candidate, const Others& others) {
+bool claimed_by_another(const Candidate& candidate, const Others& others,
+                        const std::vector<std::string_view>& claiming_ids) {
     const std::string name = text::lossy(candidate.name);
-    for (const auto& id : others.bundle_ids) {
-        if (id.size() > candidate.id_length && owns_its_names(id) && begins_with_id(name, id)) return true;
+    for (auto id : claiming_ids) {
+        if (id.size() > candidate.id_length && begins_with_id(name, id)) return true;
     }
     if (std::find(std::begin(NAME_FOLDERS), std::end(NAME_FOLDERS), candidate.folder) == std::end(NAME_FOLDERS)) {
         return false;
@@ -123,9 +124,14 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
     // Offered only where the Library's folder is reached without a link and the candidate is
     // no link itself, and measured there: never what a link leads to. The program's own
     // data is never anyone's leftover.
+    // The other apps' identifiers that claim files at all, worked out once for every candidate.
+    std::vector<std::string_view> claiming_ids;
+    for (const auto& id : others.bundle_ids) {
+        if (owns_its_names(id)) claiming_ids.push_back(id);
+    }
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
-        if (tiers.is_own_data(candidate.path) || claimed_by_another(candidate, others)) continue;
+        if (tiers.is_own_data(candidate.path) || claimed_by_another(candidate, others, claiming_ids)) continue;
         auto folder = fs::open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
         if (!folder) continue;
         struct stat status {};

@@ -208,7 +208,7 @@ TEST(MountedDisk, NoMoveToTheTrashCarriesADiskWithIt) {
             auto ran = support::with_bind_mounts({{disk, at}}, [&] {
                 support::FakeApp app;
                 auto summary = clean::run(app, Tiers(home.home(), {}, {}), {move.request}, false, move.method);
-                auto moved = uninstall::trash_all(app, Tiers(home.home(), {}, {}), {{item, 1, ""}}, 0);
+                auto moved = uninstall::trash_all(app, Tiers(home.home(), {}, {}), {{item, 1, ""}});
                 return (summary.skipped.empty() ? std::string("moved") : summary.skipped[0].reason) + "|" +
                        (moved.skipped.empty() ? std::string("moved") : moved.skipped[0].reason);
             });
@@ -298,7 +298,7 @@ TEST(MountedDisk, AFolderIsRefusedWhenTheMountTableCannotBeRead) {
                                {trashed, "old folder", "trash", 1},
                                {file, "notes.txt", "downloads", 1}},
                               true, "immediate");
-    auto uninstalled = uninstall::trash_all(app, tiers, {{project, 1, ""}}, 0);
+    auto uninstalled = uninstall::trash_all(app, tiers, {{project, 1, ""}});
     auto as_root = clean::admin_delete::delete_trash_items_as_admin({trashed});
 
     std::vector<std::string> reasons;

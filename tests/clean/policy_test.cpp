@@ -118,7 +118,7 @@ TEST(CleanPolicy, TheUninstallerJudgesEachPathOnceAndAutomaticEmptyingTheTrashTh
 
     support::FakeApp app;
     auto list = uninstall::measure({app_path, h + "/Documents/report.pdf"});
-    EXPECT_EQ(judgements_of([&] { uninstall::trash_all(app, tiers, list, 1); }), 2u);
+    EXPECT_EQ(judgements_of([&] { uninstall::trash_all(app, tiers, list); }), 2u);
     EXPECT_FALSE(present(app_path));
     EXPECT_TRUE(present(h + "/.Trash/Tool.app"));
     EXPECT_EQ(bytes_of(h + "/Documents/report.pdf"), "red");
