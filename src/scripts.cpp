@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/numbers.h"
 #include "core/text.h"
 #include "platform/mounts.h"
 
@@ -138,17 +139,11 @@ std::vector<std::string> trash_removal_programs() {
 
 namespace {
 
-// A decimal number of at most 20 digits that fits in 64 bits, the whole of `word`.
+// A decimal number of at most 20 digits that fits in 64 bits, the whole of `word`: root's
+// report writes no sign.
 std::optional<std::uint64_t> number_of(std::string_view word) {
-    if (word.empty() || word.size() > 20) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    if (word.size() > 20 || word.starts_with('+')) return std::nullopt;
+    return numbers::unsigned_number(word);
 }
 
 template <typename Each>

@@ -115,13 +115,14 @@ Listing listing_of(const Ground& ground, std::string_view folder) {
     }
     struct stat status {};
     out.holds_place = ::stat(out.actual.c_str(), &status) == 0 && is_or_holds_place(ground, status);
-    auto mounts = platform::mounts_at_or_below(out.actual);
+    // The table the ground read when it was made, which is this listing's moment.
+    const auto& mounts = ground.mounts();
     if (!mounts) {
         out.mounted.reset();
         return out;
     }
     for (const auto& mount : *mounts) {
-        auto below = paths::below(out.actual, mount);
+        auto below = paths::below(out.actual, mount.point);
         if (below && !below->empty()) out.mounted->emplace(below->front());
     }
     return out;

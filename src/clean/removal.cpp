@@ -199,12 +199,17 @@ struct Remover : fs::walk::Visitor {
     bool left(int parent, std::string_view name) override {
         const Folder done = std::move(folders.back());
         folders.pop_back();
-        if (unlink_entry(parent, name.data(), AT_REMOVEDIR) == 0) return went(0);
+        return remove_walked(parent, name.data(), done.stayed, done.path);
+    }
+
+    // A folder the walk has been through; `stayed_before` is what had stayed when it went in.
+    bool remove_walked(int parent, const char* name, std::uint64_t stayed_before, std::string_view path) {
+        if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) return went(0);
         const int number = errno;
         // What stayed inside keeps the folder, whatever the system says first.
-        if (number == ENOENT || stayed_count(account) > done.stayed) return true;
-        if (!may_not(number)) return stop_at_error(done.path, number);
-        went_past(account, parent, name.data(), number);
+        if (number == ENOENT || stayed_count(account) > stayed_before) return true;
+        if (!may_not(number)) return stop_at_error(path, number);
+        went_past(account, parent, name, number);
         return true;
     }
 
@@ -243,17 +248,7 @@ Account remove_tree(const Ground& ground, const Location& at, account::Watch* wa
     if (is_or_holds_place(ground, fd.get()))
         return account::refused(refusal::is_protected(at.shown), account::stopped_protected(at.shown));
     Remover remover(ground, at.shown, watch);
-    if (!fs::walk::walk(parent, at.name, std::move(fd), remover)) return std::move(remover.account);
-    if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) {
-        remover.went(0);
-        return std::move(remover.account);
-    }
-    const int number = errno;
-    if (number == ENOENT || stayed_count(remover.account) > 0) return std::move(remover.account);
-    if (may_not(number))
-        went_past(remover.account, parent, name, number);
-    else
-        remover.stop_at_error(at.shown, number);
+    if (fs::walk::walk(parent, at.name, std::move(fd), remover)) remover.remove_walked(parent, name, 0, at.shown);
     return std::move(remover.account);
 }
 
