@@ -51,6 +51,9 @@ export function recordKind(record, category) {
   return PERMANENT_CATEGORIES.has(category) || isInTrash(record.path) ? 'permanent' : 'rebuilds';
 }
 
+// The bytes a record counts: what went of a partial item, the size of any other.
+export const recordBytes = (record) => (record.verb === 'partial' ? record.went ?? 0 : record.size);
+
 // The same for a history line: automatic emptying and lines written before
 // permanent deletions said so are known by lying in a Trash.
 export function lineKind(entry) {
@@ -77,7 +80,7 @@ const add = (totals, kind, size) => {
 export function recordTotals(records, sent = []) {
   const categoryOf = new Map(sent.map((r) => [r.path, r.category]));
   const totals = noRemoval();
-  for (const r of records) add(totals, recordKind(r, categoryOf.get(r.path)), r.verb === 'partial' ? r.went : r.size);
+  for (const r of records) add(totals, recordKind(r, categoryOf.get(r.path)), recordBytes(r));
   return totals;
 }
 

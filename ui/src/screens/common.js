@@ -1,9 +1,7 @@
 // Small pieces the screens share.
 import { tildePath } from '../format.js';
 
-export const plural = (n) => (n === 1 ? '' : 's');
-
-export const totalSize = (items) => items.reduce((sum, i) => sum + i.size, 0);
+export { plural, totalSize } from '../removals.js';
 
 // A copy of the set with `key` taken out if it was in, put in if it was not.
 export function toggledIn(set, key) {

@@ -6,8 +6,9 @@ import SectionLabel from '../../components/SectionLabel.jsx';
 import { formatBytes, formatNumber, tildePath } from '../../format.js';
 import { monoFont, row, toned, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
-import { centredColumn, ellipsis } from '../common.js';
-import { ACTIVITY_LINES, VERBS, progressFigures, recordBytes } from './model.js';
+import { centredColumn, ellipsis, plural } from '../common.js';
+import { recordBytes } from '../../removals.js';
+import { ACTIVITY_LINES, VERBS, progressFigures } from './model.js';
 
 const line = { ...row(8), lineHeight: '20px' };
 
@@ -43,7 +44,7 @@ function ActivityLine({ record }) {
 function Going({ going }) {
   return (
     <span style={{ color: 'var(--text-3)', flexShrink: 0 }} data-testid="clean-going">
-      {`${formatBytes(going.bytes)} · ${formatNumber(going.entries, 0)} item${going.entries === 1 ? '' : 's'} so far`}
+      {`${formatBytes(going.bytes)} · ${formatNumber(going.entries, 0)} item${plural(going.entries)} so far`}
     </span>
   );
 }

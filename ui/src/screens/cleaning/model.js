@@ -15,9 +15,6 @@ export const VERBS = Object.freeze({
   freed: { mark: '✓', label: 'freed', color: 'var(--green-text)' },
 });
 
-// The bytes a record counts: what went of a partial item, the size of any other.
-export const recordBytes = (record) => (record.verb === 'partial' ? record.went ?? 0 : record.size);
-
 // The figures of the progress view. The big figure counts bytes, so the
 // percentage does too when the sent sizes are known (a job of this window):
 // the share of the sent bytes whose items have been handled, and of the item

@@ -142,7 +142,7 @@ export function systemFigures(rows, safeItems) {
   const green = open('green');
   const safe = Math.min(green, totalSize(safeItems));
   const decide = open('amber') + (green - safe);
-  const offLimits = sumOf(rows.filter((r) => r.tier === 'red')) + rows.filter((r) => r.tier !== 'red').reduce((sum, r) => sum + (r.locked ?? 0), 0);
+  const offLimits = rows.reduce((sum, r) => sum + (r.tier === 'red' ? r.bytes : r.locked ?? 0), 0);
   return { found: safe + decide + offLimits, safe, decide, offLimits };
 }
 

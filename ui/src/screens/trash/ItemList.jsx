@@ -99,18 +99,16 @@ function TrashMore({ hidden, selected, onShow }) {
 // How many rows are drawn: the first 40, or, once all are asked for, a few hundred more at
 // once and as many again each frame until every row is.
 function useRowsDrawn(count) {
-  const [all, setAll] = useState(false);
   const [drawn, setDrawn] = useState(TRASH_ROWS);
+  // Only "Show all" draws past the first rows.
+  const all = drawn > TRASH_ROWS;
   useEffect(() => {
     if (!all || drawn >= count) return undefined;
     const frame = requestAnimationFrame(() => setDrawn((n) => n + ROWS_PER_FRAME));
     return () => cancelAnimationFrame(frame);
   }, [all, drawn, count]);
-  const showAll = () => {
-    setAll(true);
-    setDrawn((n) => n + ROWS_PER_FRAME);
-  };
-  return { all, drawn: Math.min(all ? drawn : TRASH_ROWS, count), showAll };
+  const showAll = () => setDrawn((n) => n + ROWS_PER_FRAME);
+  return { all, drawn: Math.min(drawn, count), showAll };
 }
 
 // The rows' own callbacks stay the same from render to render, so a row is drawn again only
