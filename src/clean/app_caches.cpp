@@ -9,28 +9,35 @@
 
 namespace clean::app_caches {
 
-removal::Account clean_app(const Ground& ground, std::string_view request_path, account::Watch* watch) {
+std::expected<std::vector<Target>, std::string> group_targets(const Ground& ground, std::string_view request_path,
+                                                              const DiskCheck& holds_disk) {
     const std::string_view scheme = scan::app_datacaches::SCHEME;
-    if (!request_path.starts_with(scheme)) return account::refused(refusal::not_app_cache(request_path));
+    if (!request_path.starts_with(scheme)) return std::unexpected(refusal::not_app_cache(request_path));
     std::string_view name = request_path.substr(scheme.size());
-    if (!fs::open::plain_name(name)) return account::refused(refusal::not_app_cache(request_path));
-
-    // The folders present now, not the scan's list: one that appeared since goes too. Each
-    // is judged where it really is before it goes, and none goes while another disk is
-    // mounted inside any of them. A group with none on disk freed nothing.
+    if (!fs::open::plain_name(name)) return std::unexpected(refusal::not_app_cache(request_path));
     auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), name);
-    if (folders.empty()) return account::refused(refusal::no_app_caches(request_path));
+    if (folders.empty()) return std::unexpected(refusal::no_app_caches(request_path));
     std::vector<Target> targets;
     for (const auto& folder : folders) {
         targets.push_back(locate(ground, folder));
         const auto& at = targets.back().location;
         if (!at) continue;
-        if (auto refused = removal::no_mount_inside(at->shown, at->actual); !refused)
-            return account::refused(refused.error());
+        if (auto refused = holds_disk(*at)) return std::unexpected(std::move(*refused));
     }
+    return targets;
+}
+
+removal::Account clean_app(const Ground& ground, std::string_view request_path, account::Watch* watch) {
+    // Each folder is judged where it really is before it goes. A group with none on disk
+    // freed nothing.
+    auto targets = group_targets(ground, request_path, [](const Location& at) -> std::optional<std::string> {
+        if (auto none = removal::no_mount_inside(at.shown, at.actual); !none) return none.error();
+        return std::nullopt;
+    });
+    if (!targets) return account::refused(targets.error());
     removal::Account cleaned;
     std::size_t gone = 0;
-    for (auto& target : targets) {
+    for (auto& target : *targets) {
         const std::string shown = target.path;
         auto folder = policy::green_deletion(ground, std::move(target));
         if (!folder) {
@@ -47,7 +54,7 @@ removal::Account clean_app(const Ground& ground, std::string_view request_path, 
         if (watch) watch->before = cleaned.went;
         if (!removed.stop.empty()) return cleaned;
     }
-    if (gone == targets.size()) return account::refused(refusal::already_gone());
+    if (gone == targets->size()) return account::refused(refusal::already_gone());
     return cleaned;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "clean/app_caches.h"
 #include "clean/copies.h"
 #include "clean/refusals.h"
 #include "clean/removal.h"
@@ -15,7 +16,6 @@
 #include "core/paths.h"
 #include "fs/open.h"
 #include "platform/mounts.h"
-#include "scan/app_datacaches.h"
 #include "scan/sandbox_caches.h"
 #include "settings.h"
 
@@ -479,21 +479,11 @@ Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
 // An app's cache group as its clean finds it: its folders found afresh, none holding another
 // disk, each cleared for removal for good.
 Refusal app_cache_group(const OfferGround& job, std::string_view path) {
-    const std::string_view scheme = scan::app_datacaches::SCHEME;
-    if (!path.starts_with(scheme) || !fs::open::plain_name(path.substr(scheme.size())))
-        return refusal::not_app_cache(path);
-    const Ground& ground = job.ground;
-    auto folders = scan::app_datacaches::cache_dirs_for(ground.tiers(), path.substr(scheme.size()));
-    if (folders.empty()) return refusal::no_app_caches(path);
-    std::vector<Target> targets;
-    for (const auto& folder : folders) {
-        targets.push_back(locate(ground, folder));
-        const auto& at = targets.back().location;
-        if (!at) continue;
-        if (auto refused = mounted_inside(job, at->shown, at->actual)) return refused;
-    }
-    for (auto& target : targets) {
-        auto folder = green_deletion(ground, std::move(target));
+    auto targets = app_caches::group_targets(
+        job.ground, path, [&](const Location& at) { return mounted_inside(job, at.shown, at.actual); });
+    if (!targets) return std::move(targets.error());
+    for (auto& target : *targets) {
+        auto folder = green_deletion(job.ground, std::move(target));
         if (!folder) return std::move(folder.error());
     }
     return std::nullopt;

@@ -123,7 +123,7 @@ function useRowActions(selection, onDeleteItems) {
 
 function Listing({ drawn, count }) {
   return (
-    <div role="status" data-testid="trash-drawing" style={{ padding: '11px 16px', borderTop: '1px solid var(--sep)', fontSize: 12.5, color: 'var(--text-3)' }}>
+    <div role="status" data-testid="trash-drawing" style={{ padding: '11px 16px', borderTop: '1px solid var(--sep)', ...type.label }}>
       {listingLine(drawn, count)}
     </div>
   );

@@ -26,7 +26,7 @@ export default function SummaryRow({ items, locked = 0, measured, onEmpty }) {
           <div style={{ fontSize: 28, fontWeight: 700, letterSpacing: '-0.02em' }} data-testid="trash-total">
             {measured ? formatBytes(total) : 'Measuring…'}
           </div>
-          <div style={{ fontSize: 12.5, color: 'var(--text-2)' }} data-testid="trash-count">
+          <div style={type.detail} data-testid="trash-count">
             {measured ? countLine(items, locked) : 'Quvel is measuring every item in the Trash'}
           </div>
         </div>
