@@ -94,6 +94,16 @@ std::optional<std::uint64_t> mount_id_at(int base, const char* path) {
     return (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
 }
 
+// The device and mount id of what `path` names from `base`; nothing where it cannot be reached.
+std::optional<FileSystem> file_system_from(int base, const char* path, int flags) {
+    struct statx status {};
+    if (::statx(base, path, flags, STATX_MNT_ID, &status) != 0) return std::nullopt;
+    FileSystem out;
+    if (status.stx_mask & STATX_MNT_ID) out.mount = status.stx_mnt_id;
+    out.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    return out;
+}
+
 // Without mount ids every mount counts as seen.
 bool seen_at_its_point(const Mount& mount) {
     auto seen = mount_id_at(AT_FDCWD, mount.point.c_str());
@@ -217,12 +227,7 @@ std::vector<Area> areas_of(const MountTable& mounts, const std::string& folder) 
 }  // namespace
 
 FileSystem file_system_of(int fd) {
-    struct statx status {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0) return {};
-    FileSystem out;
-    if (status.stx_mask & STATX_MNT_ID) out.mount = status.stx_mnt_id;
-    out.device = makedev(status.stx_dev_major, status.stx_dev_minor);
-    return out;
+    return file_system_from(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW).value_or(FileSystem{});
 }
 
 int open_within(int parent, const char* name, int flags, const FileSystem& within) {
@@ -272,12 +277,7 @@ std::expected<MountTable, int> read_mount_table() {
 }
 
 std::optional<FileSystem> file_system_at(int parent, const char* name) {
-    struct statx status {};
-    if (::statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) != 0) return std::nullopt;
-    FileSystem out;
-    if (status.stx_mask & STATX_MNT_ID) out.mount = status.stx_mnt_id;
-    out.device = makedev(status.stx_dev_major, status.stx_dev_minor);
-    return out;
+    return file_system_from(parent, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
 }
 
 // Devices do not tell bind mounts apart, and a btrfs subvolume has a device of its own inside
