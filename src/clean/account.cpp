@@ -78,6 +78,11 @@ std::string stopped_changed(std::string_view path) { return stopped_at(path, ", 
 std::string stopped_error(std::string_view path, int error_number) {
     return stopped_at(path, fmt::format(" ({})", errors::os_text(error_number)));
 }
+Account refused_at(std::string_view path, std::string sentence) {
+    std::string stop = stopped_refused(path, sentence);
+    return refused(std::move(sentence), std::move(stop));
+}
+
 std::string stopped_refused(std::string_view path, std::string_view sentence) {
     return stopped_at(path, fmt::format(" ({})", sentence));
 }

@@ -45,6 +45,8 @@ bool partly(const Account& account);
 std::expected<void, std::string> answer(const Account& account);
 // An item of which nothing went, for `sentence`; `stop` when it ends the rest of a larger item.
 Account refused(std::string sentence, std::string stop = {});
+// The same, where the refusal of the entry at `path` also ends the rest of a larger item.
+Account refused_at(std::string_view path, std::string sentence);
 // The account of a removal that answers only success or a sentence: all, or nothing.
 Account of(const std::expected<void, std::string>& done);
 // A further part of the same item: its figures added, the first refusal and stop kept.

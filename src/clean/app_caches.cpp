@@ -41,7 +41,7 @@ removal::Account clean_app(const Ground& ground, std::string_view request_path, 
         const std::string shown = target.path;
         auto folder = policy::green_deletion(ground, std::move(target));
         if (!folder) {
-            account::merge(cleaned, account::refused(folder.error(), account::stopped_refused(shown, folder.error())));
+            account::merge(cleaned, account::refused_at(shown, folder.error()));
             return cleaned;
         }
         auto removed = removal::remove(ground, *folder, watch);

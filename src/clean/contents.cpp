@@ -61,7 +61,7 @@ removal::Account clean_contents(const Ground& ground, const Cleared& cleared, ac
         auto entry = judged(ground, at, folder, found, thumbnails);
         if (!entry) {
             const std::string shown = paths::join(folder, found.name);
-            account::merge(emptied, account::refused(entry.error(), account::stopped_refused(shown, entry.error())));
+            account::merge(emptied, account::refused_at(shown, entry.error()));
             return emptied;
         }
         auto removed = removal::remove(ground, *entry, watch);

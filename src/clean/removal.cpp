@@ -269,12 +269,12 @@ Account remove_file(const Location& at) {
 Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
     if (!cleared.has_place()) {
         std::string sentence = refusal::not_removable(cleared.path());
-        return account::refused(sentence, account::stopped_refused(cleared.path(), sentence));
+        return account::refused_at(cleared.path(), sentence);
     }
     const Location& at = cleared.at();
     if (at.entry && S_ISDIR(at.entry->st_mode)) {
         if (auto refused = no_mount_inside(at.shown, at.actual); !refused)
-            return account::refused(refused.error(), account::stopped_refused(at.shown, refused.error()));
+            return account::refused_at(at.shown, refused.error());
     }
     between(at);
     switch (confirm(ground, at)) {
