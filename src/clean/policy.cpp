@@ -3,21 +3,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
 
-#include "clean/app_caches.h"
 #include "clean/copies.h"
+#include "clean/policy_rules.h"
 #include "clean/refusals.h"
 #include "clean/removal.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "fs/open.h"
-#include "platform/mounts.h"
 #include "scan/sandbox_caches.h"
-#include "settings.h"
 
 namespace clean::policy {
 
@@ -27,17 +24,33 @@ struct Issuer {
 };
 
 namespace {
+std::atomic<std::uint64_t> decisions{0};
+}  // namespace
+
+void rules::count() { decisions.fetch_add(1, std::memory_order_relaxed); }
+
+// Why a path picked by hand may not go, in the order the hand-picked routes test it: macOS's
+// own folders and all in them are part of macOS; else what is, holds or leads to protected
+// data is protected (the user, who may take a link for what it shows, is refused one that
+// leads there too, although only the link would go), and so is the Trash folder, emptied
+// through the Trash and never moved or removed whole; what lies in a folder the user protects
+// is locked as macOS's own is.
+safety::locks::Lock rules::picked_lock(const guard::Judged& judged) {
+    using safety::locks::Lock;
+    if (judged.macos) return Lock::part_of_macos;
+    if (judged.holds_protected || judged.leads_to_protected || judged.trash_folder) return Lock::protected_data;
+    if (judged.system_locked) return Lock::part_of_macos;
+    return Lock::none;
+}
+
+namespace {
 
 using guard::Judged;
+using rules::count;
+using rules::picked_lock;
+using rules::Refusal;
 using safety::locks::Lock;
 using safety::tiers::Tier;
-
-// The sentence that refuses an act; none lets it run.
-using Refusal = std::optional<std::string>;
-
-std::atomic<std::uint64_t> decisions{0};
-
-void count() { decisions.fetch_add(1, std::memory_order_relaxed); }
 
 // Takes the target by reference, so a refusal worked out among the same arguments still sees it.
 Decision decided(Refusal refused, Target&& target) {
@@ -63,19 +76,6 @@ Refusal protected_data(const Target& target, const Judged& judged) {
     if (paths::has_dotdot(target.path)) return std::nullopt;
     if (judged.holds_protected) return refusal::is_protected(target.path);
     return std::nullopt;
-}
-
-// Why a path picked by hand may not go, in the order the hand-picked routes test it: macOS's
-// own folders and all in them are part of macOS; else what is, holds or leads to protected
-// data is protected (the user, who may take a link for what it shows, is refused one that
-// leads there too, although only the link would go), and so is the Trash folder, emptied
-// through the Trash and never moved or removed whole; what lies in a folder the user protects
-// is locked as macOS's own is.
-Lock picked_lock(const Judged& judged) {
-    if (judged.macos) return Lock::part_of_macos;
-    if (judged.holds_protected || judged.leads_to_protected || judged.trash_folder) return Lock::protected_data;
-    if (judged.system_locked) return Lock::part_of_macos;
-    return Lock::none;
 }
 
 // What a hand-picked route refuses before anything else: protected data, and macOS's own and
@@ -338,9 +338,11 @@ bool is_hand_picked(CleanRoute route) { return route == CleanRoute::ManualTrash 
 // Only the scan source that offers what a folder holds may ask for it.
 bool from_contents_source(const CleanRequest& request) { return request.category == scan::sandbox_caches::NAME; }
 
+}  // namespace
+
 // The decision about a request whose path was located already.
-Verdict verdict_at(const Ground& ground, const CleanRequest& request, Target target, std::string_view method,
-                   bool confirmed) {
+Verdict rules::verdict_at(const Ground& ground, const CleanRequest& request, Target target, std::string_view method,
+                          bool confirmed) {
     const Judged judged = guard::judge(ground, target);
     Routed routed{route_of(request, judged, method), std::move(target), judged};
     Refusal refused = routed.route == CleanRoute::EmptyContents && !from_contents_source(request)
@@ -350,11 +352,9 @@ Verdict verdict_at(const Ground& ground, const CleanRequest& request, Target tar
     return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
 }
 
-}  // namespace
-
 Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {
     count();
-    return verdict_at(ground, request, locate(ground, request.path), method, confirmed);
+    return rules::verdict_at(ground, request, locate(ground, request.path), method, confirmed);
 }
 
 Decision green_deletion(const Ground& ground, Target target) {
@@ -413,174 +413,6 @@ Decision admin_trash_item(const Ground& ground, std::string_view path) {
     if (auto refused = admin_trash_item_text_refusal(ground, path)) return std::unexpected(std::move(*refused));
     Target target = locate(ground, path);
     return decided(admin_trash_item_refusal(ground, target), std::move(target));
-}
-
-std::vector<Lock> locks(const safety::tiers::Tiers& tiers, std::string_view folder,
-                        const std::vector<safety::locks::Entry>& entries) {
-    count();
-    const Ground ground(tiers);
-    const guard::Listing listing = guard::listing_of(ground, folder);
-    std::vector<Lock> out;
-    out.reserve(entries.size());
-    for (const auto& entry : entries) {
-        Lock lock = picked_lock(guard::judge_entry(ground, listing, entry.name, entry.folder, entry.link));
-        if (lock == Lock::none && guard::holds_disk(listing, entry.name, entry.folder, entry.link)) lock = Lock::holds_disk;
-        out.push_back(lock);
-    }
-    return out;
-}
-
-namespace {
-
-// The mount points of a job's table, written canonically; the table's error where it could
-// not be read.
-removal::MountPoints points_of(const std::expected<platform::MountTable, int>& table) {
-    if (!table) return std::unexpected(table.error());
-    std::vector<std::string> points;
-    points.reserve(table->size());
-    for (const auto& mount : *table) points.push_back(canonical(mount.point));
-    return points;
-}
-
-// What one job's offers are judged against, settled when the job starts: its ground, and the
-// mount points of the table the ground read its places in.
-struct OfferGround {
-    OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
-        : ground(tiers), method(std::move(clean_method)), mounts(points_of(ground.mounts())) {}
-    Ground ground;
-    std::string method;
-    removal::MountPoints mounts;
-};
-
-// Another disk mounted at the folder `actual` or below it, as a removal or a move refuses it
-// before it starts, from the job's mount table.
-Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual,
-                       removal::Mounts which = removal::Mounts::at_or_below) {
-    if (auto clear = removal::no_mount_in(job.mounts, shown, actual, which); !clear) return std::move(clear.error());
-    return std::nullopt;
-}
-
-// An entry removed or moved whole: it is still there, and a folder holds no other disk.
-Refusal entry_refusal(const OfferGround& job, const Cleared& cleared) {
-    if (!cleared.has_place()) return std::nullopt;
-    const Location& at = cleared.at();
-    if (!at.entry) return refusal::already_gone();
-    if (!S_ISDIR(at.entry->st_mode)) return std::nullopt;
-    return mounted_inside(job, at.shown, at.actual);
-}
-
-// The folder being emptied holds no other disk below it.
-Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
-    const std::string& path = cleared.path();
-    const std::string actual = paths::parent(cleared.at().actual).value_or("/");
-    return mounted_inside(job, path.substr(0, path.size() - 2), actual, removal::Mounts::below);
-}
-
-// An app's cache group as its clean finds it: its folders found afresh, none holding another
-// disk, each cleared for removal for good.
-Refusal app_cache_group(const OfferGround& job, std::string_view path) {
-    auto targets = app_caches::group_targets(
-        job.ground, path, [&](const Location& at) { return mounted_inside(job, at.shown, at.actual); });
-    if (!targets) return std::move(targets.error());
-    for (auto& target : *targets) {
-        auto folder = green_deletion(job.ground, std::move(target));
-        if (!folder) return std::move(folder.error());
-    }
-    return std::nullopt;
-}
-
-// What the route's act checks before it touches anything, on what the policy cleared.
-Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cleared) {
-    switch (route) {
-        case CleanRoute::DeleteTrashItem:
-        case CleanRoute::MoveToTrash:
-        case CleanRoute::ManualTrash:
-        case CleanRoute::ManualDelete:
-        case CleanRoute::DeleteGreen: return entry_refusal(job, cleared);
-        case CleanRoute::EmptyContents: return contents_mounts(job, cleared);
-        case CleanRoute::CleanAppCaches: return app_cache_group(job, cleared.path());
-        case CleanRoute::DeleteSnapshot:
-        case CleanRoute::SkipProtected: break;
-    }
-    return std::nullopt;
-}
-
-std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
-    count();
-    const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
-    const Verdict verdict = verdict_at(job.ground, request, std::move(target), job.method, true);
-    // Red already, and only left by the clean: the source's own reason says why.
-    if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
-    if (!verdict.decision) return verdict.decision.error();
-    return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
-}
-
-// The folder an offer's path names its entry in, as `locate` reads the path; empty where
-// `locate` finds no such folder (a pseudo-path, a path it refuses to follow).
-std::string folder_of(std::string_view path) {
-    if (paths::has_nul(path) || !paths::is_absolute(path) || paths::has_dotdot(path)) return {};
-    const std::string text = canonical(path);
-    auto name = paths::file_name(text);
-    if (!name || *name == ".") return {};
-    return paths::parent(text).value_or(std::string());
-}
-
-// The entry of `path` in the folder another entry was found in, as `locate` would find it.
-Target beside(const Location& other, std::string_view path) {
-    const std::string name(*paths::file_name(canonical(path)));
-    struct stat status {};
-    const bool there = ::fstatat(other.parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    Location at = other.sibling(name, status, std::string(path));
-    if (!there) at.entry.reset();
-    return Target{std::string(path), std::move(at), 0};
-}
-
-// The last folder opened for an offer, held through one of its entries.
-struct Way {
-    std::optional<Location> entry;
-    std::string folder;
-};
-
-// Where `path` (naming an entry of `folder`) really is, as `locate` finds it; a folder met just
-// before is not opened again.
-Target find(const Ground& ground, Way& way, std::string_view path, const std::string& folder) {
-    if (way.entry && !folder.empty() && folder == way.folder) return beside(*way.entry, path);
-    Target target = locate(ground, path);
-    way.entry.reset();
-    if (!folder.empty() && target.location) way = {beside(*target.location, target.location->shown).location, folder};
-    return target;
-}
-
-// The offers' indexes with the entries of one folder next to each other.
-std::vector<std::size_t> by_folder(const std::vector<std::string>& folders) {
-    std::vector<std::size_t> order(folders.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return folders[a] < folders[b]; });
-    return order;
-}
-
-// Each offer judged once, a folder opened once however many of its entries are offered.
-std::vector<std::string> offer_refusals(const OfferGround& job, const std::vector<safety::locks::Offer>& offers) {
-    std::vector<std::string> folders;
-    folders.reserve(offers.size());
-    for (const auto& offer : offers) folders.push_back(folder_of(offer.path));
-    std::vector<std::string> out(offers.size());
-    Way way;
-    for (std::size_t i : by_folder(folders))
-        out[i] = offer_refusal(job, offers[i], find(job.ground, way, offers[i].path, folders[i]));
-    return out;
-}
-
-}  // namespace
-
-safety::locks::Offers offers(const safety::tiers::Tiers& tiers) {
-    return offers(tiers, settings::load_from(settings::settings_file()).clean_method);
-}
-
-safety::locks::Offers offers(const safety::tiers::Tiers& tiers, std::string method) {
-    auto job = std::make_shared<const OfferGround>(tiers, std::move(method));
-    return {job->ground.rules(),
-            [job](const std::vector<safety::locks::Offer>& offers) { return offer_refusals(*job, offers); }};
 }
 
 namespace testing {
