@@ -21,6 +21,7 @@ namespace clean::policy {
 // The one maker of clearances.
 struct Issuer {
     static Cleared clear(Target target) { return Cleared(std::move(target)); }
+    static void keeping(Cleared& cleared, std::vector<KeptCopy> keeps) { cleared.keeps_ = std::move(keeps); }
 };
 
 namespace {
@@ -348,8 +349,12 @@ Verdict rules::verdict_at(const Ground& ground, const CleanRequest& request, Tar
     Refusal refused = routed.route == CleanRoute::EmptyContents && !from_contents_source(request)
                           ? refusal::not_contents_pattern(request.path)
                           : route_refusal(ground, routed, confirmed);
-    if (!refused && is_hand_picked(routed.route)) refused = copies::last_copy_refusal(request);
-    return Verdict{routed.route, routed.judged, decided(std::move(refused), std::move(routed.target))};
+    const bool hand_picked = is_hand_picked(routed.route);
+    if (!refused && hand_picked) refused = copies::last_copy_refusal(request.keeps, routed.target.path,
+                                            routed.target.location ? &*routed.target.location : nullptr);
+    Decision decision = decided(std::move(refused), std::move(routed.target));
+    if (decision && hand_picked) Issuer::keeping(*decision, request.keeps);
+    return Verdict{routed.route, routed.judged, std::move(decision)};
 }
 
 Verdict judge(const Ground& ground, const CleanRequest& request, std::string_view method, bool confirmed) {

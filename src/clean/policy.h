@@ -42,11 +42,15 @@ public:
     // has none.
     const Location& at() const { return *target_.location; }
     bool has_place() const { return target_.location.has_value(); }
+    // The copies the user keeps of a duplicate cleared to go: the act asks again, right
+    // before it moves, that one of them is still there.
+    const std::vector<KeptCopy>& keeps() const { return keeps_; }
 
 private:
     friend struct policy::Issuer;
     explicit Cleared(Target target) : target_(std::move(target)) {}
     Target target_;
+    std::vector<KeptCopy> keeps_;
 };
 
 // Cleared for the act, or the sentence that refuses it.

@@ -69,10 +69,15 @@ std::string mounts_unknown(Path path, int error) {
                        fs::util::friendly(error));
 }
 
-std::string kept_copy_gone(Path kept) {
-    return fmt::format("Refused: {}, the copy you keep, is no longer there, so this copy stays. Tick every copy to "
-                       "remove them all",
-                       shown(kept));
+std::string kept_copy_gone(Path kept, Path staying) {
+    return fmt::format("Refused: {}, the copy you keep, is no longer there, so {} stays. Tick every copy to remove "
+                       "them all.",
+                       shown(kept), shown(staying));
+}
+std::string kept_copy_changed(Path kept, Path staying) {
+    return fmt::format("Refused: {}, the copy you keep, changed since the search, so {} stays. Search again to "
+                       "compare them.",
+                       shown(kept), shown(staying));
 }
 
 }  // namespace clean::refusal

@@ -59,7 +59,9 @@ std::string holds_mount(Path path, Path mount);
 std::string mounts_unknown(Path path, int error);
 
 // The copy of a duplicate the user keeps (`kept`) is no longer there, so the copy asked for
-// would be the last: it stays unless every copy is chosen.
-std::string kept_copy_gone(Path kept);
+// (`staying`) would be the last: it stays unless every copy is chosen.
+std::string kept_copy_gone(Path kept, Path staying);
+// The copy the user keeps is the same file but no longer the one the search compared.
+std::string kept_copy_changed(Path kept, Path staying);
 
 }  // namespace clean::refusal

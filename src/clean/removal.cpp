@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "clean/copies.h"
 #include "clean/guard.h"
 #include "clean/refusals.h"
 #include "core/errors.h"
@@ -282,6 +283,7 @@ Account remove(const Ground& ground, const Cleared& cleared, account::Watch* wat
         case Still::gone: return account::refused(refusal::already_gone());
         case Still::same: break;
     }
+    if (auto kept = copies::last_copy_refusal(cleared.keeps(), cleared.path(), &at)) return account::refused(*kept);
     // The entry itself is never followed: a link goes as the link.
     if (S_ISDIR(at.entry->st_mode)) return remove_tree(ground, at, watch);
     return remove_file(at);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "clean/copies.h"
 #include "clean/refusals.h"
 #include "core/paths.h"
 #include "fs/util.h"
@@ -78,6 +79,7 @@ Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
     const Location& at = cleared.at();
     between(at);
     if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto kept = copies::last_copy_refusal(cleared.keeps(), cleared.path(), &at)) return std::unexpected(std::move(*kept));
     if (finder_moved(at)) return landed_name(ground, at);
     // Finder took its time, or answered without moving it: the entry is judged again.
     if (auto ok = unless_same(ground, at); !ok) return std::unexpected(std::move(ok.error()));

@@ -8,21 +8,33 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/numbers.h"
 #include "core/paths.h"
 
 namespace fs::open {
 
 Identity identity_of(const struct stat& status) { return Identity{status.st_dev, status.st_ino}; }
 
-std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified) {
-    return fmt::format("{}:{}:{}:{}.{:09}", static_cast<std::uint64_t>(identity.dev),
+std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified, const timespec& changed) {
+    return fmt::format("{}:{}:{}:{}.{:09}:{}.{:09}", static_cast<std::uint64_t>(identity.dev),
                        static_cast<std::uint64_t>(identity.ino), length, static_cast<std::int64_t>(modified.tv_sec),
-                       static_cast<long>(modified.tv_nsec));
+                       static_cast<long>(modified.tv_nsec), static_cast<std::int64_t>(changed.tv_sec),
+                       static_cast<long>(changed.tv_nsec));
 }
 
 std::string seen_text(const struct stat& status) {
     const auto length = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-    return seen_text(identity_of(status), length, status.st_mtim);
+    return seen_text(identity_of(status), length, status.st_mtim, status.st_ctim);
+}
+
+std::optional<Identity> seen_identity(std::string_view seen) {
+    const auto first = seen.find(':');
+    const auto second = first == std::string_view::npos ? first : seen.find(':', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    auto dev = numbers::unsigned_number(seen.substr(0, first));
+    auto ino = numbers::unsigned_number(seen.substr(first + 1, second - first - 1));
+    if (!dev || !ino) return std::nullopt;
+    return Identity{static_cast<dev_t>(*dev), static_cast<ino_t>(*ino)};
 }
 
 Identity identity_of(int fd) {

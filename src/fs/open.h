@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +29,13 @@ struct Identity {
 };
 Identity identity_of(const struct stat& status);
 // A file as it was seen, as text for the page to hand back when it names the file again:
-// which file (device and inode), its length and its modification time to the nanosecond.
-// Another file given the freed inode since, or the same file written to, reads otherwise.
-std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified);
+// which file (device and inode), its length, and its modification and status-change times to
+// the nanosecond. Another file given the freed inode since, or the same file written to, reads
+// otherwise, even with its length and modification time put back.
+std::string seen_text(Identity identity, std::uint64_t length, const timespec& modified, const timespec& changed);
 std::string seen_text(const struct stat& status);
+// Which file a seen text names; nothing when the text is not one.
+std::optional<Identity> seen_identity(std::string_view seen);
 // The identity of what `fd` is open on; a zero identity when it cannot be read.
 Identity identity_of(int fd);
 

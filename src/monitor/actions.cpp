@@ -49,6 +49,10 @@ std::expected<void, std::string> quit_app(const ProcessIdentity& listed) {
             refusal_text = ALREADY_QUIT;
         } else if (auto why = refusal(now, asker)) {
             refusal_text = std::move(*why);
+        } else if (now.program_closed) {
+            // Still running and the user's own, but its program is closed to this user (it
+            // was started from a file it may only run): it cannot be told from another.
+            refusal_text = UNREADABLE_PROGRAM;
         } else if (!same_process(listed, now)) {
             refusal_text = ALREADY_QUIT;
         }

@@ -18,6 +18,7 @@ inline constexpr std::string_view NOT_SIGNALLED = "That is not a process Quvel w
 inline constexpr std::string_view ITSELF = "Quvel will not quit itself from here.";
 inline constexpr std::string_view ALREADY_QUIT = "That app has already quit.";
 inline constexpr std::string_view NOT_YOURS = "Quvel only quits your own apps.";
+inline constexpr std::string_view UNREADABLE_PROGRAM = "Quvel can't read that app's program.";
 
 // A process as a listing showed it.
 struct ProcessIdentity {

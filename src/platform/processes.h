@@ -18,6 +18,7 @@ struct ProcessFacts {
     std::uint32_t uid = 0;   // the real user id
     std::int32_t parent = 0;
     bool kernel = false;  // a kernel thread: no program of its own
+    bool program_closed = false;  // it runs a program, but this user may not read which
 
     bool operator==(const ProcessFacts&) const = default;
 };

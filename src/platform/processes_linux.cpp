@@ -66,10 +66,12 @@ std::optional<std::uint32_t> real_uid(std::string_view status) {
     return std::nullopt;
 }
 
-// The program's path; empty for a kernel thread, or where this user may not look.
-std::string executable_at(int folder) {
+// The program's path; empty for a kernel thread, a process that has ended, or where this user
+// may not look (`closed`: the system refused to show it).
+std::string executable_at(int folder, bool& closed) {
     char buffer[PATH_MAX];
     ssize_t n = ::readlinkat(folder, "exe", buffer, sizeof buffer);
+    closed = n < 0 && (errno == EACCES || errno == EPERM);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer)) return {};
     std::string path(buffer, static_cast<std::size_t>(n));
     // A program replaced on disk while it runs keeps its path, as ps shows it.
@@ -86,7 +88,7 @@ std::optional<ProcessFacts> facts_at(std::int32_t pid, int folder) {
     auto uid = real_uid(*status);
     if (!uid) return std::nullopt;
     facts.uid = *uid;
-    facts.executable = executable_at(folder);
+    facts.executable = executable_at(folder, facts.program_closed);
     return facts;
 }
 

@@ -27,6 +27,7 @@ std::optional<ProcessFacts> process_facts(std::int32_t pid) {
     char path[PROC_PIDPATHINFO_MAXSIZE];
     int length = proc_pidpath(pid, path, sizeof path);
     if (length > 0) facts.executable.assign(path, static_cast<std::size_t>(length));
+    facts.program_closed = length <= 0 && (errno == EPERM || errno == EACCES);
     return facts;
 }
 

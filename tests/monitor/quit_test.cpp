@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +273,31 @@ TEST(QuitRefused, AnotherUsersRunningProcessAsSeenByAnUnprivilegedUser) {
         true);
     EXPECT_EQ(answer, "Quvel only quits your own apps.");
     EXPECT_TRUE(theirs.running());
+}
+
+// A process of the user's own whose program the user may not read (started from a file it may
+// only run, so the system closes its program to the user): Quvel cannot tell it from another
+// process under that id, says so, and signals nothing.
+TEST(QuitRefused, AnOwnProcessWhoseProgramCannotBeRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "a child dropped to another user needs root to start";
+    support::TempHome home;
+    const std::string program = home / "Applications/Sealed.app/Contents/MacOS/Sealed";
+    support::install_fixture_process(program);
+    ASSERT_EQ(chmod(program.c_str(), 0711), 0);
+    LoneProcess sealed(program, {"idle"}, LoneProcess::User::nobody);
+    ASSERT_TRUE(runs_within(sealed.pid(), program, support::SYSTEM_WAIT));
+    const ProcessIdentity listed = read_identity(sealed.pid());
+
+    std::string answer = support::in_child(
+        [&] {
+            auto seen = platform::process_facts(listed.pid);
+            std::string unread = seen && seen->executable.empty() ? "" : "program readable | ";
+            auto quit = monitor::quit_app(listed);
+            return unread + (quit ? std::string("quit") : quit.error());
+        },
+        true);
+    EXPECT_EQ(answer, "Quvel can't read that app's program.");
+    EXPECT_TRUE(sealed.running());
 }
 
 }  // namespace

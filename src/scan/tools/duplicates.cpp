@@ -69,7 +69,7 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
 
 DupFile found_file(const Collected& file, bool keep) {
     DupFile found = dup_file(file.path, file.shown, file.modified_ms, keep);
-    found.id = fs::open::seen_text(file.file, file.size, file.modified);
+    found.id = fs::open::seen_text(file.file, file.size, file.modified, file.changed);
     return found;
 }
 
@@ -182,7 +182,7 @@ void collect(std::string_view folder, std::uint32_t depth, std::vector<Collected
         if (type == platform::EntryType::regular) {
             list.push_back({paths::join(top.path, name), static_cast<std::uint64_t>(status.st_size), modified_ms(status),
                             fs::open::identity_of(status), top.id, fs::size::allocated(status), fs::size::shown(status),
-                            status.st_mtim});
+                            status.st_mtim, status.st_ctim});
         } else if (type == platform::EntryType::folder && top.depth < MAX_DEPTH && !is_package(name)) {
             int child = openat(top.fd.get(), name.data(), fs::walk::FOLDER_FLAGS);
             if (child < 0) continue;

@@ -83,6 +83,7 @@ struct Collected {
     std::uint64_t on_disk = 0;
     std::uint64_t shown = 0;
     timespec modified{};
+    timespec changed{};
 };
 
 using Digest = sha256::Digest;
