@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 
+#include "clean/auto_empty.h"
 #include "clean/clean.h"
 #include "clean/log.h"
 #include "clean/policy.h"
@@ -121,13 +123,11 @@ TEST(TrashShown, ATrashShownAtACacheFolderIsTheTrashThere) {
         if (!ran) GTEST_SKIP() << ran.error();
 
         const std::string unconfirmed(UNCONFIRMED);
-        const std::string offers =
-            layout.review == "*"
-                ? at + "/*=red: Refused: what " + at + " holds is in the Trash, which needs Empty Trash confirmation\n"
-                : at + "/old.zip=red: " + unconfirmed + "\n" + at + "/Project=red: " + unconfirmed + "\n";
-        const std::string refused =
-            layout.review == "*" ? "Refused: what " + at + " holds is in the Trash, which needs Empty Trash confirmation"
-                                 : unconfirmed;
+        const std::string contents = "Refused: what " + at + " holds is in the Trash, which needs Empty Trash confirmation";
+        const std::string offers = layout.review == "*" ? at + "/*=red: " + contents + "\n"
+                                                        : at + "/old.zip=red: " + unconfirmed + "\n" + at +
+                                                              "/Project=red: " + unconfirmed + "\n";
+        const std::string refused = layout.review == "*" ? contents : unconfirmed;
         EXPECT_EQ(*ran, offers + "review: " + refused + "\ncounted 0\n" + "moved: " + unconfirmed + "\n" +
                             is_protected(at) + "\ncounted 0\n" + "lock: protected\nunchanged")
             << layout.at << (layout.table ? "" : ", no mount table");
@@ -135,26 +135,29 @@ TEST(TrashShown, ATrashShownAtACacheFolderIsTheTrashThere) {
 }
 
 // With the Trash's own confirmation an item of it goes by the Trash's route wherever it shows,
-// and the history tells it as deleted for good, never as a cache cleaned.
+// and automatic emptying empties the Trash through its own folder: the history tells both as
+// deleted for good, never as a cache cleaned.
 TEST(TrashShown, AnItemOfTheTrashShownElsewhereGoesByTheTrashsRouteWithItsConfirmation) {
     support::FixtureHome home;
     fill_trash(home);
     const std::string trash = home / ".Trash", at = home.folder("Library/Caches");
-    auto project = support::tree_fingerprint(trash + "/Project");
+    const auto project = support::tree_fingerprint(trash + "/Project");
 
     auto ran = support::with_bind_mounts({{trash, at}}, [&] {
+        const Tiers tiers(home.home(), {}, {});
         support::FakeApp app;
-        auto summary = clean::run(app, Tiers(home.home(), {}, {}), {{at + "/old.zip", "old.zip", "caches", 3'000'000}},
-                                  true, "immediate");
-        std::string out = outcome(summary);
-        for (const auto& entry : clean::log::read_history()) out += entry.op + "|" + entry.detail + "\n";
+        std::string out = outcome(clean::run(app, tiers, {{at + "/old.zip", "old.zip", "caches", 3'000'000}}, true, "immediate"));
+        out += support::tree_fingerprint(trash + "/Project") == project ? "the rest unchanged\n" : "the rest changed\n";
+        auto later = [] { return std::chrono::system_clock::now() + std::chrono::hours(24 * 400); };
+        clean::auto_empty::empty_older_than(tiers, 1, later);
+        for (const auto& entry : clean::log::read_history()) out += entry.op + "|" + entry.path + "|" + entry.detail + "\n";
         return out;
     });
     if (!ran) GTEST_SKIP() << ran.error();
 
-    EXPECT_EQ(*ran, "counted 3000000\nFREE|deleted permanently\nDONE|3000000 freed · 0 to Trash · 0 skipped\n");
-    EXPECT_FALSE(support::present(trash + "/old.zip"));
-    EXPECT_EQ(support::tree_fingerprint(trash + "/Project"), project);
+    EXPECT_EQ(*ran, "counted 3000000\nthe rest unchanged\nFREE|" + at + "/old.zip|deleted permanently\n"
+                    "DONE||3000000 freed · 0 to Trash · 0 skipped\nFREE|" + trash + "/Project|auto-empty after 1 days\n");
+    EXPECT_TRUE(support::names_in(trash).empty());
 }
 
 // The other way round: the Trash shows a cache folder, or a folder inside one. That cache
