@@ -48,10 +48,25 @@ void add_real_place(const Tiers& rules, std::string_view real, bool text_in_tras
     out.system_locked = out.system_locked || rules.is_system_locked(real);
     out.macos = out.macos || rules.is_macos(real);
     out.trash_folder = out.trash_folder || rules.is_trash_folder(real);
+    out.holds_trash = out.holds_trash || rules.holds_trash(real);
     out.rebuilds = out.rebuilds && rules.rebuilds(real);
     const bool real_in_trash = rules.is_in_trash(real);
     out.in_trash_any = text_in_trash || real_in_trash;
     out.in_trash_all = text_in_trash && real_in_trash;
+}
+
+// The Trash by what it is: the folder the entry lies in, and a folder entry itself.
+void add_trash_identity(const Ground& ground, const Location& at, Judged& out) {
+    using safety::places::TrashTie;
+    const TrashTie folder = safety::places::trash_tie(ground.places(), at.parent_id);
+    if (folder == TrashTie::trash || folder == TrashTie::inside) out.in_trash_any = true;
+    if (!at.entry || !S_ISDIR(at.entry->st_mode)) return;
+    switch (safety::places::trash_tie(ground.places(), fs::open::identity_of(*at.entry))) {
+        case TrashTie::trash: out.trash_folder = true; break;
+        case TrashTie::inside: out.in_trash_any = true; break;
+        case TrashTie::holds: out.holds_trash = out.holds_trash || !out.in_trash_any; break;
+        case TrashTie::none: break;
+    }
 }
 
 }  // namespace
@@ -67,6 +82,7 @@ Judged judge(const Ground& ground, const Target& target) {
     out.system_locked = rules.is_system_locked(text);
     out.macos = rules.is_macos(text);
     out.trash_folder = rules.is_trash_folder(text);
+    out.holds_trash = rules.holds_trash(text);
     out.rebuilds = rules.rebuilds(text);
     const bool text_in_trash = rules.is_in_trash(text);
     out.in_trash_any = text_in_trash;
@@ -80,6 +96,7 @@ Judged judge(const Ground& ground, const Target& target) {
     } else {
         add_real_place(rules, at.real, text_in_trash, out);
     }
+    add_trash_identity(ground, at, out);
     if (!at.entry) return out;
     out.holds_protected = out.holds_protected || is_or_holds_place(ground, *at.entry);
     if (S_ISLNK(at.entry->st_mode)) out.leads_to_protected = leads_to_protected(ground, at.actual);
@@ -102,7 +119,7 @@ Listing listing_of(const Ground& ground, std::string_view folder) {
     Listing out;
     out.folder = std::string(folder);
     out.shown = rules.answers_inside(folder);
-    out.holds_trash = rules.is_trash_folder(paths::join(folder, ".Trash"));
+    out.holds_trash = rules.holds_trash(folder);
     out.mounted.emplace();
     auto resolved = fs::open::real_path(out.folder);
     if (!resolved) return out;
@@ -110,11 +127,15 @@ Listing listing_of(const Ground& ground, std::string_view folder) {
     std::string written = ground.as_home(out.actual);
     if (!paths::equal(written, folder)) {
         out.real = rules.answers_inside(written);
-        out.holds_trash = out.holds_trash || rules.is_trash_folder(paths::join(written, ".Trash"));
+        out.holds_trash = out.holds_trash || rules.holds_trash(written);
         out.real_folder = std::move(written);
     }
     struct stat status {};
-    out.holds_place = ::stat(out.actual.c_str(), &status) == 0 && is_or_holds_place(ground, status);
+    const bool listed = ::stat(out.actual.c_str(), &status) == 0;
+    out.holds_place = listed && is_or_holds_place(ground, status);
+    out.holds_trash_by_identity =
+        listed && S_ISDIR(status.st_mode) &&
+        safety::places::trash_tie(ground.places(), fs::open::identity_of(status)) == safety::places::TrashTie::holds;
     // The table the ground read when it was made, which is this listing's moment.
     const auto& mounts = ground.mounts();
     if (!mounts) {
@@ -136,18 +157,28 @@ Judged judge_entry(const Ground& ground, const Listing& listing, std::string_vie
     out.system_locked = locked(rules, listing.shown, path);
     out.macos = macos(rules, listing.shown, path);
     out.trash_folder = listing.holds_trash && rules.is_trash_folder(path);
+    out.holds_trash = listing.holds_trash && rules.holds_trash(path);
     if (listing.real_folder) {
         const std::string real = paths::join(*listing.real_folder, name);
         out.holds_protected = out.holds_protected || holds(rules, listing.real, real);
         out.system_locked = out.system_locked || locked(rules, listing.real, real);
         out.macos = out.macos || macos(rules, listing.real, real);
         out.trash_folder = out.trash_folder || (listing.holds_trash && rules.is_trash_folder(real));
+        out.holds_trash = out.holds_trash || (listing.holds_trash && rules.holds_trash(real));
     }
     if (listing.actual.empty()) return out;
     const std::string actual = paths::join(listing.actual, name);
     struct stat status {};
-    if (folder && !link && listing.holds_place && ::lstat(actual.c_str(), &status) == 0)
+    const bool compared = listing.holds_place || listing.holds_trash_by_identity;
+    if (folder && !link && compared && ::lstat(actual.c_str(), &status) == 0) {
         out.holds_protected = out.holds_protected || is_or_holds_place(ground, status);
+        switch (safety::places::trash_tie(ground.places(), fs::open::identity_of(status))) {
+            case safety::places::TrashTie::trash: out.trash_folder = true; break;
+            case safety::places::TrashTie::holds: out.holds_trash = true; break;
+            case safety::places::TrashTie::inside:
+            case safety::places::TrashTie::none: break;
+        }
+    }
     if (link) out.leads_to_protected = leads_to_protected(ground, actual);
     return out;
 }

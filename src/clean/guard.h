@@ -13,7 +13,8 @@ namespace clean::guard {
 
 // The stricter answers over the path's text, its real location and what it is: a folder that
 // is a protected place, or holds one, under whatever name it is asked for, holds protected
-// data; a path inside a place, under whatever name, lies in protected data.
+// data; a path inside a place, under whatever name, lies in protected data. The Trash is the
+// Trash under every name too: where a mount shows it, whole or in part, and by what it is.
 struct Judged {
     safety::tiers::Tier tier;
     bool holds_protected;
@@ -21,9 +22,10 @@ struct Judged {
     bool lies_in_protected;   // it lies inside a protected place (a protected folder itself included)
     bool system_locked;
     bool macos;         // under one of macOS's own folders, by its text or where it really is
-    bool trash_folder;  // the home folder's .Trash itself, by its text or where it really is
-    bool in_trash_any;  // the text or the real location lies inside the Trash
-    bool in_trash_all;  // both do
+    bool trash_folder;  // the Trash folder itself, by its text, where it really is or what it is
+    bool holds_trash;   // a folder that holds the Trash folder or a folder of it, found so
+    bool in_trash_any;  // the text, the real location or the folder it lies in is inside the Trash
+    bool in_trash_all;  // both the text and the real location are
     bool rebuilds;      // both the text and the real location are something an app recreates
 };
 Judged judge(const Ground& ground, const Target& target);
@@ -46,7 +48,8 @@ struct Listing {
     safety::tiers::Tiers::EntryAnswers real;   // for entries named below `real_folder`
     std::string actual;                        // where it really is, from the root; empty when it cannot be followed
     bool holds_place = false;                  // the folder is or holds a place: its folders are compared by identity
-    bool holds_trash = false;                  // the home folder's .Trash may be one of its entries
+    bool holds_trash = false;                  // the Trash folder, or a folder holding it, may be one of its entries
+    bool holds_trash_by_identity = false;      // the folder holds the Trash, by what it is: its folders are compared
     std::optional<std::set<std::string, std::less<>>> mounted;  // entries at or inside which a disk is mounted; none when the mount table cannot be read
 };
 Listing listing_of(const Ground& ground, std::string_view folder);

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "fs/open.h"
+#include "safety/places.h"
 #include "scan/sandbox_caches.h"
 
 namespace clean::policy {
@@ -34,12 +35,13 @@ void rules::count() { decisions.fetch_add(1, std::memory_order_relaxed); }
 // own folders and all in them are part of macOS; else what is, holds or leads to protected
 // data is protected (the user, who may take a link for what it shows, is refused one that
 // leads there too, although only the link would go), and so is the Trash folder, emptied
-// through the Trash and never moved or removed whole; what lies in a folder the user protects
-// is locked as macOS's own is.
+// through the Trash and never moved or removed whole, wherever it shows, and a folder that
+// holds it; what lies in a folder the user protects is locked as macOS's own is.
 safety::locks::Lock rules::picked_lock(const guard::Judged& judged) {
     using safety::locks::Lock;
     if (judged.macos) return Lock::part_of_macos;
-    if (judged.holds_protected || judged.leads_to_protected || judged.trash_folder) return Lock::protected_data;
+    if (judged.holds_protected || judged.leads_to_protected || judged.trash_folder || judged.holds_trash)
+        return Lock::protected_data;
     if (judged.system_locked) return Lock::part_of_macos;
     return Lock::none;
 }
@@ -70,12 +72,16 @@ Refusal unusable(std::string_view path) {
     return std::nullopt;
 }
 
+// The Trash folder, wherever it shows, is emptied only item by item through the Trash: it is
+// never removed or moved whole, and neither is a folder holding it.
+bool is_or_holds_trash(const Judged& judged) { return judged.trash_folder || judged.holds_trash; }
+
 // Protected data is never touched. A path with a ".." component is left to the route's own
 // rules, which all refuse it.
 Refusal protected_data(const Target& target, const Judged& judged) {
     if (auto refused = unusable(target.path)) return refused;
     if (paths::has_dotdot(target.path)) return std::nullopt;
-    if (judged.holds_protected) return refusal::is_protected(target.path);
+    if (judged.holds_protected || is_or_holds_trash(judged)) return refusal::is_protected(target.path);
     return std::nullopt;
 }
 
@@ -124,7 +130,7 @@ Refusal green_junk_refusal(const Target& target, const Judged& judged) {
     const std::string& path = target.path;
     if (judged.tier != Tier::green) return refusal::not_green(path);
     if (judged.in_trash_any) return refusal::in_trash_needs_confirmation(path);
-    if (judged.holds_protected) return refusal::is_protected(path);
+    if (judged.holds_protected || is_or_holds_trash(judged)) return refusal::is_protected(path);
     return unplaced(target, true);
 }
 
@@ -136,7 +142,8 @@ Refusal green_deletion_refusal(const Target& target, const Judged& judged) {
 
 // Emptying a folder must not reach protected data through the folder itself: the folder may
 // not hold it, nor lie in a protected place (the thumbnail folder's entries are removed
-// without a tier test of their own).
+// without a tier test of their own). Nor may it be the Trash, where any mount shows it, or a
+// folder inside it: what the Trash holds goes only through the Trash.
 Refusal contents_folder_refusal(const Ground& ground, const Target& target) {
     const std::string& path = target.path;
     if (!is_contents(path)) return refusal::not_contents_pattern(path);
@@ -145,14 +152,20 @@ Refusal contents_folder_refusal(const Ground& ground, const Target& target) {
     auto judged = guard::judge(ground, Target{folder, std::nullopt, 0});
     const auto& rules = ground.rules();
     bool refused = judged.holds_protected || judged.tier == Tier::red;
+    bool trash = judged.trash_folder || judged.in_trash_any;
     if (target.location) {
         const std::string real = target.location->folder_real();
         refused = refused || rules.holds_protected(real) || rules.classify(real) == Tier::red;
+        trash = trash || rules.is_trash_folder(real) || rules.is_in_trash(real);
         struct stat folder {};
-        refused = refused ||
-                  (::fstat(target.location->parent.get(), &folder) == 0 && guard::is_or_holds_place(ground, folder));
+        if (::fstat(target.location->parent.get(), &folder) == 0) {
+            refused = refused || guard::is_or_holds_place(ground, folder);
+            const auto tie = safety::places::trash_tie(ground.places(), fs::open::identity_of(folder));
+            trash = trash || tie == safety::places::TrashTie::trash || tie == safety::places::TrashTie::inside;
+        }
     }
     if (refused) return refusal::is_protected(path);
+    if (trash) return refusal::contents_in_trash(folder);
     if (!target.location && target.unreached == ENOENT) return refusal::unlistable(folder, ENOENT);
     return unplaced(target, true);
 }
@@ -180,9 +193,11 @@ Refusal uninstall_refusal(const Target& target, const Judged& judged) {
 }
 
 // Automatic emptying removes every due entry of the Trash except what holds protected data or
-// lies in it: a Trash that shows a protected folder holds nothing of the user's to empty.
+// lies in it: a Trash that shows a protected folder holds nothing of the user's to empty. An
+// entry that shows the Trash itself again is no item of it.
 Refusal due_trash_item_refusal(const Target& entry, const Judged& judged) {
-    if (judged.holds_protected || judged.lies_in_protected) return refusal::is_protected(entry.path);
+    if (judged.holds_protected || judged.lies_in_protected || is_or_holds_trash(judged))
+        return refusal::is_protected(entry.path);
     return std::nullopt;
 }
 
@@ -238,7 +253,8 @@ Refusal delete_trash_item_refusal(const Ground& ground, const Target& target, co
     const std::string& path = target.path;
     if (auto refused = unusable(path)) return refused;
     if (!confirmed) return refusal::empty_unconfirmed();
-    if (!ground.tiers().is_in_trash(path)) return refusal::not_in_trash(path);
+    // The Trash wherever a mount shows it.
+    if (!ground.rules().is_in_trash(path)) return refusal::not_in_trash(path);
     if (!trash_is_real_folder(ground)) return refusal::trash_not_real();
     if (auto refused = protected_data(target, judged)) return refused;
     // Inside the Trash by its text and by where it really is.
@@ -316,7 +332,9 @@ CleanRoute route_of(const CleanRequest& request, const Judged& judged, std::stri
     const std::string& path = request.path;
     const std::string& category = request.category;
     if (category == "trash") return CleanRoute::DeleteTrashItem;
-    if (judged.in_trash_any) return CleanRoute::DeleteTrashItem;
+    // What a folder holds is not one item of the Trash: its own route refuses a folder that
+    // shows the Trash.
+    if (judged.in_trash_any && request.kind != items::Kind::contents) return CleanRoute::DeleteTrashItem;
     if (category == "app_datacaches") return CleanRoute::CleanAppCaches;
     if (category == "snapshots") return CleanRoute::DeleteSnapshot;
     if (category == "manual_delete") return CleanRoute::ManualDelete;

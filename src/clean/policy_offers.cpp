@@ -15,6 +15,7 @@
 #include "clean/removal.h"
 #include "core/paths.h"
 #include "platform/mounts.h"
+#include "scan/trash_bin.h"
 #include "settings.h"
 
 namespace clean::policy {
@@ -118,7 +119,10 @@ Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cle
 std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
     count();
     const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
-    const Verdict verdict = rules::verdict_at(job.ground, request, std::move(target), job.method, true);
+    // Only the Trash's own listing asks for the Trash's confirmation: what another source
+    // offers that lies in the Trash, where a mount shows it, is asked for without it.
+    const bool confirmed = offer.category == scan::trash_bin::NAME;
+    const Verdict verdict = rules::verdict_at(job.ground, request, std::move(target), job.method, confirmed);
     // Red already, and only left by the clean: the source's own reason says why.
     if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
     if (!verdict.decision) return verdict.decision.error();

@@ -28,6 +28,9 @@ std::string never_touched() { return "Protected. Quvel never touches this"; }
 std::string in_trash_needs_confirmation(Path path) {
     return fmt::format("Refused: {} is in the Trash, which needs Empty Trash confirmation", shown(path));
 }
+std::string contents_in_trash(Path folder) {
+    return fmt::format("Refused: what {} holds is in the Trash, which needs Empty Trash confirmation", shown(folder));
+}
 std::string already_in_trash(Path path) { return fmt::format("Refused: {} is already in the Trash", shown(path)); }
 std::string not_in_trash(Path path) { return fmt::format("Refused: {} is not in the Trash", shown(path)); }
 std::string not_top_level(Path path) {

@@ -22,6 +22,8 @@ std::string never_touched();
 
 // The Trash.
 std::string in_trash_needs_confirmation(Path path);
+// A folder being emptied shows the Trash, or a folder inside it.
+std::string contents_in_trash(Path folder);
 std::string already_in_trash(Path path);
 std::string not_in_trash(Path path);
 std::string not_top_level(Path path);

@@ -63,13 +63,17 @@ bool held_as_read(const MountTable& table, std::string_view actual, const FileSy
 // point; or in part, where the mount's root lies inside the folder or is a disk mounted inside
 // it, so that the mount's point and everything below it lie inside the folder. The same holds
 // for disks mounted inside those. A folder lies on the mount seen at it, and only a mount seen
-// at its point shows anything. Nothing where the platform has no such mounts.
+// at its point shows anything. Nothing where the platform has no such mounts. With
+// `Inner::apart`, a disk mounted inside a folder is no part of it: only the folder's own disk,
+// from the folder down, is followed.
 struct Shown {
     std::size_t folder = 0;  // which of `folders`
     std::string at;          // the other path, from the root
     bool whole = true;       // the folder itself shows at `at`; else `at` lies inside it
 };
-std::vector<Shown> shown_elsewhere(const MountTable& table, const std::vector<std::string>& folders);
+enum class Inner { part_of_it, apart };
+std::vector<Shown> shown_elsewhere(const MountTable& table, const std::vector<std::string>& folders,
+                                   Inner inner = Inner::part_of_it);
 
 // What starts root's removal of Trash items on this platform, as shell text of the program's
 // own: the words before the shell's "-c" (on Linux a mount namespace of its own, so the run's

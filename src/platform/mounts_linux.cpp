@@ -158,6 +158,7 @@ struct Region {
 // What is found of one folder: the areas and regions met so far, and those still to follow.
 struct Search {
     const MountTable& mounts;
+    Inner inner;
     std::vector<Area> areas;
     std::vector<Region> regions;
     std::size_t next_area = 0, next_region = 0;
@@ -181,12 +182,13 @@ void add_region(Search& search, std::uint64_t device, std::string root, bool who
 }
 
 // An area lies on the mount seen there, and holds every disk mounted at or inside it (a
-// covered one too: what it held is still the folder's).
+// covered one too: what it held is still the folder's), unless those are kept apart.
 void follow_area(Search& search, const Area& area) {
     if (const Mount* holder = holder_of(search.mounts, area.path)) {
         auto below = paths::below(holder->point, area.path);
         if (below) add_region(search, holder->device, joined(holder->root, *below), area.whole);
     }
+    if (search.inner == Inner::apart) return;
     for (const auto& mount : search.mounts) {
         if (paths::contains(area.path, mount.point)) add_region(search, mount.device, mount.root, false);
     }
@@ -208,8 +210,8 @@ void follow_region(Search& search, const Region& region) {
 
 // Followed until nothing new is met: each area and region is the folder's own or comes from one
 // mount of the table, so the search ends. The folder itself is left out of the answer.
-std::vector<Area> areas_of(const MountTable& mounts, const std::string& folder) {
-    Search search{mounts, {}, {}};
+std::vector<Area> areas_of(const MountTable& mounts, const std::string& folder, Inner inner) {
+    Search search{mounts, inner, {}, {}};
     add_area(search, folder, true);
     while (search.next_area < search.areas.size() || search.next_region < search.regions.size()) {
         if (search.next_area < search.areas.size()) {
@@ -288,10 +290,10 @@ bool held_as_read(const MountTable& table, std::string_view actual, const FileSy
     return holder && (holder->id == 0 || holder->id == now.mount);
 }
 
-std::vector<Shown> shown_elsewhere(const MountTable& table, const std::vector<std::string>& folders) {
+std::vector<Shown> shown_elsewhere(const MountTable& table, const std::vector<std::string>& folders, Inner inner) {
     std::vector<Shown> out;
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        for (auto& area : areas_of(table, folders[i])) out.push_back(Shown{i, std::move(area.path), area.whole});
+        for (auto& area : areas_of(table, folders[i], inner)) out.push_back(Shown{i, std::move(area.path), area.whole});
     }
     return out;
 }

@@ -98,7 +98,7 @@ bool held_as_read(const MountTable& table, std::string_view, const FileSystem& n
 }
 
 // No bind mounts here: a folder shows under its own path only.
-std::vector<Shown> shown_elsewhere(const MountTable&, const std::vector<std::string>&) { return {}; }
+std::vector<Shown> shown_elsewhere(const MountTable&, const std::vector<std::string>&, Inner) { return {}; }
 
 namespace testing {
 void fail_mount_table_reads(int error) { failing_reads.store(error, std::memory_order_relaxed); }

@@ -25,6 +25,7 @@ std::vector<Named> named(const tiers::Tiers& rules) {
         if (paths::is_absolute(folder) && !paths::has_nul(folder)) out.push_back({Kind::chosen, folder});
     }
     out.push_back({Kind::protection, rules.own_data_folder()});
+    out.push_back({Kind::trash, paths::join(rules.home(), ".Trash")});
     return out;
 }
 
@@ -44,8 +45,8 @@ std::vector<fs::open::Identity> chain_of(const std::string& actual) {
 
 std::string real_home_of(const tiers::Tiers& rules) { return fs::open::real_path(rules.home()).value_or(rules.home()); }
 
-void add_place(Places& places, Kind kind, std::string actual) {
-    Place place{kind, std::move(actual), {}};
+void add_place(Places& places, Kind kind, std::string actual, bool whole = true) {
+    Place place{kind, std::move(actual), {}, whole};
     place.chain = chain_of(place.actual);
     if (!place.chain.empty()) places.push_back(std::move(place));
 }
@@ -53,21 +54,30 @@ void add_place(Places& places, Kind kind, std::string actual) {
 }  // namespace
 
 Places read(const tiers::Tiers& rules, const platform::MountTable& mounts) {
+    // The protected places by kind, and the Trash apart.
     std::vector<Kind> kinds;
-    std::vector<std::string> reals;
+    std::vector<std::string> reals, trash;
+    Places places;
     for (const auto& place : named(rules)) {
         if (!paths::is_absolute(place.folder) || paths::has_nul(place.folder)) continue;
         auto real = fs::open::real_path(place.folder);
         if (!real) continue;
+        add_place(places, place.kind, *real);
+        if (place.kind == Kind::trash) {
+            trash.push_back(std::move(*real));
+            continue;
+        }
         kinds.push_back(place.kind);
         reals.push_back(std::move(*real));
     }
-    Places places;
-    for (std::size_t i = 0; i < reals.size(); ++i) add_place(places, kinds[i], reals[i]);
     // A mount that shows a folder inside the home shows nothing the home protects as such.
     for (auto& shown : platform::shown_elsewhere(mounts, reals)) {
         if (shown.whole || kinds[shown.folder] != Kind::home) add_place(places, kinds[shown.folder], std::move(shown.at));
     }
+    // The Trash is what its own folder holds: a disk mounted inside it is never emptied with
+    // it, so that disk's other mounts show nothing of the Trash.
+    for (auto& shown : platform::shown_elsewhere(mounts, trash, platform::Inner::apart))
+        add_place(places, Kind::trash, std::move(shown.at), shown.whole);
     return places;
 }
 
@@ -77,8 +87,19 @@ Places read(const tiers::Tiers& rules) {
 
 bool is_or_holds(const Places& places, const fs::open::Identity& folder) {
     return std::any_of(places.begin(), places.end(), [&](const Place& place) {
-        return std::find(place.chain.begin(), place.chain.end(), folder) != place.chain.end();
+        return place.kind != Kind::trash && std::find(place.chain.begin(), place.chain.end(), folder) != place.chain.end();
     });
+}
+
+TrashTie trash_tie(const Places& places, const fs::open::Identity& folder) {
+    TrashTie tie = TrashTie::none;
+    for (const auto& place : places) {
+        if (place.kind != Kind::trash) continue;
+        auto at = std::find(place.chain.begin(), place.chain.end(), folder);
+        if (at == place.chain.begin()) return place.whole ? TrashTie::trash : TrashTie::inside;
+        if (at != place.chain.end()) tie = TrashTie::holds;
+    }
+    return tie;
 }
 
 std::string under_home(std::string_view home, std::string_view real_home, std::string_view real) {
@@ -94,16 +115,18 @@ tiers::Tiers located(const tiers::Tiers& rules, const Places& places) {
     const std::vector<Named> names = named(rules);
     std::vector<std::string> whitelist = rules.whitelist();
     std::vector<std::string> also = rules.also_protected();
+    std::vector<tiers::TrashShown> trash = rules.trash_shown();
     for (const auto& place : places) {
         if (place.kind == Kind::home) continue;
         std::string shown = under_home(rules.home(), real_home, place.actual);
-        const bool known = std::any_of(names.begin(), names.end(), [&](const Named& name) {
+        const bool known = place.whole && std::any_of(names.begin(), names.end(), [&](const Named& name) {
             return name.kind == place.kind && paths::equal(shown, name.folder);
         });
         if (known) continue;
-        (place.kind == Kind::chosen ? whitelist : also).push_back(std::move(shown));
+        if (place.kind == Kind::trash) trash.push_back({std::move(shown), place.whole});
+        else (place.kind == Kind::chosen ? whitelist : also).push_back(std::move(shown));
     }
-    return tiers::Tiers(rules.home(), std::move(whitelist), rules.unprotected(), std::move(also));
+    return tiers::Tiers(rules.home(), std::move(whitelist), rules.unprotected(), std::move(also), std::move(trash));
 }
 
 tiers::Tiers located(const tiers::Tiers& rules) { return located(rules, read(rules)); }

@@ -71,6 +71,17 @@ bool holds(const Views& path, const Parts& folder, Names names) {
 bool any_under(const std::vector<Parts>& folders, const Views& path, Names names) {
     return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return under(f, path, names); });
 }
+bool any_inside(const std::vector<Parts>& folders, const Views& path, Names names) {
+    return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return inside(f, path, names); });
+}
+bool any_same(const std::vector<Parts>& folders, const Views& path, Names names) {
+    return std::any_of(folders.begin(), folders.end(), [&](const Parts& f) { return same(f, path, names); });
+}
+// `path` holds one of `folders` and is not that folder.
+bool any_held(const std::vector<Parts>& folders, const Views& path, Names names) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const Parts& f) { return path.size() < f.size() && holds(path, f, names); });
+}
 
 // The components the rules look at: a path that climbs out of a folder reads as /System.
 Views rule_parts(std::string_view path) {
@@ -99,7 +110,23 @@ struct Tiers::Rules {
     std::vector<Parts> model_folders;
     std::vector<Parts> model_stores;
     Parts containers, app_support, downloads, trash, applications, own_data;
+    // Where else the Trash shows: the folder itself, and folders inside it.
+    std::vector<Parts> trash_whole, trash_part;
 };
+
+namespace {
+
+bool has_dotdot_part(const Views& parts) {
+    return std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end();
+}
+
+}  // namespace
+
+// Strictly inside a view of the whole folder, or at or below a view of a folder inside it.
+bool Tiers::in_trash_shown(const std::vector<std::string_view>& parts) const {
+    const Rules& r = *rules_;
+    return any_inside(r.trash_whole, parts, r.names) || any_under(r.trash_part, parts, r.names);
+}
 
 std::string normalize(std::string_view path) {
     if (paths::has_dotdot(path)) return "/System";
@@ -111,11 +138,12 @@ bool is_pseudo_path(std::string_view path) {
 }
 
 Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected,
-             std::vector<std::string> also_protected)
+             std::vector<std::string> also_protected, std::vector<TrashShown> trash_shown)
     : home_(std::move(home)),
       whitelist_(std::move(whitelist)),
       unprotected_(std::move(unprotected)),
-      also_protected_(std::move(also_protected)) {
+      also_protected_(std::move(also_protected)),
+      trash_shown_(std::move(trash_shown)) {
     auto rules = std::make_shared<Rules>();
     auto at_home = [&](std::string_view relative) { return split(paths::join(home_, relative)); };
     rules->names.fold = platform::names_ignore_case(home_);
@@ -147,6 +175,7 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
     rules->own_data = split(own_data_folder());
     rules->always.push_back(rules->own_data);
     for (const auto& folder : also_protected_) rules->always.push_back(split(folder));
+    for (const auto& shown : trash_shown_) (shown.whole ? rules->trash_whole : rules->trash_part).push_back(split(shown.at));
     rules_ = std::move(rules);
 }
 
@@ -177,15 +206,24 @@ bool Tiers::unusable(std::string_view path) const {
 bool Tiers::is_in_trash(std::string_view path) const {
     if (unusable(path)) return false;
     auto parts = paths::components(path);
-    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
-    return inside(rules_->trash, parts, rules_->names);
+    if (has_dotdot_part(parts)) return false;
+    return inside(rules_->trash, parts, rules_->names) || in_trash_shown(parts);
 }
 
 bool Tiers::is_trash_folder(std::string_view path) const {
     if (unusable(path)) return false;
     auto parts = paths::components(path);
-    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return false;
-    return same(rules_->trash, parts, rules_->names);
+    if (has_dotdot_part(parts)) return false;
+    return same(rules_->trash, parts, rules_->names) || any_same(rules_->trash_whole, parts, rules_->names);
+}
+
+bool Tiers::holds_trash(std::string_view path) const {
+    if (unusable(path)) return false;
+    auto parts = paths::components(path);
+    if (has_dotdot_part(parts) || is_in_trash(path)) return false;
+    const Rules& r = *rules_;
+    return (parts.size() < r.trash.size() && holds(parts, r.trash, r.names)) || any_held(r.trash_whole, parts, r.names) ||
+           any_held(r.trash_part, parts, r.names);
 }
 
 bool Tiers::is_protected(std::string_view normalized) const {
@@ -241,6 +279,10 @@ Tiers::Ruling Tiers::rule(std::string_view path) const {
     for (const auto& folder : r.model_folders) {
         if (under(folder, parts, names) || holds(parts, folder, names)) return AMBER;
     }
+    // Where the Trash shows elsewhere it is the Trash, whatever folder it shows in: its items
+    // are the user's, never an app's to rebuild.
+    if (any_same(r.trash_whole, parts, names)) return AMBER;
+    if (in_trash_shown(parts)) return OWN_GREEN;
     for (const auto& folder : r.green_inside) {
         if (inside(folder, parts, names)) return REBUILDS;
     }

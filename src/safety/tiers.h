@@ -44,6 +44,13 @@ std::string normalize(std::string_view path);
 // True for "docker://...", "snapshot://..." and "appcache://..." pseudo-paths.
 bool is_pseudo_path(std::string_view path);
 
+// Where else the Trash shows: at `at` the Trash folder itself (`whole`), or else a folder
+// inside it, together with all below `at`.
+struct TrashShown {
+    std::string at;
+    bool whole = true;
+};
+
 // Folders are compared by whole components; where the home folder's volume ignores case
 // (macOS's default), without regard to the case of ASCII letters, so ~/documents is
 // Documents. Names within a rule (cache folder names, extensions) are compared as written.
@@ -51,8 +58,9 @@ class Tiers {
 public:
     // `also_protected`: further folders protected as the program's own data is, whatever the
     // switches say (where a link shows a protected place elsewhere, its real location).
+    // `trash_shown`: where else the Trash shows, which is the Trash there too.
     Tiers(std::string home, std::vector<std::string> whitelist, std::vector<std::string> unprotected,
-          std::vector<std::string> also_protected = {});
+          std::vector<std::string> also_protected = {}, std::vector<TrashShown> trash_shown = {});
 
     // The current user's rules: the home folder and the settings file as they are now.
     // No home folder is a programming error ("no home directory").
@@ -62,6 +70,7 @@ public:
     const std::vector<std::string>& whitelist() const { return whitelist_; }
     const std::vector<std::string>& unprotected() const { return unprotected_; }
     const std::vector<std::string>& also_protected() const { return also_protected_; }
+    const std::vector<TrashShown>& trash_shown() const { return trash_shown_; }
     // The home folder joined with the key of each built-in protection in force, in table order.
     std::vector<std::string> protections_in_force() const;
     // The program's own data folder: home/Library/Application Support/<app id>.
@@ -72,10 +81,15 @@ public:
     // state, build products, package caches, the container tool's build cache and images.
     // Green installers and everything else green are the user's own files, kept for the Trash.
     bool rebuilds(std::string_view path) const;
-    // Strictly inside home/.Trash, with no ".." component.
+    // Strictly inside home/.Trash, or inside the Trash where it shows elsewhere; with no ".."
+    // component.
     bool is_in_trash(std::string_view path) const;
-    // home/.Trash itself: its contents are removed through the Trash, never the folder.
+    // home/.Trash itself, or where it shows elsewhere whole: its contents are removed through
+    // the Trash, never the folder.
     bool is_trash_folder(std::string_view path) const;
+    // Not in the Trash, and holds the Trash folder or a folder of it, wherever it shows:
+    // removing it would remove what the Trash holds.
+    bool holds_trash(std::string_view path) const;
     // Given a normalized path: under a whitelist entry, a built-in protection in force, or a system root.
     bool is_protected(std::string_view normalized) const;
     // Under a whitelist entry or a system root, after normalizing.
@@ -109,11 +123,14 @@ private:
     Ruling rule(std::string_view path) const;
     // Paths that hold a NUL byte or are not absolute count as part of macOS (pseudo-paths aside).
     bool unusable(std::string_view path) const;
+    // Inside the Trash where it shows elsewhere, for a path's components.
+    bool in_trash_shown(const std::vector<std::string_view>& parts) const;
 
     std::string home_;
     std::vector<std::string> whitelist_;
     std::vector<std::string> unprotected_;
     std::vector<std::string> also_protected_;
+    std::vector<TrashShown> trash_shown_;
     // The folders the rules test, split into components once per job.
     struct Rules;
     std::shared_ptr<const Rules> rules_;

@@ -16,11 +16,11 @@
 namespace {
 
 // What `shown_elsewhere` answers for `folders` with the mount table as it is now.
-std::string shown_elsewhere(const std::vector<std::string>& folders) {
+std::string shown_elsewhere(const std::vector<std::string>& folders, platform::Inner inner = platform::Inner::part_of_it) {
     auto table = platform::read_mount_table();
     if (!table) return "the table could not be read";
     std::string out;
-    for (const auto& shown : platform::shown_elsewhere(*table, folders))
+    for (const auto& shown : platform::shown_elsewhere(*table, folders, inner))
         out += std::to_string(shown.folder) + (shown.whole ? " whole at " : " in part at ") + shown.at + ";";
     return out;
 }
@@ -134,6 +134,27 @@ TEST(Mounts, EveryDiskMountedInsideAFolderShowsWhereverItsDiskShows) {
     if (!ran) GTEST_SKIP() << ran.error();
     EXPECT_EQ(*ran, "0 in part at " + caches + ";0 in part at " + state + ";0 in part at " + trashed + ";0 in part at " +
                         whole + ";0 in part at " + far + ";1 whole at " + view + ";");
+}
+
+// Kept apart, a disk mounted inside a folder is no part of it: only the folder's own disk shows
+// it elsewhere, whole or in part.
+TEST(Mounts, KeptApartADiskMountedInsideAFolderShowsNothingOfIt) {
+    support::FixtureHome home;
+    const std::string disk = home.root() + "/disk";
+    std::filesystem::create_directory(disk);
+    const std::string trash = home.folder(".Trash"), inner = home.folder(".Trash/old/disk");
+    home.folder(".Trash/kept");
+    const std::string caches = home.folder("Library/Caches"), logs = home.folder("Library/Logs");
+    const std::string seen = home.folder("Downloads/trash");
+
+    auto ran = support::with_bind_mounts({{disk, inner}, {disk, logs}, {trash + "/kept", caches}, {trash, seen}}, [&] {
+        return shown_elsewhere({trash}, platform::Inner::apart) + "|" + shown_elsewhere({trash});
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    const std::string own = "0 in part at " + caches + ";0 whole at " + seen + ";";
+    EXPECT_EQ(ran->substr(0, ran->find('|')), own);
+    // With the disk inside taken as part of it, that disk shows wherever it is mounted.
+    EXPECT_NE(ran->find(logs), std::string::npos) << *ran;
 }
 
 }  // namespace

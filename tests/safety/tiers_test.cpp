@@ -161,6 +161,47 @@ TEST(Tiers, OnlyWhatAppsRecreateRebuilds) {
     }
 }
 
+// Where the Trash shows elsewhere it is the Trash there: whole at ~/Library/Caches, and a
+// folder of it at ~/Library/Saved Application State/old; the folders above them hold it.
+TEST(Tiers, TheTrashShownElsewhereIsTheTrashThere) {
+    struct Case {
+        std::string path;
+        Tier tier;
+        bool in_trash, trash_folder, holds_trash, rebuilds;
+    };
+    const std::string caches = H + "/Library/Caches", state = H + "/Library/Saved Application State";
+    const Case cases[] = {
+        // path                                  tier trash folder holds rebuilds
+        {caches, A, false, true, false, false},
+        {caches + "/old.zip", G, true, false, false, false},
+        {caches + "/Project/notes.txt", G, true, false, false, false},
+        {caches + "/../Caches/old.zip", R, false, false, false, false},
+        {state, A, false, false, true, false},
+        {state + "/old", G, true, false, false, false},
+        {state + "/old/x", G, true, false, false, false},
+        {state + "/com.example.savedState", G, false, false, false, true},
+        {H + "/Library", A, false, false, true, false},
+        {H, A, false, false, true, false},
+        {H + "/.Trash", A, false, true, false, false},
+        {H + "/.Trash/x", G, true, false, false, false},
+        {H + "/Library/Logs/x", G, false, false, false, true},
+        // A view that lies in a protected place stays protected.
+        {H + "/Documents/Trash view/x", R, true, false, false, false},
+    };
+    const Tiers tiers(H, {}, {}, {},
+                      {{caches, true}, {state + "/old", false}, {H + "/Documents/Trash view", true}});
+    for (const auto& c : cases) {
+        EXPECT_EQ(tiers.classify(c.path), c.tier) << c.path;
+        EXPECT_EQ(tiers.is_in_trash(c.path), c.in_trash) << c.path;
+        EXPECT_EQ(tiers.is_trash_folder(c.path), c.trash_folder) << c.path;
+        EXPECT_EQ(tiers.holds_trash(c.path), c.holds_trash) << c.path;
+        EXPECT_EQ(tiers.rebuilds(c.path), c.rebuilds) << c.path;
+    }
+    // Nothing shown elsewhere: the home folder's .Trash alone.
+    EXPECT_FALSE(bob().is_in_trash(caches + "/old.zip"));
+    EXPECT_TRUE(bob().rebuilds(caches + "/old.zip"));
+}
+
 // Where the volume ignores case, a folder spelled otherwise is the same folder; the names a
 // rule looks for inside a folder stay exactly as written.
 // The running system's own folders are locked as macOS's are, and nothing where users keep
