@@ -15,6 +15,7 @@
 #include "clean/removal.h"
 #include "core/paths.h"
 #include "platform/mounts.h"
+#include "scan/protected_data.h"
 #include "settings.h"
 
 namespace clean::policy {
@@ -115,12 +116,17 @@ Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cle
     return std::nullopt;
 }
 
+// The protected-data source offers its items red by design, for their sizes: what the clean
+// leaves of them is what its own reason says.
+bool red_by_design(const safety::locks::Offer& offer) {
+    return offer.tier == Tier::red && offer.category == scan::protected_data::NAME;
+}
+
 std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
     count();
     const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
     const Verdict verdict = rules::verdict_at(job.ground, request, std::move(target), job.method, true);
-    // Red already, and only left by the clean: the source's own reason says why.
-    if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
+    if (verdict.route == CleanRoute::SkipProtected && red_by_design(offer)) return {};
     if (!verdict.decision) return verdict.decision.error();
     return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
 }

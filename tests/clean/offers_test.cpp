@@ -35,13 +35,14 @@ std::string holds_disk(const std::string& item, const std::string& mount) {
     return fmt::format("Refused: {} holds another disk mounted at {}", item, mount);
 }
 
-// The home: beside the ordinary junk, four items that each lead into something a clean may
-// not take.
+// The home: beside the ordinary junk, items that each lead into something a clean may not
+// take, and the protected data the scan only measures.
 struct Home {
     support::FixtureHome home;
     std::string disk, projects;
-    std::string disk_cache, view_cache, group, group_folder, trash_item;  // refused
-    std::string plain_cache, plain_trash;                                  // taken
+    std::string disk_cache, view_cache, shown_cache, group, group_folder, trash_item;  // refused
+    std::string plain_cache, plain_trash;                                               // taken
+    std::string mail;                                                                   // measured
     std::vector<support::BindMount> mounts;
 
     Home() {
@@ -54,6 +55,9 @@ struct Home {
         mounts.push_back({disk, home.folder("Library/Caches/com.disk.app/data/disk")});
         view_cache = folder_with_blob("Library/Caches/com.view.app", 40'000);
         mounts.push_back({projects, home.folder("Library/Caches/com.view.app/docs")});
+        // A cache folder that is itself a view of the Documents folder.
+        shown_cache = home.folder("Library/Caches/com.shown.app");
+        mounts.push_back({projects, shown_cache});
         home.allocate("Library/Application Support/Example/Cache/blob", 6'000'000);
         group = "appcache://Example";
         group_folder = home / "Library/Application Support/Example/Cache";
@@ -63,6 +67,8 @@ struct Home {
 
         plain_cache = folder_with_blob("Library/Caches/com.plain.app", 50'000);
         plain_trash = home.file(".Trash/plain.zip", 8'000);
+        home.file("Library/Mail/V10/inbox.mbox", 20'000);
+        mail = home / "Library/Mail";
     }
 
     std::string folder_with_blob(std::string_view relative, std::uint64_t bytes) {
@@ -70,13 +76,14 @@ struct Home {
         return home / relative;
     }
 
-    std::vector<std::string> refused() const { return {disk_cache, view_cache, group, trash_item}; }
+    std::vector<std::string> refused() const { return {disk_cache, view_cache, shown_cache, group, trash_item}; }
 
     // What the clean itself answers for each refused item.
     std::map<std::string, std::string> sentences() const {
         return {
             {disk_cache, holds_disk(disk_cache, disk_cache + "/data/disk")},
             {view_cache, "Refused: " + view_cache + " is protected"},
+            {shown_cache, "Protected. Quvel never touches this"},
             {group, holds_disk(group_folder, group_folder + "/disk")},
             {trash_item, holds_disk(trash_item, trash_item + "/inner/disk")},
         };
@@ -146,6 +153,7 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
             const std::string category = path == fixture.group ? "app_datacaches" : path == fixture.trash_item ? "trash" : "caches";
             asked.push_back({path, "item", category, 1});
         }
+        asked.push_back({fixture.mail, "Mail data", "protected", 1});
         for (const auto& skipped : clean::run(app, Tiers(home.home(), {}, {}), asked, true, "immediate").skipped)
             out["clean"][skipped.path] = skipped.reason;
         return out.dump();
@@ -162,6 +170,9 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
         EXPECT_THAT(out.at("quick"), testing::Not(testing::Contains(path)));
     }
     EXPECT_EQ(out.at("trash").at(fixture.trash_item), offered.at(fixture.trash_item));
+    // The protected data is offered red by its source, which says what the clean leaves.
+    EXPECT_EQ(offered.at(fixture.mail), "red|Your files, mail & messages. Never touched.");
+    EXPECT_EQ(out.at("clean").at(fixture.mail), "Protected. Quvel never touches this");
     // The ordinary junk beside them is offered, counted and taken as before.
     EXPECT_THAT(offered.at(fixture.plain_cache).get<std::string>(), testing::StartsWith("green|"));
     EXPECT_THAT(out.at("trash").at(fixture.plain_trash).get<std::string>(), testing::StartsWith("green|"));
@@ -171,6 +182,7 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
               support::allocated_tree(fixture.plain_cache) + support::allocated(fixture.plain_trash));
     // Nothing of the disk, the Documents folder or the refused items went.
     for (const auto& [place, bytes] : before) EXPECT_EQ(support::tree_bytes(place), bytes) << place;
+    EXPECT_TRUE(support::present(fixture.mail + "/V10/inbox.mbox"));
 }
 
 // Without a mount: for each kind of offer, in one batch whose folders come mixed, the answer
