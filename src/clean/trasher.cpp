@@ -60,19 +60,19 @@ std::string landed_name(const Ground& ground, const Location& at) {
     return {};
 }
 
-// The entry is still the one judged, and is no folder holding another disk, which the move
-// would carry into the Trash with it.
+// The entry is still the one judged, and the move's first check passes as things are now.
 Removed unless_same(const Ground& ground, const Location& at) {
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
         case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
-    if (S_ISDIR(at.entry->st_mode)) return removal::no_mount_inside(at.shown, at.actual);
-    return {};
+    return first_check(removal::mount_points_now(at.actual), at);
 }
 
 }  // namespace
+
+Removed first_check(const removal::MountPoints& points, const Location& at) { return removal::unmounted(points, at); }
 
 Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
     const Location& at = cleared.at();

@@ -11,6 +11,11 @@ namespace clean::trasher {
 // the sentence of what failed.
 using Trashed = std::expected<std::string, std::string>;
 
+// What a move refuses before it starts, from `points` (read by the move right before it
+// starts, or once by a job whose offers ask what it would refuse): what `removal::unmounted`
+// refuses, as the move would carry a disk into the Trash with it.
+removal::Removed first_check(const removal::MountPoints& points, const Location& at);
+
 // Moves the cleared entry from the real location of its parent folder (a link on the way
 // resolved), the entry itself unchanged: through Finder first (so "Put Back" works), which is
 // given the place as a path and checked on afterwards, else through the file manager's own

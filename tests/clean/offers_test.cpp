@@ -39,10 +39,10 @@ std::string holds_disk(const std::string& item, const std::string& mount) {
 // take, and the protected data the scan only measures.
 struct Home {
     support::FixtureHome home;
-    std::string disk, projects;
-    std::string disk_cache, view_cache, shown_cache, group, group_folder, trash_item;  // refused
-    std::string plain_cache, plain_trash;                                               // taken
-    std::string mail;                                                                   // measured
+    std::string disk, projects, elsewhere;
+    std::string disk_cache, view_cache, shown_cache, mounted_file, group, group_folder, trash_item;  // refused
+    std::string plain_cache, plain_trash;                                                          // taken
+    std::string mail;                                                                              // measured
     std::vector<support::BindMount> mounts;
 
     Home() {
@@ -50,14 +50,18 @@ struct Home {
         disk = home.root() + "/disk";
         home.file("Documents/Projects/plan.txt", 60'000);
         projects = home / "Documents/Projects";
+        elsewhere = home.file_outside("elsewhere/index.db", 12'000);
 
         disk_cache = folder_with_blob("Library/Caches/com.disk.app", 40'000);
         mounts.push_back({disk, home.folder("Library/Caches/com.disk.app/data/disk")});
         view_cache = folder_with_blob("Library/Caches/com.view.app", 40'000);
         mounts.push_back({projects, home.folder("Library/Caches/com.view.app/docs")});
-        // A cache folder that is itself a view of the Documents folder.
+        // A cache folder that is itself a view of the Documents folder, and a cache file that
+        // is another disk's file mounted over it.
         shown_cache = home.folder("Library/Caches/com.shown.app");
         mounts.push_back({projects, shown_cache});
+        mounted_file = home.file("Library/Caches/index.db", 4'000);
+        mounts.push_back({elsewhere, mounted_file});
         home.allocate("Library/Application Support/Example/Cache/blob", 6'000'000);
         group = "appcache://Example";
         group_folder = home / "Library/Application Support/Example/Cache";
@@ -76,7 +80,9 @@ struct Home {
         return home / relative;
     }
 
-    std::vector<std::string> refused() const { return {disk_cache, view_cache, shown_cache, group, trash_item}; }
+    std::vector<std::string> refused() const {
+        return {disk_cache, view_cache, shown_cache, mounted_file, group, trash_item};
+    }
 
     // What the clean itself answers for each refused item.
     std::map<std::string, std::string> sentences() const {
@@ -84,6 +90,7 @@ struct Home {
             {disk_cache, holds_disk(disk_cache, disk_cache + "/data/disk")},
             {view_cache, "Refused: " + view_cache + " is protected"},
             {shown_cache, "Protected. Quvel never touches this"},
+            {mounted_file, "Refused: another disk is mounted at " + mounted_file},
             {group, holds_disk(group_folder, group_folder + "/disk")},
             {trash_item, holds_disk(trash_item, trash_item + "/inner/disk")},
         };
@@ -140,6 +147,7 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
     for (const auto& place : {fixture.disk, fixture.projects, fixture.disk_cache, fixture.view_cache, fixture.group_folder,
                               fixture.trash_item})
         before[place] = support::tree_bytes(place);
+    const auto file_before = support::bytes_of(fixture.elsewhere);
 
     auto ran = support::with_bind_mounts(fixture.mounts, [&] {
         Json out{{"scan", whole_scan()}, {"trash", Json::object()}, {"quick", Json::array()}, {"clean", Json::object()}};
@@ -156,6 +164,8 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
         asked.push_back({fixture.mail, "Mail data", "protected", 1});
         for (const auto& skipped : clean::run(app, Tiers(home.home(), {}, {}), asked, true, "immediate").skipped)
             out["clean"][skipped.path] = skipped.reason;
+        // The file mounted over the cache file, seen through its mount.
+        out["mounted"] = support::bytes_of(fixture.mounted_file) == file_before;
         return out.dump();
     });
     if (!ran) GTEST_SKIP() << ran.error();
@@ -182,6 +192,9 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
               support::allocated_tree(fixture.plain_cache) + support::allocated(fixture.plain_trash));
     // Nothing of the disk, the Documents folder or the refused items went.
     for (const auto& [place, bytes] : before) EXPECT_EQ(support::tree_bytes(place), bytes) << place;
+    EXPECT_TRUE(out.at("mounted").get<bool>());
+    EXPECT_EQ(support::bytes_of(fixture.elsewhere), file_before);
+    EXPECT_TRUE(support::present(fixture.mounted_file));
     EXPECT_TRUE(support::present(fixture.mail + "/V10/inbox.mbox"));
 }
 
