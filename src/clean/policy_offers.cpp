@@ -16,6 +16,7 @@
 #include "clean/trasher.h"
 #include "core/paths.h"
 #include "platform/mounts.h"
+#include "platform/trash.h"
 #include "scan/protected_data.h"
 #include "settings.h"
 
@@ -54,14 +55,19 @@ removal::MountPoints points_of(const std::expected<platform::MountTable, int>& t
     return points;
 }
 
-// What one job's offers are judged against, settled when the job starts: its ground, and the
-// mount points of the table the ground read its places in.
+// What one job's offers are judged against, settled when the job starts: its ground, the mount
+// points of the table the ground read its places in, and the file system the Trash takes
+// items from.
 struct OfferGround {
     OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
-        : ground(tiers), method(std::move(clean_method)), mounts(points_of(ground.mounts())) {}
+        : ground(tiers),
+          method(std::move(clean_method)),
+          mounts(points_of(ground.mounts())),
+          trash(platform::trash_file_system()) {}
     Ground ground;
     std::string method;
     removal::MountPoints mounts;
+    std::optional<platform::FileSystem> trash;
 };
 
 // The sentence a first check answered, or none.
@@ -92,7 +98,7 @@ Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cle
         case CleanRoute::ManualDelete: return refused(removal::first_check(job.mounts, cleared));
         case CleanRoute::DeleteGreen: return refused(removal::green_first_check(job.mounts, cleared));
         case CleanRoute::MoveToTrash:
-        case CleanRoute::ManualTrash: return refused(trasher::first_check(job.mounts, cleared.at()));
+        case CleanRoute::ManualTrash: return refused(trasher::first_check(job.mounts, job.trash, cleared.at()));
         case CleanRoute::EmptyContents: return refused(contents::first_check(job.mounts, cleared));
         case CleanRoute::CleanAppCaches: return app_cache_group(job, cleared.path());
         case CleanRoute::DeleteSnapshot:

@@ -67,12 +67,18 @@ Removed unless_same(const Ground& ground, const Location& at) {
         case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
-    return first_check(removal::mount_points_now(at.actual), at);
+    return first_check(removal::mount_points_now(at.actual), platform::trash_file_system(), at);
 }
 
 }  // namespace
 
-Removed first_check(const removal::MountPoints& points, const Location& at) { return removal::unmounted(points, at); }
+Removed first_check(const removal::MountPoints& points, const std::optional<platform::FileSystem>& trash,
+                    const Location& at) {
+    if (auto carried = removal::unmounted(points, at); !carried) return carried;
+    if (trash && platform::file_system_of(at.parent.get()) != *trash)
+        return std::unexpected(refusal::other_disk_than_trash(at.shown));
+    return {};
+}
 
 Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
     const Location& at = cleared.at();

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "menubar/quick_clean.h"
 #include "platform/mounts.h"
+#include "settings.h"
 #include "support/call_row.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -119,20 +120,22 @@ void note(Json& out, const Json& items) {
         out[item.at("path").get<std::string>()] = item.at("tier").get<std::string>() + "|" + item.at("reason").get<std::string>();
 }
 
-// The whole scan through the command table: every item as offered, what the summary counts,
-// and what the items not red add up to.
+// The whole scan through the command table: every item as offered (and whole, in `all`), what
+// the summary counts, and what the items not red add up to.
 Json whole_scan() {
     support::FakeApp app;
     std::optional<commands::Outcome> reply;
     commands::handle(commands::table(), app, "start_scan", Json::object(), [&](commands::Outcome o) { reply = o; });
-    Json out{{"items", Json::object()}, {"total", 0}, {"not_red", 0}};
+    Json out{{"items", Json::object()}, {"all", Json::array()}, {"total", 0}, {"not_red", 0}};
     if (!reply || !reply->has_value() || !app.wait_for("scan://done", 1, 60'000)) return out;
     std::uint64_t not_red = 0;
     for (const auto& event : app.events()) {
         if (event.event != "scan://source") continue;
         note(out["items"], event.payload.at("items"));
-        for (const auto& item : event.payload.at("items"))
+        for (const auto& item : event.payload.at("items")) {
+            out["all"].push_back(item);
             if (item.at("tier") != "red") not_red += item.at("size").get<std::uint64_t>();
+        }
     }
     out["total"] = app.events().back().payload.at("total_bytes");
     out["not_red"] = not_red;
@@ -196,6 +199,74 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
     EXPECT_EQ(support::bytes_of(fixture.elsewhere), file_before);
     EXPECT_TRUE(support::present(fixture.mounted_file));
     EXPECT_TRUE(support::present(fixture.mail + "/V10/inbox.mbox"));
+}
+
+// A confirmed clean of `items` (scan items, asked for as the review asks for them) through the
+// command table: each skipped item's reason by its path.
+Json clean_confirmed(const Json& items) {
+    support::FakeApp app;
+    std::optional<commands::Outcome> reply;
+    commands::handle(commands::table(), app, "start_clean", {{"items", items}, {"trashConfirmed", true}},
+                     [&](commands::Outcome o) { reply = o; });
+    Json skipped = Json::object();
+    if (!reply || !reply->has_value() || !app.wait_for("clean://done", 1, 60'000)) return {{"no clean", true}};
+    for (const auto& event : app.events())
+        if (event.event == "clean://done")
+            for (const auto& item : event.payload.at("skipped")) skipped[item.at("path").get<std::string>()] = item.at("reason");
+    return skipped;
+}
+
+// Under the clean method "trash" nothing is copied into the Trash from another disk: with
+// ~/Library/Caches on a disk of its own, its entries are offered red with the move's own
+// sentence, never deleted instead. A confirmed clean of everything the scan offered does what
+// each offer said: the red refused with the offer's sentence, and the rest taken, the log on the
+// Trash's disk moved there and the Trash's item removed; the cache disk stays whole.
+TEST(Offers, UnderTheTrashMethodWhatLiesOnAnotherDiskThanTheTrashIsOfferedAsTheMoveTreatsIt) {
+    support::FixtureHome home;
+    Tools tools(home);
+    settings::save(settings::Settings{"trash", 0, {}, true, {}});
+    home.file_outside("cache disk/com.disk.app/blob", 40'000);
+    home.file_outside("cache disk/loose.db", 8'000);
+    const std::string caches = home / "Library/Caches";
+    const std::string entries[] = {caches + "/com.disk.app", caches + "/loose.db"};
+    const std::string log = home.file("Library/Logs/app.log", 8'000);
+    const std::string trashed = home.file(".Trash/old.zip", 4'000);
+
+    auto ran = support::with_bind_mounts({{home.root() + "/cache disk", caches, true}}, [&] {
+        const auto disk_before = support::tree_bytes(caches);
+        Json out = whole_scan();
+        out["quick"] = Json::array();
+        for (const auto& request : menubar::green_requests(clean::policy::offers(Tiers(home.home(), {}, {})),
+                                                           menubar::quick_clean_sources()))
+            out["quick"].push_back(request.path);
+        out["skipped"] = clean_confirmed(out.at("all"));
+        out["disk unchanged"] = support::tree_bytes(caches) == disk_before && !disk_before.empty();
+        out["in trash"] = support::names_in(home / ".Trash");
+        return out.dump();
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    const Json out = Json::parse(*ran);
+    const Json& offered = out.at("items");
+    const Json& skipped = out.at("skipped");
+
+    for (const auto& entry : entries) {
+        const std::string sentence = "Refused: " + entry + " is on another disk than the Trash, so it can't be moved there";
+        EXPECT_EQ(offered.value(entry, std::string("not offered")), "red|" + sentence);
+        EXPECT_THAT(out.at("quick"), testing::Not(testing::Contains(entry)));
+    }
+    ASSERT_TRUE(offered.contains(log));
+    for (const auto& item : out.at("all")) {
+        const std::string path = item.at("path");
+        if (item.at("tier") == "red")
+            EXPECT_EQ(skipped.value(path, std::string("taken")), item.at("reason").get<std::string>()) << path;
+        else
+            EXPECT_THAT(skipped.value(path, std::string()), testing::AnyOf("", "Already gone. Something else removed it first."))
+                << path;
+    }
+    EXPECT_TRUE(out.at("disk unchanged").get<bool>());
+    EXPECT_THAT(out.at("in trash"), testing::ElementsAre("app.log"));
+    EXPECT_FALSE(support::present(log));
+    EXPECT_FALSE(support::present(trashed));
 }
 
 // Without a mount: for each kind of offer, in one batch whose folders come mixed, the answer
