@@ -2,8 +2,8 @@
 // The file manager's own move to the Trash, for when Finder cannot do it: the item lands in
 // the Trash without Finder's "Put Back".
 #include <expected>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/mounts.h"
