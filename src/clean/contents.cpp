@@ -26,15 +26,22 @@ Decision judged(const Ground& ground, const Location& folder, const std::string&
     return policy::contents_entry(ground, Target{shown, folder.sibling(found.name, found.status, shown), 0}, thumbnails);
 }
 
+// The folder being emptied, from the root.
+std::string folder_actual(const Cleared& cleared) { return paths::parent(cleared.at().actual).value_or("/"); }
+
 }  // namespace
+
+// Nothing of the folder goes while another disk is mounted anywhere inside it.
+removal::Removed first_check(const removal::MountPoints& points, const Cleared& cleared) {
+    const std::string& path = cleared.path();
+    return removal::no_mount_in(points, path.substr(0, path.size() - 2), folder_actual(cleared), removal::Mounts::below);
+}
 
 removal::Account clean_contents(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
     const std::string& path = cleared.path();
     const std::string folder = path.substr(0, path.size() - 2);
     const Location& at = cleared.at();
-    // Nothing of the folder goes while another disk is mounted anywhere inside it.
-    const std::string actual = paths::parent(at.actual).value_or("/");
-    if (auto refused = removal::no_mount_inside(folder, actual, removal::Mounts::below); !refused)
+    if (auto refused = first_check(removal::mount_points_now(folder_actual(cleared)), cleared); !refused)
         return account::refused(refused.error());
     auto names = fs::util::names_at(at.parent.get());
     if (!names) return account::refused(refusal::unlistable(folder, names.error()));

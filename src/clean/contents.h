@@ -7,6 +7,11 @@
 
 namespace clean::contents {
 
+// What emptying the cleared folder refuses before it lists it, from `points` (read right before
+// it starts, or once by a job whose offers ask what it would refuse): another disk mounted
+// anywhere below the folder.
+removal::Removed first_check(const removal::MountPoints& points, const Cleared& cleared);
+
 // Removes every entry of the cleared folder, listed from the folder held open as the
 // pattern's parent. Every entry is judged on its own before the first goes: one the rules
 // refuse keeps them all, and its sentence is the answer. Each is then checked once more right

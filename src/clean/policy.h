@@ -3,6 +3,55 @@
 // request is routed, judged where its path really is, and either cleared for its route's act
 // or refused with a sentence. The acts take only what this cleared; they keep their checks of
 // the disk right before they act, and the decoding of the pseudo-paths that name them.
+//
+// Where each question goes (policy.cpp unless named), each check in the order it is made; the
+// first that applies answers:
+//   judge (the clean job)     route_of, then by route:
+//     DeleteTrashItem         delete_trash_item_refusal: usable text, confirmed, in the Trash by
+//                             its text, the Trash a real folder, protected data, in the Trash
+//                             where it really is, no protected place it lies in, reached link-free
+//     DeleteSnapshot,
+//     CleanAppCaches          pseudo_path_refusal: no NUL byte (the acts decode the rest)
+//     EmptyContents           asked by the contents source only, then empty_contents_refusal:
+//                             usable text, contents_folder_refusal (below)
+//     MoveToTrash             move_to_trash_refusal: protected data, not red, no link on the way,
+//                             any_move_to_trash_refusal (not in the Trash, no "..", still there,
+//                             reached)
+//     ManualTrash             manual_trash_refusal: picked_refusal (usable text, ".." as macOS's,
+//                             picked_lock), any_move_to_trash_refusal
+//     ManualDelete            manual_delete_refusal: usable text, confirmed, picked_refusal, not in
+//                             the Trash, reached
+//     DeleteGreen             delete_green_refusal: protected data, green, green_deletion_refusal
+//     SkipProtected           always "Protected. Quvel never touches this"
+//     then, for the two hand-picked routes, copies::last_copy_refusal
+//   green_deletion            green_deletion_refusal: the container tool's prune passes, else
+//                             green_junk_refusal: green, not in the Trash, no protected data,
+//                             reached link-free
+//   contents_folder           contents_folder_refusal: a "/*" pattern of an absolute folder, the
+//                             folder neither holds protected data nor is red (its text, where it
+//                             really is, what it is), it exists, reached link-free
+//   contents_entry            thumbnail_entry_refusal (the thumbnail folder: reached, no
+//                             protected data, no protected place); else rebuilt junk only, then
+//                             green_junk_refusal
+//   uninstall_entry           uninstall_refusal: usable absolute text, protected data, not red,
+//                             any_move_to_trash_refusal
+//   trash_to_empty            unplaced: the Trash reached link-free
+//   due_trash_entry           due_trash_item_refusal: holds no protected data and lies in none
+//   admin_trash_item          admin_trash_item_text_refusal (usable text, a top-level entry of the
+//                             home folder's Trash, a real Trash folder), then
+//                             admin_trash_item_refusal (reached link-free from home, still there,
+//                             no protected data in or around it, no disk mounted inside)
+//   locks (policy_offers.cpp) picked_lock of each entry, then guard::holds_disk
+//   offers (policy_offers.cpp) per offer rules::verdict_at (as judge, confirmed), then the first
+//                             check of the route's act, asked with the job's mount table:
+//                             removal::first_check (DeleteTrashItem, ManualDelete),
+//                             removal::green_first_check (DeleteGreen), trasher::first_check
+//                             (MoveToTrash, ManualTrash), contents::first_check (EmptyContents),
+//                             app_caches::group_targets and green_deletion of each folder
+//                             (CleanAppCaches); what the protected-data source offers red and
+//                             the clean only leaves keeps the source's reason
+// Each act makes its own first check again when it runs, with the mount table read then, beside
+// its `confirm` that the entry is still the one judged.
 #include <cstdint>
 #include <expected>
 #include <string>

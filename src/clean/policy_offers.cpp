@@ -1,6 +1,6 @@
 // The policy's read-only half: the locks of a listed folder's entries and the refusals of what
-// a scan offers, each answered by the judge's own rules (policy_rules.h) with the checks the
-// route's act makes before it touches anything.
+// a scan offers, each answered by the judge's own rules (policy_rules.h) and then by the first
+// check of the route's act itself, asked with the job's mount table.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,12 +9,15 @@
 #include <optional>
 
 #include "clean/app_caches.h"
+#include "clean/contents.h"
 #include "clean/policy.h"
 #include "clean/policy_rules.h"
-#include "clean/refusals.h"
 #include "clean/removal.h"
+#include "clean/trasher.h"
 #include "core/paths.h"
 #include "platform/mounts.h"
+#include "platform/trash.h"
+#include "scan/protected_data.h"
 #include "scan/trash_bin.h"
 #include "settings.h"
 
@@ -53,45 +56,33 @@ removal::MountPoints points_of(const std::expected<platform::MountTable, int>& t
     return points;
 }
 
-// What one job's offers are judged against, settled when the job starts: its ground, and the
-// mount points of the table the ground read its places in.
+// What one job's offers are judged against, settled when the job starts: its ground, the mount
+// points of the table the ground read its places in, and the file system the Trash takes
+// items from.
 struct OfferGround {
     OfferGround(const safety::tiers::Tiers& tiers, std::string clean_method)
-        : ground(tiers), method(std::move(clean_method)), mounts(points_of(ground.mounts())) {}
+        : ground(tiers),
+          method(std::move(clean_method)),
+          mounts(points_of(ground.mounts())),
+          trash(platform::trash_file_system()) {}
     Ground ground;
     std::string method;
     removal::MountPoints mounts;
+    std::optional<platform::FileSystem> trash;
 };
 
-// Another disk mounted at the folder `actual` or below it, as a removal or a move refuses it
-// before it starts, from the job's mount table.
-Refusal mounted_inside(const OfferGround& job, std::string_view shown, std::string_view actual,
-                       removal::Mounts which = removal::Mounts::at_or_below) {
-    if (auto clear = removal::no_mount_in(job.mounts, shown, actual, which); !clear) return std::move(clear.error());
+// The sentence a first check answered, or none.
+Refusal refused(removal::Removed checked) {
+    if (!checked) return std::move(checked.error());
     return std::nullopt;
-}
-
-// An entry removed or moved whole: it is still there, and a folder holds no other disk.
-Refusal entry_refusal(const OfferGround& job, const Cleared& cleared) {
-    if (!cleared.has_place()) return std::nullopt;
-    const Location& at = cleared.at();
-    if (!at.entry) return refusal::already_gone();
-    if (!S_ISDIR(at.entry->st_mode)) return std::nullopt;
-    return mounted_inside(job, at.shown, at.actual);
-}
-
-// The folder being emptied holds no other disk below it.
-Refusal contents_mounts(const OfferGround& job, const Cleared& cleared) {
-    const std::string& path = cleared.path();
-    const std::string actual = paths::parent(cleared.at().actual).value_or("/");
-    return mounted_inside(job, path.substr(0, path.size() - 2), actual, removal::Mounts::below);
 }
 
 // An app's cache group as its clean finds it: its folders found afresh, none holding another
 // disk, each cleared for removal for good.
 Refusal app_cache_group(const OfferGround& job, std::string_view path) {
-    auto targets = app_caches::group_targets(
-        job.ground, path, [&](const Location& at) { return mounted_inside(job, at.shown, at.actual); });
+    auto targets = app_caches::group_targets(job.ground, path, [&](const Location& at) {
+        return refused(removal::no_mount_in(job.mounts, at.shown, at.actual));
+    });
     if (!targets) return std::move(targets.error());
     for (auto& target : *targets) {
         auto folder = green_deletion(job.ground, std::move(target));
@@ -100,20 +91,27 @@ Refusal app_cache_group(const OfferGround& job, std::string_view path) {
     return std::nullopt;
 }
 
-// What the route's act checks before it touches anything, on what the policy cleared.
+// The first check of the act the route runs (clean.cpp's `carry_out`), on what the policy
+// cleared: the Trash item's deletion is `removal::remove`.
 Refusal act_refusal(const OfferGround& job, CleanRoute route, const Cleared& cleared) {
     switch (route) {
         case CleanRoute::DeleteTrashItem:
+        case CleanRoute::ManualDelete: return refused(removal::first_check(job.mounts, cleared));
+        case CleanRoute::DeleteGreen: return refused(removal::green_first_check(job.mounts, cleared));
         case CleanRoute::MoveToTrash:
-        case CleanRoute::ManualTrash:
-        case CleanRoute::ManualDelete:
-        case CleanRoute::DeleteGreen: return entry_refusal(job, cleared);
-        case CleanRoute::EmptyContents: return contents_mounts(job, cleared);
+        case CleanRoute::ManualTrash: return refused(trasher::first_check(job.mounts, job.trash, cleared.at()));
+        case CleanRoute::EmptyContents: return refused(contents::first_check(job.mounts, cleared));
         case CleanRoute::CleanAppCaches: return app_cache_group(job, cleared.path());
         case CleanRoute::DeleteSnapshot:
         case CleanRoute::SkipProtected: break;
     }
     return std::nullopt;
+}
+
+// The protected-data source offers its items red by design, for their sizes: what the clean
+// leaves of them is what its own reason says.
+bool red_by_design(const safety::locks::Offer& offer) {
+    return offer.tier == Tier::red && offer.category == scan::protected_data::NAME;
 }
 
 std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
@@ -123,8 +121,7 @@ std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& of
     // offers that lies in the Trash, where a mount shows it, is asked for without it.
     const bool confirmed = offer.category == scan::trash_bin::NAME;
     const Verdict verdict = rules::verdict_at(job.ground, request, std::move(target), job.method, confirmed);
-    // Red already, and only left by the clean: the source's own reason says why.
-    if (verdict.route == CleanRoute::SkipProtected && offer.tier == Tier::red) return {};
+    if (verdict.route == CleanRoute::SkipProtected && red_by_design(offer)) return {};
     if (!verdict.decision) return verdict.decision.error();
     return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
 }

@@ -67,6 +67,10 @@ std::string changed(Path path) { return fmt::format("Refused: {} changed after i
 std::string holds_mount(Path path, Path mount) {
     return fmt::format("Refused: {} holds another disk mounted at {}", shown(path), shown(mount));
 }
+std::string is_mount_point(Path path) { return fmt::format("Refused: another disk is mounted at {}", shown(path)); }
+std::string other_disk_than_trash(Path path) {
+    return fmt::format("Refused: {} is on another disk than the Trash, so it can't be moved there", shown(path));
+}
 std::string mounts_unknown(Path path, int error) {
     return fmt::format("Refused: can't tell whether another disk is mounted inside {} ({})", shown(path),
                        fs::util::friendly(error));

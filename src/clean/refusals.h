@@ -56,6 +56,11 @@ std::string through_link(Path path);
 std::string changed(Path path);
 // Another disk is mounted at `mount`, at or below the path: removing it would reach into it.
 std::string holds_mount(Path path, Path mount);
+// The entry, not a folder, is itself a mount point (a file of another disk mounted over it):
+// while mounted it can be neither removed nor moved.
+std::string is_mount_point(Path path);
+// It lies on another disk than the Trash, and a move to the Trash never copies across disks.
+std::string other_disk_than_trash(Path path);
 // The mount table cannot be read (`error` says why), so nothing tells whether another disk is
 // mounted below the path.
 std::string mounts_unknown(Path path, int error);

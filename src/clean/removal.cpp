@@ -51,15 +51,6 @@ std::optional<std::string> first_mount(const std::vector<std::string>& points, s
     return std::nullopt;
 }
 
-// The mount points at the folder `actual` or below it as the table shows them now.
-MountPoints points_now(std::string_view actual) {
-    auto mounts = platform::mounts_at_or_below(actual);
-    if (mounts) {
-        for (auto& point : *mounts) point = canonical(point);
-    }
-    return mounts;
-}
-
 std::function<int(std::string_view)>& refused_hook() {
     static std::function<int(std::string_view)> hook;
     return hook;
@@ -224,7 +215,7 @@ Account changed(const std::string& shown) {
 }
 
 Account mounted(const Location& at) {
-    const MountPoints points = points_now(at.actual);
+    const MountPoints points = mount_points_now(at.actual);
     const std::string mount =
         (points ? first_mount(*points, at.shown, at.actual, Mounts::at_or_below) : std::nullopt).value_or(at.shown);
     return account::refused(refusal::holds_mount(at.shown, mount), account::stopped_disk(mount));
@@ -265,18 +256,21 @@ Account remove_file(const Location& at) {
     return out;
 }
 
+bool is_docker(std::string_view path) { return path == "docker://build-cache" || path == "docker://dangling-images"; }
+
+// The mount points `first_check` compares the entry with, read now: only a folder needs them,
+// and a folder being emptied removes its files one by one.
+MountPoints points_for(const Cleared& cleared) {
+    if (!cleared.has_place() || !cleared.at().entry || !S_ISDIR(cleared.at().entry->st_mode)) return MountPoints{};
+    return mount_points_now(cleared.at().actual);
+}
+
 }  // namespace
 
 Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
-    if (!cleared.has_place()) {
-        std::string sentence = refusal::not_removable(cleared.path());
-        return account::refused_at(cleared.path(), sentence);
-    }
+    if (auto refused = first_check(points_for(cleared), cleared); !refused)
+        return account::refused_at(cleared.has_place() ? cleared.at().shown : cleared.path(), refused.error());
     const Location& at = cleared.at();
-    if (at.entry && S_ISDIR(at.entry->st_mode)) {
-        if (auto refused = no_mount_inside(at.shown, at.actual); !refused)
-            return account::refused_at(at.shown, refused.error());
-    }
     between(at);
     switch (confirm(ground, at)) {
         case Still::changed: return changed(at.shown);
@@ -289,8 +283,34 @@ Account remove(const Ground& ground, const Cleared& cleared, account::Watch* wat
     return remove_file(at);
 }
 
+MountPoints mount_points_now(std::string_view actual) {
+    auto mounts = platform::mounts_at_or_below(actual);
+    if (mounts) {
+        for (auto& point : *mounts) point = canonical(point);
+    }
+    return mounts;
+}
+
+Removed unmounted(const MountPoints& points, const Location& at) {
+    if (!at.entry) return std::unexpected(refusal::already_gone());
+    if (S_ISDIR(at.entry->st_mode)) return no_mount_in(points, at.shown, at.actual);
+    auto own = platform::file_system_at(at.parent.get(), at.name.c_str());
+    if (own && *own != platform::file_system_of(at.parent.get())) return std::unexpected(refusal::is_mount_point(at.shown));
+    return {};
+}
+
+Removed first_check(const MountPoints& points, const Cleared& cleared) {
+    if (!cleared.has_place()) return std::unexpected(refusal::not_removable(cleared.path()));
+    return unmounted(points, cleared.at());
+}
+
+Removed green_first_check(const MountPoints& points, const Cleared& cleared) {
+    if (is_docker(cleared.path())) return {};
+    return first_check(points, cleared);
+}
+
 Removed no_mount_inside(std::string_view shown, std::string_view actual, Mounts which) {
-    return no_mount_in(points_now(actual), shown, actual, which);
+    return no_mount_in(mount_points_now(actual), shown, actual, which);
 }
 
 Removed no_mount_in(const MountPoints& points, std::string_view shown, std::string_view actual, Mounts which) {

@@ -46,6 +46,23 @@ using MountPoints = std::expected<std::vector<std::string>, int>;
 Removed no_mount_in(const MountPoints& points, std::string_view shown, std::string_view actual,
                     Mounts which = Mounts::at_or_below);
 
+// The mount points at the folder `actual` or below it as the table shows them now: what an act
+// reads right before it starts.
+MountPoints mount_points_now(std::string_view actual);
+
+// The entry judged at `at` was there and carries no other disk with it, as `points` show the
+// mounts (the table read by the act right before it starts, or once by a job whose offers ask
+// what its acts would refuse): an entry that was not there is "Already gone"; a folder must
+// hold no other disk, at itself or below (`no_mount_in`); anything else must not be a mount
+// point itself, which its own file system tells. Every removal and move checks this first.
+Removed unmounted(const MountPoints& points, const Location& at);
+
+// What `remove` refuses before anything else: a clearance with no place, then `unmounted`.
+Removed first_check(const MountPoints& points, const Cleared& cleared);
+// What `delete_green` refuses before anything else: nothing of the container tool's prune,
+// `first_check` of every other path.
+Removed green_first_check(const MountPoints& points, const Cleared& cleared);
+
 // The user's sentence for a failed removal with this system error number.
 std::string explain_io(int error_number);
 

@@ -61,19 +61,25 @@ std::string landed_name(const Ground& ground, const Location& at) {
     return {};
 }
 
-// The entry is still the one judged, and is no folder holding another disk, which the move
-// would carry into the Trash with it.
+// The entry is still the one judged, and the move's first check passes as things are now.
 Removed unless_same(const Ground& ground, const Location& at) {
     switch (confirm(ground, at)) {
         case Still::changed: return std::unexpected(refusal::changed(at.shown));
         case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
-    if (S_ISDIR(at.entry->st_mode)) return removal::no_mount_inside(at.shown, at.actual);
-    return {};
+    return first_check(removal::mount_points_now(at.actual), platform::trash_file_system(), at);
 }
 
 }  // namespace
+
+Removed first_check(const removal::MountPoints& points, const std::optional<platform::FileSystem>& trash,
+                    const Location& at) {
+    if (auto carried = removal::unmounted(points, at); !carried) return carried;
+    if (trash && platform::file_system_of(at.parent.get()) != *trash)
+        return std::unexpected(refusal::other_disk_than_trash(at.shown));
+    return {};
+}
 
 Trashed move_to_trash(const Ground& ground, const Cleared& cleared) {
     const Location& at = cleared.at();

@@ -1,7 +1,7 @@
 // The home folder's .Trash as the Trash. Moves are renames from the held parent folder that
 // refuse to replace anything (RENAME_NOREPLACE), so two items of one name both survive and no
 // path is resolved again. Across file systems nothing is copied: such an item fails with the
-// system's "cross-device" error.
+// system's "cross-device" error, and the caller, told the Trash's file system, refuses it first.
 #include "platform/trash.h"
 
 #include <fcntl.h>
@@ -40,6 +40,18 @@ std::string candidate(std::string_view name, int n) {
 }
 
 }  // namespace
+
+std::optional<FileSystem> trash_file_system() {
+    auto home = home_folder();
+    if (!home) return std::nullopt;
+    Fd home_fd(::open(home->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (home_fd.get() < 0) return std::nullopt;
+    Fd trash(::openat(home_fd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (trash.get() >= 0) return file_system_of(trash.get());
+    // The move makes it in the home folder.
+    if (errno == ENOENT) return file_system_of(home_fd.get());
+    return std::nullopt;
+}
 
 std::string move_failure(std::string_view path, std::string_view why) {
     return fmt::format("Couldn't move {} to the Trash: {}", text::lossy(path), why);

@@ -55,8 +55,9 @@ struct Offer {
 // clean method and the mount table as they are then. `rules` are the job's rules with every
 // protected place added where it really shows: what the sources look with. `refusals` answers,
 // for each offer in its order, the sentence a clean would refuse it with, or the empty text
-// where the clean would take it, or where the offer is red already and the clean only leaves
-// it (its source says why). It may be asked from several threads at once.
+// where the clean would take it, or where its source offers it red by design (the protected
+// data's sizes) and the clean only leaves it, as the source's own reason says. It may be asked
+// from several threads at once.
 struct Offers {
     tiers::Tiers rules;
     std::function<std::vector<std::string>(const std::vector<Offer>& offers)> refusals;

@@ -185,6 +185,44 @@ TEST(MountedDisk, AMountMadeAfterTheCheckStopsTheWalkAtIt) {
     EXPECT_TRUE(support::present(at));
 }
 
+// A file that another disk's file is mounted over can be neither removed nor moved while it
+// is: every route that removes or moves one entry refuses it up front with that sentence,
+// rather than the system's "busy", and both files stay as they were.
+TEST(MountedDisk, EveryRouteRefusesAFileThatIsAMountPoint) {
+    struct Case {
+        std::string what;
+        std::string file;  // relative to the home folder
+        std::string category;
+        std::string method = "immediate";
+    };
+    const Case cases[] = {
+        {"the green route", "Library/Caches/index.db", "caches"},
+        {"the review's move", "Library/Caches/index.db", "caches", "trash"},
+        {"the space map's move", "Downloads/index.db", "manual"},
+        {"the space map's deletion", "Downloads/index.db", "manual_delete"},
+        {"the Trash-item deletion", ".Trash/index.db", "trash"},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string other = home.file_outside("disk/index.db", 3'000);
+        const auto other_bytes = support::bytes_of(other);
+        const std::string file = home.text(c.file, "the home's own file");
+        auto ran = support::with_bind_mounts({{other, file}}, [&] {
+            support::FakeApp app;
+            auto summary = clean::run(app, Tiers(home.home(), {}, {}), {{file, "index.db", c.category, 1}}, true, c.method);
+            return (summary.skipped.empty() ? std::string("taken") : summary.skipped[0].reason) +
+                   (support::bytes_of(file) == other_bytes ? "" : " | the mount changed");
+        });
+        if (!ran) GTEST_SKIP() << ran.error();
+        EXPECT_EQ(*ran, "Refused: another disk is mounted at " + file) << c.what;
+        EXPECT_EQ(support::bytes_of(other), other_bytes) << c.what;
+        EXPECT_EQ(support::bytes_of(file), "the home's own file") << c.what;
+        EXPECT_EQ(support::names_in(home / ".Trash"), (c.category == "trash" ? std::vector<std::string>{"index.db"}
+                                                                             : std::vector<std::string>{}))
+            << c.what;
+    }
+}
+
 // A move to the Trash would carry the disk into the Trash with the folder: every route that
 // moves refuses it first, and nothing moves.
 TEST(MountedDisk, NoMoveToTheTrashCarriesADiskWithIt) {

@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "menubar/quick_clean.h"
 #include "platform/mounts.h"
+#include "settings.h"
 #include "support/call_row.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -35,13 +36,14 @@ std::string holds_disk(const std::string& item, const std::string& mount) {
     return fmt::format("Refused: {} holds another disk mounted at {}", item, mount);
 }
 
-// The home: beside the ordinary junk, four items that each lead into something a clean may
-// not take.
+// The home: beside the ordinary junk, items that each lead into something a clean may not
+// take, and the protected data the scan only measures.
 struct Home {
     support::FixtureHome home;
-    std::string disk, projects;
-    std::string disk_cache, view_cache, group, group_folder, trash_item;  // refused
-    std::string plain_cache, plain_trash;                                  // taken
+    std::string disk, projects, elsewhere;
+    std::string disk_cache, view_cache, shown_cache, mounted_file, group, group_folder, trash_item;  // refused
+    std::string plain_cache, plain_trash;                                                          // taken
+    std::string mail;                                                                              // measured
     std::vector<support::BindMount> mounts;
 
     Home() {
@@ -49,11 +51,18 @@ struct Home {
         disk = home.root() + "/disk";
         home.file("Documents/Projects/plan.txt", 60'000);
         projects = home / "Documents/Projects";
+        elsewhere = home.file_outside("elsewhere/index.db", 12'000);
 
         disk_cache = folder_with_blob("Library/Caches/com.disk.app", 40'000);
         mounts.push_back({disk, home.folder("Library/Caches/com.disk.app/data/disk")});
         view_cache = folder_with_blob("Library/Caches/com.view.app", 40'000);
         mounts.push_back({projects, home.folder("Library/Caches/com.view.app/docs")});
+        // A cache folder that is itself a view of the Documents folder, and a cache file that
+        // is another disk's file mounted over it.
+        shown_cache = home.folder("Library/Caches/com.shown.app");
+        mounts.push_back({projects, shown_cache});
+        mounted_file = home.file("Library/Caches/index.db", 4'000);
+        mounts.push_back({elsewhere, mounted_file});
         home.allocate("Library/Application Support/Example/Cache/blob", 6'000'000);
         group = "appcache://Example";
         group_folder = home / "Library/Application Support/Example/Cache";
@@ -63,6 +72,8 @@ struct Home {
 
         plain_cache = folder_with_blob("Library/Caches/com.plain.app", 50'000);
         plain_trash = home.file(".Trash/plain.zip", 8'000);
+        home.file("Library/Mail/V10/inbox.mbox", 20'000);
+        mail = home / "Library/Mail";
     }
 
     std::string folder_with_blob(std::string_view relative, std::uint64_t bytes) {
@@ -70,13 +81,17 @@ struct Home {
         return home / relative;
     }
 
-    std::vector<std::string> refused() const { return {disk_cache, view_cache, group, trash_item}; }
+    std::vector<std::string> refused() const {
+        return {disk_cache, view_cache, shown_cache, mounted_file, group, trash_item};
+    }
 
     // What the clean itself answers for each refused item.
     std::map<std::string, std::string> sentences() const {
         return {
             {disk_cache, holds_disk(disk_cache, disk_cache + "/data/disk")},
             {view_cache, "Refused: " + view_cache + " is protected"},
+            {shown_cache, "Protected. Quvel never touches this"},
+            {mounted_file, "Refused: another disk is mounted at " + mounted_file},
             {group, holds_disk(group_folder, group_folder + "/disk")},
             {trash_item, holds_disk(trash_item, trash_item + "/inner/disk")},
         };
@@ -105,20 +120,22 @@ void note(Json& out, const Json& items) {
         out[item.at("path").get<std::string>()] = item.at("tier").get<std::string>() + "|" + item.at("reason").get<std::string>();
 }
 
-// The whole scan through the command table: every item as offered, what the summary counts,
-// and what the items not red add up to.
+// The whole scan through the command table: every item as offered (and whole, in `all`), what
+// the summary counts, and what the items not red add up to.
 Json whole_scan() {
     support::FakeApp app;
     std::optional<commands::Outcome> reply;
     commands::handle(commands::table(), app, "start_scan", Json::object(), [&](commands::Outcome o) { reply = o; });
-    Json out{{"items", Json::object()}, {"total", 0}, {"not_red", 0}};
+    Json out{{"items", Json::object()}, {"all", Json::array()}, {"total", 0}, {"not_red", 0}};
     if (!reply || !reply->has_value() || !app.wait_for("scan://done", 1, 60'000)) return out;
     std::uint64_t not_red = 0;
     for (const auto& event : app.events()) {
         if (event.event != "scan://source") continue;
         note(out["items"], event.payload.at("items"));
-        for (const auto& item : event.payload.at("items"))
+        for (const auto& item : event.payload.at("items")) {
+            out["all"].push_back(item);
             if (item.at("tier") != "red") not_red += item.at("size").get<std::uint64_t>();
+        }
     }
     out["total"] = app.events().back().payload.at("total_bytes");
     out["not_red"] = not_red;
@@ -133,6 +150,7 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
     for (const auto& place : {fixture.disk, fixture.projects, fixture.disk_cache, fixture.view_cache, fixture.group_folder,
                               fixture.trash_item})
         before[place] = support::tree_bytes(place);
+    const auto file_before = support::bytes_of(fixture.elsewhere);
 
     auto ran = support::with_bind_mounts(fixture.mounts, [&] {
         Json out{{"scan", whole_scan()}, {"trash", Json::object()}, {"quick", Json::array()}, {"clean", Json::object()}};
@@ -146,8 +164,11 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
             const std::string category = path == fixture.group ? "app_datacaches" : path == fixture.trash_item ? "trash" : "caches";
             asked.push_back({path, "item", category, 1});
         }
+        asked.push_back({fixture.mail, "Mail data", "protected", 1});
         for (const auto& skipped : clean::run(app, Tiers(home.home(), {}, {}), asked, true, "immediate").skipped)
             out["clean"][skipped.path] = skipped.reason;
+        // The file mounted over the cache file, seen through its mount.
+        out["mounted"] = support::bytes_of(fixture.mounted_file) == file_before;
         return out.dump();
     });
     if (!ran) GTEST_SKIP() << ran.error();
@@ -162,6 +183,9 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
         EXPECT_THAT(out.at("quick"), testing::Not(testing::Contains(path)));
     }
     EXPECT_EQ(out.at("trash").at(fixture.trash_item), offered.at(fixture.trash_item));
+    // The protected data is offered red by its source, which says what the clean leaves.
+    EXPECT_EQ(offered.at(fixture.mail), "red|Your files, mail & messages. Never touched.");
+    EXPECT_EQ(out.at("clean").at(fixture.mail), "Protected. Quvel never touches this");
     // The ordinary junk beside them is offered, counted and taken as before.
     EXPECT_THAT(offered.at(fixture.plain_cache).get<std::string>(), testing::StartsWith("green|"));
     EXPECT_THAT(out.at("trash").at(fixture.plain_trash).get<std::string>(), testing::StartsWith("green|"));
@@ -171,6 +195,78 @@ TEST(Offers, WhatACleanWouldRefuseIsRedWithItsSentenceInNoTotalAndNotInTheQuickC
               support::allocated_tree(fixture.plain_cache) + support::allocated(fixture.plain_trash));
     // Nothing of the disk, the Documents folder or the refused items went.
     for (const auto& [place, bytes] : before) EXPECT_EQ(support::tree_bytes(place), bytes) << place;
+    EXPECT_TRUE(out.at("mounted").get<bool>());
+    EXPECT_EQ(support::bytes_of(fixture.elsewhere), file_before);
+    EXPECT_TRUE(support::present(fixture.mounted_file));
+    EXPECT_TRUE(support::present(fixture.mail + "/V10/inbox.mbox"));
+}
+
+// A confirmed clean of `items` (scan items, asked for as the review asks for them) through the
+// command table: each skipped item's reason by its path.
+Json clean_confirmed(const Json& items) {
+    support::FakeApp app;
+    std::optional<commands::Outcome> reply;
+    commands::handle(commands::table(), app, "start_clean", {{"items", items}, {"trashConfirmed", true}},
+                     [&](commands::Outcome o) { reply = o; });
+    Json skipped = Json::object();
+    if (!reply || !reply->has_value() || !app.wait_for("clean://done", 1, 60'000)) return {{"no clean", true}};
+    for (const auto& event : app.events())
+        if (event.event == "clean://done")
+            for (const auto& item : event.payload.at("skipped")) skipped[item.at("path").get<std::string>()] = item.at("reason");
+    return skipped;
+}
+
+// Under the clean method "trash" nothing is copied into the Trash from another disk: with
+// ~/Library/Caches on a disk of its own, its entries are offered red with the move's own
+// sentence, never deleted instead. A confirmed clean of everything the scan offered does what
+// each offer said: the red refused with the offer's sentence, and the rest taken, the log on the
+// Trash's disk moved there and the Trash's item removed; the cache disk stays whole.
+TEST(Offers, UnderTheTrashMethodWhatLiesOnAnotherDiskThanTheTrashIsOfferedAsTheMoveTreatsIt) {
+    support::FixtureHome home;
+    Tools tools(home);
+    settings::save(settings::Settings{"trash", 0, {}, true, {}});
+    home.file_outside("cache disk/com.disk.app/blob", 40'000);
+    home.file_outside("cache disk/loose.db", 8'000);
+    const std::string caches = home / "Library/Caches";
+    const std::string entries[] = {caches + "/com.disk.app", caches + "/loose.db"};
+    const std::string log = home.file("Library/Logs/app.log", 8'000);
+    const std::string trashed = home.file(".Trash/old.zip", 4'000);
+
+    auto ran = support::with_bind_mounts({{home.root() + "/cache disk", caches, true}}, [&] {
+        const auto disk_before = support::tree_bytes(caches);
+        Json out = whole_scan();
+        out["quick"] = Json::array();
+        for (const auto& request : menubar::green_requests(clean::policy::offers(Tiers(home.home(), {}, {})),
+                                                           menubar::quick_clean_sources()))
+            out["quick"].push_back(request.path);
+        out["skipped"] = clean_confirmed(out.at("all"));
+        out["disk unchanged"] = support::tree_bytes(caches) == disk_before && !disk_before.empty();
+        out["in trash"] = support::names_in(home / ".Trash");
+        return out.dump();
+    });
+    if (!ran) GTEST_SKIP() << ran.error();
+    const Json out = Json::parse(*ran);
+    const Json& offered = out.at("items");
+    const Json& skipped = out.at("skipped");
+
+    for (const auto& entry : entries) {
+        const std::string sentence = "Refused: " + entry + " is on another disk than the Trash, so it can't be moved there";
+        EXPECT_EQ(offered.value(entry, std::string("not offered")), "red|" + sentence);
+        EXPECT_THAT(out.at("quick"), testing::Not(testing::Contains(entry)));
+    }
+    ASSERT_TRUE(offered.contains(log));
+    for (const auto& item : out.at("all")) {
+        const std::string path = item.at("path");
+        if (item.at("tier") == "red")
+            EXPECT_EQ(skipped.value(path, std::string("taken")), item.at("reason").get<std::string>()) << path;
+        else
+            EXPECT_THAT(skipped.value(path, std::string()), testing::AnyOf("", "Already gone. Something else removed it first."))
+                << path;
+    }
+    EXPECT_TRUE(out.at("disk unchanged").get<bool>());
+    EXPECT_THAT(out.at("in trash"), testing::ElementsAre("app.log"));
+    EXPECT_FALSE(support::present(log));
+    EXPECT_FALSE(support::present(trashed));
 }
 
 // Without a mount: for each kind of offer, in one batch whose folders come mixed, the answer

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "clean/auto_empty.h"
@@ -107,6 +108,45 @@ TEST(CleanPolicy, EveryRouteJudgesARequestOnceAndEachEntryItStandsForOnceMore) {
     EXPECT_EQ(bytes_of(h + "/.Trash/letter.txt"), "picked");
     EXPECT_EQ(bytes_of(h + "/Documents/kept.txt"), "kept");
     EXPECT_EQ(bytes_of(h + "/Documents/report.pdf"), "red");
+}
+
+// What only shows is judged as often: a scan's offers once each, and each folder of an app's
+// cache group once more, whatever the method or the act's first checks ask; a listed folder's
+// locks once for the listing. Making the judge of offers decides nothing yet.
+TEST(CleanPolicy, EachOfferIsJudgedOnceEachFolderOfAnAppCacheGroupOnceMoreAndAListingOnce) {
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const Tiers tiers(h, {}, {});
+    home.file("Library/Application Support/App/Cache/a", 10);
+    home.file("Library/Application Support/App/Profile/GPUCache/b", 10);
+    home.file("Library/Caches/com.example/blob", 10);
+    home.text("Library/Caches/loose.db", "junk");
+    home.text("Library/Saved Application State/a.savedState", "a");
+    home.text(".Trash/old", "old");
+    home.text("Downloads/old.zip", "amber");
+    home.text("Documents/report.pdf", "red");
+    using safety::tiers::Tier;
+    const std::vector<safety::locks::Offer> asked = {
+        {"appcache://App", "app_datacaches"},
+        {h + "/Library/Caches/com.example", "caches"},
+        {h + "/Library/Caches/loose.db", "caches"},
+        {h + "/Library/Saved Application State/*", "sandbox_caches", items::Kind::contents},
+        {h + "/.Trash/old", "trash"},
+        {h + "/Downloads/old.zip", "downloads", items::Kind::entry, Tier::amber},
+        {h + "/Documents/report.pdf", "large_files", items::Kind::entry, Tier::red},
+        {"docker://build-cache", "docker"},
+    };
+    for (const std::string method : {"immediate", "trash"}) {
+        std::optional<safety::locks::Offers> offers;
+        EXPECT_EQ(judgements_of([&] { offers = clean::policy::offers(tiers, method); }), 0u) << method;
+        std::vector<std::string> answers;
+        EXPECT_EQ(judgements_of([&] { answers = offers->refusals(asked); }), asked.size() + 2) << method;
+        EXPECT_EQ(answers.size(), asked.size());
+    }
+    const std::vector<safety::locks::Entry> entries = {{"com.example", true}, {"loose.db"}};
+    EXPECT_EQ(judgements_of([&] { clean::policy::locks(tiers, h + "/Library/Caches", entries); }), 1u);
+    EXPECT_TRUE(present(h + "/Library/Application Support/App/Cache/a"));
+    EXPECT_TRUE(present(h + "/Library/Caches/com.example/blob"));
 }
 
 TEST(CleanPolicy, TheUninstallerJudgesEachPathOnceAndAutomaticEmptyingTheTrashThenEachDueEntry) {
