@@ -17,6 +17,8 @@ const press = async (name) => {
   await settle();
 };
 const release = (key, ...value) => act(() => fake().release(key, ...value));
+// The figures' poll runs only when the test moves the clock.
+const pollsHeld = () => vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
 const advance = async (ms) => {
   await act(async () => {
     vi.advanceTimersByTime(ms);
@@ -116,6 +118,8 @@ describe('the menu-bar panel', () => {
   });
 
   it('follows a quick clean from its first progress to "Done", then refreshes', async () => {
+    // Only the clean's end asks for the figures here: the 5 s poll waits for the test.
+    pollsHeld();
     await mountPanel();
     await press('Quick Clean');
     expect(fake().count('quick_clean')).toBe(1);
@@ -240,6 +244,8 @@ describe('the menu-bar panel', () => {
   });
 
   it("shows only its own quick clean: the main window's clean changes neither its view nor its line, only the figures", async () => {
+    // Only the clean's end asks for the figures here: the 5 s poll waits for the test.
+    pollsHeld();
     await mountPanel();
     const asked = fake().count('mem_stats');
     await emit('clean://progress', step(1, 2, 60_000_000, WINDOW_JOB));

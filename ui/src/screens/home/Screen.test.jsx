@@ -357,6 +357,8 @@ describe('the swap notice', () => {
 
 describe('the memory boost', () => {
   it('opens under the health card, frees after the password prompt and refreshes the figures', async () => {
+    // The figures are asked again by the boost alone: the 3 s poll waits for the test.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     installFakeBridge({ hold: ['purge_memory'] });
     await mountApp();
     await click('Cancel');
@@ -380,6 +382,8 @@ describe('the memory boost', () => {
   });
 
   it('a cancelled password prompt says nothing was changed, and the step stays to do', async () => {
+    // The figures are asked again by the boost alone: the 3 s poll waits for the test.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     installFakeBridge({ rejects: { purge_memory: 'Cancelled. Nothing was changed.' } });
     await mountApp();
     await click('Cancel');
