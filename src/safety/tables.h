@@ -69,6 +69,16 @@ inline constexpr Place HOME_PLACES[] = {
     {"Applications", "Apps installed in your home folder rather than for everyone."},
 };
 
+// Below the home's Library, `describe` tells a folder by its kind, and the Library's own
+// sentence is for the Library alone: a cache folder (below these, or an app's cache folder in
+// its sandbox or its support data) says so, a folder kept in step with a service names the
+// service as the protections name it, and any other says nothing.
+inline constexpr std::string_view LIBRARY = "Library";
+inline constexpr std::string_view LIBRARY_CACHES[] = {"Library/Caches", "Library/Developer/CoreSimulator/Caches"};
+inline constexpr std::string_view CACHE_FOLDER = "Files an app keeps to be faster; it rebuilds them";
+inline constexpr std::string_view SYNCED_FOLDERS[] = {"Library/Mobile Documents"};
+inline constexpr std::string_view SYNCED_FOLDER = "Files kept in step with ";
+
 // The protection list's last row, for macOS's own folders.
 inline constexpr std::string_view MACOS_NAME = "macOS itself";
 inline constexpr std::string_view MACOS_NOTE =

@@ -96,6 +96,35 @@ bool protected_parts(const Rules& rules, const Views& parts) {
            any_under(rules.always, parts, rules.names) || any_under(rules.system_roots, parts, rules.names);
 }
 
+bool app_support_cache_name(std::string_view part) {
+    return std::find(std::begin(tables::APP_SUPPORT_CACHES), std::end(tables::APP_SUPPORT_CACHES), part) !=
+           std::end(tables::APP_SUPPORT_CACHES);
+}
+
+// An app's cache folder, or inside one: the Library's caches, a sandbox's "Caches", a cache
+// folder of an app's support data. Folder names an app chose are compared as written.
+template <typename Rules>
+bool in_app_cache(const Rules& r, const Views& parts) {
+    if (any_under(r.library_caches, parts, r.names)) return true;
+    auto named_below = [&](const Parts& folder, auto named) {
+        return under(folder, parts, r.names) &&
+               std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(folder.size()), parts.end(), named);
+    };
+    return named_below(r.containers, [](std::string_view part) { return part == "Caches"; }) ||
+           named_below(r.app_support, app_support_cache_name);
+}
+
+// What a folder below the home's Library is, by its kind; the empty text for any other.
+template <typename Rules>
+std::string library_words(const Rules& r, const Views& parts) {
+    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return {};
+    for (const auto& [folder, service] : r.synced) {
+        if (under(folder, parts, r.names)) return fmt::format("{}{}", tables::SYNCED_FOLDER, service);
+    }
+    if (in_app_cache(r, parts)) return std::string(tables::CACHE_FOLDER);
+    return {};
+}
+
 }  // namespace
 
 struct Tiers::Rules {
@@ -112,6 +141,8 @@ struct Tiers::Rules {
     Parts containers, app_support, downloads, trash, applications, own_data;
     // Where else the Trash shows: the folder itself, and folders inside it.
     std::vector<Parts> trash_whole, trash_part;
+    std::vector<Parts> library_caches;
+    std::vector<std::pair<Parts, std::string_view>> synced;  // a folder and its service's name
 };
 
 namespace {
@@ -165,6 +196,12 @@ Tiers::Tiers(std::string home, std::vector<std::string> whitelist, std::vector<s
     for (auto folder : tables::GREEN_EQUAL) rules->green_equal.push_back(at_home(folder));
     for (auto folder : tables::MODEL_FOLDERS) rules->model_folders.push_back(at_home(folder));
     for (auto folder : tables::MODEL_STORES) rules->model_stores.push_back(at_home(folder));
+    for (auto folder : tables::LIBRARY_CACHES) rules->library_caches.push_back(at_home(folder));
+    for (auto folder : tables::SYNCED_FOLDERS) {
+        auto named = std::find_if(BUILTIN_PROTECTIONS.begin(), BUILTIN_PROTECTIONS.end(),
+                                  [&](const Protection& p) { return p.key == folder; });
+        rules->synced.emplace_back(at_home(folder), named == BUILTIN_PROTECTIONS.end() ? folder : named->name);
+    }
     rules->containers = at_home("Library/Containers");
     rules->app_support = at_home("Library/Application Support");
     rules->downloads = at_home("Downloads");
@@ -296,11 +333,7 @@ Tiers::Ruling Tiers::rule(std::string_view path) const {
         return REBUILDS;
     if (under(r.app_support, parts, names)) {
         auto below = parts.begin() + static_cast<std::ptrdiff_t>(r.app_support.size());
-        bool cache = std::any_of(below, parts.end(), [](std::string_view part) {
-            return std::find(std::begin(tables::APP_SUPPORT_CACHES), std::end(tables::APP_SUPPORT_CACHES), part) !=
-                   std::end(tables::APP_SUPPORT_CACHES);
-        });
-        if (cache) return REBUILDS;
+        if (std::any_of(below, parts.end(), app_support_cache_name)) return REBUILDS;
     }
     // rule_parts never ends in "." or "..", so a child's last component is always a name.
     auto child_of = [&](const Parts& folder) {
@@ -324,6 +357,7 @@ std::string Tiers::describe(std::string_view path) const {
     auto parts = paths::components(path);
     if (inside(rules_->home, parts, Names{})) {
         std::string_view first = parts[rules_->home.size()];
+        if (first == tables::LIBRARY && parts.size() > rules_->home.size() + 1) return library_words(*rules_, parts);
         for (const auto& place : tables::HOME_PLACES) {
             if (place.first == first) return std::string(place.sentence);
         }
@@ -374,6 +408,13 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     if (same(home, parts, Names{})) return answers;  // the name is the place
     if (inside(home, parts, Names{})) {
         std::string_view first = parts[home.size()];
+        // Inside a cache or a synced folder every entry is of its kind; elsewhere in the
+        // Library (the Library itself too) the entry's name decides.
+        if (first == tables::LIBRARY) {
+            std::string words = parts.size() > home.size() + 1 ? library_words(*rules_, parts) : std::string();
+            if (!words.empty()) answers.info = std::move(words);
+            return answers;
+        }
         for (const auto& place : tables::HOME_PLACES) {
             if (place.first == first) {
                 answers.info = std::string(place.sentence);

@@ -347,7 +347,7 @@ std::multimap<std::string, Json> record_samples() {
     const clean::SkippedItem skipped{"x", ODD_PATH, "Partly removed: 5.0 GB freed; 1 item inside is locked and stays", BIG, BIG};
     const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true, "16777220:12884901888"};
     const clean::KeptCopy kept{ODD_PATH, "16777220:12884901888"};
-    const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS"};
+    const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS", ODD_PATH};
     const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
     return {
         {"ScanItem", Json(item)},

@@ -29,9 +29,9 @@ TEST_F(StorageCommands, ListSpaceAnswersTheListingAndSizesItsFolders) {
     ASSERT_TRUE(listing.has_value()) << listing.error();
     EXPECT_EQ(listing->dump(), R"({"path":")" + home / "Projects" + R"(","entries":[)" +
                                    R"({"path":")" + home / "Projects/a" +
-                                   R"(","name":"a","size":0,"is_dir":true,"sizing":true,"locked":false,"lock":"","info":""},)" +
+                                   R"(","name":"a","size":0,"is_dir":true,"sizing":true,"locked":false,"lock":"","info":"","linked_to":""},)" +
                                    R"({"path":")" + home / "Projects/b" +
-                                   R"(","name":"b","size":0,"is_dir":true,"sizing":true,"locked":false,"lock":"","info":""}]})");
+                                   R"(","name":"b","size":0,"is_dir":true,"sizing":true,"locked":false,"lock":"","info":"","linked_to":""}]})");
     ASSERT_TRUE(app.wait_for("space://size", 2));
     for (const auto& event : app.events()) {
         std::string folder = event.payload.at("path");

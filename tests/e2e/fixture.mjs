@@ -83,6 +83,24 @@ export const PRESS_QUICK_CLEAN = `
   quick.click();
   done(true);`;
 
+// In the panel's page: every text its clean section shows from now on, in order, kept in
+// window.__shown.
+export const WATCH_PANEL_CLEAN = `
+  const done = arguments[arguments.length - 1];
+  const section = document.querySelector('[data-testid="panel-clean"]');
+  window.__shown = [];
+  const note = () => {
+    const text = section.textContent;
+    if (window.__shown[window.__shown.length - 1] !== text) window.__shown.push(text);
+  };
+  note();
+  new MutationObserver(note).observe(section, { subtree: true, childList: true, characterData: true });
+  done(true);`;
+export const PANEL_SHOWN = 'arguments[0](window.__shown);';
+
+// What the panel says while its quick clean waits for a clean of the main window.
+export const PANEL_WAITING = "Waiting for the clean in Quvel's window…";
+
 // One run named `name`: its temporary home (never the real one), its steps, and helpers that
 // write below the home.
 export function fixtureRun(name) {

@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
+import { PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('jobs');
 
@@ -44,31 +44,12 @@ function digest(relative) {
   return crypto.createHash('sha256').update(fs.readFileSync(at(relative))).digest('hex');
 }
 
-// In the panel's page: presses "Quick Clean" and answers how many clean ends the page had
-// heard by then, or null without the button.
-const PRESS_QUICK_CLEAN = `
-  const done = arguments[arguments.length - 1];
-  const quick = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Quick Clean');
-  if (!quick) return done(null);
-  const ended = window.__e2e['clean://done'].length;
-  quick.click();
-  done(ended);`;
+// How many clean ends the page has heard.
+const ENDED = `arguments[0](window.__e2e['clean://done'].length);`;
 // The text of the one element with a test id, or null.
 const TEXT_OF = `
   const [id, done] = arguments;
   done(document.querySelector(\`[data-testid="\${id}"]\`)?.textContent ?? null);`;
-// Every text the panel's clean section shows from now on, in order, kept in the page.
-const WATCH_PANEL_CLEAN = `
-  const done = arguments[arguments.length - 1];
-  const section = document.querySelector('[data-testid="panel-clean"]');
-  window.__shown = [];
-  const note = () => {
-    const text = section.textContent;
-    if (window.__shown[window.__shown.length - 1] !== text) window.__shown.push(text);
-  };
-  note();
-  new MutationObserver(note).observe(section, { subtree: true, childList: true, characterData: true });
-  done(true);`;
 // The observed payloads once `count` clean ends have arrived, else null.
 const ENDS = `
   const [count, done] = arguments;
@@ -106,8 +87,10 @@ async function main() {
   });
 
   await step("the panel's Quick Clean is pressed while the main window's clean runs", async () => {
-    const endedBefore = await onPanel(() => session.run(PRESS_QUICK_CLEAN));
-    assert.equal(endedBefore, 0, 'no clean had ended when the panel started its own');
+    await onPanel(async () => {
+      assert.equal(await session.run(ENDED), 0, 'no clean had ended when the panel started its own');
+      assert.equal(await session.run(PRESS_QUICK_CLEAN), true, "the panel's button");
+    });
   });
 
   let mine;
@@ -134,13 +117,16 @@ async function main() {
     assert.ok(quick.done.freed_bytes > 0);
   });
 
-  await step("the panel showed its own quick clean alone: its progress, then its line", async () => {
+  await step("the panel said it waited for the main window's clean, then showed its own quick clean alone: its progress, then its line", async () => {
     await onPanel(async () => {
       const [freed, trashed] = await session.run(SHOWN_BYTES, [[quick.done.freed_bytes, quick.done.trashed_bytes]]);
       const line = `Done: ${freed} freed · ${trashed} to Trash`;
       await waitFor(async () => (await session.run(TEXT_OF, ['panel-message'])) === line, 10000, `the panel's "${line}"`);
+      const shown = await session.run(PANEL_SHOWN);
+      const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
+      const ran = shown.findIndex((t) => t.includes('Cleaning…'));
+      assert.ok(waited >= 0 && (ran < 0 || waited < ran), `it waited first: ${JSON.stringify(shown.slice(0, 6))}`);
       // Nothing of the main window's clean ever showed there, though it ended first.
-      const shown = await session.run('arguments[0](window.__shown);');
       const counts = shown.flatMap((t) => [...t.matchAll(/Cleaning… (\d+)\/(\d+)/g)].map((m) => Number(m[2])));
       assert.ok(counts.every((total) => total === quick.progress.length), `progress shown: ${JSON.stringify(shown)}`);
       const lines = shown.flatMap((t) => [...t.matchAll(/Done: .* to Trash/g)].map((m) => m[0]));

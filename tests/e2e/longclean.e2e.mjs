@@ -1,7 +1,9 @@
 // A long item in the real program on a fixture home: a cache folder of 150,000 small files,
 // the only item of the review's clean. While it goes, the native side tells the page what of
 // it went so far, a few times a second, before the item's own record; the cleaning screen's
-// figure moves with it while no line of the item is shown yet. Then the disk and the history.
+// figure moves with it while no line of the item is shown yet. The menu-bar panel's Quick
+// Clean, pressed meanwhile, says it waits for that clean, then takes a second large cache,
+// its figure and the line of the item at hand moving within it. Then the disk and the history.
 //
 //   node longclean.e2e.mjs --program build/quvel --fixture-home build/tests/programs/fixture_home \
 //       --config build/generated/core/build_config.h --out build/screens
@@ -10,24 +12,32 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { button, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
+import { OBSERVE, SHOWN_BYTES, button, byText, nav, startDriver, waitFor } from './driver.mjs';
+import { PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('longclean');
 
 const BIG = 'Library/Caches/com.example.bigcache';
 const FOLDERS = 150;
 const PER_FOLDER = 1000;
+// What the panel's quick clean takes: green, and long to remove too.
+const PANEL_BIG = 'Library/Caches/com.example.panelcache';
+const PANEL_FOLDERS = 100;
 // What no road may touch, beside the big cache.
 const KEPT = [['Library/Caches/com.keep.me/keep.bin', 25_000], ['Documents/thesis.txt', 30_000]];
 
-function buildHome() {
-  layOut();
-  for (let f = 0; f < FOLDERS; f += 1) {
-    const folder = at(`${BIG}/shard-${String(f).padStart(3, '0')}`);
+function fill(cache, folders) {
+  for (let f = 0; f < folders; f += 1) {
+    const folder = at(`${cache}/shard-${String(f).padStart(3, '0')}`);
     fs.mkdirSync(folder, { recursive: true });
     for (let i = 0; i < PER_FOLDER; i += 1) fs.writeFileSync(path.join(folder, `entry-${i}`), 'x');
   }
+}
+
+function buildHome() {
+  layOut();
+  fill(BIG, FOLDERS);
+  fill(PANEL_BIG, PANEL_FOLDERS);
   plant(KEPT);
   writeSettings({ whitelist: [at('Library/Caches/com.keep.me')] });
 }
@@ -56,6 +66,9 @@ const RECORD = `
       window.__quvel.listeners.set(reply.value, (record) => window.__heard.push([event, record.payload])));
   Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
 const HEARD = 'arguments[arguments.length - 1]({ heard: window.__heard, shown: window.__shown });';
+// Whether the page has heard a report from within an item.
+const WORKING_HEARD = `arguments[0](window.__heard.some(([event]) => event === 'clean://working'));`;
+const PANEL_HEARD = 'arguments[0](window.__e2e);';
 
 let session;
 async function main() {
@@ -72,9 +85,18 @@ async function main() {
     await untick(session, others.map((i) => i.name));
   });
 
-  await step('the clean tells what of the big cache went while it goes, and the screen moves with it', async () => {
+  const pages = await session.pages();
+  const onPanel = (body) => session.on(pages.panel, body);
+  await onPanel(async () => {
+    assert.equal(await session.run(OBSERVE, [['clean://working', 'clean://progress', 'clean://done']]), true);
+    assert.equal(await session.run(WATCH_PANEL_CLEAN), true);
+  });
+
+  await step("the clean tells what of the big cache went while it goes, and the screen moves with it; the panel's Quick Clean waits for it", async () => {
     assert.equal(await session.run(RECORD, [['clean://working', 'clean://progress', 'clean://done']]), true);
     await session.click(button('Quvel selected'));
+    await waitFor(() => session.run(WORKING_HEARD), 120000, 'a report from within the big cache');
+    await onPanel(async () => assert.equal(await session.run(PRESS_QUICK_CLEAN), true, "the panel's button"));
     await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 240000);
     const { heard, shown } = await session.run(HEARD);
     const ofBig = heard.filter(([event, p]) => event !== 'clean://done' && p.path === at(BIG));
@@ -99,13 +121,44 @@ async function main() {
     await session.screenshot(path.join(out, 'e2e-longclean-summary.png'));
   });
 
-  await step('the big cache is gone and counted once in the history; what the clean did not take stays', async () => {
+  await step("the panel's quick clean said it waited, then moved within its own large cache, and ended in its line", async () => {
+    await onPanel(async () => {
+      const seen = await waitFor(async () => {
+        const heard = await session.run(PANEL_HEARD);
+        return heard['clean://done'].length >= 2 ? heard : null;
+      }, 240000, "the quick clean's end");
+      const mainJob = seen['clean://done'][0].job;
+      const quick = seen['clean://done'][1];
+      const own = (event) => seen[event].filter((p) => p.job === quick.job);
+      const record = own('clean://progress').find((p) => p.path === at(PANEL_BIG));
+      assert.ok(record && record.verb === 'freed', `the quick clean took the panel's cache: ${JSON.stringify(own('clean://progress'))}`);
+      assert.ok(own('clean://working').some((w) => w.path === at(PANEL_BIG)), 'it reported from within the cache');
+      assert.ok(seen['clean://working'].every((w) => w.job === mainJob || w.job === quick.job), 'two jobs only');
+      const [freed, trashed] = await session.run(SHOWN_BYTES, [[quick.freed_bytes, quick.trashed_bytes]]);
+      const line = `Done: ${freed} freed · ${trashed} to Trash`;
+      await waitFor(async () => (await session.run(PANEL_SHOWN)).some((t) => t.includes(line)), 10000, `the panel's "${line}"`);
+      const shown = await session.run(PANEL_SHOWN);
+      const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
+      const ran = shown.findIndex((t) => t.includes('Cleaning…'));
+      assert.ok(waited >= 0 && ran > waited, `it waited, then ran: ${JSON.stringify(shown.slice(0, 6))}`);
+      // Within the cache: the figure over "Cleaning… n/N" and the line of the item at hand change
+      // from report to report.
+      const within = shown.filter((t) => / items? so far$/.test(t));
+      assert.ok(new Set(within).size >= 2, `the line and figure moved within the item: ${JSON.stringify(shown.slice(0, 12))}`);
+      console.log(`  the panel showed ${within.length} figures from within its cache`);
+    });
+  });
+
+  await step('the big caches are gone and counted once in the history; what the cleans did not take stays', async () => {
     assert.equal(exists(at(BIG)), false, 'the big cache is gone');
+    assert.equal(exists(at(PANEL_BIG)), false, "the panel's cache is gone");
     assert.ok(exists(at('Library/Caches')), 'the caches folder stays');
     for (const [relative, bytes] of KEPT) assert.equal(fs.statSync(at(relative)).size, bytes, `${relative} stays`);
-    const lines = history().filter((l) => l.path === at(BIG));
-    assert.deepEqual(lines.map((l) => l.op), ['FREE'], JSON.stringify(lines));
-    assert.ok(lines[0].bytes >= FOLDERS * PER_FOLDER, `the history counts what went: ${lines[0].bytes}`);
+    for (const [cache, folders] of [[BIG, FOLDERS], [PANEL_BIG, PANEL_FOLDERS]]) {
+      const lines = history().filter((l) => l.path === at(cache));
+      assert.deepEqual(lines.map((l) => l.op), ['FREE'], JSON.stringify(lines));
+      assert.ok(lines[0].bytes >= folders * PER_FOLDER, `the history counts what went: ${lines[0].bytes}`);
+    }
   });
 
   await session.end();

@@ -340,6 +340,32 @@ TEST(Tiers, Describe) {
     EXPECT_EQ(tiers.describe("/opt/x"), "");
 }
 
+// Below the Library a folder is told by its kind; the Library's own sentence is its alone.
+TEST(Tiers, DescribeInsideTheLibraryByKind) {
+    Tiers tiers = bob();
+    const std::string cache = "Files an app keeps to be faster; it rebuilds them";
+    const std::string icloud = "Files kept in step with iCloud Drive";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/Library", "Where every app keeps its settings, caches and saved data. Deleting parts of it by hand is how "
+                     "apps lose their preferences or stop opening. Use the categories on Overview to clear caches "
+                     "safely."},
+        {"/Library/Caches", cache},
+        {"/Library/Caches/com.spotify.client/Data", cache},
+        {"/Library/Developer/CoreSimulator/Caches/dyld", cache},
+        {"/Library/Containers/com.apple.Safari/Data/Library/Caches", cache},
+        {"/Library/Containers/com.apple.Safari/Data/Library/caches", ""},  // an app's own name, as written
+        {"/Library/Application Support/Google/Chrome/Default/GPUCache", cache},
+        {"/Library/Application Support/Google/Chrome", ""},
+        {"/Library/Mobile Documents", icloud},
+        {"/Library/Mobile Documents/com~apple~CloudDocs/Thesis", icloud},
+        {"/Library/Preferences", ""},
+        {"/Library/Mail", ""},
+        {"/Library/Caches/../Preferences", ""},
+        {"/Libraryx/Caches", ""},
+    };
+    for (const auto& [relative, words] : cases) EXPECT_EQ(tiers.describe(H + relative), words) << relative;
+}
+
 // The answers worked out once for a folder are those each entry inside it would get, and
 // they are worked out wherever the entry's name cannot change them.
 TEST(Tiers, AnswersInsideAFolderAreTheEntriesOwn) {
@@ -357,7 +383,9 @@ TEST(Tiers, AnswersInsideAFolderAreTheEntriesOwn) {
         {H + "/Library/Caches", true, false},  // the whitelisted Keep lies directly inside
         {H + "/Library/Caches/Keep", true, true},
         {H + "/Library/Caches/Keep/inner", true, true},
-        {H + "/./Library", true, true},
+        {H + "/./Library", false, true},  // each entry of the Library by its kind
+        {H + "/Library/Application Support/App", false, true},
+        {H + "/Library/Mobile Documents", true, true},
         {"/Users", false, true},
         {"/Users/Shared", true, true},
         {"/Applications", true, true},
@@ -370,7 +398,8 @@ TEST(Tiers, AnswersInsideAFolderAreTheEntriesOwn) {
         {"relative/folder", false, false},
     };
     const std::string names[] = {"Music", "Applications", "Applications Old", "Shared", "SharedFiles", "Work",
-                                 "Keep", "keep", "Library", "System", "Volumes", "Users", "x", "Caches"};
+                                 "Keep", "keep", "Library", "System", "Volumes", "Users", "x", "Caches",
+                                 "Cache", "Mobile Documents"};
     for (const auto& c : cases) {
         const auto answers = tiers.answers_inside(c.folder);
         EXPECT_EQ(answers.info.has_value(), c.info_once) << c.folder;

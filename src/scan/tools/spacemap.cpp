@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "fs/open.h"
 #include "fs/pool.h"
 #include "fs/size.h"
 #include "fs/util.h"
@@ -183,6 +184,7 @@ QuickList records_of(const Tiers& tiers, std::string_view folder, const std::vec
         out.locked = lock != safety::locks::Lock::none;
         out.lock = std::string(safety::locks::text(lock));
         out.info = answers.info ? *answers.info : tiers.describe(out.path);
+        if (entry.link && entry.folder) out.linked_to = fs::open::real_path(out.path).value_or("");
     }
     // The sizing thread measures in reading order.
     std::sort(folders.begin(), folders.end());
@@ -211,6 +213,7 @@ void to_json(Json& out, const SpaceEntry& entry) {
         {"locked", &SpaceEntry::locked},
         {"lock", &SpaceEntry::lock},
         {"info", &SpaceEntry::info},
+        {"linked_to", &SpaceEntry::linked_to, json::path},
     }};
     out = json::write(fields, entry);
 }

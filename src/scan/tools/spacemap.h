@@ -37,6 +37,7 @@ struct SpaceEntry {
     bool locked = false;
     std::string lock;  // why it is locked, as the cleaning policy refuses it: safety::locks::text
     std::string info;
+    std::string linked_to;  // for a link to a folder, where it leads (no link on the way); else empty
 
     bool operator==(const SpaceEntry&) const = default;
 };

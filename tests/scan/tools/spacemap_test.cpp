@@ -116,7 +116,30 @@ TEST(SpaceMap, ListsFilesLargestFirstThenFoldersByNameAndDropsWhatTakesNoRoom) {
 
     EXPECT_EQ(Json(entries[0]).dump(), R"({"path":")" + dir +
                                            R"(/big","name":"big","size":1048576,"is_dir":false,"sizing":false,)"
-                                           R"("locked":false,"lock":"","info":""})");
+                                           R"("locked":false,"lock":"","info":"","linked_to":""})");
+}
+
+// A link to a folder says where it leads: the folder it reaches, with no link on the way;
+// nothing else says anything of the kind.
+TEST(SpaceMap, ALinkToAFolderCarriesWhereItLeads) {
+    support::FixtureHome home;
+    const std::string room = home.folder("Projects/room");
+    const std::string away = home.folder("Elsewhere/Docs/inner");
+    home.symlink("Projects/room/Documents", away);
+    home.symlink("Projects/room/hop", "Documents");
+    home.symlink("Elsewhere/Short", "Docs");
+    home.symlink("Projects/room/through", home / "Elsewhere/Short/inner");
+    home.folder("Projects/room/plain");
+    home.file("Projects/room/file", 4096);
+    home.symlink("Projects/room/to-file", "file");
+
+    auto listed = quick_list(Tiers(home.home(), {}, {}), room);
+    ASSERT_TRUE(listed.has_value()) << listed.error();
+    const std::string real = std::filesystem::canonical(away).string();
+    std::map<std::string, std::string> leads;
+    for (const auto& entry : listed->listing.entries) leads[entry.name] = entry.linked_to;
+    EXPECT_EQ(leads, (std::map<std::string, std::string>{
+                         {"Documents", real}, {"hop", real}, {"through", real}, {"plain", ""}, {"file", ""}}));
 }
 
 // A folder large enough that its entries are looked at on the walking pool: the same rules
@@ -273,6 +296,38 @@ TEST(SpaceMap, EntriesCarryTheirLockAndThePlaceTheyLieIn) {
     auto round = quick_list(tiers, home / "Projects/../Projects");
     ASSERT_TRUE(round.has_value());
     for (const auto& entry : round->listing.entries) EXPECT_TRUE(entry.locked) << entry.path;
+}
+
+// In the Library each entry is told by its kind: the Library's own sentence is the Library's.
+TEST(SpaceMap, EntriesOfTheLibraryAreToldByTheirKind) {
+    support::FixtureHome home;
+    home.file("Library/Caches/com.example.app/blob", 4096);
+    home.file("Library/Preferences/com.example.app.plist", 4096);
+    home.folder("Library/Mobile Documents/com~apple~CloudDocs");
+    home.folder("Library/Application Support/Example/GPUCache");
+    home.folder("Library/Application Support/Example/Profiles");
+    const Tiers tiers(home.home(), {}, {});
+    const std::string cache = "Files an app keeps to be faster; it rebuilds them";
+    auto info = [&](const std::string& folder) {
+        std::map<std::string, std::string> out;
+        auto listed = quick_list(tiers, folder.empty() ? home.home() : home / folder);
+        EXPECT_TRUE(listed.has_value()) << folder;
+        if (listed) {
+            for (const auto& entry : listed->listing.entries) out[entry.name] = entry.info;
+        }
+        return out;
+    };
+    EXPECT_EQ(info("")["Library"], tiers.describe(home / "Library"));
+    EXPECT_THAT(info("")["Library"], testing::StartsWith("Where every app keeps its settings"));
+    const auto library = info("Library");
+    EXPECT_EQ(library.at("Caches"), cache);
+    EXPECT_EQ(library.at("Mobile Documents"), "Files kept in step with iCloud Drive");
+    EXPECT_EQ(library.at("Preferences"), "");
+    EXPECT_EQ(library.at("Application Support"), "");
+    EXPECT_EQ(info("Library/Caches").at("com.example.app"), cache);
+    EXPECT_EQ(info("Library/Mobile Documents").at("com~apple~CloudDocs"), "Files kept in step with iCloud Drive");
+    EXPECT_EQ(info("Library/Application Support/Example"),
+              (std::map<std::string, std::string>{{"GPUCache", cache}, {"Profiles", ""}}));
 }
 
 // What no route may remove is never offered: the Trash folder itself (its contents go through

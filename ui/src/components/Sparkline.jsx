@@ -1,5 +1,5 @@
 // A small trend line of the last few readings, 128 by 26, with a soft fill
-// under it and a dot on the newest value.
+// under it and a dot on the newest value; a placeholder bar before the first.
 import { useRef } from 'react';
 
 const WIDTH = 128;
@@ -17,19 +17,22 @@ const finite = (v) => {
   return Number.isFinite(n) ? n : 0;
 };
 
-// The line's points, with one decimal, lowest value at y 23, the largest at 5.
+// The line's points, with one decimal, lowest value at y 23, the largest at 5. A single
+// reading is a level line across the whole width.
 export function sparkPoints(values) {
   const list = values.map(finite);
   const top = Math.max(1, ...list);
-  const last = list.length - 1;
-  return list.map((v, i) => [((i / last) * WIDTH).toFixed(1), (23 - (v / top) * 18).toFixed(1)]);
+  const level = list.length === 1 ? [list[0], list[0]] : list;
+  const last = level.length - 1;
+  return level.map((v, i) => [((i / last) * WIDTH).toFixed(1), (23 - (v / top) * 18).toFixed(1)]);
 }
 
 export default function Sparkline({ values, color }) {
   const id = useRef(null);
   if (id.current === null) id.current = nextGradientId();
   const list = Array.isArray(values) ? values : [];
-  if (list.length < 2) {
+  // Until the first reading there is nothing to draw; from it on, the line.
+  if (list.length === 0) {
     return (
       <div
         data-testid="sparkline-placeholder"

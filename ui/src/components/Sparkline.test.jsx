@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import Sparkline, { sparkPoints } from './Sparkline.jsx';
 
 describe('Sparkline', () => {
-  it.each([[[]], [[42]], [undefined]])('with fewer than two values (%j) draws only the placeholder bar', (values) => {
+  it.each([[[]], [undefined]])('before the first value (%j) draws only the placeholder bar', (values) => {
     const { container } = render(<Sparkline values={values} color="var(--green)" />);
     expect(container.querySelector('svg')).toBeNull();
     const bar = container.querySelector('[data-testid="sparkline-placeholder"]');
@@ -24,6 +24,17 @@ describe('Sparkline', () => {
     ]);
     expect(sparkPoints([0.5, 'x'])).toEqual([
       ['0.0', '14.0'],
+      ['128.0', '23.0'],
+    ]);
+  });
+
+  it('draws a first value as a level line with its dot at the end', () => {
+    const { container } = render(<Sparkline values={[42]} color="var(--green)" />);
+    expect(container.querySelector('[data-testid="sparkline-placeholder"]')).toBeNull();
+    expect(container.querySelectorAll('path')[1].getAttribute('d')).toBe('M0.0,5.0 L128.0,5.0');
+    expect(container.querySelector('circle').getAttribute('cx')).toBe('128.0');
+    expect(sparkPoints([0])).toEqual([
+      ['0.0', '23.0'],
       ['128.0', '23.0'],
     ]);
   });

@@ -25,7 +25,14 @@ export default function Panel() {
   return (
     <main style={frame}>
       <Header closable={panel.closable} onOpen={panel.openMain} onClose={panel.close} />
-      <QuickCleanBox progress={clean.progress} running={clean.running} message={panel.message} onClean={clean.start} />
+      <QuickCleanBox
+        progress={clean.progress}
+        working={clean.working}
+        running={clean.running}
+        waiting={clean.waiting}
+        message={panel.message}
+        onClean={clean.start}
+      />
       <Meters stats={figures.stats} disk={figures.disk} />
       <AppList stats={figures.stats} onQuit={figures.quit} />
       <MemoryFooter onFreeMemory={panel.freeMemory} onActivityMonitor={panel.openActivityMonitor} />

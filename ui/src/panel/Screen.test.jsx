@@ -17,6 +17,8 @@ const press = async (name) => {
   await settle();
 };
 const release = (key, ...value) => act(() => fake().release(key, ...value));
+// The figures' poll runs only when the test moves the clock.
+const pollsHeld = () => vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
 const advance = async (ms) => {
   await act(async () => {
     vi.advanceTimersByTime(ms);
@@ -41,6 +43,12 @@ const step = (n, total, freed, job = fake().lastJob) => ({
   path: `/Users/ann/Library/Caches/c${n}`, name: `c${n}`, size: 1, verb: 'freed', detail: '',
   freed_bytes: freed, trashed_bytes: 0, done: n, total, job,
 });
+// A report from within the `position`th item of `total`, the one at hand.
+const report = (position, total, bytes, entries, job = fake().lastJob) => ({
+  path: '/Users/ann/Library/Caches/com.example.big', name: 'com.example.big', went_bytes: bytes, went_entries: entries,
+  position, total, job,
+});
+const box = () => screen.getByTestId('panel-clean').textContent;
 // A clean of the main window.
 const WINDOW_JOB = 42;
 
@@ -106,10 +114,12 @@ describe('the menu-bar panel', () => {
     await settle();
     await advance(REFRESH_MS * 3);
     expect(fake().count('mem_stats')).toBe(4);
-    for (const e of ['panel://opened', 'clean://progress', 'clean://done']) expect(fake().listenerCount(e)).toBe(0);
+    for (const e of ['panel://opened', 'clean://progress', 'clean://working', 'clean://done']) expect(fake().listenerCount(e)).toBe(0);
   });
 
   it('follows a quick clean from its first progress to "Done", then refreshes', async () => {
+    // Only the clean's end asks for the figures here: the 5 s poll waits for the test.
+    pollsHeld();
     await mountPanel();
     await press('Quick Clean');
     expect(fake().count('quick_clean')).toBe(1);
@@ -135,6 +145,61 @@ describe('the menu-bar panel', () => {
     expect(message()).toBe('');
     await emit('clean://done', done(0, 0));
     expect(message()).toBe('Done: 0 B freed · 0 B to Trash');
+  });
+
+  it('moves within a long item: the figure and the item at hand follow each report until its record ends them', async () => {
+    await mountPanel();
+    await press('Quick Clean');
+    await emit('clean://working', report(1, 3, 10_000_000, 1_000));
+    expect(screen.queryByRole('button', { name: 'Quick Clean' })).toBeNull();
+    expect(box()).toBe('10 MBCleaning… 0/3com.example.big · 1,000 items so far');
+    await emit('clean://working', report(1, 3, 250_000_000, 61_000));
+    expect(box()).toBe('250 MBCleaning… 0/3com.example.big · 61,000 items so far');
+    // Another job's report changes nothing here.
+    await emit('clean://working', report(4, 9, 900_000_000, 5, WINDOW_JOB));
+    expect(box()).toBe('250 MBCleaning… 0/3com.example.big · 61,000 items so far');
+
+    await emit('clean://progress', step(1, 3, 614_000_000));
+    expect(box()).toBe('614 MBCleaning… 1/3');
+    // A report that crossed its item's record on the way counts no more.
+    await emit('clean://working', report(1, 3, 600_000_000, 149_000));
+    expect(box()).toBe('614 MBCleaning… 1/3');
+    await emit('clean://working', report(2, 3, 2_000_000, 10));
+    expect(box()).toBe('616 MBCleaning… 1/3com.example.big · 10 items so far');
+    await emit('clean://done', done(616_000_000, 0));
+    expect(message()).toBe('Done: 616 MB freed · 0 B to Trash');
+    expect(screen.queryByTestId('panel-current')).toBeNull();
+  });
+
+  it.each([
+    ['already running when it is pressed', true],
+    ['heard from only after the press', false],
+  ])("says it waits for the main window's clean %s, then follows its own", async (_, before) => {
+    await mountPanel();
+    const windowReports = () => emit('clean://working', report(3, 600, 1_000, 1, WINDOW_JOB));
+    // A clean that ended before the press is not waited for.
+    await emit('clean://progress', step(1, 1, 5, 7));
+    await emit('clean://done', done(5, 0, 7));
+    if (before) await windowReports();
+    await press('Quick Clean');
+    if (!before) {
+      expect(screen.queryByTestId('panel-waiting')).toBeNull();
+      await windowReports();
+    }
+    expect(screen.getByTestId('panel-waiting').textContent).toBe("Waiting for the clean in Quvel's window…");
+    expect(screen.getByRole('button', { name: 'Quick Clean' }).disabled).toBe(true);
+    await emit('clean://progress', step(3, 600, 1_000, WINDOW_JOB));
+    expect(screen.getByTestId('panel-waiting')).toBeTruthy();
+
+    // Its turn: it reads its sources, then reports.
+    await emit('clean://done', done(0, 1_000, WINDOW_JOB));
+    expect(screen.queryByTestId('panel-waiting')).toBeNull();
+    expect(box()).toBe('Quick CleanRuns the safe green clean without opening the app.');
+    await emit('clean://working', report(1, 2, 3_000_000, 400));
+    expect(box()).toBe('3 MBCleaning… 0/2com.example.big · 400 items so far');
+    await emit('clean://done', done(3_000_000, 0));
+    expect(message()).toBe('Done: 3 MB freed · 0 B to Trash');
+    expect(screen.getByRole('button', { name: 'Quick Clean' }).disabled).toBe(false);
   });
 
   it('names the first item the quick clean skipped with its reason and counts the rest, apart from what something else had removed first', async () => {
@@ -179,6 +244,8 @@ describe('the menu-bar panel', () => {
   });
 
   it("shows only its own quick clean: the main window's clean changes neither its view nor its line, only the figures", async () => {
+    // Only the clean's end asks for the figures here: the 5 s poll waits for the test.
+    pollsHeld();
     await mountPanel();
     const asked = fake().count('mem_stats');
     await emit('clean://progress', step(1, 2, 60_000_000, WINDOW_JOB));
@@ -201,9 +268,10 @@ describe('the menu-bar panel', () => {
   });
 
   it.each([
-    ['its first progress', false],
-    ['its end', true],
-  ])("keeps %s when it comes before the command's answer, and nothing of another job", async (_, ended) => {
+    ['its first progress', 'progress', '40 MBCleaning… 1/2'],
+    ['a report from within its second item', 'working', '41 MBCleaning… 1/2com.example.big · 30 items so far'],
+    ['its end', 'done', null],
+  ])("keeps %s when it comes before the command's answer, and nothing of another job", async (_, last, shown) => {
     installFakeBridge({ hold: ['quick_clean'] });
     await mountPanel();
     await press('Quick Clean');
@@ -211,16 +279,17 @@ describe('the menu-bar panel', () => {
     await emit('clean://progress', step(1, 2, 40_000_000, OWN));
     await emit('clean://progress', step(1, 1, 5, WINDOW_JOB));
     await emit('clean://done', done(0, 5, WINDOW_JOB));
-    if (ended) await emit('clean://done', done(40_000_000, 0, OWN));
+    if (last === 'working') await emit('clean://working', report(2, 2, 1_000_000, 30, OWN));
+    if (last === 'done') await emit('clean://done', done(40_000_000, 0, OWN));
     expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
     expect(message()).toBe('');
     await release('quick_clean', OWN);
     await settle();
-    if (ended) {
+    if (shown === null) {
       expect(message()).toBe('Done: 40 MB freed · 0 B to Trash');
       expect(screen.getByRole('button', { name: 'Quick Clean' })).toBeTruthy();
     } else {
-      expect(screen.getByTestId('panel-clean').textContent).toBe('40 MBCleaning… 1/2');
+      expect(box()).toBe(shown);
       await emit('clean://done', done(40_000_000, 0, OWN));
       expect(message()).toBe('Done: 40 MB freed · 0 B to Trash');
     }

@@ -17,7 +17,8 @@ const closeButtonShown = () => new URLSearchParams(window.location.search).get('
 
 // Each opening shows the appearance the main window chose (it stores it where this page
 // reads it, and the page also hears of each change) and the figures afresh; only the
-// panel's own quick cleans show here, but any clean's end changes the figures.
+// panel's own quick cleans show here (another's tells only that the panel's waits for it),
+// but any clean's end changes the figures.
 function usePanelEvents(refresh, clean) {
   useEffect(() => {
     const onStorage = () => applyAppearance();
@@ -28,6 +29,7 @@ function usePanelEvents(refresh, clean) {
         refresh();
       }),
       api.onCleanProgress((record) => clean.heard(record)),
+      api.onCleanWorking((report) => clean.heardWorking(report)),
       api.onCleanDone((summary) => {
         clean.heardEnd(summary);
         refresh();
@@ -37,7 +39,7 @@ function usePanelEvents(refresh, clean) {
       window.removeEventListener('storage', onStorage);
       unsubscribe();
     };
-  }, [refresh, clean.heard, clean.heardEnd]);
+  }, [refresh, clean.heard, clean.heardWorking, clean.heardEnd]);
 }
 
 export function usePanel() {

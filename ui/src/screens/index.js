@@ -115,7 +115,8 @@ export const navEntries = (place) => SCREEN_ENTRIES.filter((entry) => entry.nav?
 
 export const SCREENS = Object.fromEntries(SCREEN_ENTRIES.map((entry) => [entry.id, entry.component]));
 
-// Loads every screen's code that the first frame did not need.
-export const preloadScreens = () => Promise.all(SCREEN_ENTRIES.map((entry) => entry.component.preload?.()));
+// Loads every screen's code that the first frame did not need. What fails to load is asked
+// for again when its screen is opened, which then says so if it fails again.
+export const preloadScreens = () => Promise.all(SCREEN_ENTRIES.map((entry) => entry.component.preload?.().catch(() => null)));
 
 export const SCREEN_IDS = Object.freeze(Object.keys(SCREENS));

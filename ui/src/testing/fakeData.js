@@ -367,9 +367,9 @@ function storageToolAnswers() {
       return {
         path,
         entries: [
-          { path: `${base}/Library`, name: 'Library', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
-          { path: `${base}/Movies`, name: 'Movies', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '' },
-          { path: `${base}/notes.txt`, name: 'notes.txt', size: 8_192, is_dir: false, sizing: false, locked: false, lock: '', info: '' },
+          { path: `${base}/Library`, name: 'Library', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '', linked_to: '' },
+          { path: `${base}/Movies`, name: 'Movies', size: 0, is_dir: true, sizing: true, locked: false, lock: '', info: '', linked_to: '' },
+          { path: `${base}/notes.txt`, name: 'notes.txt', size: 8_192, is_dir: false, sizing: false, locked: false, lock: '', info: '', linked_to: '' },
         ],
       };
     },
@@ -430,9 +430,9 @@ export function defaultAnswers() {
 const lastName = (path) => shownPath(path.split('/').filter(Boolean).pop() ?? '');
 
 // One entry of a list_space answer; a folder is still to be measured. A locked one holds
-// protected data unless `lock` says why else.
-export function spaceEntry(path, { size = 0, is_dir = false, locked = false, lock = locked ? 'protected' : '', info = '' } = {}) {
-  return { path, name: lastName(path), size: is_dir ? 0 : size, is_dir, sizing: is_dir, locked, lock, info };
+// protected data unless `lock` says why else; a link to a folder names where it leads.
+export function spaceEntry(path, { size = 0, is_dir = false, locked = false, lock = locked ? 'protected' : '', info = '', linked_to = '' } = {}) {
+  return { path, name: lastName(path), size: is_dir ? 0 : size, is_dir, sizing: is_dir, locked, lock, info, linked_to };
 }
 
 export function docFile(path, size, lastUsedMs, note = '') {

@@ -283,7 +283,16 @@ describe('the health rows', () => {
     installFakeBridge({ hold: ['system_health'], rejects: { disk_stats: 'no' } });
     await mountApp();
     await click('Cancel');
-    expect(['pressure', 'cpu', 'mem', 'net', 'disk'].map((k) => value(k).textContent)).toEqual(['—', '—', '—', 'Idle', '0 B']);
+    const keys = ['pressure', 'cpu', 'mem', 'net', 'disk'];
+    expect(keys.map((k) => value(k).textContent)).toEqual(['—', '—', '—', 'Idle', '0 B']);
+    // A placeholder where each trend will be, and each line from the first figures on.
+    const drawn = () =>
+      keys.map((k) => ['sparkline', 'sparkline-placeholder'].find((id) => row(k).querySelector(`[data-testid="${id}"]`)));
+    expect(drawn()).toEqual(Array(5).fill('sparkline-placeholder'));
+    await act(() => fake().release('system_health'));
+    await settle();
+    expect(value('cpu').textContent).toBe('Light');
+    expect(drawn()).toEqual(Array(5).fill('sparkline'));
     // No disk figures yet: a free share of 0 is low.
     expect(value('disk').style.color).toBe('var(--amber-text)');
     expect(note('disk')).toBe('Getting tight. Worth freeing some space.');
@@ -296,12 +305,10 @@ describe('the health rows', () => {
     await mountApp();
     await click('Cancel');
     expect(value('net').textContent).toBe('0 B/s');
-    expect(row('net').querySelector('[data-testid="sparkline-placeholder"]')).toBeTruthy();
     total = 6_000_000;
     await tick(3000);
     expect(value('net').textContent).toBe('2.0 MB/s');
     expect(note('net')).toBe('No heavy background transfers.');
-    expect(row('net').querySelector('[data-testid="sparkline"]')).toBeTruthy();
     total = 12_000_003;
     await tick(3000);
     expect(note('net')).toBe('Something is transferring a lot right now.');
@@ -350,6 +357,8 @@ describe('the swap notice', () => {
 
 describe('the memory boost', () => {
   it('opens under the health card, frees after the password prompt and refreshes the figures', async () => {
+    // The figures are asked again by the boost alone: the 3 s poll waits for the test.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     installFakeBridge({ hold: ['purge_memory'] });
     await mountApp();
     await click('Cancel');
@@ -373,6 +382,8 @@ describe('the memory boost', () => {
   });
 
   it('a cancelled password prompt says nothing was changed, and the step stays to do', async () => {
+    // The figures are asked again by the boost alone: the 3 s poll waits for the test.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     installFakeBridge({ rejects: { purge_memory: 'Cancelled. Nothing was changed.' } });
     await mountApp();
     await click('Cancel');

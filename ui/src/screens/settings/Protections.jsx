@@ -3,12 +3,36 @@
 // protection list, its refusal and the actions on them).
 import IconTile from '../../components/IconTile.jsx';
 import SectionLabel from '../../components/SectionLabel.jsx';
+import { tildePath } from '../../format.js';
 import { grow, linkButton, row, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
 import { folderLabel } from './model.js';
 import { Refusal, smallOutlined } from './Section.jsx';
 import ToggleSwitch from './Switch.jsx';
+
+// A folder the user protects, written as every screen writes a path: the home folder as "~".
+function WhitelistRow({ path, onRemove }) {
+  const shown = shownPath(tildePath(path));
+  return (
+    <div data-testid="whitelist-row" style={{ ...row(12), padding: '9px 0', borderTop: '1px solid var(--sep)' }}>
+      <span style={{ width: 9, height: 9, borderRadius: '50%', background: 'var(--red)', flexShrink: 0 }} />
+      <div style={grow}>
+        <div style={{ ...ellipsis, fontSize: 13.5, fontWeight: 500 }}>{shownPath(folderLabel(path))}</div>
+        <div style={{ ...ellipsis, fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{`${shown} · locked`}</div>
+      </div>
+      <button
+        type="button"
+        title="Remove from protected. This folder will be scanned again"
+        aria-label={`Remove ${shown} from protected`}
+        onClick={onRemove}
+        style={{ ...smallOutlined, padding: '3px 9px', color: 'var(--text-2)' }}
+      >
+        ✕
+      </button>
+    </div>
+  );
+}
 
 export default function Protections({ view, whitelist }) {
   const { entries, refusal } = view;
@@ -41,26 +65,7 @@ export default function Protections({ view, whitelist }) {
         <div style={{ paddingTop: 14 }}>
           <SectionLabel style={{ paddingBottom: 6 }}>Added by you</SectionLabel>
           {whitelist.map((path, i) => (
-            <div
-              key={`${i}:${path}`}
-              data-testid="whitelist-row"
-              style={{ ...row(12), padding: '9px 0', borderTop: '1px solid var(--sep)' }}
-            >
-              <span style={{ width: 9, height: 9, borderRadius: '50%', background: 'var(--red)', flexShrink: 0 }} />
-              <div style={grow}>
-                <div style={{ ...ellipsis, fontSize: 13.5, fontWeight: 500 }}>{shownPath(folderLabel(path))}</div>
-                <div style={{ ...ellipsis, fontSize: 12, color: 'var(--text-3)', marginTop: 2 }}>{`${shownPath(path)} · locked`}</div>
-              </div>
-              <button
-                type="button"
-                title="Remove from protected. This folder will be scanned again"
-                aria-label={`Remove ${shownPath(path)} from protected`}
-                onClick={() => view.removeFolder(path)}
-                style={{ ...smallOutlined, padding: '3px 9px', color: 'var(--text-2)' }}
-              >
-                ✕
-              </button>
-            </div>
+            <WhitelistRow key={`${i}:${path}`} path={path} onRemove={() => view.removeFolder(path)} />
           ))}
         </div>
       ) : null}
@@ -73,4 +78,3 @@ export default function Protections({ view, whitelist }) {
     </div>
   );
 }
-

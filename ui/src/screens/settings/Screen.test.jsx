@@ -60,7 +60,7 @@ describe('the settings screen', () => {
     fake().folderChoice = null;
     await click('+ Add a folder to protect');
     expect(fake().count('set_settings')).toBe(saves);
-    expect(screen.getAllByTestId('whitelist-row').map((r) => r.textContent)).toEqual([`Projects${HOME}/Projects · locked✕`]);
+    expect(screen.getAllByTestId('whitelist-row').map((r) => r.textContent)).toEqual(['Projects~/Projects · locked✕']);
 
     await remount();
     expect(switched('Mail')).toBe('false');
@@ -77,7 +77,7 @@ describe('the settings screen', () => {
     await press(toggle('Mail'));
     expect(confirm).not.toHaveBeenCalled();
     expect(fake().lastArgs('set_protection')).toEqual({ key: 'Library/Mail', on: true });
-    await press(screen.getByRole('button', { name: `Remove ${HOME}/Projects from protected` }));
+    await press(screen.getByRole('button', { name: 'Remove ~/Projects from protected' }));
     expect(fake().settings.whitelist).toEqual([]);
     expect(fake().settings.unprotected).toEqual([]);
     expect(screen.queryByText('Added by you')).toBeNull();
@@ -141,6 +141,17 @@ describe('the settings screen', () => {
     expect(screen.getAllByTestId('whitelist-row')).toHaveLength(1);
     await click('7 days');
     expect(fake().lastArgs('set_settings').settings.whitelist).toEqual([`${HOME}/Projects`]);
+  });
+
+  it('writes a protected folder of the home as "~/…", as every screen does, and one elsewhere whole', async () => {
+    installFakeBridge({ settings: { whitelist: [`${HOME}/Work/Client%E9`, '/Volumes/Archive', `${HOME}2/Notes`] } });
+    await openSettings();
+    expect(screen.getAllByTestId('whitelist-row').map((r) => r.textContent)).toEqual([
+      'Client\uFFFD~/Work/Client\uFFFD · locked✕',
+      'Archive/Volumes/Archive · locked✕',
+      `Notes${HOME}2/Notes · locked✕`,
+    ]);
+    expect(screen.getByRole('button', { name: 'Remove /Volumes/Archive from protected' })).toBeTruthy();
   });
 
   it('shows macOS as always protected, and the stored delay', async () => {

@@ -7,17 +7,19 @@ import { formatBytes } from '../../format.js';
 import { card, grow, listRow, row } from '../../styles.js';
 import { ellipsis } from '../common.js';
 import { EntryTick, LockedChip, hiddenBadge, moreRow } from './EntryMarks.jsx';
-import { FOLDER_ROWS, isHidden, lockOf, spaceColor } from './model.js';
+import { foldersShown, isHidden, isLink, leadsTo, lockOf, spaceColor } from './model.js';
 
 export const sectionGap = { marginTop: 26, marginBottom: 12 };
 
 // Names keep room below the line: an underscore must not be cut off.
 export const nameText = { ...ellipsis, lineHeight: 1.4 };
 
-export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = [], all = false, onShowAll }) {
+const note = { fontSize: 11, color: 'var(--text-3)', marginTop: 5, lineHeight: 1.4 };
+
+// `atHome`: the folder listed is the home folder, whose links are always shown.
+export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = [], all = false, atHome = false, onShowAll }) {
   if (dirs.length === 0) return null;
-  const shown = all ? dirs : dirs.slice(0, FOLDER_ROWS);
-  const hidden = dirs.slice(shown.length);
+  const { shown, hidden } = foldersShown(dirs, { all, keepLinks: atHome });
   const largest = Math.max(1, ...shown.map((d) => d.size));
   return (
     <>
@@ -68,9 +70,12 @@ export default function FolderList({ dirs, sel, onToggle, onOpen, whitelist = []
                 <div style={{ height: 5, borderRadius: 3, background: 'var(--track)', marginTop: 7, overflow: 'hidden' }}>
                   <div style={{ height: '100%', width: `${(d.size / largest) * 100}%`, background: color, borderRadius: 3 }} />
                 </div>
-                {d.info ? (
-                  <div style={{ fontSize: 11, color: 'var(--text-3)', marginTop: 5, lineHeight: 1.4 }}>{d.info}</div>
+                {isLink(d) ? (
+                  <div data-testid="space-link" style={{ ...note, ...ellipsis }}>
+                    {leadsTo(d)}
+                  </div>
                 ) : null}
+                {d.info ? <div style={note}>{d.info}</div> : null}
               </div>
               <span aria-hidden="true" style={{ color: 'var(--text-3)', fontSize: 18, flexShrink: 0 }}>
                 ›

@@ -65,7 +65,14 @@ export default function SpaceMapScreen({ store, home = '', place = null, onPlace
         </p>
       ) : null}
       {total > 0 ? <TopBar top={map.top} rest={map.rest} measuring={measuring} onPick={map.pick} /> : null}
-      <FolderList {...listProps} dirs={folders} onOpen={map.open} all={expanded.dirs} onShowAll={() => map.showAllOf('dirs')} />
+      <FolderList
+        {...listProps}
+        dirs={folders}
+        onOpen={map.open}
+        all={expanded.dirs}
+        atHome={map.atHome}
+        onShowAll={() => map.showAllOf('dirs')}
+      />
       <FileList {...listProps} files={files} flash={map.flashed} all={expanded.files} onShowAll={() => map.showAllOf('files')} />
     </ScreenFrame>
   );

@@ -98,6 +98,47 @@ describe('the space map', () => {
     expect(screen.getAllByTestId('space-folder')).toHaveLength(12);
   });
 
+  it('tells each folder of the Library by its kind, and shows where a link of the home leads, never behind "and N more"', async () => {
+    const LIBRARY = 'Where every app keeps its settings, caches and saved data. Deleting parts of it by hand is how apps lose their preferences or stop opening. Use the categories on Overview to clear caches safely.';
+    const CACHE = 'Files an app keeps to be faster; it rebuilds them';
+    const sized = (path, size, extra) => ({ ...dir(path, extra), sizing: false, size });
+    const home = [
+      sized(`${HOME}/Library`, 9_000_000_000, { info: LIBRARY }),
+      ...Array.from({ length: 15 }, (_, i) => sized(`${HOME}/folder ${i}`, 1_000_000 * (20 - i))),
+      // A link weighs nothing and sorts last.
+      sized(`${HOME}/Documents`, 0, { linked_to: `${HOME}/Library/CloudStorage/Dropbox/Documents` }),
+    ];
+    const inside = [
+      sized(`${HOME}/Library/Caches`, 3_000_000_000, { info: CACHE }),
+      sized(`${HOME}/Library/Mobile Documents`, 2_000_000_000, { info: 'Files kept in step with iCloud Drive' }),
+      sized(`${HOME}/Library/Preferences`, 1_000_000),
+      ...Array.from({ length: 12 }, (_, i) => sized(`${HOME}/Library/more ${i}`, 900_000 - i)),
+      sized(`${HOME}/Library/Shared`, 0, { linked_to: '/Users/Shared' }),
+    ];
+    installFakeBridge({ byArgument: { list_space: { argument: 'path', answers: { [HOME]: listing(HOME, home), [`${HOME}/Library`]: listing(`${HOME}/Library`, inside) } } } });
+    await mountApp();
+    await open('Space map');
+    const row = (name) => screen.getByRole('checkbox', { name, exact: true }).closest('[data-testid="space-folder"]');
+    expect(folderNames()).toHaveLength(13);
+    expect(folderNames().at(-1)).toBe('Documents');
+    expect(within(row('Documents')).getByTestId('space-link').textContent).toBe('Leads to ~/Library/CloudStorage/Dropbox/Documents');
+    expect(screen.getByTestId('space-more').textContent).toBe('and 4 more · 30 MBShow all');
+    expect(row('Library').textContent).toContain(LIBRARY);
+    expect(within(row('folder 0')).queryByTestId('space-link')).toBeNull();
+
+    await openFolder('Library');
+    expect(row('Caches').textContent).toContain(CACHE);
+    expect(row('Mobile Documents').textContent).toContain('Files kept in step with iCloud Drive');
+    expect(row('Preferences').textContent).toBe('Preferences1 MB›');
+    expect(document.body.textContent).not.toContain(LIBRARY);
+    // Below the home folder a link sorts as it weighs.
+    expect(folderNames()).toHaveLength(12);
+    expect(screen.getByTestId('space-more').textContent).toBe('and 4 more · 3 MBShow all');
+    fireEvent.click(screen.getByRole('button', { name: 'Show all' }));
+    await settle();
+    expect(within(row('Shared')).getByTestId('space-link').textContent).toBe('Leads to /Users/Shared');
+  });
+
   it('a folder with one folder in it says "1 folder"', async () => {
     installFakeBridge({ answers: { list_space: listing(HOME, [dir(`${HOME}/Music`), file(`${HOME}/a.txt`, 4_096)]) } });
     await mountApp();

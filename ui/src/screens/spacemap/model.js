@@ -3,7 +3,7 @@
 // breadcrumb, the lists' caps and colours, and why an entry is locked. They
 // test without React.
 import { formatLocale } from '../../appearance.js';
-import { formatBytes } from '../../format.js';
+import { formatBytes, tildePath } from '../../format.js';
 import { contains } from '../../store/paths.js';
 import { shownPath } from '../../wirePath.js';
 import { plural } from '../common.js';
@@ -45,7 +45,9 @@ export function sortSpaceEntries(entries) {
 
 // A listing as the screen keeps it: every entry with the fields it draws.
 export function cleanListing(answer) {
-  const entries = answer.entries.map(({ path, name, size, is_dir, sizing, locked, lock, info }) => ({ path, name, size, is_dir, sizing, locked, lock, info }));
+  const entries = answer.entries.map(({ path, name, size, is_dir, sizing, locked, lock, info, linked_to }) => ({
+    path, name, size, is_dir, sizing, locked, lock, info, linked_to,
+  }));
   return { path: answer.path, entries };
 }
 
@@ -98,6 +100,9 @@ export const listingFailed = (view) => (view.early.size === 0 ? view : { ...view
 // ---- the breadcrumb ----
 
 const trimmed = (p) => (p.length > 1 ? p.replace(/\/+$/, '') || '/' : p);
+
+// Two paths of one folder, a slash at the end or not.
+export const sameFolder = (a, b) => Boolean(a) && Boolean(b) && trimmed(a) === trimmed(b);
 
 // Whether `path` is `root` or lies below it, compared component by component.
 export function isInside(path, root) {
@@ -157,6 +162,20 @@ export const SPACE_COLORS = Object.freeze([
 export const spaceColor = (i) => SPACE_COLORS[i % SPACE_COLORS.length];
 
 export const isHidden = (name) => name.startsWith('.');
+
+// A link to a folder, and where it leads.
+export const isLink = (entry) => typeof entry.linked_to === 'string' && entry.linked_to !== '';
+export const leadsTo = (entry) => `Leads to ${shownPath(tildePath(entry.linked_to))}`;
+
+// The folder rows shown and those behind "and N more": the first FOLDER_ROWS, or all. A link
+// of the home folder is shown wherever it sorts (a link weighs next to nothing, so it sorts
+// last): it is where the user looks for a place such as Documents.
+export function foldersShown(dirs, { all = false, keepLinks = false } = {}) {
+  if (all) return { shown: dirs, hidden: [] };
+  const past = dirs.slice(FOLDER_ROWS);
+  const kept = keepLinks ? past.filter(isLink) : [];
+  return { shown: [...dirs.slice(0, FOLDER_ROWS), ...kept], hidden: past.filter((d) => !kept.includes(d)) };
+}
 
 // The places to start from: only those with a path.
 export const placesOf = (answer = []) => answer.filter((r) => r.path !== '');

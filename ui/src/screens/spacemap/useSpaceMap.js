@@ -29,6 +29,7 @@ import {
   listingFailed,
   newHistory,
   placesOf,
+  sameFolder,
   spaceCrumbs,
 } from './model.js';
 
@@ -225,6 +226,7 @@ export function useSpaceMap(store, home, place = null, onPlace = undefined) {
     whitelist,
     history: walk.history,
     crumbs: spaceCrumbs(walk.root, rootName, folder),
+    atHome: sameFolder(folder, home),
     loading: listing.loading,
     error: listing.error,
     folders,

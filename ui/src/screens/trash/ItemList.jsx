@@ -1,7 +1,7 @@
 // The Trash's items: "Select all", the selected count and their deletion over
 // the list, each row with its tick, who put it there and its own delete (or,
 // for an item Quvel never removes, why), and the rows past the first 40 behind
-// "Show all", drawn a few hundred a frame with a line that says how far the
+// "Show all", drawn a few hundred a frame under a line that says how far the
 // listing is.
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import Icon from '../../components/Icon.jsx';
@@ -121,9 +121,10 @@ function useRowActions(selection, onDeleteItems) {
   return { toggle, remove };
 }
 
+// Over the rows, where it is seen while they are drawn.
 function Listing({ drawn, count }) {
   return (
-    <div role="status" data-testid="trash-drawing" style={{ padding: '11px 16px', borderTop: '1px solid var(--sep)', ...type.label }}>
+    <div role="status" data-testid="trash-drawing" style={{ padding: '11px 16px', borderBottom: '1px solid var(--sep)', ...type.label }}>
       {listingLine(drawn, count)}
     </div>
   );
@@ -159,6 +160,7 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
         </button>
       </div>
       <div style={{ ...card, marginTop: 12, overflow: 'hidden' }}>
+        {all && drawn < items.length ? <Listing drawn={drawn} count={items.length} /> : null}
         {shown.map((item, i) => (
           <TrashRow
             key={`${i}:${item.path}`}
@@ -170,7 +172,6 @@ export default function ItemList({ items, selection, moved, onDeleteItems }) {
             onDelete={remove}
           />
         ))}
-        {all && drawn < items.length ? <Listing drawn={drawn} count={items.length} /> : null}
         {hidden.length > 0 ? (
           <TrashMore hidden={hidden} selected={removable(hidden).filter((i) => selection.has(i.path)).length} onShow={showAll} />
         ) : null}

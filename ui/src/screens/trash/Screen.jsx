@@ -12,13 +12,13 @@ import { useTrash } from './useTrash.js';
 
 const REST = " Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything.";
 
-// "Recoverable" is said only of what is there to recover: not of an empty Trash, and not of
-// the items Quvel will never remove (`locked`), whose rows say why.
+// "Recoverable" is said only of what is there to recover: not before the first listing, not
+// of an empty Trash, and not of the items Quvel will never remove (`locked`), whose rows say why.
 function Subtitle({ measured, items }) {
   const locked = items.filter(isLocked).length;
-  let first;
+  let first = null;
   if (measured && items.length === 0) first = 'The Trash is empty.';
-  else {
+  else if (measured) {
     const what = locked === 0 ? 'Everything here is' : `Everything here but the ${locked === 1 ? 'item' : `${locked} items`} marked never removed is`;
     first = hasPutBack() ? (
       <>
@@ -33,7 +33,7 @@ function Subtitle({ measured, items }) {
     <p style={{ ...screenSubtitle, maxWidth: 580 }} data-testid="trash-subtitle">
       {first}
       {locked > 0 ? ` Quvel never removes ${locked === 1 ? 'it, and its row says' : 'them, and each row says'} why.` : ''}
-      {REST}
+      {first === null ? REST.trimStart() : REST}
     </p>
   );
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { HOME, HOSTILE_NAMES, click, emit, fake, heading, mountApp, open, runScan, settle, historyEntry as entry } from '../../testing/appHarness.jsx';
 import { SOURCES, TRASH_REASON, installFakeBridge, scanItem, sourceResult } from '../../testing/fakeBridge.js';
@@ -73,29 +73,40 @@ describe('the Trash screen', () => {
     expect(screen.getByText('Purging safe space…')).toBeTruthy();
   });
 
-  it('"Show all" of a long Trash draws a few hundred rows at once and the rest frame by frame, saying how far it is', async () => {
-    installFakeBridge({ answers: { list_trash: trashItems(300, () => 1_000) } });
+  it('"Show all" of a long Trash draws a few hundred rows at once and the rest frame by frame, under a line that says how far it is', async () => {
+    installFakeBridge({ answers: { list_trash: trashItems(450, () => 1_000) } });
     await mountApp();
     await open('Trash');
-    const drawing = () => screen.queryByTestId('trash-drawing')?.textContent ?? null;
+    // The frames come when the test says.
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
+    const drawing = () => screen.queryByTestId('trash-drawing');
+    const nextFrame = () => act(() => vi.advanceTimersToNextFrame());
     await press('Show all');
     expect(rows()).toHaveLength(240);
-    expect(drawing()).toBe('Listing 240 of 300 items…');
+    expect(drawing().textContent).toBe('Listing 240 of 450 items…');
+    // Above the rows, where it is seen.
+    expect(drawing().compareDocumentPosition(rows()[0]) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(screen.queryByTestId('trash-more')).toBeNull();
-    // jsdom draws slowly: the wait ends as soon as the rows are there.
-    await waitFor(() => expect(rows()).toHaveLength(300), { timeout: 30_000 });
+    await nextFrame();
+    expect(rows()).toHaveLength(440);
+    expect(drawing().textContent).toBe('Listing 440 of 450 items…');
+    await nextFrame();
+    expect(rows()).toHaveLength(450);
     expect(drawing()).toBeNull();
+    await nextFrame();
+    expect(rows()).toHaveLength(450);
     // The rows drawn last act as the first do.
-    fireEvent.click(screen.getByRole('checkbox', { name: 'file 300.zip' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'file 450.zip' }));
     expect(selectedLine()).toBe('1 selected · 1 KB');
   });
 
   it('a listing that takes more than a moment says the Trash is being listed again; a quick one says nothing', async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     installFakeBridge({ answers: { list_trash: trashItems(2) } });
     await mountApp();
     await open('Trash');
     const note = () => screen.queryByTestId('trash-listing')?.textContent ?? null;
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
     expect(note()).toBeNull();
     // Back from another app the Trash is listed again; this time it takes a while.
     fake().hold('list_trash');
@@ -103,8 +114,9 @@ describe('the Trash screen', () => {
       window.dispatchEvent(new Event('focus'));
     });
     await settle();
+    await act(() => vi.advanceTimersByTimeAsync(399));
     expect(note()).toBeNull();
-    await act(() => vi.advanceTimersByTimeAsync(500));
+    await act(() => vi.advanceTimersByTimeAsync(1));
     expect(note()).toBe('Listing the Trash again… the items below are from the last listing.');
     expect(rows()).toHaveLength(2);
     await act(() => fake().release('list_trash', trashItems(3)));
@@ -173,13 +185,18 @@ describe('the Trash screen', () => {
     expect(selectedLine()).toBe('0 selected');
   });
 
-  it('says it is measuring until the listing arrives', async () => {
+  it('says it is measuring until the listing arrives, and nothing of what is recoverable', async () => {
     await showState('trash', 'measuring');
+    const subtitle = () => screen.getByTestId('trash-subtitle').textContent;
     expect(screen.getByTestId('trash-total').textContent).toBe('Measuring…');
     expect(screen.getByTestId('trash-count').textContent).toBe('Quvel is measuring every item in the Trash');
+    expect(subtitle()).toBe(
+      "Items Quvel moved sit alongside things you deleted yourself. Deleting is permanent, and it always asks first, whether it's one item or everything.",
+    );
     await fake().release('list_trash');
     await settle();
     expect(screen.getByTestId('trash-total').textContent).toBe('318 MB');
+    expect(subtitle()).toMatch(/^Everything here is still recoverable/);
   });
 
   it.each([
