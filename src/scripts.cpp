@@ -15,8 +15,9 @@ namespace {
 constexpr std::string_view ADMIN_HEAD = "do shell script \"";
 constexpr std::string_view ADMIN_TAIL = "\" with administrator privileges";
 
-// How a run's report line begins.
+// How a run's report line begins, and the codes it may give an item.
 constexpr std::string_view REPORT = "quvel-run ";
+constexpr std::string_view CODES = "acgkpCKPs";
 
 template <typename Lines>
 std::string joined(const Lines& lines) {
@@ -37,7 +38,7 @@ std::vector<std::string>& also_named() {
 // What every run's command starts with, before the Trash's quoted form: the platform's
 // launcher running the run's script.
 std::string run_head() {
-    return fmt::format("exec {} -c {} sh ", platform::root_removal().launcher, quoted_form(ROOT_REMOVAL_RUN));
+    return fmt::format("exec {} -c {} sh", platform::root_removal().launcher, quoted_form(ROOT_REMOVAL_RUN));
 }
 
 // `text` as an AppleScript string literal.
@@ -63,12 +64,14 @@ std::string finder_trash_source() { return joined(FINDER_TRASH_LINES); }
 const std::vector<std::string>& trash_removal_lines() {
     static const std::vector<std::string> lines = {
         "on run argv",
-        "set trashFolder to quoted form of (item 1 of argv)",
-        "set trashIdentity to quoted form of (item 2 of argv)",
-        "set runHead to " + literal(run_head()) + " & trashFolder & \" \" & trashIdentity",
+        "set runHead to " + literal(run_head()),
+        // The head arguments, each one word.
+        "repeat with argIndex from 1 to " + std::to_string(HEAD_ARGUMENTS),
+        "set runHead to runHead & \" \" & quoted form of (item argIndex of argv)",
+        "end repeat",
         "set report to \"\"",
-        "set runLine to runHead & \" 3\"",
-        "repeat with argIndex from 3 to count of argv",
+        "set runLine to runHead & \" " + std::to_string(FIRST_PLACE) + "\"",
+        "repeat with argIndex from " + std::to_string(FIRST_PLACE) + " to count of argv",
         "set argText to item argIndex of argv",
         "if argText is \"/\" then",
         "set report to report & removalRun(runLine, report) & linefeed",
@@ -109,15 +112,28 @@ std::string quoted_form(std::string_view text) {
 
 std::string identity_argument(std::uint64_t device, std::uint64_t inode) { return fmt::format("{}:{}", device, inode); }
 
+std::string places_argument(const std::vector<std::string>& identities) {
+    std::string out;
+    for (const auto& identity : identities) out += (out.empty() ? "" : ",") + identity;
+    return out.empty() ? "-" : out;
+}
+
 std::string name_argument(std::string_view name) { return "./" + std::string(name); }
 
+std::string began_mark(std::size_t first) { return fmt::format("began-{}", first); }
+
+std::string run_folder(std::string_view staging, std::size_t first) { return fmt::format(".{}-{}", staging, first); }
+
+std::string put_back_name(std::string_view name) { return std::string(name) + " (put back by Quvel)"; }
+
 std::optional<std::vector<std::string>> trash_removal_commands(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) return std::nullopt;
-    const std::string head = run_head() + quoted_form(arguments[0]) + " " + quoted_form(arguments[1]);
+    if (arguments.size() < HEAD_ARGUMENTS) return std::nullopt;
+    std::string head = run_head();
+    for (std::size_t i = 0; i < HEAD_ARGUMENTS; ++i) head += " " + quoted_form(arguments[i]);
     std::vector<std::string> commands;
-    // Places as the script counts them: the Trash is item 1, so the first item's is 3.
-    std::string command = head + " 3";
-    for (std::size_t i = 2; i < arguments.size(); ++i) {
+    // Places as the script counts them: the Trash is item 1.
+    std::string command = fmt::format("{} {}", head, FIRST_PLACE);
+    for (std::size_t i = HEAD_ARGUMENTS; i < arguments.size(); ++i) {
         if (arguments[i] == NEXT_RUN) {
             commands.push_back(command);
             command = fmt::format("{} {}", head, i + 2);
@@ -177,6 +193,8 @@ std::optional<TrashState> trash_state(std::string_view word) {
     if (word == "moved") return TrashState::moved;
     if (word == "aside") return TrashState::aside;
     if (word == "unreadable") return TrashState::unreadable;
+    if (word == "late") return TrashState::late;
+    if (word == "nofolder") return TrashState::nofolder;
     return std::nullopt;
 }
 
@@ -226,7 +244,7 @@ std::optional<std::vector<Use>> uses_of(std::string_view text, std::size_t count
 // The fields after the Trash's state: "-" for each unless it was ok.
 bool read_items(RunReport& report, std::string_view codes, std::string_view uses, std::string_view hex) {
     if (codes == "-" || report.trash != TrashState::ok) return codes == "-" && uses == "-" && hex == "-";
-    if (codes.find_first_not_of("acgk") != std::string_view::npos) return false;
+    if (codes.find_first_not_of(CODES) != std::string_view::npos) return false;
     auto read = uses_of(uses, codes.size());
     if (!read) return false;
     report.codes = std::string(codes);

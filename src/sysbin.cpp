@@ -219,15 +219,26 @@ void kill_and_reap(Child& child) {
     wait_for(child);
 }
 
+// A limit as `run` takes it: within the test cap, and never past a year.
+std::chrono::milliseconds capped(std::chrono::milliseconds limit) {
+    if (long long cap = limit_cap_ms.load(); cap > 0) limit = std::min(limit, std::chrono::milliseconds(cap));
+    return std::min(limit, std::chrono::milliseconds(std::chrono::hours(24 * 366)));
+}
+
 // Reads both outputs until the program has ended and they are closed, or until LINGER after
-// it ended while a descendant still holds them; kills it when the deadline comes first.
-void follow(Child& child, Outputs& outputs, Clock::time_point deadline, Output& result) {
+// it ended while a descendant still holds them; kills it when the deadline comes first and
+// `further` gives no more time.
+void follow(Child& child, Outputs& outputs, Clock::time_point deadline, const Further& further, Output& result) {
     for (;;) {
         reap_if_ended(child);
         const bool pipes_open = any_open(outputs);
         const auto now = Clock::now();
         if (child.reaped && (!pipes_open || now - child.reaped_at >= LINGER)) return;
         if (!child.reaped && now >= deadline) {
+            if (auto more = further ? further() : std::nullopt) {
+                deadline = Clock::now() + capped(*more);
+                continue;
+            }
             kill_and_reap(child);
             result.timed_out = true;
             return;
@@ -258,8 +269,11 @@ Command cmd(std::string_view name) {
 }
 
 std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit) {
+    return run(command, limit, Further{});
+}
+
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit, const Further& further) {
     sweep_stranded();
-    if (long long cap = limit_cap_ms.load(); cap > 0) limit = std::min(limit, std::chrono::milliseconds(cap));
     auto out = owned_pipe();
     if (!out) return std::unexpected(errors::os_text(out.error()));
     auto err = owned_pipe();
@@ -275,8 +289,7 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
     Outputs outputs{{std::move(out->read), std::move(err->read)}, {&result.out, &result.err}};
     for (auto& end : outputs.ends) fcntl(end.get(), F_SETFL, fcntl(end.get(), F_GETFL) | O_NONBLOCK);
     Child child{.pid = *started};
-    const auto deadline = Clock::now() + std::min(limit, std::chrono::milliseconds(std::chrono::hours(24 * 366)));
-    follow(child, outputs, deadline, result);
+    follow(child, outputs, Clock::now() + capped(limit), further, result);
     for (std::size_t i = 0; i < outputs.ends.size(); ++i) read_end(outputs, i);
     if (!child.reaped && !result.timed_out) wait_for(child);
     result.status = result.timed_out || child.wait_status == -1 ? -1 : exit_status(child.wait_status);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,12 @@ inline constexpr std::chrono::milliseconds DEFAULT_LIMIT{60'000};
 // and answers its output, or the system's error text when it cannot be started. A program
 // still running when `limit` ends is killed and reaped, and answers `timed_out`.
 std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit = DEFAULT_LIMIT);
+
+// Whether to go on waiting when a limit has ended: how much longer, or nothing to stop.
+using Further = std::function<std::optional<std::chrono::milliseconds>()>;
+// The same, where `further` is asked each time the limit ends, and the program is killed only
+// when it answers nothing.
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit, const Further& further);
 
 // Starts the command and does not wait for it; it is reaped in the background when it ends.
 // Answers the system's error text when it cannot be started.

@@ -83,14 +83,13 @@ struct ScriptError {
 
 const ScriptError CANCELLED{"User canceled.", "-128"};
 
-// Runs one shell command as root; answers what it printed (its last line end dropped, as
-// `do shell script` drops it), or the error the script meets.
-std::expected<std::string, ScriptError> as_root(const std::string& command) {
+// Runs one shell command as root within `limit`; answers what it printed (its last line end
+// dropped, as `do shell script` drops it), or the error the script meets.
+std::expected<std::string, ScriptError> as_root(const std::string& command, std::chrono::milliseconds limit) {
     std::string tool = pkexec();
     if (access(tool.c_str(), X_OK) != 0) return std::unexpected(CANCELLED);
     sysbin::Command run{tool, {"/bin/sh", "-c", command}};
-    // Ends before the program's own limit, so the answer still reaches it.
-    auto output = sysbin::run(run, scripts::PROMPT_LIMIT - 30s);
+    auto output = sysbin::run(run, limit);
     if (!output || output->timed_out) return std::unexpected(CANCELLED);
     if (output->status == PKEXEC_DISMISSED || output->status == PKEXEC_NOT_AUTHORIZED) return std::unexpected(CANCELLED);
     if (output->status != 0)
@@ -101,7 +100,8 @@ std::expected<std::string, ScriptError> as_root(const std::string& command) {
 }
 
 int administrator(const std::string& source, const std::string& command) {
-    auto out = as_root(command);
+    // Ends before the program's own limit, so the answer still reaches it.
+    auto out = as_root(command, scripts::PROMPT_LIMIT - 30s);
     if (!out) return script_error(source, out.error().message, out.error().code);
     std::fwrite(out->data(), 1, out->size(), stdout);
     std::fputc('\n', stdout);
@@ -116,7 +116,9 @@ int trash_removal(const std::string& source, const std::vector<std::string>& arg
     if (!commands) return script_error(source, "Can’t get item 1 of {}.", "-1728");
     std::string report;
     for (const auto& command : *commands) {
-        auto out = as_root(command);
+        // The program decides how long it waits, and ends this program when it stops: root's
+        // run, once begun, goes on whatever happens here, so its answer is never cut off.
+        auto out = as_root(command, scripts::PROMPT_LIMIT + scripts::RUN_LIMIT);
         if (!out) {
             const std::string earlier = report.empty() ? "" : "\n" + report;
             return script_error(source, out.error().message + earlier, out.error().code);

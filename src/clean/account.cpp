@@ -87,6 +87,10 @@ std::string stopped_refused(std::string_view path, std::string_view sentence) {
     return stopped_at(path, fmt::format(" ({})", sentence));
 }
 
+std::string stayed_of(std::uint64_t bytes, std::string_view name, std::string_view why) {
+    return fmt::format("{} of {} stay ({})", bytes_text(bytes), name, why);
+}
+
 std::string bytes_text(std::uint64_t bytes) {
     const double v = static_cast<double>(bytes);
     if (v >= 1e9) return fmt::format("{:.1f} GB", v / 1e9);

@@ -62,6 +62,9 @@ std::string stopped_disk(std::string_view path);
 std::string stopped_changed(std::string_view path);
 std::string stopped_error(std::string_view path, int error_number);
 std::string stopped_refused(std::string_view path, std::string_view sentence);
+// Root's clause, which knows the bytes that stayed of the item named `name` and why, but not
+// which entries: "12 KB of b stay (why)".
+std::string stayed_of(std::uint64_t bytes, std::string_view name, std::string_view why);
 
 // Bytes as the screens write them: decimal units, "480 MB", "1.5 GB", "12 KB", "0 B".
 std::string bytes_text(std::uint64_t bytes);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -41,6 +43,8 @@ constexpr std::size_t DETAIL_CHARS = 160;
 constexpr std::string_view CANCELLED = "Cancelled. Nothing was removed.";
 constexpr std::string_view MOVED = "The Trash is not the folder that was checked.";
 constexpr std::string_view NOT_ASIDE = "The disks mounted in the Trash could not be set aside.";
+constexpr std::string_view LATE = "The removal could not tell Quvel that it had begun, so it removed nothing.";
+constexpr std::string_view NO_FOLDER = "The removal could not make a folder of its own in the Trash.";
 
 bool is_kext(std::string_view name) {
     auto extension = paths::extension(name);
@@ -124,6 +128,8 @@ std::optional<std::string> refusal_of(const scripts::RunReport& report) {
         case scripts::TrashState::moved: return fmt::format("macOS refused: {}", MOVED);
         case scripts::TrashState::aside: return fmt::format("macOS refused: {}", NOT_ASIDE);
         case scripts::TrashState::unreadable: return std::string(FDA_SENTENCE);
+        case scripts::TrashState::late: return fmt::format("macOS refused: {}", LATE);
+        case scripts::TrashState::nofolder: return fmt::format("macOS refused: {}", NO_FOLDER);
         case scripts::TrashState::ok: break;
     }
     return std::nullopt;
@@ -138,10 +144,20 @@ constexpr std::size_t CALL_BYTES = 256 * 1024;
 
 constexpr std::string_view REMOVED = "removed with an administrator password";
 constexpr std::string_view PARTLY_REMOVED = "partly removed with an administrator password";
+constexpr std::string_view REMOVED_UNANSWERED =
+    "removed with an administrator password; Quvel stopped waiting for its answer";
+constexpr std::string_view STOPPED_WAITING = "Quvel stopped waiting for the removal to finish.";
 
 std::string items_were(std::size_t count) {
     return count == 1 ? std::string("1 item was") : fmt::format("{} items were", count);
 }
+
+struct Limits {
+    std::chrono::milliseconds prompt = scripts::PROMPT_LIMIT;
+    std::chrono::milliseconds run = scripts::RUN_LIMIT;
+};
+Limits limits;
+std::function<void()> prompt_limit_ended;
 
 // One validated item: its single component in the Trash, and the entry it names.
 struct Item {
@@ -152,12 +168,31 @@ struct Item {
 };
 
 // What a removal works on, cleared by the policy before the prompt: the Trash folder held
-// open where it really is, and the items inside it.
+// open where it really is, the items inside it, and the protected places as the job found
+// them, by identity.
 struct Checked {
     fs::open::Fd trash;
     std::string trash_path;  // the Trash's real path, which root changes into
     std::vector<Item> items;
+    std::vector<std::string> places;
 };
+
+std::string identity_argument(const fs::open::Identity& identity) {
+    return scripts::identity_argument(static_cast<std::uint64_t>(identity.dev), static_cast<std::uint64_t>(identity.ino));
+}
+
+// Every protected place once, each folder by its own identity: root searches an item for them
+// before it removes it, since a place may have been moved into the item after the check.
+std::vector<std::string> protected_identities(const Ground& ground) {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& place : ground.places()) {
+        if (place.chain.empty()) continue;
+        std::string identity = identity_argument(place.chain.front());
+        if (seen.insert(identity).second) out.push_back(std::move(identity));
+    }
+    return out;
+}
 
 std::expected<Checked, std::string> check_all(const Ground& ground, const std::vector<std::string>& paths) {
     Checked checked;
@@ -175,6 +210,7 @@ std::expected<Checked, std::string> check_all(const Ground& ground, const std::v
             checked.items.push_back(Item{path, at.name, fs::open::identity_of(*at.entry), S_ISDIR(at.entry->st_mode)});
     }
     checked.trash_path = paths::join(ground.real_home(), ".Trash");
+    checked.places = protected_identities(ground);
     return checked;
 }
 
@@ -186,25 +222,102 @@ std::expected<void, std::string> programs_checked() {
     return {};
 }
 
-std::string identity_argument(const fs::open::Identity& identity) {
-    return scripts::identity_argument(static_cast<std::uint64_t>(identity.dev), static_cast<std::uint64_t>(identity.ino));
+// The program's own folder for one removal, in the temporary folder, mode 0700: each of root's
+// runs makes its mark there before anything else (scripts::began_mark), and the program makes
+// a run's mark itself when it no longer waits for that run. It goes, with the marks, when the
+// removal ends.
+struct Staging {
+    files::Fd temporary;
+    std::string name;
+    files::Fd folder;
+    std::string real;  // its real path, which root changes into
+
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging();
+};
+
+// The names in the folder open at `fd`.
+std::vector<std::string> names_in(int fd) {
+    std::vector<std::string> names;
+    files::Fd listed(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed.valid()) return names;
+    std::vector<char> buffer(platform::FOLDER_BUFFER_BYTES);
+    platform::FolderReader reader(listed.get(), buffer);
+    std::string_view name;
+    platform::EntryType type;
+    while (reader.next(name, type)) names.emplace_back(name);
+    return names;
 }
 
-// One osascript call: the run handler's arguments (the Trash and its identity, then each
-// item's identity and name, the runs parted by NEXT_RUN), the items [first, end) it removes,
-// and the place of each item's identity among the arguments as the script counts them (the
-// Trash is 1).
+Staging::~Staging() {
+    if (name.empty()) return;
+    struct stat at {};
+    if (folder.valid()) {
+        // The marks are empty folders; anything else put there is the user's own and stays.
+        for (const auto& mark : names_in(folder.get())) ::unlinkat(folder.get(), mark.c_str(), AT_REMOVEDIR);
+        if (::fstatat(temporary.get(), name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
+            fs::open::identity_of(at) != fs::open::identity_of(folder.get()))
+            return;
+    }
+    ::unlinkat(temporary.get(), name.c_str(), AT_REMOVEDIR);
+}
+
+// Makes the staging folder, "quvel-admin-{pid}-{nanoseconds since the epoch}"; answers the
+// sentence when it cannot.
+std::optional<std::string> make_staging(Staging& staging) {
+    auto failed = [](std::string_view what, int error) { return fmt::format("{}: {}", what, errors::os_text(error)); };
+    constexpr std::string_view STAGE = "Couldn't stage the removal";
+    const std::string temporary = files::temporary_folder();
+    staging.temporary = files::Fd(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!staging.temporary.valid()) return failed(STAGE, errno);
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const std::string name =
+        fmt::format("quvel-admin-{}-{}", ::getpid(), std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+    if (::mkdirat(staging.temporary.get(), name.c_str(), 0700) != 0) return failed(STAGE, errno);
+    staging.name = name;
+    staging.folder = files::Fd(::openat(staging.temporary.get(), name.c_str(), fs::open::STEP_FLAGS));
+    if (!staging.folder.valid()) return failed(STAGE, errno);
+    if (::fchmod(staging.folder.get(), 0700) != 0) return failed("Couldn't secure the staging folder", errno);
+    auto real = fs::open::real_path(paths::join(temporary, name));
+    if (!real) return failed(STAGE, real.error());
+    staging.real = std::move(*real);
+    return std::nullopt;
+}
+
+// Whether the program made the mark of the run whose first item stands at `first` before root
+// did: that run then never begins. A mark that cannot be made may yet be root's.
+bool claimed(const Staging& staging, std::size_t first) {
+    return ::mkdirat(staging.folder.get(), scripts::began_mark(first).c_str(), 0700) == 0;
+}
+
+// The run handler's arguments before the items: the Trash and its identity, the staging folder
+// and its identity, the protected places.
+std::vector<std::string> head_arguments(const Checked& checked, const Staging& staging) {
+    return {checked.trash_path, identity_argument(fs::open::identity_of(checked.trash.get())), staging.real,
+            identity_argument(fs::open::identity_of(staging.folder.get())), scripts::places_argument(checked.places)};
+}
+
+// One osascript call: the run handler's arguments after the head (each item's identity and
+// name, the runs parted by NEXT_RUN), the items [first, end) it removes, the place of each
+// item's identity among the arguments as the script counts them (the Trash is 1), the run
+// each item is in, and the place of each run's first item.
 struct Call {
     std::vector<std::string> arguments;
     std::size_t first = 0, end = 0;
     std::vector<std::size_t> places;
-    std::size_t runs = 1;
+    std::vector<std::size_t> run_of;
+    std::vector<std::size_t> firsts;
 };
 
-std::vector<Call> calls_for(const Checked& checked) {
-    const std::vector<std::string> head_arguments = {checked.trash_path,
-                                                     identity_argument(fs::open::identity_of(checked.trash.get()))};
-    const std::size_t head = scripts::trash_removal_commands(head_arguments)->front().size();
+// The calls for the items, each within what one call and each run of it may hold with `head`.
+std::vector<Call> calls_for(const Checked& checked, const std::vector<std::string>& head) {
+    const std::size_t head_run = scripts::trash_removal_commands(head)->front().size();
+    std::size_t head_call = 0;
+    for (const auto& argument : head) head_call += argument.size() + 1;
+    // The place of the next argument as the script counts them.
+    auto next_place = [](const Call& call) { return scripts::HEAD_ARGUMENTS + call.arguments.size() + 1; };
     std::vector<Call> calls;
     std::size_t call_bytes = 0, run_bytes = 0;
     for (std::size_t i = 0; i < checked.items.size(); ++i) {
@@ -214,19 +327,22 @@ std::vector<Call> calls_for(const Checked& checked) {
         const std::size_t argued = identity.size() + name.size() + 2;
         const std::size_t quoted = scripts::quoted_form(identity).size() + scripts::quoted_form(name).size() + 2;
         if (calls.empty() || call_bytes + argued > CALL_BYTES) {
-            calls.push_back(Call{head_arguments, i, i, {}});
-            call_bytes = head_arguments[0].size() + head_arguments[1].size() + 2;
-            run_bytes = head;
+            calls.push_back(Call{{}, i, i, {}, {}, {}});
+            call_bytes = head_call;
+            run_bytes = head_run;
+            calls.back().firsts.push_back(next_place(calls.back()));
         } else if (run_bytes + quoted > RUN_BYTES) {
             calls.back().arguments.emplace_back(scripts::NEXT_RUN);
-            ++calls.back().runs;
             call_bytes += scripts::NEXT_RUN.size() + 1;
-            run_bytes = head;
+            run_bytes = head_run;
+            calls.back().firsts.push_back(next_place(calls.back()));
         }
-        calls.back().arguments.push_back(identity);
-        calls.back().places.push_back(calls.back().arguments.size());
-        calls.back().arguments.push_back(name);
-        calls.back().end = i + 1;
+        Call& call = calls.back();
+        call.places.push_back(next_place(call));
+        call.run_of.push_back(call.firsts.size() - 1);
+        call.arguments.push_back(identity);
+        call.arguments.push_back(name);
+        call.end = i + 1;
         call_bytes += argued;
         run_bytes += quoted;
     }
@@ -253,13 +369,26 @@ Identities folders_in(const fs::open::Fd& trash) {
     return folders;
 }
 
-// The entry validated is no longer in the Trash folder that was checked: not at its name, and
-// a folder (which has no second name) not at any other either.
+// The Trash holds the item at `name`; where it cannot tell, it may. A name too long to be one
+// holds nothing.
+bool holds_at(const fs::open::Fd& trash, const std::string& name, const Item& item) {
+    struct stat status {};
+    if (::fstatat(trash.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno != ENOENT && errno != ENAMETOOLONG;
+    return fs::open::identity_of(status) == item.identity;
+}
+
+// The entry validated is no longer in the Trash folder that was checked: not at its name nor
+// where root puts it back when its name is taken, and a folder (which has no second name) not
+// at any other either.
 bool gone_from(const fs::open::Fd& trash, const Item& item, const Identities& folders) {
     if (item.folder && folders.contains({item.identity.dev, item.identity.ino})) return false;
+    return !holds_at(trash, item.name, item) && !holds_at(trash, scripts::put_back_name(item.name), item);
+}
+
+// Something is at `name` in the Trash.
+bool present_in(const fs::open::Fd& trash, const std::string& name) {
     struct stat status {};
-    if (::fstatat(trash.get(), item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return fs::open::identity_of(status) != item.identity;
+    return ::fstatat(trash.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 // What root's report said of one item: its code (' ' where no report speaks of it: its run
@@ -285,15 +414,34 @@ std::vector<Said> said_by_runs(const Call& call, const std::vector<scripts::RunR
     return said;
 }
 
-// The sentence for an item root left there: changed under its name, removed in part, or not
+// The sentence for an item root left there, before where it lies: changed after the check
+// (another entry under its name, or a protected place moved into it), removed in part, or not
 // at all.
-std::optional<std::string> item_refusal(const Item& item, const Said& said, std::string_view detail) {
-    if (said.code == 'c') return refusal::changed(item.requested);
-    if (said.code != 'k') return std::nullopt;
+std::optional<std::string> left_sentence(const Item& item, char code, const scripts::Use& use, std::string_view detail) {
+    switch (code) {
+        case 'c':
+        case 'p': return refusal::changed(item.requested);
+        case 'k': break;
+        default: return std::nullopt;
+    }
     const std::string why = first_detail(text::lossy(detail));
-    if (said.use.went == 0) return fmt::format("macOS refused: {}", why);
-    return fmt::format("Partly removed: {} freed; {} of {} stay ({})", account::bytes_text(said.use.went), account::bytes_text(said.use.stayed),
-                       name_of(item.requested), why);
+    if (use.went == 0) return fmt::format("macOS refused: {}", why);
+    return account::partly_removed(use.went, {}, account::stayed_of(use.stayed, name_of(item.requested), why));
+}
+
+// The same with where it lies when that is not its name: put back under another name, as its
+// own was taken, or kept in the run's own folder, as neither was free.
+std::optional<std::string> item_refusal(const Item& item, const Said& said, std::string_view detail, std::string_view folder) {
+    if (said.code == 's')
+        return fmt::format("Refused: {} could not be put back: it lies in the Trash in \"{}\", a folder only an administrator "
+                           "may open",
+                           text::lossy(item.requested), text::lossy(folder));
+    const bool apart = said.code == 'C' || said.code == 'P' || said.code == 'K';
+    const char code = apart ? static_cast<char>(said.code - 'A' + 'a') : said.code;
+    auto sentence = left_sentence(item, code, said.use, detail);
+    if (sentence && apart)
+        *sentence += fmt::format("; it is back in the Trash as \"{}\"", text::lossy(scripts::put_back_name(item.name)));
+    return sentence;
 }
 
 // Where a call went wrong first: the sentence, and the run it happened in (runs before it
@@ -303,17 +451,18 @@ struct Failure {
     std::size_t run = 0;
 };
 
-std::optional<Failure> failure_in(const Checked& checked, const Call& call, const std::vector<scripts::RunReport>& reports,
-                                  const std::vector<Said>& said) {
+std::optional<Failure> failure_in(const Checked& checked, const Staging& staging, const Call& call,
+                                  const std::vector<scripts::RunReport>& reports, const std::vector<Said>& said) {
     for (std::size_t run = 0; run < reports.size(); ++run) {
         if (auto failed = refusal_of(reports[run])) return Failure{std::move(*failed), run};
         for (std::size_t i = 0; i < said.size(); ++i) {
             if (said[i].run != run) continue;
-            if (auto failed = item_refusal(checked.items[call.first + i], said[i], reports[run].detail))
+            const std::string folder = scripts::run_folder(staging.name, reports[run].first);
+            if (auto failed = item_refusal(checked.items[call.first + i], said[i], reports[run].detail, folder))
                 return Failure{std::move(*failed), run};
         }
     }
-    if (reports.size() < call.runs) return Failure{fmt::format("macOS refused: {}", first_detail("")), reports.size()};
+    if (reports.size() < call.firsts.size()) return Failure{fmt::format("macOS refused: {}", first_detail("")), reports.size()};
     return std::nullopt;
 }
 
@@ -350,15 +499,16 @@ struct Done {
 
 Done write_down_call(const Checked& checked, const Call& call, const std::vector<Said>& said) {
     Done done;
-    done.whole_by_run.assign(call.runs, 0);
+    done.whole_by_run.assign(call.firsts.size(), 0);
     const Identities folders = folders_in(checked.trash);
     for (std::size_t i = 0; i < said.size(); ++i) {
         const Item& item = checked.items[call.first + i];
-        if (said[i].code == 'g' && gone_from(checked.trash, item, folders)) {
+        const char code = said[i].code;
+        if (code == 'g' && gone_from(checked.trash, item, folders)) {
             write_down(item, said[i].use.went, REMOVED);
             ++done.whole;
             if (said[i].run < done.whole_by_run.size()) ++done.whole_by_run[said[i].run];
-        } else if (said[i].code == 'k' && said[i].use.went > 0) {
+        } else if ((code == 'k' || code == 'K' || code == 's') && said[i].use.went > 0) {
             write_down(item, said[i].use.went, PARTLY_REMOVED);
         }
     }
@@ -372,18 +522,69 @@ Tally tally_of(const Done& done, std::size_t run) {
     return tally;
 }
 
-sysbin::Command removal_command(const Call& call) {
+// How long one call is waited for: `Limits::prompt` until root's first run has begun, then
+// `Limits::run`. When a limit ends, each run not begun yet is told never to (its mark made
+// here), and `began` says which did.
+struct Waiting {
+    const Staging& staging;
+    const Call& call;
+    std::vector<bool> began;
+    bool stopped = false;  // stopped waiting for a run that had begun
+
+    std::optional<std::chrono::milliseconds> further() {
+        if (began.empty()) {
+            if (prompt_limit_ended) prompt_limit_ended();
+            began.assign(call.firsts.size(), false);
+            began.front() = !claimed(staging, call.firsts.front());
+            if (began.front()) return limits.run;
+        } else {
+            stopped = true;
+        }
+        // Every run that has not begun by now never does.
+        for (std::size_t run = 1; run < began.size(); ++run) began[run] = !claimed(staging, call.firsts[run]);
+        return std::nullopt;
+    }
+};
+
+// After the waiting stopped: each item of a run that had begun is looked for by identity, and
+// one gone from the Trash, whose run's folder is gone too (root is done with it), is written
+// down. Answers how many.
+std::size_t write_down_unanswered(const Checked& checked, const Staging& staging, const Call& call,
+                                  const std::vector<bool>& began) {
+    const Identities folders = folders_in(checked.trash);
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < call.places.size(); ++i) {
+        const std::size_t run = call.run_of[i];
+        if (run >= began.size() || !began[run]) continue;
+        if (present_in(checked.trash, scripts::run_folder(staging.name, call.firsts[run]))) continue;
+        const Item& item = checked.items[call.first + i];
+        if (!gone_from(checked.trash, item, folders)) continue;
+        write_down(item, 0, REMOVED_UNANSWERED);
+        ++whole;
+    }
+    return whole;
+}
+
+sysbin::Command removal_command(const std::vector<std::string>& head, const Call& call) {
     auto command = sysbin::cmd("osascript");
     for (const auto& line : scripts::trash_removal_lines()) command.arg("-e").arg(line);
+    for (const auto& argument : head) command.arg(argument);
     for (const auto& argument : call.arguments) command.arg(argument);
     return command;
 }
 
-// Runs one call and writes down what went, adding the items gone whole to `count`; answers
-// the failure that ends the job, with what went before it and beside it.
-std::optional<std::string> run_call(const Checked& checked, const Call& call, std::uint32_t& count) {
-    auto output = sysbin::run(removal_command(call), scripts::PROMPT_LIMIT);
+// Runs one call with its staging folder and writes down what went, adding the items gone
+// whole to `count`; answers the failure that ends the job, with what went before it and
+// beside it.
+std::optional<std::string> run_call(const Checked& checked, const Staging& staging, const Call& call, std::uint32_t& count) {
+    Waiting waiting{staging, call, {}};
+    const auto head = head_arguments(checked, staging);
+    auto output = sysbin::run(removal_command(head, call), limits.prompt, [&] { return waiting.further(); });
     if (!output) return with_tally(fmt::format("Couldn't ask macOS for permission: {}", output.error()), Tally{count, 0});
+    if (waiting.stopped) {
+        count += static_cast<std::uint32_t>(write_down_unanswered(checked, staging, call, waiting.began));
+        return with_tally(std::string(STOPPED_WAITING), Tally{count, 0});
+    }
     const bool failed = !output->success();
     const std::string err = text::lossy(output->err);
     const auto reports = scripts::run_reports(failed ? err : text::lossy(output->out));
@@ -391,7 +592,7 @@ std::optional<std::string> run_call(const Checked& checked, const Call& call, st
     const Done done = write_down_call(checked, call, said);
     const std::uint32_t earlier = count;
     count += static_cast<std::uint32_t>(done.whole);
-    auto failure = failure_in(checked, call, reports, said);
+    auto failure = failure_in(checked, staging, call, reports, said);
     // A script that failed after its reports failed in the run that came next.
     if (failed && (!failure || failure->run >= reports.size()))
         failure = Failure{refusal_of(scripts::without_reports(err)), reports.size()};
@@ -450,13 +651,28 @@ std::expected<std::uint32_t, std::string> delete_trash_items_as_admin(const std:
     if (auto may = programs_checked(); !may) return std::unexpected(std::move(may.error()));
 
     // The items go as arguments, never as part of the script, each with the identity checked
-    // here: root changes into the Trash checked here, by its identity, and removes only an
-    // entry that is still the one checked, by a name relative to it.
+    // here: root changes into the Trash checked here, by its identity, moves each entry into a
+    // folder of its own there, and removes it only when it is still the one checked and holds
+    // no protected place. Each call has a staging folder of its own, so that its runs' marks
+    // and folders are theirs alone.
     std::uint32_t count = 0;
-    for (const auto& call : calls_for(*checked)) {
-        if (auto failure = run_call(*checked, call, count)) return std::unexpected(std::move(*failure));
+    std::optional<std::vector<Call>> calls;
+    for (std::size_t i = 0; !calls || i < calls->size(); ++i) {
+        Staging staging;
+        if (auto failed = make_staging(staging)) return std::unexpected(with_tally(*failed, Tally{count, 0}));
+        if (!calls) calls = calls_for(*checked, head_arguments(*checked, staging));
+        if (auto failure = run_call(*checked, staging, (*calls)[i], count)) return std::unexpected(std::move(*failure));
     }
     return count;
 }
+
+namespace testing {
+void set_limits(std::chrono::milliseconds prompt, std::chrono::milliseconds run) {
+    limits = Limits{};
+    if (prompt.count() > 0) limits.prompt = prompt;
+    if (run.count() > 0) limits.run = run;
+}
+void set_prompt_limit_ended(std::function<void()> hook) { prompt_limit_ended = std::move(hook); }
+}  // namespace testing
 
 }  // namespace clean::admin_delete

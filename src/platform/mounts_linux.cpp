@@ -256,7 +256,8 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 const RootRemoval& root_removal() {
     static const RootRemoval removal{
         "/usr/bin/unshare --mount --propagation private -- /bin/sh",
-        {"/usr/bin/unshare", "/bin/sh", "/usr/bin/stat", "/bin/mount", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od"},
+        {"/usr/bin/unshare", "/bin/sh", "/usr/bin/stat", "/bin/mount", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od",
+         "/bin/mkdir", "/bin/mv", "/usr/bin/find", "/bin/rmdir"},
     };
     return removal;
 }

@@ -56,7 +56,8 @@ int open_within(int parent, const char* name, int flags, const FileSystem& withi
 const RootRemoval& root_removal() {
     static const RootRemoval removal{
         "/bin/sh",
-        {"/bin/sh", "/usr/bin/stat", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od"},
+        {"/bin/sh", "/usr/bin/stat", "/bin/ls", "/usr/bin/du", "/bin/rm", "/usr/bin/od", "/bin/mkdir", "/bin/mv",
+         "/usr/bin/find", "/bin/rmdir"},
     };
     return removal;
 }

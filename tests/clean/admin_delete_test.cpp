@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "clean/log.h"
 #include "commands/dispatch.h"
@@ -127,10 +128,9 @@ std::string identity(const std::string& path) {
     return scripts::identity_argument(status.st_dev, status.st_ino);
 }
 
-// The run handler's arguments of one run over the Trash `trash`: the Trash and its identity,
-// then each item's identity and name, as they are now.
-std::vector<std::string> removal_arguments(const std::string& trash, const std::vector<std::string>& names) {
-    std::vector<std::string> arguments = {trash, identity(trash)};
+// The run handler's arguments of the items, each identity and name, as they are now.
+std::vector<std::string> item_arguments(const std::string& trash, const std::vector<std::string>& names) {
+    std::vector<std::string> arguments;
     for (const auto& name : names) {
         arguments.push_back(identity(trash + "/" + name));
         arguments.push_back("./" + name);
@@ -149,6 +149,35 @@ std::vector<std::string> removal_call(const std::vector<std::string>& arguments)
     return call;
 }
 
+// One removal call taken apart: whether its statements are the script's, its head arguments
+// and what follows them.
+struct Parted {
+    bool fixed = false;
+    std::vector<std::string> head, items;
+};
+Parted parted(const std::vector<std::string>& call) {
+    const std::size_t fixed = 2 * scripts::trash_removal_lines().size();
+    Parted out;
+    if (call.size() < fixed + scripts::HEAD_ARGUMENTS) return out;
+    out.fixed = std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)) == removal_call({});
+    const auto head = call.begin() + static_cast<std::ptrdiff_t>(fixed);
+    out.head.assign(head, head + static_cast<std::ptrdiff_t>(scripts::HEAD_ARGUMENTS));
+    out.items.assign(head + static_cast<std::ptrdiff_t>(scripts::HEAD_ARGUMENTS), call.end());
+    return out;
+}
+
+// The head arguments of a removal in `home`: the Trash and its identity as they are now, a
+// staging folder of this removal's own in the temporary folder (gone by now), and the
+// protected places, Documents among them.
+void expect_head(const std::vector<std::string>& head, const support::TempHome& home) {
+    ASSERT_EQ(head.size(), scripts::HEAD_ARGUMENTS);
+    EXPECT_EQ(head[0], home.home() + "/.Trash");
+    EXPECT_EQ(head[1], identity(home.home() + "/.Trash"));
+    EXPECT_THAT(head[2], testing::MatchesRegex(std::filesystem::canonical(home.tmp()).string() + "/quvel-admin-[0-9]+-[0-9]+"));
+    EXPECT_THAT(head[3], testing::MatchesRegex("[0-9]+:[0-9]+"));
+    EXPECT_THAT(head[4] + ",", testing::HasSubstr(identity(home.home() + "/Documents") + ","));
+}
+
 TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
     support::FixtureHome home;
     const std::string h = home.home();
@@ -159,7 +188,7 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
     support::FixtureOsascript osascript("approve");
 
     const std::vector<std::string> paths = {h + "/.Trash/a file", h + "//.Trash/folder/", h + "/.Trash/link/"};
-    const auto arguments = removal_arguments(h + "/.Trash", {"a file", "folder", "link"});
+    const auto arguments = item_arguments(h + "/.Trash", {"a file", "folder", "link"});
     std::map<std::string, std::uint64_t> blocks;
     for (const char* name : {"a file", "folder", "link"}) blocks[name] = disk_use(h + "/.Trash/" + name);
     auto answer = delete_trash_items_as_admin(paths);
@@ -168,7 +197,12 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
 
     // One call, the script fixed, the Trash's real path and single names, each with the
     // identity checked, as its arguments.
-    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
+    const auto calls = osascript.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const Parted call = parted(calls[0]);
+    EXPECT_TRUE(call.fixed);
+    expect_head(call.head, home);
+    EXPECT_EQ(call.items, arguments);
     // The link goes as the link, never through it.
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
     EXPECT_EQ(bytes_of(h + "/Music/kept/song"), "song");
@@ -178,36 +212,20 @@ TEST(AdminDelete, ItemsGoAsArgumentsAndAreRemovedByNameInsideTheCheckedTrash) {
                                            admin_line("link", h + "/.Trash/link/", blocks["link"])));
 }
 
-// The AppleScript text `set runHead to "..." & trashFolder & " " & trashIdentity` evaluated as
-// AppleScript would, with `trash` and `identity` for its variables: what macOS runs is what the
-// fixtures run.
-std::string evaluated_head(const std::string& statement, const std::string& trash, const std::string& identity) {
-    const std::string head = "set runHead to ";
-    EXPECT_TRUE(statement.starts_with(head));
-    const std::map<std::string, std::string> variables = {{"trashFolder", trash}, {"trashIdentity", identity}};
+// The text of an AppleScript string literal statement `set runHead to "..."`, as AppleScript
+// reads it.
+std::string literal_of(const std::string& statement) {
+    const std::string head = "set runHead to \"";
+    EXPECT_TRUE(statement.starts_with(head) && statement.ends_with("\"")) << statement;
     std::string out;
-    for (std::size_t at = head.size(); at < statement.size();) {
-        if (statement.compare(at, 3, " & ") == 0) {
-            at += 3;
-            continue;
+    for (std::size_t at = head.size(); at + 1 < statement.size(); ++at) {
+        if (statement[at] != '\\') {
+            EXPECT_NE(statement[at], '"') << statement;
+            out += statement[at];
+        } else if (++at < statement.size()) {
+            const char c = statement[at];
+            out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
         }
-        auto variable = std::find_if(variables.begin(), variables.end(),
-                                     [&](const auto& v) { return statement.compare(at, v.first.size(), v.first) == 0; });
-        if (variable != variables.end()) {
-            out += variable->second;
-            at += variable->first.size();
-            continue;
-        }
-        EXPECT_EQ(statement[at], '"') << statement.substr(at);
-        for (++at; at < statement.size() && statement[at] != '"'; ++at) {
-            if (statement[at] != '\\') {
-                out += statement[at];
-            } else if (++at < statement.size()) {
-                const char c = statement[at];
-                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            }
-        }
-        ++at;
     }
     return out;
 }
@@ -216,29 +234,38 @@ TEST(AdminDelete, TheShellCommandsQuoteEveryNameAsOneWordRelativeToTheTrash) {
     using scripts::quoted_form;
     EXPECT_EQ(quoted_form("it's"), "'it'\\''s'");
     EXPECT_EQ(quoted_form(""), "''");
-    auto commands = scripts::trash_removal_commands({"/U/a b/.Trash", "5:6", "5:7", "./-rf", "5:8", "./x'y", "/", "5:9", "./z"});
+    const std::vector<std::string> head = {"/U/a b/.Trash", "5:6", "/t/quvel-admin-1-2", "7:8", "5:9,5:10"};
+    std::vector<std::string> arguments = head;
+    for (const char* more : {"5:7", "./-rf", "5:8", "./x'y", "/", "5:9", "./z"}) arguments.emplace_back(more);
+    auto commands = scripts::trash_removal_commands(arguments);
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 2u);
-    // Each run is one shell given the Trash and its identity, its first item's place among
-    // the arguments (the Trash is 1) and its items, each identity and name one word; its
-    // script is the embedded file, as one word too.
-    const std::string first = " '/U/a b/.Trash' '5:6' 3 '5:7' './-rf' '5:8' './x'\\''y'";
-    const std::string second = " '/U/a b/.Trash' '5:6' 8 '5:9' './z'";
+    // Each run is one shell given the head arguments, its first item's place among the
+    // arguments (the Trash is 1) and its items, each identity and name one word; its script is
+    // the embedded file, as one word too.
+    const std::string quoted_head = " '/U/a b/.Trash' '5:6' '/t/quvel-admin-1-2' '7:8' '5:9,5:10'";
+    const std::string first = quoted_head + " 6 '5:7' './-rf' '5:8' './x'\\''y'";
+    const std::string second = quoted_head + " 11 '5:9' './z'";
     ASSERT_TRUE((*commands)[0].ends_with(first)) << (*commands)[0];
     ASSERT_TRUE((*commands)[1].ends_with(second)) << (*commands)[1];
-    const std::string head = (*commands)[0].substr(0, (*commands)[0].size() - first.size());
-    EXPECT_EQ((*commands)[1].substr(0, (*commands)[1].size() - second.size()), head);
+    const std::string launch = (*commands)[0].substr(0, (*commands)[0].size() - first.size());
+    EXPECT_EQ((*commands)[1].substr(0, (*commands)[1].size() - second.size()), launch);
     // Linux: the shell runs in a mount namespace of its own.
-    EXPECT_EQ(head, "exec /usr/bin/unshare --mount --propagation private -- /bin/sh -c " +
-                        quoted_form(scripts::ROOT_REMOVAL_RUN) + " sh");
-    EXPECT_EQ(scripts::trash_removal_commands({"/U/a b/.Trash"}), std::nullopt);
+    EXPECT_EQ(launch, "exec /usr/bin/unshare --mount --propagation private -- /bin/sh -c " +
+                          quoted_form(scripts::ROOT_REMOVAL_RUN) + " sh");
+    EXPECT_EQ(scripts::trash_removal_commands({"/U/a b/.Trash", "5:6", "/t", "7:8"}), std::nullopt);
 
-    // The script macOS runs builds the same command: its head with the Trash's quoted form.
+    // The script macOS runs builds the same command: the launch, then each head argument's
+    // quoted form, then the first item's place.
     const auto& lines = scripts::trash_removal_lines();
     auto statement = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("set runHead"); });
     ASSERT_NE(statement, lines.end());
-    EXPECT_EQ(evaluated_head(*statement, quoted_form("/U/a b/.Trash"), quoted_form("5:6")),
-              head + " " + quoted_form("/U/a b/.Trash") + " " + quoted_form("5:6"));
+    ASSERT_GT(lines.end() - statement, 5);
+    EXPECT_EQ(literal_of(*statement), launch);
+    EXPECT_EQ(std::vector<std::string>(statement + 1, statement + 6),
+              (std::vector<std::string>{"repeat with argIndex from 1 to 5",
+                                        "set runHead to runHead & \" \" & quoted form of (item argIndex of argv)",
+                                        "end repeat", "set report to \"\"", "set runLine to runHead & \" 6\""}));
 }
 
 // The absolute paths of programs a shell text names, comments left out.
@@ -274,18 +301,193 @@ TEST(AdminDelete, RootsScriptIsOneFileThatTheShellReads) {
         EXPECT_TRUE(checked->success()) << file << ": " << checked->err;
         const std::string text = support::bytes_of(file).value_or("");
         EXPECT_TRUE(text.starts_with("# ")) << file;
-        for (const char* told : {"# Arguments", "# What it checks", "#   quvel-run FIRST STATE CODES SIZES DETAIL"})
+        for (const char* told : {"# Arguments", "# What it does", "#   quvel-run FIRST STATE CODES SIZES DETAIL"})
             EXPECT_THAT(text, testing::HasSubstr(told)) << file;
     }
     auto embedded = sysbin::run(sysbin::Command{"/bin/sh", {"-n", "-c", std::string(scripts::ROOT_REMOVAL_RUN)}});
     ASSERT_TRUE(embedded && embedded->success());
 
     std::set<std::string> named = programs_named(scripts::ROOT_REMOVAL_RUN);
-    EXPECT_THAT(named, testing::IsSupersetOf({"/usr/bin/stat", "/bin/mount", "/bin/rm"}));
+    EXPECT_THAT(named, testing::IsSupersetOf({"/usr/bin/stat", "/bin/mount", "/bin/mv", "/usr/bin/find", "/bin/rm"}));
     named.insert("/usr/bin/unshare");  // the launcher's
     named.insert("/bin/sh");
     const auto programs = scripts::trash_removal_programs();
     EXPECT_EQ(std::set<std::string>(programs.begin(), programs.end()), named);
+}
+
+// A root script cut at its two markers: its head (the protocol), what the platform does, and
+// the rest.
+struct ScriptParts {
+    std::string head, platform, rest;
+};
+ScriptParts parts_of(const std::string& text) {
+    const std::string differs = "# --- What differs between the platforms ---\n";
+    const std::string same = "# --- The same on every platform ---\n";
+    const std::size_t a = text.find(differs), b = text.find(same);
+    if (a == std::string::npos || b == std::string::npos || b < a) return {};
+    return {text.substr(0, a), text.substr(a, b - a), text.substr(b)};
+}
+
+// The names of the functions a shell text defines, in order.
+std::vector<std::string> functions_defined(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string name = line.ends_with("() {") ? line.substr(0, line.size() - 4) : "";
+        if (!name.empty() && name.find_first_of(" #") == std::string::npos) out.push_back(name);
+    }
+    return out;
+}
+
+// The two platforms' scripts are one protocol: they differ only in the few functions that say
+// how each platform reads an entry's identity, owner and use, sets mounts aside, renames and
+// removes; and every program the macOS one names is among those its platform checks before
+// the prompt.
+TEST(AdminDelete, RootsScriptsDifferOnlyInWhatEachPlatformDoes) {
+    const std::string source = QUVEL_SOURCE_DIR;
+    const ScriptParts linux_parts = parts_of(support::bytes_of(source + "/src/root_removal_linux.sh").value_or(""));
+    const ScriptParts macos_parts = parts_of(support::bytes_of(source + "/src/root_removal_macos.sh").value_or(""));
+    ASSERT_FALSE(linux_parts.rest.empty());
+    ASSERT_FALSE(macos_parts.rest.empty());
+    EXPECT_EQ(macos_parts.head, linux_parts.head);
+    EXPECT_EQ(macos_parts.rest, linux_parts.rest);
+    const std::vector<std::string> functions = {"identity", "ownership", "use", "set_aside", "rename_new", "remove"};
+    EXPECT_EQ(functions_defined(linux_parts.platform), functions);
+    EXPECT_EQ(functions_defined(macos_parts.platform), functions);
+    // What the platform part holds besides those functions is comments and blank lines.
+    for (const auto* parts : {&linux_parts, &macos_parts}) {
+        std::istringstream lines(parts->platform);
+        bool inside = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (inside) {
+                inside = line != "}";
+                continue;
+            }
+            inside = line.ends_with("() {");
+            EXPECT_TRUE(inside || line.empty() || line.starts_with("#")) << line;
+        }
+    }
+
+    // The macOS programs, as its platform file lists them for root_may_run.
+    const std::string macos = support::bytes_of(source + "/src/platform/mounts_macos.cpp").value_or("");
+    const std::size_t at = macos.find("const RootRemoval& root_removal()");
+    ASSERT_NE(at, std::string::npos);
+    const std::string listed = macos.substr(at, macos.find("\n}\n", at) - at);
+    std::set<std::string> named = programs_named(macos_parts.platform + macos_parts.rest);
+    EXPECT_THAT(named, testing::IsSupersetOf({"/usr/bin/stat", "/bin/mv", "/usr/bin/find", "/bin/rm"}));
+    named.insert("/bin/sh");  // the shell AppleScript starts
+    for (const auto& program : named) EXPECT_THAT(listed, testing::HasSubstr("\"" + program + "\"")) << program;
+}
+
+// Root's run marks in the staging folder that it began before it does anything else, and ends
+// having touched nothing where it cannot: the program made the mark first (it no longer
+// waits), or the staging folder is not the one given, by its real path and identity. A Trash
+// that is not the one checked is never entered, the run's mark made.
+TEST(AdminDelete, RootsRunBeginsOnlyWhereItCanSaySo) {
+    struct Case {
+        std::string what;
+        bool marked;           // the program made the mark first
+        bool staging_link;     // the staging folder is given by a link to it
+        bool staging_changed;  // its identity is not the one given
+        bool trash_changed;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"the program stopped waiting", true, false, false, false, "late"},
+        {"another staging folder", false, false, true, false, "late"},
+        {"the staging folder through a link", false, true, false, false, "late"},
+        {"another Trash", false, false, false, true, "moved"},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        home.text(".Trash/x/inner", "x");
+        const std::string trash = std::filesystem::canonical(home.home() + "/.Trash");
+        const std::string staging = std::filesystem::canonical(home.tmp()).string() + "/quvel-admin-1-2";
+        std::filesystem::create_directory(staging);
+        if (c.marked) std::filesystem::create_directory(staging + "/" + scripts::began_mark(6));
+        const std::string given = c.staging_link ? home.symlink("staging-link", staging) : staging;
+        const auto before = support::tree_bytes(home.home());
+        sysbin::Command run{"/bin/sh",
+                            {"-c", std::string(scripts::ROOT_REMOVAL_RUN), "sh", trash, c.trash_changed ? "1:1" : identity(trash),
+                             given, c.staging_changed ? "1:1" : identity(staging), "-", "6", identity(trash + "/x"), "./x"}};
+        auto out = sysbin::run(run);
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_EQ(out->out, "quvel-run 6 " + c.state + " - - -\n") << c.what;
+        EXPECT_EQ(out->err, "") << c.what;
+        EXPECT_EQ(support::tree_bytes(home.home()), before) << c.what;
+        // The mark is the run's only where the run could tell it began.
+        EXPECT_EQ(support::names_in(staging), (c.marked || c.state == "moved" ? std::vector<std::string>{scripts::began_mark(6)}
+                                                                              : std::vector<std::string>{}))
+            << c.what;
+    }
+}
+
+// Sets the removal's limits for a test, and puts the shipped ones back after it.
+struct Limits {
+    Limits(std::chrono::milliseconds prompt, std::chrono::milliseconds run, std::function<void()> hook) {
+        clean::admin_delete::testing::set_limits(prompt, run);
+        clean::admin_delete::testing::set_prompt_limit_ended(std::move(hook));
+    }
+    ~Limits() {
+        clean::admin_delete::testing::set_limits({}, {});
+        clean::admin_delete::testing::set_prompt_limit_ended({});
+    }
+};
+
+// The prompt's limit ends only the waiting for a run that has not begun, and such a run never
+// begins; one that has begun is waited for up to a longer limit, and when that ends too, what
+// is gone by then is written down as removed without an answer.
+TEST(AdminDelete, ThePromptsLimitCoversThePromptOnly) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string what;
+        std::string hold;  // where the stand-in holds until released, past the prompt's limit
+        bool released;     // the test releases it once the limit has ended
+        milliseconds run;  // the limit on root's run, zero for the shipped one
+        std::string answer;
+        std::string detail;  // of the history lines; none when nothing went
+    };
+    const Case cases[] = {
+        {"the limit ends during the prompt", "before", false, milliseconds(0), "macOS refused: no details", ""},
+        {"root's run goes on past it", "after", true, milliseconds(0), "2", "removed with an administrator password"},
+        {"root's run goes on past the longer limit", "after", false, milliseconds(1),
+         "Quvel stopped waiting for the removal to finish. 2 items were removed for good before that.",
+         "removed with an administrator password; Quvel stopped waiting for its answer"},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text(".Trash/a", "a");
+        home.text(".Trash/b/inner", "b");
+        home.text("Documents/letter", "a letter");
+        const auto documents = support::tree_fingerprint(h + "/Documents");
+        const std::uint64_t a = disk_use(h + "/.Trash/a"), b = disk_use(h + "/.Trash/b");
+        support::FixtureOsascript osascript("approve");
+        osascript.hold(c.hold);
+        std::string answer;
+        {
+            Limits limits(milliseconds(1), c.run, [&] {
+                osascript.wait_until_held();
+                if (c.released) osascript.release();
+            });
+            auto removed = delete_trash_items_as_admin({h + "/.Trash/a", h + "/.Trash/b"});
+            answer = removed ? std::to_string(*removed) : removed.error();
+        }
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(support::tree_fingerprint(h + "/Documents"), documents) << c.what;
+        EXPECT_TRUE(staging_left(home.tmp()).empty()) << c.what;
+        if (c.detail.empty()) {
+            EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("a", "b")) << c.what;
+            EXPECT_TRUE(admin_lines().empty()) << c.what;
+            continue;
+        }
+        // Root's folder went with the items.
+        EXPECT_TRUE(support::names_in(h + "/.Trash").empty()) << c.what;
+        const bool told = c.run.count() == 0;
+        EXPECT_THAT(admin_lines(), ElementsAre(fmt::format("ADMIN-DELETE|a|{}/.Trash/a|{}|{}", h, told ? a : 0, c.detail),
+                                               fmt::format("ADMIN-DELETE|b|{}/.Trash/b|{}|{}", h, told ? b : 0, c.detail)))
+            << c.what;
+    }
 }
 
 TEST(AdminDelete, RunReportsAreReadOnlyInTheirOwnShape) {
@@ -293,12 +495,17 @@ TEST(AdminDelete, RunReportsAreReadOnlyInTheirOwnShape) {
     using scripts::TrashState;
     using scripts::Use;
     EXPECT_EQ(scripts::run_reports("quvel-run 3 ok gak 4096/0,0/0,1/8192 -\rquvel-run 7 moved - - -\n"
-                                   "quvel-run 9 unreadable - - -\nquvel-run 11 aside - - -\nquvel-run 13 ok c 0/0 -"),
+                                   "quvel-run 9 unreadable - - -\nquvel-run 11 aside - - -\nquvel-run 13 ok c 0/0 -\n"
+                                   "quvel-run 15 ok pCKPs 0/0,0/0,1/2,0/0,3/4 -\nquvel-run 25 late - - -\n"
+                                   "quvel-run 27 nofolder - - -"),
               (std::vector<RunReport>{{3, TrashState::ok, "gak", {{4096, 0}, {0, 0}, {1, 8192}}, ""},
                                       {7, TrashState::moved, "", {}, ""},
                                       {9, TrashState::unreadable, "", {}, ""},
                                       {11, TrashState::aside, "", {}, ""},
-                                      {13, TrashState::ok, "c", {{0, 0}}, ""}}));
+                                      {13, TrashState::ok, "c", {{0, 0}}, ""},
+                                      {15, TrashState::ok, "pCKPs", {{0, 0}, {0, 0}, {1, 2}, {0, 0}, {3, 4}}, ""},
+                                      {25, TrashState::late, "", {}, ""},
+                                      {27, TrashState::nofolder, "", {}, ""}}));
     // A run given no items.
     EXPECT_EQ(scripts::run_reports("quvel-run 3 ok - - -"), (std::vector<RunReport>{{3, TrashState::ok, "", {}, ""}}));
     EXPECT_EQ(scripts::run_reports("quvel-run 3 ok k 18446744073709551615/0 -"),
@@ -321,11 +528,18 @@ TEST(AdminDelete, RunReportsAreReadOnlyInTheirOwnShape) {
     EXPECT_EQ(refusal_of(RunReport{3, TrashState::moved, "", {}, ""}), "macOS refused: The Trash is not the folder that was checked.");
     EXPECT_EQ(refusal_of(RunReport{3, TrashState::aside, "", {}, ""}),
               "macOS refused: The disks mounted in the Trash could not be set aside.");
+    EXPECT_EQ(refusal_of(RunReport{3, TrashState::late, "", {}, ""}),
+              "macOS refused: The removal could not tell Quvel that it had begun, so it removed nothing.");
+    EXPECT_EQ(refusal_of(RunReport{3, TrashState::nofolder, "", {}, ""}),
+              "macOS refused: The removal could not make a folder of its own in the Trash.");
     EXPECT_THAT(refusal_of(RunReport{3, TrashState::unreadable, "", {}, ""}),
                 testing::Optional(testing::StartsWith("macOS blocked this even with your password. Quvel needs Full Disk Access")));
     // Anything else shaped almost like one is not one.
     for (const char* line : {
              "quvel-run 3 ok gx 0/0,0/0 -",     // a code of no kind
+             "quvel-run 3 ok G 0/0 -",
+             "quvel-run 3 ok S 0/0 -",
+             "quvel-run 3 late g 0/0 -",        // codes where the run never got to the Trash
              "quvel-run 3 gone g 0/0 -",        // a state of no kind
              "quvel-run 3 ok g 0/0 7",          // half a byte
              "quvel-run 3 ok g 0/0 zz",         // not hex
@@ -367,12 +581,14 @@ TEST(AdminDelete, OddNamesAreRemovedExactlyAndNothingBesideThem) {
     }
     for (const char* kept : {"keep", "a", "b", "-", "rf"}) home.text(std::string(".Trash/") + kept, kept);
     support::FixtureOsascript osascript("approve");
-    const auto arguments = removal_arguments(h + "/.Trash", odd);
+    const auto arguments = item_arguments(h + "/.Trash", odd);
 
     auto answer = delete_trash_items_as_admin(paths);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, odd.size());
-    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
+    const auto calls = osascript.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(parted(calls[0]).items, arguments);
     EXPECT_THAT(support::names_in(h + "/.Trash"), testing::UnorderedElementsAre("keep", "a", "b", "-", "rf"));
     EXPECT_FALSE(present(h + "/.Trash/pwned"));
     EXPECT_FALSE(present(h + "/pwned"));
@@ -391,7 +607,7 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     }
     home.text(".Trash/kept", "kept");
     support::FixtureOsascript osascript("approve");
-    const auto each = removal_arguments(h + "/.Trash", names);
+    const auto each = item_arguments(h + "/.Trash", names);
 
     auto answer = delete_trash_items_as_admin(paths);
     ASSERT_TRUE(answer) << answer.error();
@@ -400,28 +616,29 @@ TEST(AdminDelete, ManyItemsGoInSeveralRunsAndCalls) {
     EXPECT_EQ(admin_lines().size(), 1100u);
 
     // Every item once, in order, its identity before its name, across calls of the fixed
-    // script; "/" only between runs, and each run's command within what one argument may hold.
+    // script with the same head; "/" only between runs, and each run's command within what one
+    // argument may hold.
     auto calls = osascript.calls();
     ASSERT_EQ(calls.size(), 2u);
     std::vector<std::string> seen;
     std::size_t runs = 0;
     for (const auto& call : calls) {
-        const std::size_t fixed = 2 * scripts::trash_removal_lines().size();
-        ASSERT_GT(call.size(), fixed + 1);
-        std::vector<std::string> arguments(call.begin() + static_cast<std::ptrdiff_t>(fixed), call.end());
-        EXPECT_EQ(std::vector<std::string>(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(fixed)),
-                  removal_call({}));
-        EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 2),
-                  std::vector<std::string>(each.begin(), each.begin() + 2));
+        const Parted split = parted(call);
+        EXPECT_TRUE(split.fixed);
+        expect_head(split.head, home);
+        std::vector<std::string> arguments = split.head;
+        arguments.insert(arguments.end(), split.items.begin(), split.items.end());
         auto commands = scripts::trash_removal_commands(arguments);
         ASSERT_TRUE(commands);
         runs += commands->size();
         for (const auto& command : *commands) EXPECT_LT(command.size(), 128u * 1024);
-        for (std::size_t i = 2; i < arguments.size(); ++i)
-            if (arguments[i] != "/") seen.push_back(arguments[i]);
+        for (const auto& argument : split.items)
+            if (argument != "/") seen.push_back(argument);
     }
+    // Each call has a staging folder of its own.
+    EXPECT_NE(parted(calls[0]).head[2], parted(calls[1]).head[2]);
     EXPECT_GT(runs, calls.size());
-    EXPECT_EQ(seen, std::vector<std::string>(each.begin() + 2, each.end()));
+    EXPECT_EQ(seen, each);
 }
 
 TEST(AdminDelete, ATrashSwappedForALinkDuringThePromptLosesNothing) {
@@ -595,13 +812,13 @@ TEST(AdminDelete, ARunThatFailsLaterKeepsTheReportsOfTheRunsBeforeIt) {
         ASSERT_FALSE(answer) << c.what;
         auto calls = osascript.calls();
         ASSERT_EQ(calls.size(), 1u) << c.what;
-        const auto parted = std::find(calls[0].begin(), calls[0].end(), "/");
-        ASSERT_NE(parted, calls[0].end()) << c.what;
+        const auto between = std::find(calls[0].begin(), calls[0].end(), "/");
+        ASSERT_NE(between, calls[0].end()) << c.what;
         ASSERT_EQ(std::count(calls[0].begin(), calls[0].end(), "/"), 1) << c.what;
-        // Before the "/": the script's statements, the Trash and its identity, and two
-        // arguments for each item of the first run.
-        const std::size_t first_run = (static_cast<std::size_t>(parted - calls[0].begin()) -
-                                       (2 * scripts::trash_removal_lines().size() + 2)) / 2;
+        // Before the "/": the script's statements, the head arguments, and two arguments for
+        // each item of the first run.
+        const std::size_t first_run = (static_cast<std::size_t>(between - calls[0].begin()) -
+                                       (2 * scripts::trash_removal_lines().size() + scripts::HEAD_ARGUMENTS)) / 2;
 
         std::vector<std::string> lines, left = {"kept"};
         for (std::size_t i = 1; i < paths.size(); ++i) {
@@ -634,14 +851,16 @@ TEST(AdminDelete, AnEntryAskedForTwiceIsOneItem) {
     home.hard_link(".Trash/x again", ".Trash/x");
     home.text(".Trash/kept", "kept");
     support::FixtureOsascript osascript("approve");
-    const auto arguments = removal_arguments(h + "/.Trash", {"x", "y", "x again"});
+    const auto arguments = item_arguments(h + "/.Trash", {"x", "y", "x again"});
     const std::uint64_t x = disk_use(h + "/.Trash/x"), y = disk_use(h + "/.Trash/y");
 
     auto answer = delete_trash_items_as_admin(
         {h + "/.Trash/x", h + "/.Trash/y/", h + "//.Trash/x", h + "/.Trash/y", h + "/.Trash/x again", h + "/.Trash/x"});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, 3u);
-    EXPECT_EQ(osascript.calls(), (support::FixtureTool::Calls{removal_call(arguments)}));
+    const auto calls = osascript.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(parted(calls[0]).items, arguments);
     EXPECT_THAT(admin_lines(), ElementsAre(admin_line("x", h + "/.Trash/x", x), admin_line("y", h + "/.Trash/y/", y),
                                            admin_line("x again", h + "/.Trash/x again", x)));
     EXPECT_THAT(support::names_in(h + "/.Trash"), ElementsAre("kept"));

@@ -295,7 +295,7 @@ TEST(MountedDisk, TheAdministratorRouteNeverOffersNorRunsOnAnItemThatHoldsADisk)
     EXPECT_TRUE(history().empty());
 
     // The command that would run: its removal stays on one file system.
-    auto commands = scripts::trash_removal_commands({home / ".Trash", "plain.zip"});
+    auto commands = scripts::trash_removal_commands({home / ".Trash", "1:2", home.tmp(), "1:3", "-", "1:4", "./plain.zip"});
     ASSERT_TRUE(commands);
     EXPECT_THAT(commands->front(), testing::HasSubstr("/bin/rm -rf --one-file-system -- "));
 }

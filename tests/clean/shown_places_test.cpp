@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "clean/admin_delete.h"
 #include "clean/auto_empty.h"
@@ -26,6 +27,7 @@
 #include "scan/sandbox_caches.h"
 #include "scan/tools/spacemap.h"
 #include "scripts.h"
+#include "support/child.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/fixture_home.h"
@@ -305,9 +307,10 @@ TEST(ShownPlaces, APlaceMovedInAfterTheJudgementStopsTheRemoval) {
 }
 
 // Root's removal runs where every mount below the checked Trash is set aside: a disk mounted
-// inside an item, or at the item itself, while the prompt is up is never reached. The item's
-// own files go; the folder the disk sits on stays, and the answer and the history say what
-// root's report said: what went and what stayed.
+// inside an item, or at the item itself, while the prompt is up is never reached. Of an item
+// with a disk inside it the item's own files go, and the folder the disk sits on goes back
+// under the item's name; an item a disk is mounted at cannot be moved into root's folder, and
+// nothing of it goes. The answer and the history say what root's report said.
 TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
     if (geteuid() != 0) GTEST_SKIP() << "the fixture mounts during the prompt only as root";
     for (const std::string& inside : {std::string("inner"), std::string()}) {
@@ -319,6 +322,7 @@ TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
         const std::string item = home / ".Trash/old";
         const std::string at = inside.empty() ? item : item + "/" + inside;
         const auto documents = support::tree_bytes(home / "Documents");
+        const auto item_before = support::tree_bytes(item);
         support::FixtureOsascript osascript("approve");
 
         auto ran = support::with_bind_mounts({}, [&] {
@@ -330,16 +334,19 @@ TEST(ShownPlaces, RootMeetsNoMountMadeWhileThePromptIsUp) {
         });
         if (!ran) GTEST_SKIP() << ran.error();
 
-        const std::string busy = inside.empty() ? "./old" : "./old/inner";
-        EXPECT_THAT(*ran, testing::StartsWith("Partly removed: ")) << inside;
-        EXPECT_THAT(*ran, testing::EndsWith(" of old stay (/bin/rm: cannot remove '" + busy + "': Device or resource busy)"))
-            << inside;
         EXPECT_EQ(support::tree_bytes(home / "Documents"), documents) << inside;
-        // What stays is the folders the disk was mounted on, emptied of the item's own files.
-        EXPECT_EQ(support::tree_bytes(item), (inside.empty() ? std::map<std::string, std::string>{}
-                                                             : std::map<std::string, std::string>{{"inner", "dir"}}))
-            << inside;
-        EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + item)) << inside;
+        EXPECT_EQ(support::names_in(home / ".Trash"), std::vector<std::string>{"old"}) << inside;
+        if (inside.empty()) {
+            EXPECT_EQ(*ran, "macOS refused: /bin/mv: cannot move '../old' to './old': Device or resource busy");
+            EXPECT_EQ(support::tree_bytes(item), item_before);
+            EXPECT_TRUE(history().empty());
+            continue;
+        }
+        EXPECT_THAT(*ran, testing::StartsWith("Partly removed: "));
+        EXPECT_THAT(*ran, testing::EndsWith(" of old stay (/bin/rm: cannot remove './old/inner': Device or resource busy)"));
+        // What stays is the folder the disk was mounted on, emptied of the item's own files.
+        EXPECT_EQ(support::tree_bytes(item), (std::map<std::string, std::string>{{"inner", "dir"}}));
+        EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + item));
     }
 }
 
@@ -451,6 +458,133 @@ TEST(ShownPlaces, RootActsOnlyOnTheTrashAndTheItemsThatWereChecked) {
         }
     }
     if (!skipped_cases.empty()) GTEST_SKIP() << "not run:" << skipped_cases << " (the fixture mounts only as root)";
+}
+
+// Runs `body` as the user "nobody" when the tests run as root, the home, its temporary folder
+// and the fixture's folder handed to that user: the fixture then runs root's script as that
+// user inside a user and mount namespace of its own, where its root may do nothing to a file of
+// another user's.
+std::string as_user(const support::FixtureHome& home, const support::FixtureOsascript& osascript,
+                    const std::function<std::string()>& body) {
+    constexpr unsigned NOBODY = 65534;
+    if (geteuid() == 0) {
+        for (const std::string& folder : {home.home(), home.tmp(), osascript.folder()}) {
+            support::hand_over(folder, NOBODY);
+            support::open_path_to_others(folder);
+        }
+    }
+    return support::in_child(body, true);
+}
+
+// Root takes an item out of the Trash by one rename into a folder of its own before it checks
+// it, so an entry exchanged with another folder in a loop while it runs is either the checked
+// one, which alone goes, or the other one, which goes back under the item's name: the other
+// folder is whole wherever it now lies, and the answer and the history say which it was.
+TEST(ShownPlaces, RootRemovesOnlyTheCheckedEntryWhileAnotherIsExchangedWithIt) {
+    for (int round = 0; round < 6; ++round) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text("Documents/report.txt", "the report");
+        home.text("Documents/Projects/plan.txt", "the plan");
+        home.text(".Trash/old project/a.txt", "old a");
+        home.text(".Trash/old project/deep/b.txt", "old b");
+        const std::string item = h + "/.Trash/old project", documents = h + "/Documents";
+        const auto documents_before = support::tree_fingerprint(documents);
+        const auto item_before = support::tree_fingerprint(item);
+        support::FixtureOsascript osascript("approve");
+        osascript.exchange_during_run(item, documents);
+
+        const std::string said = as_user(home, osascript, [&] {
+            auto answer = clean::admin_delete::delete_trash_items_as_admin({item});
+            return answer ? std::to_string(*answer) : answer.error();
+        });
+
+        // Whatever lies at the two names now, by what it holds.
+        std::multiset<std::map<std::string, std::string>> found;
+        for (const auto& path : {item, documents})
+            if (support::present(path)) found.insert(support::tree_fingerprint(path));
+        if (said == "1") {
+            EXPECT_EQ(found, (std::multiset<std::map<std::string, std::string>>{documents_before}));
+            EXPECT_EQ(support::tree_fingerprint(documents), documents_before);
+            EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + item));
+        } else {
+            EXPECT_EQ(said, "Refused: " + item + " changed after it was checked");
+            EXPECT_EQ(found, (std::multiset<std::map<std::string, std::string>>{documents_before, item_before}));
+            EXPECT_TRUE(history().empty());
+        }
+        // Root's folder is gone: what lies in the Trash is what lay at the item's name.
+        EXPECT_EQ(support::names_in(h + "/.Trash"),
+                  said == "1" ? std::vector<std::string>{} : std::vector<std::string>{"old project"});
+    }
+}
+
+// A protected place moved into a checked item while the prompt is up (the item itself, or a
+// folder inside it, still the one checked) is found there before anything is removed: the
+// item goes back under its name, or, where another process took that name meanwhile, under
+// "NAME (put back by Quvel)", or where neither is free stays in root's own folder; the place
+// is whole wherever it lies, and the answer says where. Another item of the same run goes.
+TEST(ShownPlaces, AProtectedPlaceMovedIntoAnItemDuringThePromptStopsIt) {
+    struct Case {
+        std::string what;
+        std::string place;  // relative to the home
+        std::string into;   // where it is moved, relative to the item
+        bool race_for_name;  // another process makes a folder at the item's name when it is free
+        bool race_for_both;  // ... and at the second name
+    };
+    const Case cases[] = {
+        {"Documents moved into the item", "Documents", "Documents", false, false},
+        {"Documents moved deep inside it", "Documents", "deep/Documents", false, false},
+        {"a folder holding Mail moved into it", "Library", "Library", false, false},
+        {"its name taken meanwhile", "Documents", "Documents", true, false},
+        {"both names taken", "Documents", "Documents", true, true},
+    };
+    for (const auto& c : cases) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        home.text("Documents/report.txt", "the report");
+        home.text("Library/Mail/inbox.mbox", "the mail");
+        // The program's own data folder, which it makes when it starts.
+        home.folder("Library/Application Support/com.quvel.app");
+        home.text(".Trash/old project/a.txt", "old a");
+        home.text(".Trash/old project/deep/b.txt", "old b");
+        home.text(".Trash/notes.txt", "old notes");
+        const std::string item = h + "/.Trash/old project";
+        const std::string put_back = item + " (put back by Quvel)";
+        const auto place_before = support::tree_fingerprint(h + "/" + c.place);
+        support::FixtureOsascript osascript("approve");
+        osascript.rename_during_prompt(h + "/" + c.place, item + "/" + c.into);
+        if (c.race_for_both) osascript.occupy_during_run(put_back);
+        if (c.race_for_name) osascript.occupy_during_run(item);
+
+        const std::string said = as_user(home, osascript, [&] {
+            auto answer = clean::admin_delete::delete_trash_items_as_admin({item, h + "/.Trash/notes.txt"});
+            return answer ? std::to_string(*answer) : answer.error();
+        });
+
+        // Where the item lies now: the folder that holds its own files.
+        std::string lies;
+        std::vector<std::string> where = {item, put_back};
+        for (const auto& name : support::names_in(h + "/.Trash"))
+            if (name.starts_with(".quvel-admin-")) where.push_back(h + "/.Trash/" + name + "/old project");
+        for (const auto& path : where)
+            if (support::bytes_of(path + "/a.txt") == "old a") lies = path;
+        ASSERT_FALSE(lies.empty()) << c.what;
+        std::string expected = "Refused: " + item + " changed after it was checked";
+        if (lies == put_back) {
+            expected += "; it is back in the Trash as \"old project (put back by Quvel)\"";
+        } else if (lies != item) {
+            const std::string folder = lies.substr(h.size() + 8, lies.size() - h.size() - 8 - 12);
+            expected = "Refused: " + item + " could not be put back: it lies in the Trash in \"" + folder +
+                       "\", a folder only an administrator may open";
+        }
+        EXPECT_EQ(said, expected + " 1 other item was removed for good.") << c.what;
+        // Only a race can take the item's name, and only both names keep it in root's folder.
+        EXPECT_TRUE(lies == item || (c.race_for_name && (lies == put_back || c.race_for_both))) << c.what << ": " << lies;
+        EXPECT_EQ(support::tree_fingerprint(lies + "/" + c.into), place_before) << c.what;
+        EXPECT_EQ(support::bytes_of(lies + "/deep/b.txt"), "old b") << c.what;
+        EXPECT_FALSE(support::present(h + "/.Trash/notes.txt")) << c.what;
+        EXPECT_THAT(history(), testing::ElementsAre("ADMIN-DELETE|" + h + "/.Trash/notes.txt")) << c.what;
+    }
 }
 
 // Every program root's command names is checked right before the prompt: one that someone

@@ -18,7 +18,7 @@ std::size_t characters(std::string_view text) {
 void check_reports(std::string_view output) {
     for (const auto& report : scripts::run_reports(output)) {
         fuzz::check(report.codes.size() == report.uses.size(), "a use for each code");
-        fuzz::check(report.codes.find_first_not_of("acgk") == std::string::npos, "codes of the four kinds");
+        fuzz::check(report.codes.find_first_not_of("acgkpCKPs") == std::string::npos, "codes of the nine kinds");
         fuzz::check(report.trash == scripts::TrashState::ok || (report.codes.empty() && report.detail.empty()),
                     "nothing of items where the Trash was not the one checked");
     }

@@ -83,7 +83,8 @@ TEST_F(OsascriptStandin, RunsEachRunOfTheTrashRemovalThroughPolkit) {
         args.push_back("-e");
         args.push_back(line);
     }
-    const std::vector<std::string> arguments = {trash, "1:2", "1:3", "./it's", "1:4", "./-rf", "/", "1:5", "./b"};
+    const std::vector<std::string> arguments = {trash, "1:2", home.tmp(), "1:6", "1:7,1:8", "1:3", "./it's", "1:4", "./-rf",
+                                                "/", "1:5", "./b"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     auto ok = run(args);
     EXPECT_EQ(ok.status, 0) << ok.err;

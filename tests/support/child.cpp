@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include "support/temp_home.h"
@@ -78,6 +79,15 @@ void open_path_to_others(const std::string& path) {
         if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) chmod(folder.c_str(), (st.st_mode & 07777) | 0755);
         if (end == std::string::npos) break;
     }
+}
+
+void hand_over(const std::string& path, unsigned id) {
+    const std::string& root = run_root();
+    if (path.compare(0, root.size(), root) != 0) throw std::runtime_error("outside the run root: " + path);
+    lchown(path.c_str(), id, id);
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        lchown(it->path().c_str(), id, id);
 }
 
 }  // namespace support

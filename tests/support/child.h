@@ -15,4 +15,8 @@ std::string in_child(const std::function<std::string()>& body, bool unprivileged
 // 0755 bits), so an unprivileged child can reach a test tree.
 void open_path_to_others(const std::string& path);
 
+// Gives `path` and everything below it (links themselves, never what they name) to the user
+// and group `id`, as root may; inside the run root only.
+void hand_over(const std::string& path, unsigned id);
+
 }  // namespace support

@@ -1,5 +1,9 @@
 #include "support/fixture_osascript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -36,6 +40,40 @@ void FixtureOsascript::rename_during_prompt(std::string_view from, std::string_v
 
 void FixtureOsascript::mount_during_prompt(std::string_view source, std::string_view target) {
     write_file(tool_.path() + ".mount", std::string(source) + "\n" + std::string(target));
+}
+
+void FixtureOsascript::exchange_during_run(std::string_view a, std::string_view b) {
+    race_ += "exchange\t" + std::string(a) + "\t" + std::string(b) + "\n";
+    write_file(tool_.path() + ".race", race_);
+}
+
+void FixtureOsascript::occupy_during_run(std::string_view path) {
+    race_ += "occupy\t" + std::string(path) + "\n";
+    write_file(tool_.path() + ".race", race_);
+}
+
+void FixtureOsascript::hold(std::string_view when) {
+    for (const char* fifo : {".held", ".release"}) {
+        const std::string path = tool_.path() + fifo;
+        if (::mkfifo(path.c_str(), 0666) != 0 || ::chmod(path.c_str(), 0666) != 0)
+            throw std::runtime_error("cannot make " + path);
+    }
+    write_file(tool_.path() + ".hold", when);
+}
+
+void FixtureOsascript::wait_until_held() const {
+    int held = ::open((tool_.path() + ".held").c_str(), O_RDONLY | O_CLOEXEC);
+    if (held < 0) throw std::runtime_error("cannot open the held FIFO");
+    char byte;
+    while (::read(held, &byte, 1) > 0) {
+    }
+    ::close(held);
+}
+
+void FixtureOsascript::release() const {
+    int release = ::open((tool_.path() + ".release").c_str(), O_WRONLY | O_CLOEXEC);
+    if (release < 0) throw std::runtime_error("cannot open the release FIFO");
+    ::close(release);
 }
 
 void FixtureOsascript::report_failure(std::string_view err, int status) {

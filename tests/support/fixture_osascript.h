@@ -32,12 +32,24 @@ public:
     // the fixture may mount: as root, in a test's own mount namespace).
     void mount_during_prompt(std::string_view source, std::string_view target);
 
+    // While the runs go on, a racer process exchanges `a` and `b` in a loop (renameat2 with
+    // RENAME_EXCHANGE), or makes a folder at `path` whenever nothing is there, beside the
+    // actions asked for before.
+    void exchange_during_run(std::string_view a, std::string_view b);
+    void occupy_during_run(std::string_view path);
+    // The fixture holds right before the runs ("before") or after them ("after") until
+    // `release`; `wait_until_held` returns once it holds.
+    void hold(std::string_view when);
+    void wait_until_held() const;
+    void release() const;
+
     FixtureTool::Calls calls() const { return tool_.calls(); }
     const std::string& folder() const { return tool_.folder(); }
 
 private:
     FixtureTool tool_;
     std::string renames_;
+    std::string race_;
 };
 
 }  // namespace support

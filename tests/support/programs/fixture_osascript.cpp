@@ -21,9 +21,17 @@
 // is up; D/osascript.rename ("from" and "to" on two lines, any number of such pairs) the
 // renames it makes then, in order, each replacing what is at "to"; D/osascript.mount ("source"
 // and "target" on two lines) a bind mount it makes after them, where it may mount (a test's own
-// mount namespace).
+// mount namespace). D/osascript.race holds actions, one a line, that a racer process of the
+// calling user repeats in a loop from right before the runs until they have ended, as another
+// process of the user could: "exchange" A B, a tab before each (renameat2 with
+// RENAME_EXCHANGE), or "occupy" PATH (mkdir). With D/osascript.hold ("before" or "after"),
+// the fixture holds before the runs or after them, until the test releases it: it opens the
+// FIFO D/osascript.held for writing (so the test learns it holds), then D/osascript.release
+// for reading, and reads it to its end.
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -136,6 +144,67 @@ int run_shell(const std::string& command, std::string& out, std::string& err) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 125;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The racer's actions, each a line's words parted by tabs.
+std::vector<std::vector<std::string>> race_actions(const std::string& base) {
+    std::vector<std::vector<std::string>> actions;
+    for (const auto& line : lines_of(files::read_regular(base + ".race").value_or(""))) {
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at <= line.size();) {
+            const std::size_t end = std::min(line.find('\t', at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        actions.push_back(std::move(words));
+    }
+    return actions;
+}
+
+// Starts the racer, when there are actions; answers its process id, or 0.
+pid_t start_racer(const std::string& base) {
+    const auto actions = race_actions(base);
+    if (actions.empty()) return 0;
+    pid_t pid = fork();
+    if (pid != 0) return pid < 0 ? 0 : pid;
+    for (;;) {
+        for (const auto& action : actions) {
+            if (action.size() == 3 && action[0] == "exchange") {
+                renameat2(AT_FDCWD, action[1].c_str(), AT_FDCWD, action[2].c_str(), RENAME_EXCHANGE);
+            } else if (action.size() == 2 && action[0] == "occupy") {
+                mkdir(action[1].c_str(), 0755);
+            }
+        }
+        sched_yield();
+    }
+}
+
+void stop_racer(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Holds here when the test asked for it at `when`, until it releases the fixture.
+void hold(const std::string& base, const std::string& when) {
+    if (files::read_regular(base + ".hold").value_or("") != when) return;
+    int held = open((base + ".held").c_str(), O_WRONLY | O_CLOEXEC);
+    if (held >= 0) close(held);
+    int release = open((base + ".release").c_str(), O_RDONLY | O_CLOEXEC);
+    if (release < 0) return;
+    (void)read_all(release);
+    close(release);
+}
+
 int fail(const std::string& source, const std::string& message) {
     std::fprintf(stderr, "0:%zu: execution error: %s\n", source.size(), message.c_str());
     return 1;
@@ -161,12 +230,7 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(*vanish, ignored);
     }
     if (auto renames = files::read_regular(base + ".rename")) {
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < renames->size();) {
-            const std::size_t end = std::min(renames->find('\n', at), renames->size());
-            lines.push_back(renames->substr(at, end - at));
-            at = end + 1;
-        }
+        const std::vector<std::string> lines = lines_of(*renames);
         for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
             if (rename(lines[i].c_str(), lines[i + 1].c_str()) != 0) return fail(source, "the fixture could not rename (1)");
         }
@@ -197,16 +261,28 @@ int main(int argc, char** argv) {
             return fail(source, "the fixture could not swap the Trash (1)");
     }
     const long refused = std::atol(files::read_regular(base + ".refuse-run").value_or("0").c_str());
+    hold(base, "before");
     std::string result;
+    const pid_t racer = start_racer(base);
     for (std::size_t run = 0; run < commands->size(); ++run) {
         const std::string earlier = result.empty() ? "" : "\n" + result;
-        if (static_cast<long>(run) + 1 == refused) return fail(source, "User canceled." + earlier + " (-128)");
+        if (static_cast<long>(run) + 1 == refused) {
+            stop_racer(racer);
+            hold(base, "after");
+            return fail(source, "User canceled." + earlier + " (-128)");
+        }
         std::string out, err;
         int status = run_shell((*commands)[run], out, err);
-        if (status != 0) return fail(source, std::string(text::trim(err)) + earlier + " (" + std::to_string(status) + ")");
+        if (status != 0) {
+            stop_racer(racer);
+            hold(base, "after");
+            return fail(source, std::string(text::trim(err)) + earlier + " (" + std::to_string(status) + ")");
+        }
         if (!result.empty()) result += '\n';
         result += out;
     }
+    stop_racer(racer);
+    hold(base, "after");
     // A failure reported anyway carries the runs' reports after it, as the script's error
     // carries those of the runs before a failed one.
     if (auto reported = files::read_regular(base + ".err")) {
