@@ -25,7 +25,8 @@ using account::Account;
 // Inside a folder the walk goes past what the user may not remove (another user's, locked)
 // and removes the rest; it stops at a protected place, another disk or a folder that changed
 // since it was judged, and at any other error. Either way the account says what went and
-// what stayed; `watch` is told what went while it goes.
+// what stayed, a file's blocks counted only with its last name; `watch` is told what went
+// while it goes.
 Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 // The refusal when another file system is mounted anywhere below the folder `actual` (a path
