@@ -246,7 +246,13 @@ Account remove_tree(const Ground& ground, const Location& at, account::Watch* wa
         if (number == EXDEV) return mounted(at);
         // A folder that cannot be read can still go when it is empty.
         if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) return Account{{0, 1}, {}, {}, {}};
-        return account::refused(explain_io(number), account::stopped_error(at.shown, number));
+        if (errno == ENOENT) return account::refused(refusal::already_gone());
+        // One the user may not open stays, as it would inside a folder: whoever removes it
+        // among others goes on past it.
+        Account out;
+        if (may_not(number)) went_past(out, parent, name, number);
+        else out = account::refused(explain_io(number), account::stopped_error(at.shown, number));
+        return out;
     }
     if (fs::open::identity_of(fd.get()) != fs::open::identity_of(*at.entry)) return changed(at.shown);
     if (is_or_holds_place(ground, fd.get()))
