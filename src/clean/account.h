@@ -11,8 +11,9 @@
 
 namespace clean::account {
 
-// What went: the allocated bytes of the regular files among it (as sizes are measured), and
-// how many entries, folders and links included.
+// What went: the allocated bytes it gave back, of the regular files among it (as sizes are
+// measured) and of its links, each counted with its last name (a file still named elsewhere
+// keeps its blocks); and how many entries, folders and links included.
 struct Went {
     std::uint64_t bytes = 0;
     std::uint64_t entries = 0;

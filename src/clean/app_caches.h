@@ -24,7 +24,8 @@ std::expected<std::vector<Target>, std::string> group_targets(const Ground& grou
                                                               const DiskCheck& holds_disk);
 
 // Finds the group's cache folders again and removes them, in the order found: what a folder's
-// removal went past stays and the next folder goes on; a folder refused, or whose removal
+// removal went past (a folder the user may not open among them) stays and the next folder
+// goes on; a folder refused, or whose removal
 // stopped short, stops the rest, keeping what went. A group with no cache folder on disk is
 // refused: nothing was freed. The account covers every folder; `watch` is told what went.
 removal::Account clean_app(const Ground& ground, std::string_view request_path, account::Watch* watch = nullptr);

@@ -52,6 +52,43 @@ CleanRequest as_counted(const Verdict& verdict, const CleanRequest& request) {
     return counted;
 }
 
+bool moves_to_trash(CleanRoute route) { return route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash; }
+
+// A removal done here counted every entry it took: it counts what went, never more than the
+// page showed. One done by a tool (a snapshot, the container tool's prune) counted nothing,
+// and counts as the page measured it.
+std::uint64_t freed_of(const CleanRequest& request, const account::Went& went) {
+    return went.entries > 0 ? std::min(request.size, went.bytes) : request.size;
+}
+
+// The request's place in the job's totals and among the skipped.
+void count_in(CleanSummary& summary, const CleanRequest& request, const Outcome& outcome) {
+    if (outcome.verb == "trashed") summary.trashed_bytes += outcome.counted;
+    if (outcome.verb == "freed" || outcome.verb == "partial") summary.freed_bytes += outcome.counted;
+    if (outcome.verb == "skipped" || outcome.verb == "partial") {
+        const std::uint64_t went = outcome.verb == "partial" ? outcome.counted : 0;
+        summary.skipped.push_back(SkippedItem{request.name, request.path, outcome.detail, request.size, went});
+    }
+}
+
+// The one record of the request, with the job's totals after it: an item that went whole at
+// what it counts, any other at its request's size.
+CleanProgress progress_of(const CleanRequest& request, const Outcome& outcome, const CleanSummary& summary,
+                          std::uint32_t position, std::uint32_t total) {
+    const bool whole = outcome.verb == "freed" || outcome.verb == "trashed";
+    const std::uint64_t went = outcome.verb == "partial" ? outcome.counted : 0;
+    return CleanProgress{request.path, request.name, whole ? outcome.counted : request.size, outcome.verb,
+                         outcome.detail, summary.freed_bytes, summary.trashed_bytes, position, total, summary.job,
+                         went};
+}
+
+// The job's last line.
+LogEntry summary_line(const CleanSummary& summary) {
+    std::string detail = fmt::format("{} freed · {} to Trash · {} skipped", summary.freed_bytes,
+                                     summary.trashed_bytes, summary.skipped.size());
+    return LogEntry{log::now_ms(), "DONE", "", "", summary.freed_bytes + summary.trashed_bytes, std::move(detail), ""};
+}
+
 }  // namespace
 
 Carried carry_out(const Ground& ground, const Verdict& verdict, account::Watch* watch) {
@@ -76,13 +113,35 @@ bool deletes_permanently(CleanRoute route) {
     return route == CleanRoute::DeleteTrashItem || route == CleanRoute::ManualDelete;
 }
 
-LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route, std::string trash_name) {
+Outcome outcome_of(const CleanRequest& request, CleanRoute route, const Carried& carried) {
+    if (!carried.done) {
+        // What went before the rest stayed is gone all the same, counted as it measured.
+        if (carried.partly) return Outcome{"partial", carried.done.error(), carried.went.bytes, {}};
+        return Outcome{"skipped", carried.done.error(), 0, {}};
+    }
+    if (moves_to_trash(route)) return Outcome{"trashed", {}, request.size, *carried.done};
+    return Outcome{"freed", {}, freed_of(request, carried.went), {}};
+}
+
+LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route, std::uint64_t bytes,
+                   std::string reason, std::string trash_name) {
     std::string op = verb == "trashed" ? "TRASH" : verb == "freed" ? "FREE" : "SKIP";
-    std::string detail = op == "FREE" && deletes_permanently(route) ? std::string(PERMANENT_DETAIL) : std::string();
+    std::string detail;
+    if (op == "FREE" && deletes_permanently(route)) detail = PERMANENT_DETAIL;
+    if (op == "SKIP") detail = std::move(reason);
     if (op != "TRASH") trash_name.clear();
     // The history is text: the path as the user reads it.
-    return LogEntry{log::now_ms(), std::move(op), request.name, text::lossy(request.path), request.size,
-                    std::move(detail), std::move(trash_name)};
+    return LogEntry{log::now_ms(), std::move(op), request.name, text::lossy(request.path), bytes, std::move(detail),
+                    std::move(trash_name)};
+}
+
+std::vector<LogEntry> history_lines(const CleanRequest& request, CleanRoute route, const Outcome& outcome) {
+    if (outcome.verb != "partial")
+        return {log_entry(outcome.verb, request, route, outcome.verb == "skipped" ? request.size : outcome.counted,
+                          outcome.detail, outcome.trash_name)};
+    const std::uint64_t stayed = request.size > outcome.counted ? request.size - outcome.counted : 0;
+    return {log_entry("freed", request, route, outcome.counted),
+            log_entry("skipped", request, route, stayed, outcome.detail)};
 }
 
 CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanRequest>& requests, bool confirmed,
@@ -92,51 +151,18 @@ CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<CleanReq
     // The home folder is resolved and opened once, for every request of the job.
     const Ground ground(tiers);
     const auto total = static_cast<std::uint32_t>(requests.size());
-    std::uint32_t done = 0;
+    std::uint32_t position = 0;
     for (const auto& asked : requests) {
-        ++done;
+        ++position;
         const Verdict verdict = policy::judge(ground, asked, method, confirmed);
         const CleanRequest request = as_counted(verdict, asked);
-        const CleanRoute route = verdict.route;
-        account::Watch watch = watching(app, request, done, total, job);
-        Carried result = carry_out(ground, verdict, &watch);
-        std::string verb, detail, trash_name;
-        std::uint64_t went = 0;
-        if (result.done && (route == CleanRoute::MoveToTrash || route == CleanRoute::ManualTrash)) {
-            verb = "trashed";
-            trash_name = *result.done;
-            summary.trashed_bytes += request.size;
-        } else if (result.done) {
-            verb = "freed";
-            summary.freed_bytes += request.size;
-        } else {
-            // What went before the rest stayed is gone all the same: counted as what it
-            // measured, in the summary and the history; what stayed is not.
-            verb = result.partly ? "partial" : "skipped";
-            detail = result.done.error();
-            went = result.partly ? result.went.bytes : 0;
-            summary.skipped.push_back(SkippedItem{request.name, request.path, detail, request.size, went});
-            if (result.partly) {
-                summary.freed_bytes += went;
-                CleanRequest part = request;
-                part.size = went;
-                log::append(log_entry("freed", part, route));
-            }
-        }
-        LogEntry line = log_entry(verb, request, route, std::move(trash_name));
-        if (result.partly) {
-            line.bytes = request.size > went ? request.size - went : 0;
-            line.detail = detail;
-        }
-        log::append(line);
-        app.emit("clean://progress", CleanProgress{request.path, request.name, request.size, verb, detail,
-                                                   summary.freed_bytes, summary.trashed_bytes, done, total, job, went});
+        account::Watch watch = watching(app, request, position, total, job);
+        const Outcome outcome = outcome_of(request, verdict.route, carry_out(ground, verdict, &watch));
+        count_in(summary, request, outcome);
+        for (auto& line : history_lines(request, verdict.route, outcome)) log::append(line);
+        app.emit("clean://progress", progress_of(request, outcome, summary, position, total));
     }
-    log::append(LogEntry{
-        log::now_ms(), "DONE", "", "", summary.freed_bytes + summary.trashed_bytes,
-        fmt::format("{} freed · {} to Trash · {} skipped", summary.freed_bytes, summary.trashed_bytes,
-                    summary.skipped.size()),
-        ""});
+    log::append(summary_line(summary));
     return summary;
 }
 

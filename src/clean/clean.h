@@ -18,8 +18,8 @@ namespace clean {
 
 // What carrying out one request came to. `done`: for a move to the Trash, the name the item
 // has there (empty for every other route, and when it could not be found); or the sentence
-// of why nothing, or not all of it, went. `went` is what a removal took, also when part of
-// the item stayed (`partly`).
+// of why nothing, or not all of it, went. `went` is what a removal took as it counted it,
+// also when part of the item stayed (`partly`); a route done by a tool counts nothing.
 struct Carried {
     std::expected<std::string, std::string> done;
     account::Went went;
@@ -31,22 +31,42 @@ struct Carried {
 // went while it goes.
 Carried carry_out(const Ground& ground, const Verdict& verdict, account::Watch* watch = nullptr);
 
+// How one request came out, as the job counts and tells it: the verb of its progress record
+// ("freed", "trashed", "partial" or "skipped"), why it or the rest of it stayed, the bytes it
+// counts as freed or moved, and the name a moved item has in the Trash.
+struct Outcome {
+    std::string verb;
+    std::string detail;
+    std::uint64_t counted = 0;
+    std::string trash_name;
+};
+
+// What the request counts: a move, the request's size; a removal done here, what it took and
+// never more than the request's size (a file keeps its blocks while a name of it outside the
+// item stays); one done by a tool (a snapshot, a prune), the request's size; an item removed
+// in part, what went of it.
+Outcome outcome_of(const CleanRequest& request, CleanRoute route, const Carried& carried);
+
 // Routes that delete for good what the user will not get back on its own (a Trash item, a
 // hand-picked file): their history lines say so, unlike caches that rebuild.
 bool deletes_permanently(CleanRoute route);
 inline constexpr std::string_view PERMANENT_DETAIL = "deleted permanently";
 
-// The request's history line for the verb "freed", "trashed" or "skipped", by its route;
-// `trash_name` is the name a moved item has in the Trash.
-LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route = CleanRoute::DeleteGreen,
-                   std::string trash_name = {});
+// One history line of the request, of `bytes`, for the verb "freed", "trashed" or any other
+// (a skip, whose line says `reason`); `trash_name` is the name a moved item has in the Trash.
+LogEntry log_entry(std::string_view verb, const CleanRequest& request, CleanRoute route, std::uint64_t bytes,
+                   std::string reason = {}, std::string trash_name = {});
+
+// The request's history lines: one for how it came out, or for an item removed in part a FREE
+// line of what went and a SKIP line of the rest saying why it stayed.
+std::vector<LogEntry> history_lines(const CleanRequest& request, CleanRoute route, const Outcome& outcome);
 
 // The job on the calling thread: routes, history, "clean://progress" after each request and
 // "clean://working" a few times a second while a long one goes, each record and the summary
-// naming `job`. A request counts at its size, or at the room its file took on disk where that
-// is less (a sparse file). A request of which only part went counts what went as freed, is "partial"
-// in its progress record and among the skipped with why the rest stayed, and writes a FREE
-// line of what went and a SKIP line of the rest.
+// naming `job`. A request counts as `outcome_of` says, and never more than the room its file
+// took on disk as it was judged (a sparse file). A request of which only part went counts
+// what went as freed, is "partial" in its progress record and among the skipped with why the
+// rest stayed.
 CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<CleanRequest>& requests,
                  bool confirmed, std::string_view method, JobId job = 0);
 

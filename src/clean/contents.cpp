@@ -64,6 +64,7 @@ removal::Account clean_contents(const Ground& ground, const Cleared& cleared, ac
 
     removal::Account emptied;
     const std::string gone = refusal::already_gone();
+    std::size_t taken_first = 0;  // entries something else removed first
     for (const auto& found : entries) {
         auto entry = judged(ground, at, folder, found, thumbnails);
         if (!entry) {
@@ -72,11 +73,16 @@ removal::Account clean_contents(const Ground& ground, const Cleared& cleared, ac
             return emptied;
         }
         auto removed = removal::remove(ground, *entry, watch);
-        if (!account::partly(removed) && removed.refused == gone) continue;  // something else took it
+        if (!account::partly(removed) && removed.refused == gone) {  // something else took it
+            ++taken_first;
+            continue;
+        }
         account::merge(emptied, removed);
         if (watch) watch->before = emptied.went;
         if (!removed.stop.empty()) return emptied;
     }
+    // With nothing left to remove, nothing was freed.
+    if (taken_first == entries.size()) return account::refused(gone);
     return emptied;
 }
 

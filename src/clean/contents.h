@@ -16,8 +16,9 @@ removal::Removed first_check(const removal::MountPoints& points, const Cleared& 
 // pattern's parent. Every entry is judged on its own before the first goes: one the rules
 // refuse keeps them all, and its sentence is the answer. Each is then checked once more right
 // before it goes: one refused then, or whose removal stopped short, stops the rest; what an
-// entry's removal went past stays and the next entry goes on. The account covers them all;
-// `watch` is told what went while it goes.
+// entry's removal went past (one the user may not open or remove among them) stays and the
+// next entry goes on. A folder with nothing left in it is "Already gone": nothing was freed.
+// The account covers them all; `watch` is told what went while it goes.
 removal::Account clean_contents(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 }  // namespace clean::contents

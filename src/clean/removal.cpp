@@ -89,6 +89,14 @@ void went_past(Account& account, int folder, const char* name, int error_number)
 
 std::uint64_t stayed_count(const Account& account) { return account.stayed.foreign + account.stayed.locked; }
 
+// The blocks removing this name gives back, by its status taken right before: a file's, or a
+// link's own (a long target takes a block). They stay while another name of it does, inside
+// the item or outside it, so only its last name frees them.
+std::uint64_t freed_by(const struct stat& status) {
+    const bool holds_blocks = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    return holds_blocks && status.st_nlink <= 1 ? fs::size::allocated(status) : 0;
+}
+
 // Removes what the walk meets: a folder's other entries once it is listed, each folder once
 // everything below it is gone, counting what went. Every folder it enters is first compared
 // with the job's protected places; one of them, or one holding one, stops the removal before
@@ -109,7 +117,7 @@ struct Remover : fs::walk::Visitor {
     account::Watch* watch;
     std::vector<Folder> folders;  // the root's, then each folder the walk is in
     Account account;
-    std::string pending;  // the listed folder's other entries: 'r' for a regular file or 'o', the name, a NUL
+    std::string pending;  // the listed folder's other entries: each name, then a NUL
 
     bool stop(std::string refused, std::string clause) {
         account.refused = std::move(refused);
@@ -126,12 +134,11 @@ struct Remover : fs::walk::Visitor {
     }
     std::string path_of(std::string_view name) const { return paths::join(folders.back().path, name); }
 
-    // The entry `name` of the open `folder` as itself; a regular file's blocks are counted.
-    bool unlink_file(int folder, const char* name, bool maybe_regular) {
+    // The entry `name` of the open `folder` as itself, counting the blocks that go with it.
+    bool unlink_file(int folder, const char* name) {
         struct stat status {};
-        const bool regular = maybe_regular && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             S_ISREG(status.st_mode);
-        if (unlink_entry(folder, name, 0) == 0) return went(regular ? fs::size::allocated(status) : 0);
+        const bool seen = ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (unlink_entry(folder, name, 0) == 0) return went(seen ? freed_by(status) : 0);
         const int number = errno;
         if (number == ENOENT) return true;
         if (may_not(number)) {
@@ -141,9 +148,7 @@ struct Remover : fs::walk::Visitor {
         return stop_at_error(path_of(name), number);
     }
 
-    bool file(int, std::string_view name, platform::EntryType type, const struct stat* status) override {
-        const bool regular = status ? S_ISREG(status->st_mode) : type != platform::EntryType::other;
-        pending.push_back(regular ? 'r' : 'o');
+    bool file(int, std::string_view name, platform::EntryType, const struct stat*) override {
         pending.append(name).push_back('\0');
         return true;
     }
@@ -159,10 +164,9 @@ struct Remover : fs::walk::Visitor {
     // Unlinking only after the listing is done, so the folder never changes under its reader.
     bool listed(int folder) override {
         for (std::size_t at = 0; at < pending.size();) {
-            const bool regular = pending[at] == 'r';
-            const char* name = pending.data() + at + 1;
-            at += std::char_traits<char>::length(name) + 2;
-            if (!unlink_file(folder, name, regular)) return false;
+            const char* name = pending.data() + at;
+            at += std::char_traits<char>::length(name) + 1;
+            if (!unlink_file(folder, name)) return false;
         }
         pending.clear();
         return true;
@@ -179,7 +183,7 @@ struct Remover : fs::walk::Visitor {
             return stop(refusal::holds_mount(shown, path), account::stopped_disk(path));
         }
         // Replaced by a link or a file since it was listed: it goes as itself.
-        if (number == ELOOP || number == ENOTDIR) return unlink_file(parent, name.data(), true);
+        if (number == ELOOP || number == ENOTDIR) return unlink_file(parent, name.data());
         // A folder that cannot be read can still go when it is empty.
         if (unlink_entry(parent, name.data(), AT_REMOVEDIR) == 0) return went(0);
         if (errno == ENOENT) return true;
@@ -234,7 +238,13 @@ Account remove_tree(const Ground& ground, const Location& at, account::Watch* wa
         if (number == EXDEV) return mounted(at);
         // A folder that cannot be read can still go when it is empty.
         if (unlink_entry(parent, name, AT_REMOVEDIR) == 0) return Account{{0, 1}, {}, {}, {}};
-        return account::refused(explain_io(number), account::stopped_error(at.shown, number));
+        if (errno == ENOENT) return account::refused(refusal::already_gone());
+        // One the user may not open stays, as it would inside a folder: whoever removes it
+        // among others goes on past it.
+        Account out;
+        if (may_not(number)) went_past(out, parent, name, number);
+        else out = account::refused(explain_io(number), account::stopped_error(at.shown, number));
+        return out;
     }
     if (fs::open::identity_of(fd.get()) != fs::open::identity_of(*at.entry)) return changed(at.shown);
     if (is_or_holds_place(ground, fd.get()))
@@ -244,10 +254,20 @@ Account remove_tree(const Ground& ground, const Location& at, account::Watch* wa
     return std::move(remover.account);
 }
 
+// The entry's status now, when it is still the one judged: how many names it has left may
+// have changed since it was judged (an earlier entry or request of the job took another).
+struct stat status_now(const Location& at) {
+    struct stat now {};
+    if (::fstatat(at.parent.get(), at.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fs::open::identity_of(now) == fs::open::identity_of(*at.entry))
+        return now;
+    return *at.entry;
+}
+
 // The entry `at` names, not a folder, as itself.
 Account remove_file(const Location& at) {
-    if (unlink_entry(at.parent.get(), at.name.c_str(), 0) == 0)
-        return Account{{S_ISREG(at.entry->st_mode) ? fs::size::allocated(*at.entry) : 0, 1}, {}, {}, {}};
+    const struct stat status = status_now(at);
+    if (unlink_entry(at.parent.get(), at.name.c_str(), 0) == 0) return Account{{freed_by(status), 1}, {}, {}, {}};
     const int number = errno;
     if (number == ENOENT) return account::refused(refusal::already_gone());
     Account out;

@@ -24,8 +24,10 @@ using account::Account;
 // that was not there when judged is "not there"; one that left since, "Already gone".
 // Inside a folder the walk goes past what the user may not remove (another user's, locked)
 // and removes the rest; it stops at a protected place, another disk or a folder that changed
-// since it was judged, and at any other error. Either way the account says what went and
-// what stayed; `watch` is told what went while it goes.
+// since it was judged, and at any other error. An entry the user may not open or remove
+// stays with no stop, so whoever removes it among others goes on. Either way the account says
+// what went and what stayed, a file's blocks counted only with its last name; `watch` is
+// told what went while it goes.
 Account remove(const Ground& ground, const Cleared& cleared, account::Watch* watch = nullptr);
 
 // The refusal when another file system is mounted anywhere below the folder `actual` (a path

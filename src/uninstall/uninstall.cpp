@@ -131,7 +131,7 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
             progress.verb = "skipped";
             progress.detail = text::lossy(moved.error());
             summary.skipped.push_back(clean::SkippedItem{name, entry.path, progress.detail, entry.size});
-            clean::log::append(log_line("SKIP", name, entry.path, entry.size));
+            clean::log::append(log_line("SKIP", name, entry.path, entry.size, progress.detail));
         }
         progress.trashed_bytes = summary.trashed_bytes;
         app.emit("clean://progress", Json(progress));

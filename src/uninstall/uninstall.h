@@ -49,7 +49,7 @@ List measure(const std::vector<std::string>& paths);
 
 // Moves every entry to the Trash in order, refusing what may not be moved and reporting
 // what is kept as skipped with its reason; emits "clean://progress" after each, writes a
-// "TRASH" line for each moved one and a "SKIP" line for each one that stayed, and the
+// "TRASH" line for each moved one and a "SKIP" line saying why for each one that stayed, and the
 // "DONE" line at the end, counting the apps whose bundle moved. Every record and the
 // summary name `job`.
 clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,

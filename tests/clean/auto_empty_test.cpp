@@ -74,16 +74,21 @@ TEST(AutoEmpty, FoldersHiddenEntriesAndLinksGoWhole) {
     home.file(".Trash/.DS_Store", 100);
     home.text("Music/kept/song", "song");
     home.symlink(".Trash/link", h + "/Music/kept");
+    // A link's own blocks are what the file system gives it: none for a short target on most,
+    // one for a long target.
+    const std::string far = home.folder("Music/" + std::string(200, 'k'));
+    home.symlink(".Trash/long link", far);
     const std::uint64_t folder = support::allocated_tree(h + "/.Trash/Old Folder");
     const std::uint64_t ds = support::allocated(h + "/.Trash/.DS_Store");
-    const std::uint64_t link = support::allocated(h + "/.Trash/link");
+    const std::uint64_t links = support::allocated(h + "/.Trash/link") + support::allocated(h + "/.Trash/long link");
 
     auto removed = empty_older_than(tiers, 1, at(std::chrono::system_clock::now() + 2 * DAY));
-    EXPECT_EQ(removed, folder + ds + link);
+    EXPECT_EQ(removed, folder + ds + links);
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
     EXPECT_EQ(bytes_of(h + "/Music/kept/song"), "song");
+    EXPECT_TRUE(std::filesystem::is_directory(far));
     auto entries = clean::log::read_history();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     for (const auto& e : entries) {
         EXPECT_EQ(e.op, "FREE");
         EXPECT_EQ(e.detail, "auto-empty after 1 days");

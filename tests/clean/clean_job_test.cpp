@@ -121,10 +121,10 @@ TEST(CleanJob, OneCleanEndToEnd) {
 
     EXPECT_THAT(history(), ElementsAre("FREE|com.example.app|" + h + "/Library/Caches/com.example.app|45000|",
                                        "TRASH|old.zip|" + h + "/Downloads/old.zip|11|",
-                                       "SKIP|report.pdf|" + h + "/Documents/report.pdf|9|",
-                                       "SKIP|keep|" + h + "/Projects/keep|17|",
-                                       "SKIP|old folder|" + h + "/.Trash/old folder|11|",
-                                       "SKIP|scratch.bin|" + h + "/Downloads/scratch.bin|17|",
+                                       "SKIP|report.pdf|" + h + "/Documents/report.pdf|9|" + protected_reason,
+                                       "SKIP|keep|" + h + "/Projects/keep|17|" + keep_reason,
+                                       "SKIP|old folder|" + h + "/.Trash/old folder|11|" + trash_reason,
+                                       "SKIP|scratch.bin|" + h + "/Downloads/scratch.bin|17|" + manual_reason,
                                        "DONE|||45011|45000 freed · 11 to Trash · 4 skipped"));
     for (const auto& entry : clean::log::read_history()) EXPECT_GT(entry.ts_ms, 1'600'000'000'000u);
 

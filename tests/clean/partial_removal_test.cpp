@@ -1,6 +1,7 @@
 // A removal that can take only part of an item: it goes past what the user may not remove,
 // takes the rest, and every route counts what went (in the summary and the history) and
 // names what stayed; a long one tells its watch what went while it goes.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "clean/log.h"
 #include "clean/policy.h"
 #include "clean/removal.h"
+#include "fs/util.h"
+#include "scan/app_datacaches.h"
 #include "settings.h"
 #include "support/child.h"
 #include "support/fake_app.h"
@@ -98,6 +101,91 @@ TEST(PartialRemoval, AFolderOfAnotherUserAmongThousandsOfOwnFilesStaysAndTheRest
     EXPECT_THAT(history(), testing::ElementsAre(fmt::format("FREE|{}|{}|", cache, own),
                                                 fmt::format("SKIP|{}|{}|{}", cache, scanned - own, said),
                                                 fmt::format("DONE||{0}|{0} freed · 0 to Trash · 1 skipped", own)));
+}
+
+// A route that removes entries one after another, and the order in which it meets them.
+struct Among {
+    std::string what;
+    std::string item;    // relative to the home: where the entries lie
+    std::string entry;   // each entry's path below the item, {} standing for its name
+    std::function<CleanRequest(const std::string& h, std::uint64_t size)> request;
+    std::function<std::vector<std::string>(const std::string& h)> order;  // the entries' paths as met
+};
+
+// One entry the user may not even open (root's folder, as a `sudo` run leaves it) comes before
+// the user's own: it stays, and the own ones after it go all the same, on each route that
+// removes entries one after another.
+TEST(PartialRemoval, AnEntryTheUserMayNotOpenStaysAndTheOwnOnesAfterItGo) {
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
+    const Among routes[] = {
+        {"what a folder holds", "Library/Caches/com.example", "{}",
+         [](const std::string& h, std::uint64_t size) {
+             return CleanRequest{h + "/Library/Caches/com.example/*", "com.example", "sandbox_caches", size,
+                                 items::Kind::contents};
+         },
+         [](const std::string& h) {
+             const std::string folder = h + "/Library/Caches/com.example";
+             std::vector<std::string> out;
+             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             if (auto names = fs::util::names_at(fd)) {
+                 for (const auto& name : *names) out.push_back(folder + "/" + name);
+             }
+             ::close(fd);
+             return out;
+         }},
+        {"an app's cache group", "Library/Application Support/App", "{}/Cache",
+         [](const std::string&, std::uint64_t size) { return CleanRequest{"appcache://App", "App", "app_datacaches", size}; },
+         [](const std::string& h) { return scan::app_datacaches::cache_dirs_for(Tiers(h, {}, {}), "App"); }},
+    };
+    for (const auto& route : routes) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        const std::string item = home / route.item;
+        const auto entry = [&](std::string_view name) {
+            return route.item + "/" + fmt::format(fmt::runtime(route.entry), name);
+        };
+        home.file(entry("sealed") + "/inside", 5'000);
+        const std::string sealed = h + "/" + entry("sealed");
+        // Own entries until one of them comes after root's folder.
+        std::vector<std::string> own;
+        for (int n = 0; n < 40; ++n) {
+            own.push_back(home.file(entry(fmt::format("own-{}", n)) + "/file", 5'000));
+            const auto met = route.order(h);
+            if (n > 0 && !met.empty() && met.back() != sealed) break;
+        }
+        ASSERT_NE(route.order(h).back(), sealed) << route.what;
+        std::uint64_t went = 0;
+        for (const auto& file : own) went += support::allocated(file);
+        const std::uint64_t size = support::allocated_tree(item);
+        settings::data_folder();
+        give_to(h, NOBODY);
+        give_to(sealed, 0);
+        ASSERT_EQ(chmod(sealed.c_str(), 0700), 0);
+        support::open_path_to_others(h);
+        const auto roots = support::tree_bytes(sealed);
+        const CleanRequest request = route.request(h, size);
+
+        const std::string ran = support::in_child(
+            [&] {
+                support::FakeApp app;
+                auto summary = clean::run(app, Tiers(h, {}, {}), {request}, false, "immediate");
+                const auto progress = app.events().back().payload;
+                return fmt::format("{}|{}|{}", progress.at("verb").get<std::string>(), summary.freed_bytes,
+                                   summary.skipped.size() == 1 ? summary.skipped[0].reason : "");
+            },
+            true);
+
+        const std::string said =
+            "Partly removed: " + bytes_text(went) + " freed; 1 item inside belongs to another user and stays";
+        EXPECT_EQ(ran, fmt::format("partial|{}|{}", went, said)) << route.what;
+        EXPECT_EQ(support::tree_bytes(sealed), roots) << route.what;
+        for (const auto& file : own) EXPECT_FALSE(present(file)) << route.what << ": " << file;
+        EXPECT_TRUE(present(item)) << route.what;
+        EXPECT_THAT(history(), testing::ElementsAre(fmt::format("FREE|{}|{}|", request.path, went),
+                                                    fmt::format("SKIP|{}|{}|{}", request.path, size - went, said),
+                                                    fmt::format("DONE||{0}|{0} freed · 0 to Trash · 1 skipped", went)))
+            << route.what;
+    }
 }
 
 struct Route {

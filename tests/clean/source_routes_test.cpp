@@ -1,11 +1,14 @@
 // The routes that end in the clean functions of the sources' requests and the container
 // tool's prune.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "clean/clean.h"
+#include "clean/location.h"
+#include "clean/log.h"
 #include "scan/docker.h"
 #include "support/fixture_docker.h"
 #include "support/fake_app.h"
@@ -89,6 +92,45 @@ TEST(SourceRoutes, FolderContentsAndAppCacheGroups) {
     EXPECT_FALSE(present(h + "/Library/Application Support/Slack/Code Cache"));
     EXPECT_EQ(bytes_of(h + "/Library/Application Support/Slack/storage/settings.json"), "{}");
     EXPECT_TRUE(support::names_in(h + "/.Trash").empty());
+}
+
+// The apps removed their saved states after the scan: whether the folder was empty when the
+// clean came or its entries left while it went, nothing was freed, and nothing says so.
+TEST(SourceRoutes, FolderContentsWithNothingLeftAreAlreadyGone) {
+    const std::string gone = "Already gone. Something else removed it first.";
+    for (const bool while_it_goes : {false, true}) {
+        support::FixtureHome home;
+        const std::string h = home.home();
+        const std::string saved = h + "/Library/Saved Application State";
+        home.file("Library/Saved Application State/com.a.savedState/window", 3'000);
+        home.file("Library/Saved Application State/com.b.savedState/window", 3'000);
+        const std::uint64_t size = support::allocated_tree(saved);
+        if (!while_it_goes) {
+            for (const auto& name : support::names_in(saved)) std::filesystem::remove_all(saved + "/" + name);
+        } else {
+            // Each entry leaves right before its turn.
+            clean::testing::set_between([](const clean::Location& at) {
+                if (at.name != "*") std::filesystem::remove_all(at.actual);
+            });
+        }
+        support::FakeApp app;
+        auto summary = clean::run(app, Tiers(h, {}, {}),
+                                  {{saved + "/*", "Saved window states", "sandbox_caches", size, items::Kind::contents}},
+                                  false, "immediate");
+        clean::testing::set_between({});
+
+        const std::string context = while_it_goes ? "entries leave as it goes" : "emptied before";
+        EXPECT_EQ(summary.freed_bytes, 0u) << context;
+        ASSERT_EQ(summary.skipped.size(), 1u) << context;
+        EXPECT_EQ(summary.skipped[0].reason, gone) << context;
+        EXPECT_EQ(app.events().back().payload.at("verb"), "skipped") << context;
+        std::vector<std::string> lines;
+        for (const auto& e : clean::log::read_history()) lines.push_back(fmt::format("{}|{}|{}", e.op, e.bytes, e.detail));
+        EXPECT_THAT(lines, testing::ElementsAre(fmt::format("SKIP|{}|{}", size, gone), "DONE|0|0 freed · 0 to Trash · 1 skipped"))
+            << context;
+        EXPECT_TRUE(present(saved)) << context;
+        EXPECT_TRUE(support::names_in(saved).empty()) << context;
+    }
 }
 
 TEST(SourceRoutes, SnapshotsGoThroughTmutil) {

@@ -185,7 +185,7 @@ async function main() {
       ['TRASH', at(STAR), ''],
       ['FREE', at(QUESTION), 'deleted permanently'],
       ['TRASH', at(README[0]), ''],
-      ...[SYNC, REAL_DOCUMENTS, SYNC, REAL_DOCUMENTS].map((relative) => ['SKIP', at(relative), '']),
+      ...[SYNC, REAL_DOCUMENTS, SYNC, REAL_DOCUMENTS].map((relative) => ['SKIP', at(relative), `Refused: ${at(relative)} is protected`]),
     ]);
     const done = history().filter((l) => l.op === 'DONE').map((l) => l.detail.replace(/^\d+ freed · \d+ to Trash · /, ''));
     assert.deepEqual(done, ['0 skipped', '0 skipped', '0 skipped', '4 skipped']);

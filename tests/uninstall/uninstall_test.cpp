@@ -76,18 +76,18 @@ TEST_F(Uninstall, TwoAppsWithOneWhitelistedLeftover) {
     const clean::JobId job = 7;
     auto summary = uninstall::run(app, tiers, {a, b}, job);
 
+    const std::string refusal = "Refused: " + kept + " is protected";
     std::uint64_t moved = 0;
     std::vector<clean::LogEntry> lines;
     for (const auto& e : expected) {
         auto name = e.path.substr(e.path.rfind('/') + 1);
         if (e.in_trash.empty()) {
-            lines.push_back({0, "SKIP", name, e.path, e.size, "", ""});
+            lines.push_back({0, "SKIP", name, e.path, e.size, refusal, ""});
             continue;
         }
         moved += e.size;
         lines.push_back({0, "TRASH", name, e.path, e.size, "uninstalled", e.in_trash});
     }
-    const std::string refusal = "Refused: " + kept + " is protected";
     EXPECT_EQ(summary, (clean::CleanSummary{0, moved, {{"com.example.b", kept, refusal, expected[4].size}}, job}));
 
     // What is gone, what reached the Trash, what must still be there.
@@ -181,12 +181,13 @@ TEST_F(Uninstall, EveryPathPassesTheCleanRoutesRefusalsOnItsRealLocation) {
     EXPECT_TRUE(exists(home / ".Trash/com.example.a/blob"));
     EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash/com.example.a"));
 
-    // A SKIP line for each refused path; the app (the first path) did not move, so none counts.
+    // A SKIP line saying why for each refused path; the app (the first path) did not move, so
+    // none counts.
     auto history = clean::log::read_history();
     ASSERT_EQ(history.size(), cases.size() + 2);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(history[i].op, "SKIP") << i;
-        EXPECT_EQ(history[i].detail, "") << i;
+        EXPECT_EQ(history[i].detail, cases[i].reason) << i;
     }
     EXPECT_EQ(history[cases.size()].op, "TRASH");
     EXPECT_EQ(history[cases.size()].path, ok);

@@ -135,6 +135,7 @@ export function describeRemoval(totals, { skipped = 0, gone = 0, age = '', putBa
   let historyNote = 'Freed, rebuilds automatically';
   if (anyTrashed) historyNote = putBack ? 'In Trash, put back anytime from Finder' : 'In Trash, move it back out anytime';
   else if (anyPermanent) historyNote = onlyPermanent ? 'Deleted permanently' : 'Freed; what was deleted permanently does not come back';
+  else if (!anyRebuilds) historyNote = 'Nothing was removed';
 
   let notice;
   if (onlyMoved) notice = `Moved ${f(trashed)} to the Trash ${age}. That space frees up when you empty it.`;

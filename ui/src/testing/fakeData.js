@@ -267,7 +267,7 @@ export function defaultHistory(home = DEFAULT_HOME) {
   return [
     logEntry(t, 'FREE', 'Google', `${home}/Library/Caches/Google`, 845_000_000),
     logEntry(t, 'TRASH', 'dataset.tar.gz', `${home}/Downloads/dataset.tar.gz`, 2_200_000_000, '', 'dataset.tar.gz'),
-    logEntry(t, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000),
+    logEntry(t, 'SKIP', 'Messages', `${home}/Library/Messages`, 900_000_000, 'Protected. Quvel never touches this'),
     logEntry(t, 'DONE', '', '', 3_045_000_000, '845000000 freed · 2200000000 to Trash · 1 skipped'),
   ];
 }

@@ -46,7 +46,18 @@ describe('history', () => {
     [entry('FREE', 320_000_000, { name: 'Slack', path: 'appcache://Slack' }), `2026-03-14 09:05:07  FREE   ${'Slack'.padEnd(42)} freed    320 MB`],
     [entry('FREE', 845_000_000), `2026-03-14 09:05:07  FREE   ${'~/Library/Caches/thing'.padEnd(42)} freed    845 MB`],
     [entry('TRASH', 2_000), `2026-03-14 09:05:07  TRASH  ${'~/Library/Caches/thing'.padEnd(42)} → Trash  2 KB`],
+    // Written by an older Quvel, which kept no reason: read as it always was.
     [entry('SKIP', 0), `2026-03-14 09:05:07  SKIP   ${'~/Library/Caches/thing'.padEnd(42)} skipped  0 B`],
+    [
+      entry('SKIP', 900_000_000, { path: `${HOME}/Library/Messages`, detail: `Refused: ${HOME}/Library/Messages is protected` }),
+      `2026-03-14 09:05:07  SKIP   ${'~/Library/Messages'.padEnd(42)} skipped  900 MB  Refused: ~/Library/Messages is protected`,
+    ],
+    [
+      entry('SKIP', 4_000, { detail: 'Partly removed: 8 KB freed; it stopped at /Volumes/x (Input/output error (os error 5)), and the rest stays' }),
+      `2026-03-14 09:05:07  SKIP   ${'~/Library/Caches/thing'.padEnd(42)} skipped  4 KB  Partly removed: 8 KB freed; it stopped at /Volumes/x (Input/output error), and the rest stays`,
+    ],
+    // Only a skip's detail is its reason; the others' say how the item went, in the cards.
+    [entry('FREE', 2_000, { detail: 'deleted permanently' }), `2026-03-14 09:05:07  FREE   ${'~/Library/Caches/thing'.padEnd(42)} freed    2 KB`],
     [
       entry('FREE', 1, { path: `${HOME}/Library/Application Support/Some Long Vendor Name/Caches` }),
       '2026-03-14 09:05:07  FREE   ~/Library/Application Support/Some Long Vendor Name/Caches freed    1 B',
@@ -98,9 +109,31 @@ describe('history', () => {
     ['only deleted for good', { rebuilds: 0, permanent: 2_000_000, trashed: 0, skipped: 0 }, ['2 MB freed', '2 MB deleted permanently · 0 B moved to Trash', 'Deleted permanently']],
     ['freed caches and deleted files', { rebuilds: 2_000_000, permanent: 1_000_000, trashed: 0, skipped: 2 }, ['3 MB freed', '2 MB freed instantly (rebuilds) · 1 MB deleted permanently · 0 B moved to Trash · 2 skipped', 'Freed; what was deleted permanently does not come back']],
     ['only freed caches', { rebuilds: 4_000_000, permanent: 0, trashed: 0, skipped: 0 }, ['4 MB freed', '4 MB freed instantly (rebuilds) · 0 B moved to Trash', 'Freed, rebuilds automatically']],
+    ['removed nothing', { rebuilds: 0, permanent: 0, trashed: 0, skipped: 2 }, ['0 B freed', '0 B freed instantly (rebuilds) · 0 B moved to Trash · 2 skipped', 'Nothing was removed']],
   ])('a cleanup that %s is captioned for what it did', (_, cleanup, lines) => {
     const { headline, detail, note } = cleanupLines(cleanup);
     expect([headline, detail, note]).toEqual(lines);
+  });
+
+  it('a job that removed nothing is not told as freed; one whose items weigh nothing is', async () => {
+    installFakeBridge({
+      answers: {
+        read_history: [
+          entry('FREE', 0, { ts_ms: 1, name: 'Snapshot', path: 'snapshot://com.apple.TimeMachine.2026-03-14-101500.local' }),
+          entry('DONE', 0, { ts_ms: 2, detail: '0 freed · 0 to Trash · 0 skipped' }),
+          entry('SKIP', 900_000_000, { ts_ms: 3, detail: 'Protected. Quvel never touches this' }),
+          entry('DONE', 0, { ts_ms: 4, detail: '0 freed · 0 to Trash · 1 skipped' }),
+        ],
+      },
+    });
+    await mountApp();
+    await open('History');
+    const [nothing, snapshot] = screen.getAllByTestId('cleanup');
+    expect(nothing.textContent).toContain('Nothing was removed');
+    expect(nothing.textContent).not.toMatch(/Freed|rebuilds automatically/);
+    expect(within(nothing).getByTestId('cleanup-dot').style.background).toBe('var(--text-3)');
+    expect(snapshot.textContent).toContain('Freed, rebuilds automatically');
+    expect(screen.getByTestId('audit-log').textContent).toContain('skipped  900 MB  Protected. Quvel never touches this');
   });
 
   it('lines without a DONE line make no card but show in the audit log', async () => {

@@ -1,5 +1,5 @@
 // The history log as cleanups and as audit lines.
-import { formatBytes, tildePath } from '../../format.js';
+import { formatBytes, plainReason, tildePath } from '../../format.js';
 import { shownPath } from '../../wirePath.js';
 import { addLine, describeRemoval, noRemoval } from '../../removals.js';
 
@@ -54,11 +54,18 @@ function placeOf(entry, home) {
 
 export const PLACE_COLUMN = 42;
 
+// Why an item stayed, after its size: a SKIP line says so in its detail (lines written
+// before it was kept have none, and read as they always did).
+function skipReason(entry, home) {
+  if (entry.op !== 'SKIP' || !entry.detail) return '';
+  return `  ${plainReason(entry.detail, home)}`;
+}
+
 // One audit line in its columns: `head` (the time stamp and the operation), `place` with the
-// blanks `pad` that fill its column, and `tail` (the verb and the size); a DONE line is all
-// head. A name can hold characters that a monospaced font draws wider than one column (the
-// U+FFFD of a name that is not UTF-8 takes two), so the page sets the place column by width
-// and counts on the blanks only in the text.
+// blanks `pad` that fill its column, and `tail` (the verb, the size and a skip's reason); a
+// DONE line is all head. A name can hold characters that a monospaced font draws wider than
+// one column (the U+FFFD of a name that is not UTF-8 takes two), so the page sets the place
+// column by width and counts on the blanks only in the text.
 // `home`: the home folder's wire form; without one, the page's.
 export function logLineParts(entry, home) {
   const { op } = entry;
@@ -69,7 +76,7 @@ export function logLineParts(entry, home) {
     head: `${stamp(entry.ts_ms)}  ${op.padEnd(5)}  `,
     place,
     pad: ' '.repeat(Math.max(0, PLACE_COLUMN - place.length)),
-    tail: ` ${verb.padEnd(8)} ${formatBytes(entry.bytes)}`,
+    tail: ` ${verb.padEnd(8)} ${formatBytes(entry.bytes)}${skipReason(entry, home)}`,
   };
 }
 
