@@ -400,6 +400,14 @@ bool is_thumbnail_folder(const Location& inside) {
     return expected && paths::equal(*expected, *folder);
 }
 
+bool is_thumbnail_contents(std::string_view path) {
+    if (!is_contents(path)) return false;
+    const std::string_view folder = path.substr(0, path.size() - 2);
+    if (paths::file_name(folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
+    auto expected = scan::sandbox_caches::quicklook_folder();
+    return expected && paths::equal(*expected, folder);
+}
+
 Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {
     count();
     if (thumbnails) return decided(thumbnail_entry_refusal(ground, entry), std::move(entry));

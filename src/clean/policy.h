@@ -144,6 +144,9 @@ Decision contents_folder(const Ground& ground, Target target);
 // The QuickLook thumbnail folder macOS names for this user right now: its entries are
 // removed without the tier tests.
 bool is_thumbnail_folder(const Location& inside);
+// A request for all that folder holds, as its source writes it (the folder, then "/*"):
+// macOS regenerates every thumbnail, so the quick clean may take them.
+bool is_thumbnail_contents(std::string_view path);
 // One entry of a folder being emptied (`thumbnails`: the folder is the thumbnail folder).
 Decision contents_entry(const Ground& ground, Target entry, bool thumbnails);
 // One path of an uninstall, to the Trash: refused where a clean route would refuse it.

@@ -42,7 +42,10 @@ bool rebuilds(const Tiers& tiers, const scan::ScanItem& item) {
         return !folders.empty() && std::all_of(folders.begin(), folders.end(),
                                                [&](const std::string& folder) { return tiers.rebuilds(folder); });
     }
-    return tiers.rebuilds(item.path);
+    if (tiers.rebuilds(item.path)) return true;
+    // The thumbnails lie outside the home, where the tiers know nothing that rebuilds.
+    return item.kind == items::Kind::contents && item.category == scan::sandbox_caches::NAME &&
+           clean::policy::is_thumbnail_contents(item.path);
 }
 
 std::vector<clean::CleanRequest> green_requests(const safety::locks::Offers& offers,

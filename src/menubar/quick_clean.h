@@ -18,10 +18,10 @@ namespace menubar {
 std::span<const scan::Source> quick_clean_sources();
 
 // Every green item of `sources` that rebuilds itself (`Tiers::rebuilds`; an app's cache
-// group when each of its cache folders does) and that `offers` does not refuse, looked for
-// with `offers.rules`, in source order and each source's own order; a source that cannot be
-// read adds nothing. The user's own files, green or not, never go, and neither does what a
-// clean would refuse.
+// group when each of its cache folders does; the QuickLook thumbnails macOS names for this
+// user now) and that `offers` does not refuse, looked for with `offers.rules`, in source
+// order and each source's own order; a source that cannot be read adds nothing. The user's
+// own files, green or not, never go, and neither does what a clean would refuse.
 std::vector<clean::CleanRequest> green_requests(const safety::locks::Offers& offers,
                                                 std::span<const scan::Source> sources);
 

@@ -345,7 +345,7 @@ monitor::SystemHealth sample_health() {
 std::multimap<std::string, Json> record_samples() {
     const scan::ScanItem item{ODD_PATH, "caches", "Caf\xC3\xA9", BIG, safety::tiers::Tier::amber, "App cache."};
     const clean::SkippedItem skipped{"x", ODD_PATH, "Partly removed: 5.0 GB freed; 1 item inside is locked and stays", BIG, BIG};
-    const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true, "16777220:12884901888"};
+    const scan::duplicates::DupFile file{ODD_PATH, "Report.pdf", BIG, BIG, true, "16777220:12884901888", BIG};
     const clean::KeptCopy kept{ODD_PATH, "16777220:12884901888"};
     const scan::spacemap::SpaceEntry entry{ODD_PATH, "Movies", BIG, true, true, true, "macos", "Locked by macOS", ODD_PATH};
     const monitor::MemApp app{611, "Safari", BIG, ODD_PATH, BIG, "/Applications/Safari.app/Contents/MacOS/Safari", true};
@@ -380,7 +380,7 @@ std::multimap<std::string, Json> record_samples() {
         {"DupFile", Json(file)},
         {"Shot", Json(scan::screenshots::Shot{ODD_PATH, "Shot \xE9.png", BIG, BIG, "Desk\xE9"})},
         {"ScreenshotFolder", Json(scan::screenshots::ScreenshotFolder{ODD_PATH, true})},
-        {"DocFile", Json(scan::documents::DocFile{ODD_PATH, "Rapport d\xE9" "cembre.pdf", BIG, BIG, "Intel-only"})},
+        {"DocFile", Json(scan::documents::DocFile{ODD_PATH, "Rapport d\xE9" "cembre.pdf", BIG, BIG, "Intel-only", BIG})},
         {"SystemAsset", Json(scan::system_assets::SystemAsset{"com_apple_MobileAsset_Font7", "Fonts", BIG, "None"})},
         {"MemStats", Json(monitor::MemStats{"high", 62, 14, {app}})},
         {"MemApp", Json(app)},

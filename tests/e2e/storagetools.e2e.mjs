@@ -218,18 +218,19 @@ async function main() {
     await noFault('the Downloads tab');
   });
 
-  await step('Large Files: the sparse image first at its length; moved, it is counted at the room it took', async () => {
+  await step('Large Files: the sparse image first at its length, with the room it takes; moved, it is counted at that room', async () => {
     await session.click('//*[@role="tab" and normalize-space(.)="Large Files"]');
     await session.waitFor(byRole('checkbox', 'disk.dmg'), 30000);
     const listed = await session.run(`arguments[0]([...document.querySelectorAll('[role="checkbox"][aria-label]')]
       .map((b) => b.getAttribute('aria-label')))`);
     assert.deepEqual(listed.slice(0, 2), ['disk.dmg', 'holiday.mov'], 'by length, longest first');
-    const [length] = await session.run(SHOWN_BYTES, [[SPARSE.length]]);
-    await session.one(rowAt('checkbox', 'disk.dmg') + `[.//*[normalize-space(.)=${xpathText(length)}]]`);
     const room = fs.statSync(at(SPARSE.path)).blocks * 512;
+    const [length, roomShown] = await session.run(SHOWN_BYTES, [[SPARSE.length, room]]);
+    await session.one(rowAt('checkbox', 'disk.dmg') + `[.//*[normalize-space(.)=${xpathText(`${length}, ${roomShown} on disk`)}]]`);
     await session.click(byRole('checkbox', 'disk.dmg'));
     await session.click(button('Move to Trash'));
     await session.waitFor(`//*[@role="dialog"]//h2[normalize-space(.)="1 item to Trash?"]`);
+    await session.one(`//*[@role="dialog"]//p[contains(normalize-space(.), ${xpathText(`disk.dmg (${roomShown}) will move to the Trash.`)})]`);
     await session.click('//*[@role="dialog"]//button[normalize-space(.)="Move to Trash"]');
     await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 60000);
     const moved = await session.text(await session.one('//*[normalize-space(.)="Moved to Trash"]/following-sibling::*[1]'));

@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/fixture_tool.h"
 #include "support/offers.h"
+#include "support/per_user_caches.h"
 
 namespace {
 
@@ -105,6 +106,37 @@ TEST(QuickClean, NothingGreenStillStartsAClean) {
     EXPECT_EQ(started.flags, std::vector<bool>{false});
 }
 
+// The thumbnails lie outside the home, where no tier says they rebuild: only the folder
+// macOS names now, asked for whole by the source that offers it, is taken.
+TEST(QuickClean, TakesTheThumbnailFolderMacOSNamesNowAndNoLookAlike) {
+    support::FixtureHome home;
+    support::PerUserCaches getconf(home);
+    support::file_at(getconf.quicklook() + "/index.sqlite", 10);
+    const std::string elsewhere = home / "Downloads/" + std::string(support::QUICKLOOK);
+    auto contents = [](std::string source, std::string path) {
+        ScanItem found = item(std::move(source), std::move(path), 2'000'000, Tier::green);
+        found.kind = items::Kind::contents;
+        return found;
+    };
+    const std::string thumbnails = getconf.quicklook() + "/*";
+    ScanItem whole = item("sandbox_caches", getconf.quicklook(), 2'000'000, Tier::green);
+    std::vector<scan::Source> sources = {
+        {"sandbox_caches", [&](const Tiers&) -> Found {
+             return std::vector{contents("sandbox_caches", thumbnails), contents("sandbox_caches", elsewhere + "/*"),
+                                contents("sandbox_caches", getconf.cache_dir + "/com.apple.other/*"), whole};
+         }},
+        {"caches", [&](const Tiers&) -> Found { return std::vector{contents("caches", thumbnails)}; }},
+    };
+    const auto requests = menubar::green_requests(OFFERS, sources);
+    EXPECT_EQ(requests, (std::vector<CleanRequest>{
+                            {thumbnails, "*", "sandbox_caches", 2'000'000, items::Kind::contents},
+                        }));
+
+    // While getconf names no folder, the thumbnails are not known to rebuild.
+    getconf.tool.set_stdout("");
+    EXPECT_EQ(menubar::green_requests(OFFERS, sources), std::vector<CleanRequest>{});
+}
+
 TEST(QuickClean, RunsTheEightSourcesInTheirOrder) {
     std::vector<std::string_view> names;
     for (const auto& source : menubar::quick_clean_sources()) names.push_back(source.name);
@@ -153,6 +185,39 @@ TEST(QuickClean, TheCommandCleansTheGreenItemsOfTheEightSources) {
     EXPECT_EQ(summary["skipped"], Json::array());
     EXPECT_EQ(summary["trashed_bytes"], 0u);
     EXPECT_EQ(summary["freed_bytes"], cache_bytes);
+}
+
+// The command on a fixture home whose per-user cache folder holds the thumbnails: what the
+// folder holds goes, the folder and everything beside it stay.
+TEST(QuickClean, TheCommandEmptiesTheThumbnailFolderAndLeavesItsSurroundings) {
+    support::FixtureHome home;
+    support::PerUserCaches getconf(home);
+    const std::string quicklook = getconf.quicklook();
+    support::file_at(quicklook + "/exclusive/thumbnails.data", 1'500'000);
+    support::file_at(quicklook + "/index.sqlite", 100'000);
+    const std::string beside = support::file_at(getconf.cache_dir + "/com.apple.other/keep.db", 100'000);
+    const std::string above = support::file_at(home.tmp() + "/folders/zz/T9x/T/work.tmp", 1'000);
+    const std::string mine = home.text("Documents/keep.txt", "mine");
+    support::DockerCandidates no_docker({home / "no/docker"});
+    const std::uint64_t thumbnail_bytes = support::allocated_tree(quicklook);
+
+    support::FakeApp app;
+    commands::handle(commands::table(), app, "quick_clean", Json::object(), [](commands::Outcome o) {
+        EXPECT_TRUE(o.has_value());
+    });
+    ASSERT_TRUE(app.wait_for("clean://done", 1, 60'000));
+
+    namespace fs = std::filesystem;
+    const Json summary = app.events().back().payload;
+    EXPECT_EQ(summary["skipped"], Json::array());
+    EXPECT_EQ(summary["freed_bytes"], thumbnail_bytes);
+    EXPECT_EQ(summary["trashed_bytes"], 0u);
+    EXPECT_TRUE(fs::is_directory(quicklook));
+    EXPECT_TRUE(fs::is_empty(quicklook));
+    EXPECT_EQ(support::bytes_of(beside), std::string(100'000, 'q'));
+    EXPECT_EQ(support::bytes_of(above), std::string(1'000, 'q'));
+    EXPECT_EQ(support::bytes_of(mine), "mine");
+    EXPECT_EQ(support::names_in(home / ".Trash"), std::vector<std::string>{});
 }
 
 // The items keep their names' bytes on the way to the clean: what a quick clean removes is

@@ -33,13 +33,20 @@ bool is_regular(std::string_view path) {
     return !paths::has_nul(path) && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What an entry shows and the room it takes.
+struct Sizes {
+    std::uint64_t shown = 0;
+    std::uint64_t on_disk = 0;
+};
+
 // A file shows as a file does in every list of the Documents screen (fs::size::shown); a
 // folder, a package among them, by the space all it holds takes.
-std::uint64_t entry_size(int folder, std::string_view name, const std::string& path) {
+Sizes entry_sizes(int folder, std::string_view name, const std::string& path) {
     struct stat st;
     if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-        return fs::size::shown(st);
-    return fs::util::size_of(path);
+        return {fs::size::shown(st), fs::size::allocated(st)};
+    const std::uint64_t held = fs::util::size_of(path);
+    return {held, held};
 }
 
 bool on_apple_silicon() {
@@ -91,6 +98,7 @@ void to_json(Json& out, const DocFile& file) {
         {"size", &DocFile::size},
         {"last_used_ms", &DocFile::last_used_ms},
         {"note", &DocFile::note, json::lossy},
+        {"on_disk", &DocFile::on_disk},
     }};
     out = json::write(fields, file);
 }
@@ -110,7 +118,9 @@ std::expected<std::vector<DocFile>, std::string> scan_downloads_all() {
         const std::string_view name = listing.name(entry);
         if (name.starts_with('.')) continue;
         const std::string path = paths::join(folder, name);
-        files.push_back(doc_file(path, entry_size(opened->get(), name, path), ""));
+        const Sizes sizes = entry_sizes(opened->get(), name, path);
+        files.push_back(doc_file(path, sizes.shown, ""));
+        files.back().on_disk = sizes.on_disk;
     }
     return largest_first(std::move(files));
 }
@@ -141,6 +151,7 @@ DocFile doc_file(std::string_view path, std::uint64_t size, std::string note) {
     file.name = name ? text::lossy(*name) : std::string();
     file.size = size;
     file.note = std::move(note);
+    file.on_disk = size;
     return file;
 }
 

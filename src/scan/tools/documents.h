@@ -15,12 +15,15 @@
 namespace scan::documents {
 
 // One listed entry. The path is kept as found; it crosses to the page in its wire form.
+// `size` is what the row shows; `on_disk` the room the entry takes, which is what removing it
+// gives back (less than `size` only for a sparse file, shown at its length).
 struct DocFile {
     std::string path;
     std::string name;
     std::uint64_t size = 0;
     std::uint64_t last_used_ms = 0;
     std::string note;
+    std::uint64_t on_disk = 0;
 
     bool operator==(const DocFile&) const = default;
 };
@@ -39,7 +42,8 @@ std::expected<std::vector<DocFile>, std::string> scan_downloads_all();
 std::vector<DocFile> scan_unsupported_apps();
 std::vector<DocFile> scan_unsupported_apps(std::span<const std::string_view> folders);
 
-// The entry at `path` with its last use read from the file system (links followed).
+// The entry at `path` with its last use read from the file system (links followed), taking
+// `size` on disk unless told otherwise after.
 DocFile doc_file(std::string_view path, std::uint64_t size, std::string note);
 
 // A file time in milliseconds since 1970; 0 when there is none or it lies before 1970.

@@ -70,6 +70,7 @@ std::optional<Digest> digest_with(const std::string& path, const Collected* walk
 DupFile found_file(const Collected& file, bool keep) {
     DupFile found = dup_file(file.path, file.shown, file.modified_ms, keep);
     found.id = fs::open::seen_text(file.file, file.size, file.modified, file.changed);
+    found.on_disk = file.on_disk;
     return found;
 }
 
@@ -134,6 +135,7 @@ void to_json(Json& out, const DupFile& file) {
         {"modified_ms", &DupFile::modified_ms},
         {"keep", &DupFile::keep},
         {"id", &DupFile::id},
+        {"on_disk", &DupFile::on_disk},
     }};
     out = json::write(fields, file);
 }
@@ -252,7 +254,7 @@ DupReport scan_roots(std::span<const std::string> roots) {
 
 DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep) {
     auto name = paths::file_name(path);
-    return {std::string(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep, {}};
+    return {std::string(path), name ? text::lossy(*name) : std::string(), size, modified_ms, keep, {}, size};
 }
 
 std::vector<std::string> search_roots(std::string_view home) {

@@ -33,8 +33,10 @@ inline constexpr std::uint64_t LARGE_BYTES = 100'000'000;
 inline constexpr std::uint64_t COMPARED_ABOVE = 999'999;
 inline constexpr std::size_t READ_BYTES = 1'048'576;
 
-// `id` is the file as the finder saw it (fs::open::seen_text): a move of the other copies
-// names the kept ones by it, so that one removed, replaced or written to since is known.
+// `size` is what the row shows (fs::size::shown); `on_disk` the room the file takes, which
+// is what removing it gives back. `id` is the file as the finder saw it (fs::open::seen_text):
+// a move of the other copies names the kept ones by it, so that one removed, replaced or
+// written to since is known.
 struct DupFile {
     std::string path;
     std::string name;
@@ -42,6 +44,7 @@ struct DupFile {
     std::uint64_t modified_ms = 0;
     bool keep = false;
     std::string id = {};
+    std::uint64_t on_disk = 0;
 
     bool operator==(const DupFile&) const = default;
 };
@@ -112,6 +115,7 @@ std::vector<DupFile> large_files(const std::vector<Collected>& files);
 // The whole search over `roots`, in order.
 DupReport scan_roots(std::span<const std::string> roots);
 
+// A file whose room on disk is its size, unless told otherwise after.
 DupFile dup_file(std::string_view path, std::uint64_t size, std::uint64_t modified_ms, bool keep);
 
 // The seven roots below `home`.

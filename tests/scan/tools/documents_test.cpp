@@ -40,10 +40,10 @@ std::vector<std::string> paths_of(const std::vector<DocFile>& files) {
 }
 
 TEST(DocFileJson, KeysInOrderThePathInItsWireFormTheNameAsText) {
-    DocFile file{"/Users/a/Downloads/r\xff.zip", "r\xff.zip", 4096, 5, ""};
+    DocFile file{"/Users/a/Downloads/r\xff.zip", "r\xff.zip", 4096, 5, "", 512};
     EXPECT_EQ(json::dump(Json(file)),
               "{\"path\":\"/Users/a/Downloads/r%FF.zip\",\"name\":\"r\xEF\xBF\xBD.zip\",\"size\":4096,"
-              "\"last_used_ms\":5,\"note\":\"\"}");
+              "\"last_used_ms\":5,\"note\":\"\",\"on_disk\":512}");
 }
 
 TEST(DocumentsMs, WholeMillisecondsFrom1970AndZeroBefore) {
@@ -72,8 +72,10 @@ TEST(Downloads, EveryVisibleEntryLargestFirstWithItsLastUse) {
     ASSERT_TRUE(listed) << listed.error();
     const auto& files = *listed;
     ASSERT_EQ(paths_of(files), (std::vector<std::string>{folder, report, installer, link}));
-    EXPECT_EQ(files[0], (DocFile{folder, "Photos", support::allocated_tree(folder), files[0].last_used_ms, ""}));
-    EXPECT_EQ(files[1], (DocFile{report, "report.pdf", support::allocated(report), JUNE_5_2024_MS, ""}));
+    EXPECT_EQ(files[0], (DocFile{folder, "Photos", support::allocated_tree(folder), files[0].last_used_ms, "",
+                                 support::allocated_tree(folder)}));
+    EXPECT_EQ(files[1], (DocFile{report, "report.pdf", support::allocated(report), JUNE_5_2024_MS, "",
+                                 support::allocated(report)}));
     EXPECT_EQ(files[2].size, support::allocated_tree(installer));
     EXPECT_EQ(files[2].name, "Setup.app");
     // A link is measured as itself, and its use is that of what it leads to.
@@ -85,7 +87,8 @@ TEST(Downloads, EveryVisibleEntryLargestFirstWithItsLastUse) {
 }
 
 // A file shows the space it takes, or its length where that is more, as in Large Files: a
-// fresh disk image is as long as its disk and sorts by that; a folder is what all it holds takes.
+// fresh disk image is as long as its disk and sorts by that, and carries the room it takes
+// beside; a folder is what all it holds takes.
 TEST(Downloads, ASparseImageShowsAndSortsByItsLength) {
     support::FixtureHome home;
     const std::uint64_t two_gib = std::uint64_t{2} << 30;
@@ -99,8 +102,11 @@ TEST(Downloads, ASparseImageShowsAndSortsByItsLength) {
     const auto files = scan::documents::scan_downloads_all().value();
     ASSERT_EQ(paths_of(files), (std::vector<std::string>{image, folder, report}));
     EXPECT_EQ(files[0].size, two_gib);
+    EXPECT_EQ(files[0].on_disk, support::allocated(image));
     EXPECT_EQ(files[1].size, support::allocated_tree(folder));
+    EXPECT_EQ(files[1].on_disk, files[1].size);
     EXPECT_EQ(files[2].size, support::allocated(report));
+    EXPECT_EQ(files[2].on_disk, files[2].size);
 }
 
 TEST(Downloads, EqualSizesKeepTheListingOrder) {
@@ -198,7 +204,7 @@ TEST(UnsupportedApps, OnlyAppsWithoutArm64CodeOnAppleSilicon) {
 
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0], (DocFile{intel, "Intel.app", support::allocated_tree(intel), found[0].last_used_ms,
-                                 "Intel-only (x86_64), runs under Rosetta"}));
+                                 "Intel-only (x86_64), runs under Rosetta", support::allocated_tree(intel)}));
     EXPECT_EQ(found[1].path, renamed);
     // Equal sizes: /Applications before /Applications/Utilities.
     ASSERT_EQ(support::allocated_tree(old), support::allocated_tree(helper));

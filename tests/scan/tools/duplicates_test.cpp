@@ -90,7 +90,8 @@ TEST(Duplicates, EmptyAndMissingRootsGiveAnEmptyReport) {
 
 // Copies are told by their length and large files chosen by it. A row shows the space a file
 // takes, or its length where that is more: a sparse disk image shows, and sorts by, its
-// length, while what removing a copy gives back (the waste) stays what it takes on disk.
+// length, while what removing a copy gives back (the waste, and each file's room on disk)
+// stays what it takes on disk.
 TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     support::FixtureHome home;
     const auto a = marked(home, "Downloads/million-a", 1'000'000, 'm');
@@ -114,6 +115,7 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     EXPECT_EQ(report.groups[0].files[0].size, on_disk(a));
     EXPECT_THAT(paths_of(report.groups[1].files), testing::UnorderedElementsAre(hollow, hollow_copy));
     EXPECT_EQ(report.groups[1].files[0].size, 5'000'000u);
+    for (const auto& file : report.groups[1].files) EXPECT_EQ(file.on_disk, on_disk(file.path)) << file.path;
     EXPECT_EQ(report.groups[1].wasted, on_disk(hollow_copy));
     EXPECT_LT(report.groups[1].wasted, 1'000'000u);
     EXPECT_EQ(report.wasted_total, on_disk(b) + on_disk(hollow_copy));
@@ -121,8 +123,12 @@ TEST(Duplicates, ComparesFromAMillionBytesAndListsFromAHundredMillionInLength) {
     EXPECT_TRUE(report.large[0].keep);
     EXPECT_EQ(report.large[0].name, "disk.img");
     EXPECT_EQ(report.large[0].size, two_gib);
+    EXPECT_EQ(report.large[0].on_disk, on_disk(image));
     EXPECT_EQ(report.large[1].size, 150'000'000u);
+    EXPECT_EQ(report.large[1].on_disk, on_disk(written));
     EXPECT_EQ(report.large[2].size, on_disk(large));
+    EXPECT_EQ(report.large[2].on_disk, on_disk(large));
+    EXPECT_EQ(report.groups[0].files[0].on_disk, on_disk(report.groups[0].files[0].path));
     EXPECT_GE(report.large[2].size, 100'000'000u);
 }
 
@@ -172,7 +178,8 @@ TEST(Duplicates, KeepsTheNewestCopyAndOnEqualTimesTheFirstFound) {
     EXPECT_EQ(tie.wasted, on_disk(tie_b) + on_disk(tie_c));
     EXPECT_EQ(Json(timed.files[0]).dump(), R"({"path":")" + nine + R"(","name":"timed","size":)" +
                                                std::to_string(on_disk(nine)) + R"(,"modified_ms":9000,"keep":true,"id":")" +
-                                               id_of(nine) + R"("})");
+                                               id_of(nine) + R"(","on_disk":)" + std::to_string(on_disk(nine)) +
+                                               "}");
 }
 
 TEST(Duplicates, NewestTimeDecidesEvenWhenSeveralShareIt) {

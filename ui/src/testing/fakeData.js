@@ -169,8 +169,9 @@ export function sampleApps(home = DEFAULT_HOME) {
 const inode = (path) => [...path].reduce((h, c) => (h * 31 + c.codePointAt(0)) % 2_147_483_647, 7);
 const seen = (path, size, ms) => `16777220:${inode(path)}:${size}:${Math.floor(ms / 1000)}.${String((ms % 1000) * 1e6).padStart(9, '0')}`;
 
-export function dupFile(path, size, modifiedMs, keep, id = seen(path, size, modifiedMs)) {
-  return { path, name: shownPath(path.split('/').pop() ?? ''), size, modified_ms: modifiedMs, keep, id };
+// `onDisk`: the room it takes, less than `size` for a sparse file shown at its length.
+export function dupFile(path, size, modifiedMs, keep, id = seen(path, size, modifiedMs), onDisk = size) {
+  return { path, name: shownPath(path.split('/').pop() ?? ''), size, modified_ms: modifiedMs, keep, id, on_disk: onDisk };
 }
 
 export function sampleDupReport(home = DEFAULT_HOME) {
@@ -393,13 +394,13 @@ function storageToolAnswers() {
     open_screenshot_folder: ok,
     screenshot_folder: (_, f) => ({ path: `${f.home}/Desktop`, exists: true }),
     scan_downloads_all: (_, f) => [
-      { path: `${f.home}/Downloads/dataset.tar.gz`, name: 'dataset.tar.gz', size: 2_200_000_000, last_used_ms: NOW - 120 * DAY, note: '' },
-      { path: `${f.home}/Downloads/Docker.dmg`, name: 'Docker.dmg', size: 610_000_000, last_used_ms: NOW - 30 * DAY, note: '' },
+      docFile(`${f.home}/Downloads/dataset.tar.gz`, 2_200_000_000, NOW - 120 * DAY),
+      docFile(`${f.home}/Downloads/Docker.dmg`, 610_000_000, NOW - 30 * DAY),
       // Unpacked from an old archive: its name is Latin-1, not UTF-8.
       docFile(`${f.home}/Downloads/Rapport d%E9cembre.pdf`, 3_100_000, NOW - 400 * DAY),
     ],
     scan_unsupported_apps: () => [
-      { path: '/Applications/OldTool.app', name: 'OldTool.app', size: 140_000_000, last_used_ms: NOW - 300 * DAY, note: 'Intel-only (x86_64), runs under Rosetta' },
+      docFile('/Applications/OldTool.app', 140_000_000, NOW - 300 * DAY, 'Intel-only (x86_64), runs under Rosetta'),
     ],
   };
 }
@@ -435,8 +436,8 @@ export function spaceEntry(path, { size = 0, is_dir = false, locked = false, loc
   return { path, name: lastName(path), size: is_dir ? 0 : size, is_dir, sizing: is_dir, locked, lock, info, linked_to };
 }
 
-export function docFile(path, size, lastUsedMs, note = '') {
-  return { path, name: lastName(path), size, last_used_ms: lastUsedMs, note };
+export function docFile(path, size, lastUsedMs, note = '', onDisk = size) {
+  return { path, name: lastName(path), size, last_used_ms: lastUsedMs, note, on_disk: onDisk };
 }
 
 export function shotRecord(path, size, takenMs) {
@@ -518,10 +519,11 @@ export function hostileApps(home = DEFAULT_HOME, now = Date.now()) {
   ];
 }
 
-// Its Downloads, and the duplicate search's report: one file in three copies, one of them
-// under a hostile name, and a large film.
+// Its Downloads, with a fresh disk image that takes nothing on disk yet, and the duplicate
+// search's report: one file in three copies, one of them under a hostile name, and a large film.
 export function hostileDownloads(home = DEFAULT_HOME, now = Date.now()) {
   return [
+    docFile(`${home}/Downloads/Ubuntu.img`, 4_000_000_000, now - 2 * DAY, '', 0),
     docFile(`${home}/Downloads/${HOSTILE_NAMES[0]}`, 1_400_000_000, now - 40 * DAY),
     docFile(`${home}/Downloads/holiday.JPG`, 8_400_000, now - 12 * DAY),
     docFile(`${home}/Downloads/Makefile`, 12_000, 0),

@@ -2,7 +2,7 @@
 // two ways to remove the ticked files, each behind the window's confirmation.
 import SelectionFooter, { SelectedCount } from '../../components/SelectionFooter.jsx';
 import { filled, toolButton } from '../../styles.js';
-import { totalSize } from '../common.js';
+import { roomOf } from './model.js';
 
 const footButton = { ...toolButton, padding: '9px 18px', borderRadius: 10, fontSize: 13.5 };
 const outlined = { ...footButton, border: '1px solid var(--sep-strong)', background: 'transparent' };
@@ -15,7 +15,7 @@ export default function Footer({ rows, ticked, allTicked, onSelectAll, onTrash, 
       <button type="button" disabled={rows === null || rows.length === 0} onClick={onSelectAll} style={{ ...outlined, color: 'var(--text-1)' }}>
         {allTicked ? 'Deselect all' : 'Select all'}
       </button>
-      <SelectedCount count={ticked.length} bytes={totalSize(ticked)} data-testid="documents-selected" />
+      <SelectedCount count={ticked.length} bytes={roomOf(ticked)} data-testid="documents-selected" />
       <span style={{ flex: 1 }} />
       <button type="button" disabled={!any} onClick={onDelete} style={{ ...outlined, color: 'var(--red-text)', ...(any ? null : off) }}>
         Delete Permanently

@@ -3,11 +3,11 @@
 import PathTooltip from '../../components/PathTooltip.jsx';
 import { CheckBox } from '../../components/Tick.jsx';
 import ToggleRow from '../../components/ToggleRow.jsx';
-import { formatBytes, formatDay, tildePath } from '../../format.js';
+import { formatDay, tildePath } from '../../format.js';
 import { card, grow, listRow, row, sectionLabel, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis, rowLabels } from '../common.js';
-import { fileKind } from './model.js';
+import { fileKind, sizeFigures } from './model.js';
 
 const column = (width) => ({ width, flexShrink: 0 });
 const cell = (width) => ({ ...column(width), ...type.detail });
@@ -27,6 +27,17 @@ function HeaderRow({ tab }) {
       </span>
       <span style={{ ...sectionLabel, ...column(80), textAlign: 'end' }}>Size</span>
     </div>
+  );
+}
+
+// Both figures of a sparse file, the room it takes on a line of its own under its length.
+function SizeCell({ file }) {
+  const { shown, onDisk } = sizeFigures(file);
+  return (
+    <span style={{ ...column(80), fontSize: 13, fontWeight: 600, textAlign: 'end' }} data-testid="document-size">
+      {onDisk ? `${shown},` : shown}
+      {onDisk ? <span style={{ display: 'block', ...type.caption, fontWeight: 400, marginTop: 2 }}>{` ${onDisk}`}</span> : null}
+    </span>
   );
 }
 
@@ -51,7 +62,7 @@ function FileRow({ file, label, first, ticked, onToggle }) {
       </PathTooltip>
       <span style={cell(110)}>{fileKind(file.name)}</span>
       <span style={cell(110)}>{formatDay(file.when)}</span>
-      <span style={{ ...column(80), fontSize: 13, fontWeight: 600, textAlign: 'end' }}>{formatBytes(file.size)}</span>
+      <SizeCell file={file} />
     </ToggleRow>
   );
 }

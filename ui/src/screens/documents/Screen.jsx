@@ -3,11 +3,11 @@
 // space map. Ticked files go to the window shell's confirmation; nothing is
 // removed here.
 import ScreenFrame from '../../components/ScreenFrame.jsx';
-import { totalSize } from '../common.js';
 import BrowserCard from './BrowserCard.jsx';
 import Footer from './Footer.jsx';
 import Header from './Header.jsx';
 import ListCard from './ListCard.jsx';
+import { roomOf } from './model.js';
 import TabBar from './TabBar.jsx';
 import { useDocuments } from './useDocuments.js';
 
@@ -29,7 +29,7 @@ export default function DocumentsScreen({ store, place = null, onPlace, onTrash,
   );
   return (
     <ScreenFrame padding="36px 44px 0" footer={footer}>
-      <Header total={totalSize(docs.shown)} />
+      <Header total={roomOf(docs.shown)} />
       <TabBar tab={tab} onChoose={docs.setTab} />
       {browser ? (
         <BrowserCard onOpen={() => store.go('spacemap')} />

@@ -387,6 +387,45 @@ describe('the Documents screen', () => {
     });
   });
 
+  it('a sparse file shows its length and the room it takes; the totals, the dialogs and the clean count the room', async () => {
+    const GB = 1_000_000_000;
+    const image = `${HOME}/Downloads/disk.img`;
+    const film = `${HOME}/Movies/Holiday.mov`;
+    const hollow = (folder, t, keep) => dupFile(`${HOME}/${folder}/hollow.img`, 5 * MB, T + t, keep, undefined, 4096);
+    installFakeBridge({ answers: { scan_downloads_all: [docFile(image, 4 * GB, T, '', 0), docFile(`${HOME}/Downloads/notes.txt`, 8 * MB, T)] } });
+    await mountApp();
+    await emit('dupes://done', {
+      groups: [{ files: [hollow('Movies', 9, true), hollow('Music', 5, false), hollow('Desktop', 1, false)], wasted: 8192, shared: false }],
+      large: [dupFile(image, 4 * GB, T, true, undefined, 0), dupFile(film, 300 * MB, T, true, undefined, 299 * MB)],
+      wasted_total: 8192,
+    });
+    await open('Documents');
+    const sizes = () => screen.getAllByTestId('document-size').map((cell) => cell.textContent);
+    // Less than half its length on disk shows both figures; a little less shows the length.
+    expect(sizes()).toEqual(['4.0 GB, 0 B on disk', '300 MB']);
+    expect(total()).toBe(' · 299 MB');
+    fireEvent.click(row(0));
+    await settle();
+    expect(selectedLine()).toBe('1 selected');
+    await click('Move to Trash');
+    expect(screen.getByRole('dialog').textContent).toContain('disk.img (0 B) will move to the Trash.');
+    await click('Cancel', screen.getByRole('dialog'));
+
+    await tab('Duplicates');
+    expect(sizes()).toEqual(Array(3).fill('5 MB, 4 KB on disk'));
+    await click('Select all');
+    expect(selectedLine()).toBe('2 selected · 8 KB');
+    await click('Delete Permanently');
+    expect(screen.getByRole('dialog').textContent).toContain('2 copies of hollow.img (8 KB) will be erased immediately');
+    await click('Delete Permanently', screen.getByRole('dialog'));
+    expect(fake().lastArgs('start_clean').items.map((i) => [i.name, i.size])).toEqual([['hollow.img', 4096], ['hollow.img', 4096]]);
+
+    await open('Documents');
+    await tab('Downloads');
+    expect(sizes()).toEqual(['4.0 GB, 0 B on disk', '8 MB']);
+    expect(total()).toBe(' · 8 MB');
+  });
+
   it('the File Browser tab leads to the space map and shows no list', async () => {
     await mountApp();
     await emit('dupes://done', report());

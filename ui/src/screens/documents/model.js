@@ -1,6 +1,7 @@
 // The Documents screen's rules: its tabs, the kind a file's name tells, and
 // the rows of each tab from the duplicate report and the listings, with the
-// note each row carries.
+// note each row carries and the two figures of its size.
+import { formatBytes } from '../../format.js';
 
 export const FILE_KINDS = Object.freeze({
   Videos: ['mp4', 'mov', 'mkv', 'avi', 'webm', 'm4v'],
@@ -38,16 +39,31 @@ const dupNote = (f, shared) => {
   return f.keep ? 'Newest copy, kept' : 'Duplicate copy';
 };
 
+// A row's `size` is what it shows (a sparse disk image by its length), `onDisk` the room it
+// takes, which is what removing it gives back.
+const onDiskOf = (f) => f.on_disk ?? f.size;
+
 const dupRow = (f, shared = false) => ({
   path: f.path,
   name: f.name,
   size: f.size,
+  onDisk: onDiskOf(f),
   when: f.modified_ms,
   note: dupNote(f, shared),
   kept: f.keep,
 });
 
-const docRow = (f) => ({ path: f.path, name: f.name, size: f.size, when: f.last_used_ms, note: f.note });
+const docRow = (f) => ({ path: f.path, name: f.name, size: f.size, onDisk: onDiskOf(f), when: f.last_used_ms, note: f.note });
+
+// The size a row shows: a file that takes less than half its length on disk shows both
+// ("4.0 GB, 0 B on disk"); `onDisk` is null for any other.
+export function sizeFigures(row) {
+  const shown = formatBytes(row.size);
+  return row.onDisk * 2 < row.size ? { shown, onDisk: `${formatBytes(row.onDisk)} on disk` } : { shown, onDisk: null };
+}
+
+// The space the rows take, which removing them gives back.
+export const roomOf = (rows) => rows.reduce((sum, r) => sum + r.onDisk, 0);
 
 // The rows of a tab, or null while its list has not arrived.
 export function tabRows(tab, dupes, downloads, apps) {
@@ -69,8 +85,8 @@ export function tabRows(tab, dupes, downloads, apps) {
   }
 }
 
-// What a removal is handed: the fields the clean reads.
-export const record = (row) => ({ path: row.path, name: row.name, size: row.size });
+// What a removal is handed: the fields the clean reads, the size being the room it gives back.
+export const record = (row) => ({ path: row.path, name: row.name, size: row.onDisk });
 
 // What a removal of duplicates is handed: each ticked copy with the copies of its group that
 // stay, by path and by which file the finder found there, so that the clean takes it only
