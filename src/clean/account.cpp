@@ -61,8 +61,20 @@ void merge(Account& into, const Account& part) {
     into.went += part.went;
     into.stayed.foreign = numbers::saturating_sum(into.stayed.foreign, part.stayed.foreign);
     into.stayed.locked = numbers::saturating_sum(into.stayed.locked, part.stayed.locked);
+    if (part.stayed.owner && (!into.stayed.owner || *part.stayed.owner < *into.stayed.owner))
+        into.stayed.owner = part.stayed.owner;
     if (into.refused.empty()) into.refused = part.refused;
     if (into.stop.empty()) into.stop = part.stop;
+}
+
+std::string part_goes(std::uint64_t bytes, const fs::removable::Stays& stays) {
+    const std::uint64_t foreign = stays.foreign_bytes, locked = stays.locked_bytes;
+    std::string out = fmt::format("{} can be freed; ", bytes_text(bytes));
+    if (foreign > 0 && locked > 0)
+        return out + fmt::format("{} inside stays: {} belongs to another user, {} is locked",
+                                 bytes_text(stays.bytes()), bytes_text(foreign), bytes_text(locked));
+    if (foreign > 0) return out + fmt::format("{} inside belongs to another user and stays", bytes_text(foreign));
+    return out + fmt::format("{} inside is locked and stays", bytes_text(locked));
 }
 
 std::string partly_removed(std::uint64_t bytes, const Stayed& stayed, std::string_view stop) {
