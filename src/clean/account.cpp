@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "clean/refusals.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -26,6 +27,13 @@ std::string stayed_clause(const Stayed& stayed) {
 
 std::string stopped_at(std::string_view path, std::string_view why) {
     return fmt::format("it stopped at {}{}, and the rest stays", text::lossy(path), why);
+}
+
+// Nothing of it went and nothing stopped it: only what the user may not remove stayed, which
+// its sentence names.
+bool only_went_past(const Account& account) {
+    const bool stayed = account.stayed.foreign > 0 || account.stayed.locked > 0;
+    return account.went.entries == 0 && account.stop.empty() && stayed;
 }
 
 }  // namespace
@@ -58,6 +66,8 @@ Account refused(std::string sentence, std::string stop) {
 Account of(const std::expected<void, std::string>& done) { return done ? Account{} : refused(done.error()); }
 
 void merge(Account& into, const Account& part) {
+    // Two parts that only went past what stays are told as one: by the lowest other owner of both.
+    const bool told_by_stays = only_went_past(into) && only_went_past(part);
     into.went += part.went;
     into.stayed.foreign = numbers::saturating_sum(into.stayed.foreign, part.stayed.foreign);
     into.stayed.locked = numbers::saturating_sum(into.stayed.locked, part.stayed.locked);
@@ -65,6 +75,7 @@ void merge(Account& into, const Account& part) {
         into.stayed.owner = part.stayed.owner;
     if (into.refused.empty()) into.refused = part.refused;
     if (into.stop.empty()) into.stop = part.stop;
+    if (told_by_stays) into.refused = refusal::left_to_others(into.stayed.owner);
 }
 
 std::string part_goes(std::uint64_t bytes, const fs::removable::Stays& stays) {

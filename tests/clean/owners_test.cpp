@@ -16,6 +16,7 @@
 #include "clean/policy.h"
 #include "core/json.h"
 #include "menubar/quick_clean.h"
+#include "scan/app_datacaches.h"
 #include "scan/caches.h"
 #include "scan/scan.h"
 #include "scan/trash_bin.h"
@@ -126,6 +127,51 @@ TEST(Owners, WhatTheUserMayNotRemoveIsKnownAtTheOfferAndTheCleanDoesWhatItSaid) 
     EXPECT_EQ(support::tree_bytes(foreign), roots_only);
     EXPECT_EQ(support::bytes_of(partial + "/ro/kept"), std::string(30'000, 'x'));
     EXPECT_EQ(support::names_in(partial), (std::vector<std::string>{"ro", "rootdir"}));
+}
+
+// An app's cache group whose folders belong to two other users is refused, by its offer and its
+// clean alike, with the lowest of their ids, whichever folder its clean meets first.
+TEST(Owners, AnAppsCacheGroupOfOtherUsersIsRefusedWithOneSentence) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const std::string support_folder = home / "Library/Application Support";
+    for (const char* app : {"Alpha", "Beta"})
+        for (const char* part : {"one", "two"})
+            home.allocate(fmt::format("Library/Application Support/{}/{}/Cache/blob", app, part), 3'000'000);
+    settings::data_folder();
+    give_to(h, NOBODY);
+    // Each owner once first and once second in a group, however the folders are listed.
+    give_to(support_folder + "/Alpha/one/Cache", 1000);
+    give_to(support_folder + "/Alpha/two/Cache", 0);
+    give_to(support_folder + "/Beta/one/Cache", 0);
+    give_to(support_folder + "/Beta/two/Cache", 1000);
+    support::open_path_to_others(h);
+
+    const std::string seen = support::in_child(
+        [&] {
+            const Tiers tiers(h, {}, {});
+            const auto offers = clean::policy::offers(tiers, "immediate");
+            auto items = *scan::app_datacaches::scan(offers.rules);
+            scan::refuse(items, offers);
+            std::string out;
+            std::vector<CleanRequest> requests;
+            for (const auto& item : items) {
+                out += fmt::format("{}|{}|{}|{}\n", item.name, json::dump(Json(item.tier)), item.size, item.reason);
+                requests.push_back({item.path, item.name, item.category, item.size});
+            }
+            support::FakeApp app;
+            for (const auto& skipped : clean::run(app, tiers, requests, true, "immediate").skipped)
+                out += fmt::format("skipped {}|{}\n", skipped.name, skipped.reason);
+            return out;
+        },
+        true);
+    EXPECT_EQ(seen, fmt::format("Alpha caches|\"red\"|0|{0}\nBeta caches|\"red\"|0|{0}\n"
+                                "skipped Alpha caches|{0}\nskipped Beta caches|{0}\n",
+                                ROOTS));
+    for (const char* app : {"Alpha", "Beta"})
+        for (const char* part : {"one", "two"})
+            EXPECT_TRUE(support::present(fmt::format("{}/{}/{}/Cache/blob", support_folder, app, part)));
 }
 
 // In the Trash the user's own deletion still leaves root's part, and only an administrator's
