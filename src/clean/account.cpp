@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "clean/refusals.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -26,6 +27,13 @@ std::string stayed_clause(const Stayed& stayed) {
 
 std::string stopped_at(std::string_view path, std::string_view why) {
     return fmt::format("it stopped at {}{}, and the rest stays", text::lossy(path), why);
+}
+
+// Nothing of it went and nothing stopped it: only what the user may not remove stayed, which
+// its sentence names.
+bool only_went_past(const Account& account) {
+    const bool stayed = account.stayed.foreign > 0 || account.stayed.locked > 0;
+    return account.went.entries == 0 && account.stop.empty() && stayed;
 }
 
 }  // namespace
@@ -58,11 +66,26 @@ Account refused(std::string sentence, std::string stop) {
 Account of(const std::expected<void, std::string>& done) { return done ? Account{} : refused(done.error()); }
 
 void merge(Account& into, const Account& part) {
+    // Two parts that only went past what stays are told as one: by the lowest other owner of both.
+    const bool told_by_stays = only_went_past(into) && only_went_past(part);
     into.went += part.went;
     into.stayed.foreign = numbers::saturating_sum(into.stayed.foreign, part.stayed.foreign);
     into.stayed.locked = numbers::saturating_sum(into.stayed.locked, part.stayed.locked);
+    if (part.stayed.owner && (!into.stayed.owner || *part.stayed.owner < *into.stayed.owner))
+        into.stayed.owner = part.stayed.owner;
     if (into.refused.empty()) into.refused = part.refused;
     if (into.stop.empty()) into.stop = part.stop;
+    if (told_by_stays) into.refused = refusal::left_to_others(into.stayed.owner);
+}
+
+std::string part_goes(std::uint64_t bytes, const fs::removable::Stays& stays) {
+    const std::uint64_t foreign = stays.foreign_bytes, locked = stays.locked_bytes;
+    std::string out = fmt::format("{} can be freed; ", bytes_text(bytes));
+    if (foreign > 0 && locked > 0)
+        return out + fmt::format("{} inside stays: {} belongs to another user, {} is locked",
+                                 bytes_text(stays.bytes()), bytes_text(foreign), bytes_text(locked));
+    if (foreign > 0) return out + fmt::format("{} inside belongs to another user and stays", bytes_text(foreign));
+    return out + fmt::format("{} inside is locked and stays", bytes_text(locked));
 }
 
 std::string partly_removed(std::uint64_t bytes, const Stayed& stayed, std::string_view stop) {

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "fs/removable.h"
 
 namespace clean::account {
 
@@ -24,6 +27,7 @@ Went& operator+=(Went& into, const Went& more);
 struct Stayed {
     std::uint64_t foreign = 0;  // another user's, or inside another user's folder
     std::uint64_t locked = 0;   // the user's own, locked against removal
+    std::optional<std::uint32_t> owner;  // the lowest id of another user among them
 };
 
 // How the removal of one item came out. `refused` is empty when all of it went; otherwise it
@@ -52,6 +56,10 @@ Account refused_at(std::string_view path, std::string sentence);
 Account of(const std::expected<void, std::string>& done);
 // A further part of the same item: its figures added, the first refusal and stop kept.
 void merge(Account& into, const Account& part);
+
+// What a clean of an item can take when part of it stays, as its offer says it: "6 MB can be
+// freed; 2 MB inside belongs to another user and stays".
+std::string part_goes(std::uint64_t bytes, const fs::removable::Stays& stays);
 
 // "Partly removed: 480 MB freed; 12 items inside belong to another user and stay", with the
 // stop clause after what stayed.

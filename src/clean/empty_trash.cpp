@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "clean/refusals.h"
 #include "core/files.h"
 #include "fs/walk.h"
 #include "platform/home.h"
@@ -51,9 +52,14 @@ struct OwnerSearch : fs::walk::Visitor {
 removal::Account delete_trash_item(const Ground& ground, const Cleared& cleared, account::Watch* watch) {
     auto removed = removal::remove(ground, cleared, watch);
     if (account::whole(removed) || account::partly(removed)) return removed;
-    if (removed.refused != removal::explain_io(EACCES)) return removed;
+    // Nothing went, for who may remove it: in the Trash, Finder can take it with the password.
+    const bool went_past = removed.stayed.foreign + removed.stayed.locked > 0 && removed.stop.empty();
+    if (!went_past && removed.refused != removal::explain_io(EACCES)) return removed;
     auto owner = foreign_owner_at(cleared.at().parent.get(), cleared.at().name);
-    if (!owner) return removed;
+    if (!owner) {
+        removed.refused = refusal::trash_blocked();
+        return removed;
+    }
     removed.refused = fmt::format(
         "Owned by {}, not you. Its installer needed an administrator, so removing it does too. Quvel deliberately "
         "never runs as an administrator. Open the Trash in Finder and empty it there: Finder will ask for your "

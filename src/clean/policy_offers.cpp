@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "clean/account.h"
 #include "clean/app_caches.h"
 #include "clean/contents.h"
 #include "clean/policy.h"
@@ -114,16 +115,42 @@ bool red_by_design(const safety::locks::Offer& offer) {
     return offer.tier == Tier::red && offer.category == scan::protected_data::NAME;
 }
 
-std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
+std::string offer_refusal(const OfferGround& job, const safety::locks::Offer& offer, Target target,
+                          CleanRoute& route) {
     count();
     const CleanRequest request{std::string(offer.path), "", std::string(offer.category), 0, offer.kind};
     // Only the Trash's own listing asks for the Trash's confirmation: what another source
     // offers that lies in the Trash, where a mount shows it, is asked for without it.
     const bool confirmed = offer.category == scan::trash_bin::NAME;
     const Verdict verdict = rules::verdict_at(job.ground, request, std::move(target), job.method, confirmed);
+    route = verdict.route;
     if (verdict.route == CleanRoute::SkipProtected && red_by_design(offer)) return {};
     if (!verdict.decision) return verdict.decision.error();
     return act_refusal(job, verdict.route, *verdict.decision).value_or(std::string());
+}
+
+// The routes that remove an item entry by entry for good, going past what the user may not
+// remove; the Trash's keeps its own way on to an administrator.
+bool leaves_what_stays(CleanRoute route) {
+    return route == CleanRoute::DeleteGreen || route == CleanRoute::EmptyContents ||
+           route == CleanRoute::CleanAppCaches;
+}
+
+// An offer whose route leaves what the user may not remove is offered by what would go: none
+// of it, and it is refused as its removal would answer; part, and it says what stays.
+safety::locks::Answer what_goes(CleanRoute route, const safety::locks::Offer& offer) {
+    const std::uint64_t stays = offer.stays.bytes();
+    if (!leaves_what_stays(route) || stays == 0) return {};
+    const std::uint64_t goes = offer.size > stays ? offer.size - stays : 0;
+    if (goes == 0) return {refusal::left_to_others(offer.stays.foreign > 0 ? offer.stays.owner : std::nullopt), 0, {}};
+    return {{}, goes, account::part_goes(goes, offer.stays)};
+}
+
+safety::locks::Answer offer_answer(const OfferGround& job, const safety::locks::Offer& offer, Target target) {
+    CleanRoute route = CleanRoute::SkipProtected;
+    std::string refused = offer_refusal(job, offer, std::move(target), route);
+    if (!refused.empty()) return {std::move(refused), std::nullopt, {}};
+    return what_goes(route, offer);
 }
 
 // The folder an offer's path names its entry in, as `locate` reads the path; empty where
@@ -171,14 +198,22 @@ std::vector<std::size_t> by_folder(const std::vector<std::string>& folders) {
 }
 
 // Each offer judged once, a folder opened once however many of its entries are offered.
-std::vector<std::string> offer_refusals(const OfferGround& job, const std::vector<safety::locks::Offer>& offers) {
+std::vector<safety::locks::Answer> offer_answers(const OfferGround& job,
+                                                 const std::vector<safety::locks::Offer>& offers) {
     std::vector<std::string> folders;
     folders.reserve(offers.size());
     for (const auto& offer : offers) folders.push_back(folder_of(offer.path));
-    std::vector<std::string> out(offers.size());
+    std::vector<safety::locks::Answer> out(offers.size());
     Way way;
     for (std::size_t i : by_folder(folders))
-        out[i] = offer_refusal(job, offers[i], find(job.ground, way, offers[i].path, folders[i]));
+        out[i] = offer_answer(job, offers[i], find(job.ground, way, offers[i].path, folders[i]));
+    return out;
+}
+
+std::vector<std::string> offer_refusals(const OfferGround& job, const std::vector<safety::locks::Offer>& offers) {
+    std::vector<std::string> out;
+    out.reserve(offers.size());
+    for (auto& answer : offer_answers(job, offers)) out.push_back(std::move(answer.refused));
     return out;
 }
 
@@ -191,7 +226,8 @@ safety::locks::Offers offers(const safety::tiers::Tiers& tiers) {
 safety::locks::Offers offers(const safety::tiers::Tiers& tiers, std::string method) {
     auto job = std::make_shared<const OfferGround>(tiers, std::move(method));
     return {job->ground.rules(),
-            [job](const std::vector<safety::locks::Offer>& offers) { return offer_refusals(*job, offers); }};
+            [job](const std::vector<safety::locks::Offer>& offers) { return offer_refusals(*job, offers); },
+            [job](const std::vector<safety::locks::Offer>& offers) { return offer_answers(*job, offers); }};
 }
 
 }  // namespace clean::policy

@@ -45,6 +45,16 @@ std::string unreadable(Path path, std::string_view reason) {
 std::string delete_unconfirmed() { return "Refused: deleting without the Trash requires explicit confirmation"; }
 std::string empty_unconfirmed() { return "Refused: emptying the Trash requires explicit confirmation"; }
 
+std::string left_to_others(std::optional<std::uint32_t> owner) {
+    if (!owner) return "It is locked: Quvel leaves it";
+    return fmt::format("Belongs to another user on this Mac (id {}): Quvel leaves it", *owner);
+}
+std::string not_the_users() { return "Belongs to another user or is locked: Quvel leaves it"; }
+std::string trash_blocked() {
+    return "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your "
+           "password: open the Trash in Finder and empty it there.";
+}
+
 std::string already_gone() { return "Already gone. Something else removed it first."; }
 std::string no_app_caches(Path path) {
     return fmt::format("Nothing to remove: no cache folder of {} that may go was found", shown(path));

@@ -1,6 +1,8 @@
 #pragma once
 // Every sentence with which the clean code refuses to touch something, each worded once.
 // In each, the path is the one the caller gave, shown as text (invalid UTF-8 replaced).
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,14 @@ std::string unreadable(Path path, std::string_view reason);
 // Confirmation.
 std::string delete_unconfirmed();
 std::string empty_unconfirmed();
+
+// What the user may not remove. Each names the Trash only where the item lies in it.
+// Nothing of it goes: part belongs to the user `owner`, or (without an owner) it is locked.
+std::string left_to_others(std::optional<std::uint32_t> owner);
+// A removal refused for who may remove it, neither owner nor lock known.
+std::string not_the_users();
+// The same of an item in the Trash, which Finder can empty with the password.
+std::string trash_blocked();
 
 // What a request names.
 // Nothing is at the path (any more): whatever the route, the item is not counted.

@@ -77,14 +77,23 @@ bool is_or_holds_place(const Ground& ground, int fd) {
 }
 
 // The entry `name` of the open `folder` stays: another user's when it or its folder belongs
-// to someone else, else locked.
-void went_past(Account& account, int folder, const char* name, int error_number) {
+// to someone else, else locked. Should nothing of the item go, the sentence says which, as its
+// offer did.
+void went_past(Account& account, int folder, const char* name) {
     const uid_t user = ::geteuid();
     struct stat entry {}, holder {};
-    const bool theirs = (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != user) ||
-                        (::fstat(folder, &holder) == 0 && holder.st_uid != user);
-    ++(theirs ? account.stayed.foreign : account.stayed.locked);
-    if (account.refused.empty()) account.refused = explain_io(error_number);
+    std::optional<uid_t> other;
+    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != user) other = entry.st_uid;
+    else if (::fstat(folder, &holder) == 0 && holder.st_uid != user) other = holder.st_uid;
+    auto& stayed = account.stayed;
+    const bool told = !account.refused.empty() && (!other || (stayed.owner && *stayed.owner <= *other));
+    if (other) {
+        ++stayed.foreign;
+        if (!stayed.owner || *other < *stayed.owner) stayed.owner = static_cast<std::uint32_t>(*other);
+    } else {
+        ++stayed.locked;
+    }
+    if (!told) account.refused = refusal::left_to_others(stayed.owner);
 }
 
 std::uint64_t stayed_count(const Account& account) { return account.stayed.foreign + account.stayed.locked; }
@@ -142,7 +151,7 @@ struct Remover : fs::walk::Visitor {
         const int number = errno;
         if (number == ENOENT) return true;
         if (may_not(number)) {
-            went_past(account, folder, name, number);
+            went_past(account, folder, name);
             return true;
         }
         return stop_at_error(path_of(name), number);
@@ -188,7 +197,7 @@ struct Remover : fs::walk::Visitor {
         if (unlink_entry(parent, name.data(), AT_REMOVEDIR) == 0) return went(0);
         if (errno == ENOENT) return true;
         if (!may_not(number)) return stop_at_error(path_of(name), number);
-        went_past(account, parent, name.data(), number);
+        went_past(account, parent, name.data());
         return true;
     }
 
@@ -205,7 +214,7 @@ struct Remover : fs::walk::Visitor {
         // What stayed inside keeps the folder, whatever the system says first.
         if (number == ENOENT || stayed_count(account) > stayed_before) return true;
         if (!may_not(number)) return stop_at_error(path, number);
-        went_past(account, parent, name, number);
+        went_past(account, parent, name);
         return true;
     }
 
@@ -271,7 +280,7 @@ Account remove_file(const Location& at) {
     const int number = errno;
     if (number == ENOENT) return account::refused(refusal::already_gone());
     Account out;
-    if (may_not(number)) went_past(out, at.parent.get(), at.name.c_str(), number);
+    if (may_not(number)) went_past(out, at.parent.get(), at.name.c_str());
     else out = account::refused(explain_io(number), account::stopped_error(at.shown, number));
     return out;
 }
@@ -343,8 +352,7 @@ std::string explain_io(int error_number) {
     switch (error_number) {
         case EPERM:
         case EACCES:
-            return "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your "
-                   "password: open the Trash in Finder and empty it there.";
+            return refusal::not_the_users();
         case ENOENT:
             return refusal::already_gone();
         case ENOTEMPTY:

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/files.h"
@@ -96,12 +97,24 @@ struct Job {
     Allowance allowance;
     platform::FileSystem within;  // the root's: no part of the walk leaves it
     int waiting_target = 1;
+    const removable::User* user = nullptr;  // set when what stays is counted
     std::atomic<std::uint64_t> total{0};
+    std::mutex stays_mutex;
+    removable::Stays stays;
 
-    void add(std::uint64_t part) {
+    void add(const fs::size::Sizer& part) {
         std::uint64_t seen = total.load(std::memory_order_relaxed);
-        while (!total.compare_exchange_weak(seen, numbers::saturating_sum(seen, part), std::memory_order_relaxed)) {
+        while (!total.compare_exchange_weak(seen, numbers::saturating_sum(seen, part.total),
+                                            std::memory_order_relaxed)) {
         }
+        if (!part.stays.any()) return;
+        std::lock_guard lock(stays_mutex);
+        stays += part.stays;
+    }
+    fs::size::Sizer sizer() const {
+        fs::size::Sizer out;
+        out.user = user;
+        return out;
     }
 
     bool wanted() const {
@@ -119,7 +132,7 @@ public:
 
     void run() {
         Walking walking;
-        fs::size::Sizer sizer;
+        fs::size::Sizer sizer = job_.sizer();
         const fs::walk::Sharing sharing{this, &thread_buffer(), job_.allowance.per_walk, &job_.within};
         while (cursor_ < names_.size()) {
             if (wanted()) hand_over_own(true);
@@ -130,7 +143,7 @@ public:
             if (!fd.valid()) continue;  // as the walk itself: what cannot be opened counts nothing
             fs::walk::walk(folder_.get(), std::string(name, length), std::move(fd), sizer, sharing);
         }
-        job_.add(sizer.total);
+        job_.add(sizer);
     }
 
     bool wanted() override { return job_.wanted(); }
@@ -198,16 +211,17 @@ struct Root final : fs::walk::Splitter {
 
 std::size_t size() { return pool().threads; }
 
-std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root) {
+namespace {
+
+void walk_tree(Job& job, int base, std::string root_name, files::Fd root) {
     Pool& shared = pool();
-    Job job;
     job.allowance = allowance(shared.threads);
     job.within = platform::file_system_of(root.get());
     job.waiting_target = static_cast<int>(shared.threads);
     shared.arena.execute([&] {
         tbb::task_group group;
         job.group = &group;
-        fs::size::Sizer sizer;
+        fs::size::Sizer sizer = job.sizer();
         {
             Walking walking;
             Root splitter(job);
@@ -215,10 +229,24 @@ std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root) {
                                            job.allowance.share ? job.allowance.per_walk : 0, &job.within};
             fs::walk::walk(base, std::move(root_name), std::move(root), sizer, sharing);
         }
-        job.add(sizer.total);
+        job.add(sizer);
         group.wait();
     });
+}
+
+}  // namespace
+
+std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root) {
+    Job job;
+    walk_tree(job, base, std::move(root_name), std::move(root));
     return job.total.load();
+}
+
+removable::Measured measure_tree(int base, std::string root_name, files::Fd root, const removable::User& user) {
+    Job job;
+    job.user = &user;
+    walk_tree(job, base, std::move(root_name), std::move(root));
+    return {job.total.load(), job.stays};
 }
 
 void for_ranges(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& part) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "fs/removable.h"
 
 namespace fs::pool {
 
@@ -18,6 +19,9 @@ std::size_t size();
 // (closed by the walk), which is `root_name` inside `base` as fs::walk::walk takes it. Counts
 // exactly what the single-thread walk counts.
 std::uint64_t size_of_tree(int base, std::string root_name, files::Fd root);
+
+// The same sum, with what `user`'s own removal of the tree would leave of it (fs/removable.h).
+removable::Measured measure_tree(int base, std::string root_name, files::Fd root, const removable::User& user);
 
 // Runs `part` over the ranges of [0, count), at least `grain` long, on the pool's threads
 // (the caller's among them), and returns when every range is done: for many small steps

@@ -15,26 +15,65 @@
 #include "fs/pool.h"
 #include "fs/size.h"
 #include "fs/walk.h"
+#include "platform/entry_status.h"
 
 namespace fs::util {
 namespace {
 
 using fs::size::allocated;
 
-// The size of `name` inside `base` (a folder descriptor, or AT_FDCWD with a path): the walk
-// starts from the very entry whose status was taken.
+// The folder `name` inside `base` (a folder descriptor, or AT_FDCWD with a path) opened for
+// the walk, checked to be the very entry whose status was taken.
+files::Fd open_walked(int base, const std::string& name, const struct stat& st) {
+    files::Fd fd(openat(base, name.c_str(), fs::walk::FOLDER_FLAGS));
+    if (!fd.valid()) return fd;
+    struct stat opened;
+    if (fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) fd.close();
+    return fd;
+}
+
+// The size of `name` inside `base`: the walk starts from the very entry whose status was taken.
 std::uint64_t measure(int base, std::string name, Threads threads) {
     struct stat st;
     if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocated(st);
-    files::Fd fd(openat(base, name.c_str(), fs::walk::FOLDER_FLAGS));
+    files::Fd fd = open_walked(base, name, st);
     if (!fd.valid()) return 0;
-    struct stat opened;
-    if (fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return 0;
     if (threads == Threads::pool) return fs::pool::size_of_tree(base, std::move(name), std::move(fd));
     fs::size::Sizer sizer;
     fs::walk::walk(base, std::move(name), std::move(fd), sizer);
     return sizer.total;
+}
+
+// The status of the folder the entry `name` of `base` lies in.
+bool folder_status(int base, const std::string& name, platform::EntryStatus& out) {
+    if (base != AT_FDCWD) return platform::status_of(base, out);
+    const std::string folder = paths::parent(name).value_or(paths::is_absolute(name) ? "/" : ".");
+    return platform::status_at(AT_FDCWD, folder.c_str(), out, true);
+}
+
+// `measure` with what stays of it for `user`.
+removable::Measured weigh(int base, std::string name, Threads threads, const removable::User& user) {
+    platform::EntryStatus entry;
+    if (!platform::status_at(base, name.c_str(), entry)) return {};
+    const struct stat& st = entry.st;
+    if (!S_ISDIR(st.st_mode)) {
+        removable::Measured out{allocated(st), {}};
+        platform::EntryStatus folder;
+        if (!folder_status(base, name, folder)) return out;
+        const auto rights = removable::rights_in(user, folder);
+        const auto fate = removable::fate_of(user, rights, entry);
+        if (fate != removable::Fate::goes)
+            out.stays.add(fate, S_ISREG(st.st_mode) ? out.bytes : 0, removable::other_owner(user, rights, st.st_uid));
+        return out;
+    }
+    files::Fd fd = open_walked(base, name, st);
+    if (!fd.valid()) return {};
+    if (threads == Threads::pool) return fs::pool::measure_tree(base, std::move(name), std::move(fd), user);
+    fs::size::Sizer sizer;
+    sizer.user = &user;
+    fs::walk::walk(base, std::move(name), std::move(fd), sizer);
+    return {sizer.total, sizer.stays};
 }
 
 }  // namespace
@@ -47,6 +86,16 @@ std::uint64_t size_of(std::string_view path, Threads threads) {
 std::uint64_t size_at(int folder, std::string_view name, Threads threads) {
     if (paths::has_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return 0;
     return measure(folder, std::string(name), threads);
+}
+
+removable::Measured measure_at(int folder, std::string_view name, Threads threads) {
+    if (paths::has_nul(name) || name.empty() || name.find('/') != std::string_view::npos) return {};
+    return weigh(folder, std::string(name), threads, removable::current_user());
+}
+
+removable::Measured measure_of(std::string_view path, Threads threads) {
+    if (paths::has_nul(path)) return {};
+    return weigh(AT_FDCWD, std::string(path), threads, removable::current_user());
 }
 
 std::uint64_t file_on_disk(std::string_view path) {

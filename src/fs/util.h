@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "fs/removable.h"
 #include "platform/folder_reader.h"
 
 namespace fs::util {
@@ -24,6 +25,12 @@ std::uint64_t size_of(std::string_view path, Threads threads = Threads::pool);
 // `size_of` for the entry `name` inside the folder open at `folder`: nothing on the way is
 // followed, the entry itself included.
 std::uint64_t size_at(int folder, std::string_view name, Threads threads = Threads::pool);
+
+// `size_at` with what the current user's own removal would leave of it (fs/removable.h): a
+// file by the leave of the folder it lies in, a folder by what lies below it.
+removable::Measured measure_at(int folder, std::string_view name, Threads threads = Threads::pool);
+// The same for a path; the folder a file lies in is the one its path leads to.
+removable::Measured measure_of(std::string_view path, Threads threads = Threads::pool);
 
 // The allocated size of the entry itself, never walking into a folder; 0 when unreadable.
 std::uint64_t file_on_disk(std::string_view path);

@@ -8,7 +8,6 @@
 #include <map>
 
 #include "core/files.h"
-#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/open.h"
@@ -31,7 +30,7 @@ constexpr std::size_t DEEPEST_LEVEL = 4;
 // One cache folder found: its path and what it takes on disk, measured while its folder is open.
 struct Cache {
     std::string path;
-    std::uint64_t size = 0;
+    fs::removable::Measured size;
 };
 
 // The cache folders below an app's folder: a green folder is taken whole, any other is
@@ -50,7 +49,8 @@ struct CacheSearch : fs::walk::Visitor {
     bool enter(int parent, std::string_view name, std::size_t depth) override {
         std::string path = trail.below(name, depth);
         if (tiers.classify(path) == Tier::green) {
-            found.push_back(Cache{std::move(path), measure ? fs::util::size_at(parent, name) : 0});
+            found.push_back(Cache{std::move(path),
+                                  measure ? fs::util::measure_at(parent, name) : fs::removable::Measured{}});
             return false;
         }
         if (depth > DEEPEST_LEVEL) return false;
@@ -80,15 +80,14 @@ Found scan(const Tiers& tiers) {
     if (!names) return std::unexpected(std::move(names.error()));
 
     // By the folder's own name, in byte order: the group's path must name that one folder.
-    std::map<std::string, std::uint64_t> groups;
+    std::map<std::string, fs::removable::Measured> groups;
     for (const auto& name : *names) {
         auto found = caches_in(tiers, *support, name, true);
         if (found.empty()) continue;
-        std::uint64_t total = 0;
-        for (const auto& cache : found) total = numbers::saturating_sum(total, cache.size);
-        if (total <= THRESHOLD) continue;
-        auto& group = groups[name];
-        group = numbers::saturating_sum(group, total);
+        fs::removable::Measured total;
+        for (const auto& cache : found) total += cache.size;
+        if (total.bytes <= THRESHOLD) continue;
+        groups[name] += total;
     }
 
     std::vector<ScanItem> items;
@@ -98,10 +97,11 @@ Found scan(const Tiers& tiers) {
             .path = std::string(SCHEME) + name,
             .category = std::string(CATEGORY),
             .name = text::lossy(name) + " caches",
-            .size = total,
+            .size = total.bytes,
             .tier = Tier::green,
             .reason = std::string(REASON),
         });
+        scan::set_stays(items.back(), total.stays);
     }
     std::stable_sort(items.begin(), items.end(), [](const ScanItem& a, const ScanItem& b) { return a.size > b.size; });
     return items;

@@ -54,6 +54,8 @@ std::optional<Spot> spot(const Tiers& tiers, std::string_view relative) {
 
 std::uint64_t size_of(const Spot& spot) { return fs::util::size_at(spot.folder.fd.get(), spot.name); }
 
+fs::removable::Measured measure(const Spot& spot) { return fs::util::measure_at(spot.folder.fd.get(), spot.name); }
+
 std::optional<std::string_view> extension_of(std::string_view path) {
     auto name = paths::file_name(path);
     return name ? paths::extension(*name) : std::nullopt;
@@ -66,9 +68,21 @@ bool keep(Items& items, const Tiers& tiers, std::string_view path, std::string_v
     return true;
 }
 
+bool keep(Items& items, const Tiers& tiers, std::string_view path, std::string_view category,
+          const fs::removable::Measured& measured, std::string_view reason, std::uint64_t above) {
+    if (!keep(items, tiers, path, category, measured.bytes, reason, above)) return false;
+    scan::set_stays(items.back(), measured.stays);
+    return true;
+}
+
 bool keep_measured(Items& items, const Tiers& tiers, std::string_view path, std::string_view category,
                    std::string_view reason, std::uint64_t above) {
     return keep(items, tiers, path, category, fs::util::size_of(path), reason, above);
+}
+
+bool keep_weighed(Items& items, const Tiers& tiers, std::string_view path, std::string_view category,
+                  std::string_view reason, std::uint64_t above) {
+    return keep(items, tiers, path, category, fs::util::measure_of(path), reason, above);
 }
 
 std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, std::string_view relative,
@@ -78,7 +92,8 @@ std::expected<void, std::string> keep_entries(Items& items, const Tiers& tiers, 
     auto names = names_in(*place);
     if (!names) return std::unexpected(std::move(names.error()));
     for (const auto& name : *names) {
-        keep(items, tiers, paths::join(place->path, name), category, fs::util::size_at(place->fd.get(), name), reason);
+        keep(items, tiers, paths::join(place->path, name), category, fs::util::measure_at(place->fd.get(), name),
+             reason);
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "fs/open.h"
+#include "fs/removable.h"
 #include "safety/tiers.h"
 #include "scan/scan.h"
 
@@ -52,6 +53,8 @@ struct Spot {
 std::optional<Spot> spot(const safety::tiers::Tiers& tiers, std::string_view relative);
 // The entry's size on disk, measured without following a link.
 std::uint64_t size_of(const Spot& spot);
+// The same, with what the user's own removal would leave of it.
+fs::removable::Measured measure(const Spot& spot);
 
 // The extension of the path's last component, as `paths::extension` gives it.
 std::optional<std::string_view> extension_of(std::string_view path);
@@ -60,12 +63,20 @@ std::optional<std::string_view> extension_of(std::string_view path);
 // (the default drops what measures 0). Answers whether it was appended.
 bool keep(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
           std::uint64_t size, std::string_view reason, std::uint64_t above = 0);
-// The same, measuring `path` with `fs::util::size_of`.
+// The same for what was measured: the item carries what stays of it.
+bool keep(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
+          const fs::removable::Measured& measured, std::string_view reason, std::uint64_t above = 0);
+// The same, measuring `path` with `fs::util::size_of`: for what only ever moves to the Trash
+// whole, where what the user may not remove inside it does not stay behind.
 bool keep_measured(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
                    std::string_view reason, std::uint64_t above = 0);
+// The same, measuring `path` with `fs::util::measure_of`, for what a clean removes entry by
+// entry.
+bool keep_weighed(Items& items, const safety::tiers::Tiers& tiers, std::string_view path, std::string_view category,
+                  std::string_view reason, std::uint64_t above = 0);
 
-// Lists the place `relative` below the home folder and keeps every entry, measured, with one
-// reason. Answers the listing's sentence when the place cannot be reached or listed.
+// Lists the place `relative` below the home folder and keeps every entry, measured with what
+// stays of it, with one reason. Answers the listing's sentence when the place cannot be reached or listed.
 std::expected<void, std::string> keep_entries(Items& items, const safety::tiers::Tiers& tiers,
                                               std::string_view relative, std::string_view category,
                                               std::string_view reason);

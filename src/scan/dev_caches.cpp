@@ -1,6 +1,5 @@
 #include "scan/dev_caches.h"
 
-#include "core/numbers.h"
 #include "core/paths.h"
 #include "fs/util.h"
 #include "scan/ai_models.h"
@@ -42,11 +41,8 @@ Found scan(const safety::tiers::Tiers& tiers) {
         // A tool folder reached through a link would report (and later free) another
         // place's files: it measures as the link, which gives no item.
         if (!common::is_real_place(tiers, relative)) continue;
-        std::uint64_t size = 0;
-        for (const auto& entry : *entries) {
-            std::uint64_t part = fs::util::size_of(entry);
-            size = numbers::saturating_sum(size, part);
-        }
+        fs::removable::Measured size;
+        for (const auto& entry : *entries) size += fs::util::measure_of(entry);
         common::keep(items, tiers, folder, NAME, size, REASON);
     }
 
@@ -56,7 +52,7 @@ Found scan(const safety::tiers::Tiers& tiers) {
         if (common::is_real_place(tiers, SHARED_CACHE)) {
             for (const auto& entry : *entries) {
                 if (is_model_folder(tiers, entry)) continue;
-                common::keep_measured(items, tiers, entry, NAME, REASON);
+                common::keep_weighed(items, tiers, entry, NAME, REASON);
             }
         }
     }

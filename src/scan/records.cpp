@@ -13,8 +13,14 @@ void to_json(Json& out, const ScanItem& item) {
         {"tier", &ScanItem::tier},
         {"reason", &ScanItem::reason},
         {"kind", &ScanItem::kind},
+        {"foreign", &ScanItem::foreign},
     }};
     out = json::write(fields, item);
+}
+
+void set_stays(ScanItem& item, const fs::removable::Stays& stays) {
+    item.stays = stays;
+    item.foreign = stays.foreign > 0;
 }
 
 void to_json(Json& out, const SourceResult& result) {

@@ -31,19 +31,21 @@ constexpr auto GETCONF_LIMIT = 10s;
 // A container's cache folder counts only when every folder on the way inside the container
 // is real: an app owns its container and could otherwise point the cleaner anywhere. Its
 // size, measured while the folder above it is open; nothing when it is not there so.
-std::optional<std::uint64_t> container_caches(const common::Place& containers, const std::string& container) {
+std::optional<fs::removable::Measured> container_caches(const common::Place& containers, const std::string& container) {
     const std::string steps[] = {container, "Data", "Library"};
     auto library = fs::open::open_steps(containers.fd.get(), steps);
     if (!library) return std::nullopt;
     struct stat st;
     if (fstatat(library->get(), "Caches", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    return fs::util::size_at(library->get(), "Caches");
+    return fs::util::measure_at(library->get(), "Caches");
 }
 
 // A "/*" item for a whole folder: tiered as its entries would be.
-ScanItem contents_item(const Tiers& tiers, const std::string& folder, std::uint64_t size, std::string name,
-                       std::string reason) {
-    ScanItem found = scan::item(tiers, paths::join(folder, "(all)"), std::string(CATEGORY), size, std::move(reason));
+ScanItem contents_item(const Tiers& tiers, const std::string& folder, const fs::removable::Measured& size,
+                       std::string name, std::string reason) {
+    ScanItem found =
+        scan::item(tiers, paths::join(folder, "(all)"), std::string(CATEGORY), size.bytes, std::move(reason));
+    scan::set_stays(found, size.stays);
     found.name = std::move(name);
     found.path = folder + "/*";
     found.kind = items::Kind::contents;
@@ -58,10 +60,11 @@ Found scan(const Tiers& tiers) {
     if (auto containers = common::open_place(tiers, "Library/Containers")) {
         for (const auto& container : common::names_in(*containers).value_or(std::vector<std::string>{})) {
             auto size = container_caches(*containers, container);
-            if (!size || *size <= THRESHOLD) continue;
+            if (!size || size->bytes <= THRESHOLD) continue;
             std::string caches = paths::join(paths::join(containers->path, container), "Data/Library/Caches");
-            ScanItem found = scan::item(tiers, caches, std::string(CATEGORY), *size,
+            ScanItem found = scan::item(tiers, caches, std::string(CATEGORY), size->bytes,
                                         "Sandboxed app cache, rebuilds automatically.");
+            scan::set_stays(found, size->stays);
             found.name = text::lossy(container) + " (sandbox cache)";
             items.push_back(std::move(found));
         }
@@ -69,9 +72,9 @@ Found scan(const Tiers& tiers) {
 
     if (auto saved = common::open_place(tiers, "Library/Saved Application State")) {
         if (auto states = common::names_in(*saved)) {
-            std::uint64_t size = 0;
-            for (const auto& state : *states) size = numbers::saturating_sum(size, fs::util::size_at(saved->fd.get(), state));
-            if (size > THRESHOLD) {
+            fs::removable::Measured size;
+            for (const auto& state : *states) size += fs::util::measure_at(saved->fd.get(), state);
+            if (size.bytes > THRESHOLD) {
                 items.push_back(contents_item(tiers, saved->path, size, "Saved window states",
                                               "Window-restore state, recreated the next time apps quit."));
             }
@@ -79,7 +82,7 @@ Found scan(const Tiers& tiers) {
     }
 
     if (auto updates = common::spot(tiers, "Library/iTunes/iPhone Software Updates")) {
-        if (std::uint64_t size = common::size_of(*updates); size > THRESHOLD) {
+        if (const auto size = common::measure(*updates); size.bytes > THRESHOLD) {
             items.push_back(contents_item(tiers, updates->path, size, "Old iOS software updates",
                                           "iOS updates already applied, safe to remove."));
         }
@@ -88,16 +91,17 @@ Found scan(const Tiers& tiers) {
     if (auto quicklook = quicklook_folder()) {
         struct stat st;
         if (stat(quicklook->c_str(), &st) == 0) {
-            if (std::uint64_t size = fs::util::size_of(*quicklook); size > THRESHOLD) {
+            if (const auto size = fs::util::measure_of(*quicklook); size.bytes > THRESHOLD) {
                 items.push_back(ScanItem{
                     .path = *quicklook + "/*",
                     .category = std::string(CATEGORY),
                     .name = "QuickLook thumbnails",
-                    .size = size,
+                    .size = size.bytes,
                     .tier = Tier::green,
                     .reason = "Preview thumbnails. macOS regenerates them on demand.",
                     .kind = items::Kind::contents,
                 });
+                scan::set_stays(items.back(), size.stays);
             }
         }
     }

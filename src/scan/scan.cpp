@@ -125,15 +125,32 @@ SourceResult run_source(const Source& source, const Tiers& tiers) {
     return SourceResult{std::string(source.name), std::move(*found), std::nullopt};
 }
 
+namespace {
+
+// The judge's answers, or, of a judge that only refuses, its refusals.
+std::vector<safety::locks::Answer> answers_to(const safety::locks::Offers& offers,
+                                              const std::vector<safety::locks::Offer>& asked) {
+    if (offers.answers) return offers.answers(asked);
+    std::vector<safety::locks::Answer> out;
+    for (auto& refused : offers.refusals(asked)) out.push_back({std::move(refused), std::nullopt, {}});
+    return out;
+}
+
+}  // namespace
+
 void refuse(std::vector<ScanItem>& items, const safety::locks::Offers& offers) {
     std::vector<safety::locks::Offer> asked;
     asked.reserve(items.size());
-    for (const auto& found : items) asked.push_back({found.path, found.category, found.kind, found.tier});
-    std::vector<std::string> refused = offers.refusals(asked);
-    for (std::size_t i = 0; i < items.size() && i < refused.size(); ++i) {
-        if (refused[i].empty()) continue;
+    for (const auto& found : items)
+        asked.push_back({found.path, found.category, found.kind, found.tier, found.size, found.stays});
+    std::vector<safety::locks::Answer> answers = answers_to(offers, asked);
+    for (std::size_t i = 0; i < items.size() && i < answers.size(); ++i) {
+        auto& answer = answers[i];
+        if (answer.goes) items[i].size = *answer.goes;
+        if (!answer.told.empty()) items[i].reason = std::move(answer.told);
+        if (answer.refused.empty()) continue;
         items[i].tier = Tier::red;
-        items[i].reason = std::move(refused[i]);
+        items[i].reason = std::move(answer.refused);
     }
 }
 

@@ -35,7 +35,9 @@ ScanItem item(const safety::tiers::Tiers& tiers, std::string_view path, std::str
 SourceResult run_source(const Source& source, const safety::tiers::Tiers& tiers);
 
 // Each item a clean would refuse, made red with the clean's sentence for its reason: never
-// preselected, never counted, never taken by a clean that was not picked by hand.
+// preselected, never counted, never taken by a clean that was not picked by hand. An item of
+// which a clean would take only part (what the user may not remove stays) is offered by that
+// part, and its reason says what stays.
 void refuse(std::vector<ScanItem>& items, const safety::locks::Offers& offers);
 
 // The coordinator, on the calling thread: starts one thread per source, each looking with the

@@ -21,8 +21,10 @@ Found scan(const safety::tiers::Tiers& tiers) {
     common::Items items;
     for (const auto& name : *names) {
         if (name == ".DS_Store") continue;
-        items.push_back(scan::item(tiers, paths::join(trash->path, name), std::string(NAME),
-                                   fs::util::size_at(trash->fd.get(), name), std::string(REASON)));
+        const auto measured = fs::util::measure_at(trash->fd.get(), name);
+        items.push_back(scan::item(tiers, paths::join(trash->path, name), std::string(NAME), measured.bytes,
+                                   std::string(REASON)));
+        scan::set_stays(items.back(), measured.stays);
     }
     return common::by_size(std::move(items));
 }

@@ -16,10 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using safety::tiers::Tiers;
 
-const std::string PERMISSION =
-    "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your password: "
-    "open the Trash in Finder and empty it there.";
-
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;

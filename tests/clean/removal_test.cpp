@@ -28,9 +28,8 @@ using clean::removal::docker_prune;
 using clean::removal::explain_io;
 using safety::tiers::Tiers;
 
-const std::string PERMISSION =
-    "macOS blocked this. It holds files owned by another user, or it's locked. Finder can ask for your password: "
-    "open the Trash in Finder and empty it there.";
+const std::string PERMISSION = "Belongs to another user or is locked: Quvel leaves it";
+const std::string LOCKED = "It is locked: Quvel leaves it";
 const std::string GONE = "Already gone. Something else removed it first.";
 
 bool exists(const std::string& path) {
@@ -192,8 +191,9 @@ TEST(Remove, AnEntryThatCannotGoStaysAndTheRestGoes) {
     EXPECT_FALSE(exists(root + "/a.txt"));
     EXPECT_FALSE(exists(root + "/z"));
     EXPECT_TRUE(exists(root + "/locked/stuck.txt"));
-    // A single entry the user may not remove is refused as before: nothing of it went.
-    EXPECT_EQ(support::in_child([&] { return message(remove(root + "/locked/stuck.txt")); }, true), PERMISSION);
+    // A single entry the user may not remove is refused: nothing of it went, and the sentence
+    // says why without sending the user to the Trash.
+    EXPECT_EQ(support::in_child([&] { return message(remove(root + "/locked/stuck.txt")); }, true), LOCKED);
 }
 
 // The walk can only empty what it listed: a listing that breaks off is a failure, never

@@ -63,9 +63,9 @@ TEST(ScanJob, EmitsPairsInArrivalOrderAndTotalsLeaveOutRedItemsAndSkippedSources
     EXPECT_THAT(lines(app),
                 testing::ElementsAre(
                     R"(scan://current:"c")",
-                    R"(scan://source:{"source":"c","items":[{"path":"/x/green","category":"stub","name":"/x/green","size":5,"tier":"green","reason":"reason","kind":"entry"}],"skipped":null})",
+                    R"(scan://source:{"source":"c","items":[{"path":"/x/green","category":"stub","name":"/x/green","size":5,"tier":"green","reason":"reason","kind":"entry","foreign":false}],"skipped":null})",
                     R"(scan://current:"a")",
-                    R"(scan://source:{"source":"a","items":[{"path":"/x/amber","category":"stub","name":"/x/amber","size":10,"tier":"amber","reason":"reason","kind":"entry"},{"path":"/x/red","category":"stub","name":"/x/red","size":1000,"tier":"red","reason":"reason","kind":"entry"}],"skipped":null})",
+                    R"(scan://source:{"source":"a","items":[{"path":"/x/amber","category":"stub","name":"/x/amber","size":10,"tier":"amber","reason":"reason","kind":"entry","foreign":false},{"path":"/x/red","category":"stub","name":"/x/red","size":1000,"tier":"red","reason":"reason","kind":"entry","foreign":false}],"skipped":null})",
                     R"(scan://current:"b")",
                     R"(scan://source:{"source":"b","items":[],"skipped":"Docker isn't running. Start Docker Desktop to include it"})",
                     R"(scan://done:{"total_bytes":15,"sources_done":2,"sources_skipped":1,"full_disk_access":true})"));
@@ -96,7 +96,7 @@ TEST(ScanJob, WhatTheJudgeRefusesIsRedWithItsSentenceAndInNoTotal) {
     EXPECT_THAT(lines(app),
                 testing::ElementsAre(
                     R"(scan://current:"a")",
-                    R"(scan://source:{"source":"a","items":[{"path":"/x/disk","category":"stub","name":"/x/disk","size":700,"tier":"red","reason":"Refused: /x/disk holds another disk mounted at /x/disk/d","kind":"entry"},{"path":"/x/kept","category":"stub","name":"/x/kept","size":5,"tier":"amber","reason":"reason","kind":"entry"}],"skipped":null})",
+                    R"(scan://source:{"source":"a","items":[{"path":"/x/disk","category":"stub","name":"/x/disk","size":700,"tier":"red","reason":"Refused: /x/disk holds another disk mounted at /x/disk/d","kind":"entry","foreign":false},{"path":"/x/kept","category":"stub","name":"/x/kept","size":5,"tier":"amber","reason":"reason","kind":"entry","foreign":false}],"skipped":null})",
                     R"(scan://done:{"total_bytes":5,"sources_done":1,"sources_skipped":0,"full_disk_access":true})"));
     EXPECT_THAT(asked, testing::ElementsAre("/x/disk|stub|entry|green", "/x/kept|stub|entry|amber"));
 }

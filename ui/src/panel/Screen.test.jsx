@@ -218,6 +218,18 @@ describe('the menu-bar panel', () => {
     expect(message()).toBe('Done: 1 MB freed · 0 B to Trash · 1 already gone');
   });
 
+  // What another user owns outside the Trash is left with its own sentence, which sends the
+  // user nowhere: the panel offers no Finder for it.
+  it('tells what another user owns as the clean says it, with no way to Finder', async () => {
+    const said = 'Partly removed: 6 MB freed; 3 items inside stay: 2 belong to another user, 1 is locked';
+    await mountPanel();
+    await press('Quick Clean');
+    await emit('clean://done', { ...done(6_000_000, 0), skipped: [{ name: 'com.partial.cache', path: '/Users/ann/Library/Caches/com.partial.cache', reason: said, size: 8_000_000, went: 6_000_000 }] });
+    expect(message()).toBe(`Done: 6 MB freed · 0 B to Trash · 1 skipped\ncom.partial.cache: ${said}`);
+    expect(message()).not.toContain('Finder');
+    expect(screen.queryByRole('button', { name: /Finder/ })).toBeNull();
+  });
+
   it('starts one quick clean per click: further presses while it runs start nothing, and its own figure shows', async () => {
     await mountPanel();
     await press('Quick Clean');

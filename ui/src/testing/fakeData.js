@@ -33,9 +33,10 @@ export function defaultSettings() {
   return { clean_method: 'immediate', auto_empty_days: 0, whitelist: [], updates_auto: true, unprotected: [] };
 }
 
-export function scanItem(path, category, size, tier, reason, name, kind = 'entry') {
+// `foreign`: part of it belongs to another user (a Trash item only an administrator can empty).
+export function scanItem(path, category, size, tier, reason, name, kind = 'entry', foreign = false) {
   const last = path.split('/').filter(Boolean).pop() ?? path;
-  return { path, category, name: name ?? shownPath(last), size, tier, reason, kind };
+  return { path, category, name: name ?? shownPath(last), size, tier, reason, kind, foreign };
 }
 
 export function sourceResult(source, items = [], skipped = null) {

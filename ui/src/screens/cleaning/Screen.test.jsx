@@ -379,6 +379,26 @@ describe('the summary', () => {
     expect(screen.queryByRole('button', { name: 'Remove with password…' })).toBeNull();
   });
 
+  // Another user's files outside the Trash are not there to empty: Finder is no way on for them,
+  // even where a sentence of a Trash item beside them names it.
+  it('offers no Finder for what another user owns outside the Trash', async () => {
+    const cache = file('com.partial.cache', 8_000_000, `${HOME}/Library/Caches`);
+    const roots = 'Belongs to another user on this Mac (id 0): Quvel leaves it';
+    await startManual([cache]);
+    await emit('clean://progress', progress(cache, 'skipped', { done: 1, total: 1 }, roots));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [skip(cache, roots)] });
+    expect(within(screen.getByTestId('skipped')).getByText(roots)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Open Trash in Finder' })).toBeNull();
+  });
+
+  it('names Finder only for the Trash items it can empty', async () => {
+    const outside = file('Setup.pkg', 1_000_000, `${HOME}/Library/Caches`);
+    await startManual([outside]);
+    await emit('clean://progress', progress(outside, 'skipped', { done: 1, total: 1 }, FINDER));
+    await finish({ freed_bytes: 0, trashed_bytes: 0, skipped: [skip(outside, FINDER)] });
+    expect(screen.queryByRole('button', { name: 'Open Trash in Finder' })).toBeNull();
+  });
+
   it('shows hostile names as text', async () => {
     const files = HOSTILE_NAMES.map((n) => trashItem(n));
     await startManual(files);

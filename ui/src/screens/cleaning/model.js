@@ -1,7 +1,7 @@
 // The cleaning screen's rules: the figures of the progress view, how each
 // record's verb is shown, and what the summary says of the skipped items and
 // of the administrator's deletion.
-import { describeRemoval, endTotals, namedItems, splitSkipped } from '../../removals.js';
+import { describeRemoval, endTotals, isInTrash, namedItems, splitSkipped } from '../../removals.js';
 import { keptSkipped } from '../../store/clean.js';
 import { totalSize } from '../common.js';
 
@@ -62,7 +62,8 @@ export function nothingRemoved(summary, skipped, events) {
 // skipped (an item a record of this clean removed is gone, whatever a second
 // request for it said), those something else removed first (`gone`: gone as
 // asked, never a failure), the summary's figures with how the freed part went
-// by the records, and whether Finder is the way on for some of them.
+// by the records, and whether Finder is the way on for some of them: only for what lies
+// in the Trash, which Finder can empty with the password.
 export function summaryOf(summary, events, sent) {
   const skipped = keptSkipped(summary, events);
   const { kept, gone } = splitSkipped(skipped);
@@ -76,7 +77,7 @@ export function summaryOf(summary, events, sent) {
     failed: removedNothing && kept.length > 0,
     allGone: removedNothing && kept.length === 0,
     said: describeRemoval(endTotals(summary, events, sent)),
-    finderHint: kept.some((i) => i.reason.includes('Finder')),
+    finderHint: kept.some((i) => isInTrash(i.path) && i.reason.includes('Finder')),
   };
 }
 

@@ -161,6 +161,43 @@ describe('the review', () => {
     expect(sent.map((i) => i.path)).not.toContain(view);
   });
 
+  // As the native side sends what the user may remove only in part: the part that would go as
+  // the size, and an item of which nothing would go red at no size, with its clean's sentence.
+  it('an item offered in part counts what would go, and one of which nothing would go counts nowhere', async () => {
+    const partial = `${HOME}/Library/Caches/com.partial.cache`;
+    const foreign = `${HOME}/Library/Caches/com.foreign.only`;
+    const roots = 'Belongs to another user on this Mac (id 0): Quvel leaves it';
+    const offered = [
+      scanItem(partial, 'caches', 300_000_000, 'green', '300 MB can be freed; 8 MB inside stays: 6 MB belongs to another user, 2 MB is locked'),
+      scanItem(foreign, 'caches', 0, 'red', roots),
+    ];
+    const figures = async () => {
+      await open('Overview');
+      const clean = within(screen.getByTestId('status-card')).getByRole('button', { name: /^Clean now/ }).textContent;
+      await open('System Data');
+      const system = screen.getAllByTestId('figure-value').map((f) => f.textContent);
+      await open('Review list');
+      return { clean, system, review: bar() };
+    };
+    await mountApp();
+    await runScan();
+    const without = await figures();
+    await runScan({ results: resultsWith({ caches: offered }) });
+    const withOffered = await figures();
+
+    expect(without).toEqual({ clean: 'Clean now · 9.2 GB of disk', system: ['38.4 GB', '8.2 GB', '26.1 GB', '4.1 GB'], review: '9.2 GB · 11 items' });
+    // The 300 MB that would go, and nothing of what stays, in every figure.
+    expect(withOffered).toEqual({ clean: 'Clean now · 9.5 GB of disk', system: ['38.7 GB', '8.5 GB', '26.1 GB', '4.1 GB'], review: '9.5 GB · 12 items' });
+    const row = screen.getAllByTestId('review-row').find((r) => r.textContent.includes(roots));
+    expect(within(row).getByTestId('row-tier').dataset.tier).toBe('red');
+    expect(box('com.foreign.only').getAttribute('aria-checked')).toBe('false');
+    await click('Quvel selected');
+    await click('Empty Trash', screen.getByRole('dialog'));
+    const sent = fake().lastArgs('start_clean').items;
+    expect(sent.find((i) => i.path === partial)?.size).toBe(300_000_000);
+    expect(sent.map((i) => i.path)).not.toContain(foreign);
+  });
+
   it('a green group of 61 shows 60 rows, and the 61st still counts and is cleaned', async () => {
     const logs = many(61, 'logs', 'green', 2_000_000);
     const results = SOURCES.map((s) => sourceResult(s, s === 'logs' ? logs : []));

@@ -12,7 +12,7 @@ import Tick, { CheckBox } from '../../components/Tick.jsx';
 import { formatBytes, plainReason } from '../../format.js';
 import { card, centred, filled, grow, listRow, row, toolButton, type } from '../../styles.js';
 import { dot, ellipsis, totalSize, wholeReason } from '../common.js';
-import { ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, record, removable } from './model.js';
+import { ADMIN_NEEDED, ROWS_PER_FRAME, TRASH_ROWS, isLocked, listingLine, needsAdmin, record, removable } from './model.js';
 
 const listButton = { ...toolButton, padding: '7px 14px' };
 
@@ -29,7 +29,8 @@ const deleteButton = {
 };
 
 // Drawn again only when its own item, tick or mark changes. A locked row can be neither
-// ticked nor deleted; it says why the clean would refuse it.
+// ticked nor deleted; it says why the clean would refuse it. A row holding another user's
+// files says up front that only an administrator can empty it.
 const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle, onDelete }) {
   const locked = isLocked(item);
   return (
@@ -60,6 +61,9 @@ const TrashRow = memo(function TrashRow({ item, first, selected, moved, onToggle
           <span style={dot(6, moved ? 'var(--green)' : 'var(--text-3)')} />
           {moved ? 'Moved by Quvel' : 'You deleted'}
           {locked ? <span style={{ color: 'var(--red-text)', fontWeight: 600 }}>{' · Never removed'}</span> : null}
+          {needsAdmin(item) ? (
+            <span data-testid="trash-row-admin" style={{ color: 'var(--amber-text)', fontWeight: 600 }}>{` · ${ADMIN_NEEDED}`}</span>
+          ) : null}
         </div>
         {locked ? (
           <div data-testid="trash-row-reason" style={{ fontSize: 12, color: 'var(--red-text)', marginTop: 2, ...wholeReason }}>

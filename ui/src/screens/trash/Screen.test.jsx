@@ -224,6 +224,21 @@ describe('the Trash screen', () => {
     });
   });
 
+  // Another user's files inside: the row says up front that only a password removes them all,
+  // and it is still offered, as the summary after a deletion offers the password.
+  it('a row holding another user’s files says it needs an administrator’s password and can still be deleted', async () => {
+    const installer = scanItem(`${HOME}/.Trash/Installer`, 'trash', 5_000_000, 'green', TRASH_REASON, undefined, 'entry', true);
+    const mine = scanItem(`${HOME}/.Trash/mine.zip`, 'trash', 1_000_000, 'green', TRASH_REASON);
+    installFakeBridge({ answers: { list_trash: [installer, mine] } });
+    await mountApp();
+    await open('Trash');
+    expect(within(rows()[0]).getByTestId('trash-row-admin').textContent).toBe(" · Needs an administrator's password");
+    expect(within(rows()[1]).queryByTestId('trash-row-admin')).toBeNull();
+    await click('Delete Installer permanently');
+    await click('Delete Permanently', screen.getByRole('dialog'));
+    expect(fake().lastArgs('start_clean').items.map((i) => i.path)).toEqual([installer.path]);
+  });
+
   it('items of 0 bytes are listed but "Empty Trash" stays off', async () => {
     installFakeBridge({ answers: { list_trash: trashItems(2, () => 0) } });
     await mountApp();

@@ -14,6 +14,10 @@ export const listingLine = (drawn, count) => `Listing ${formatNumber(drawn, 0)} 
 // why): it is never removed, so it is neither recoverable nor offered for deletion.
 export const isLocked = (item) => item?.tier === 'red';
 
+// An item the user's own deletion cannot empty: something inside belongs to another user.
+export const ADMIN_NEEDED = "Needs an administrator's password";
+export const needsAdmin = (item) => !isLocked(item) && item?.foreign === true;
+
 // What a deletion may be offered: everything but the locked items.
 export const removable = (items) => items.filter((i) => !isLocked(i));
 
