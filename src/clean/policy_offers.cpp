@@ -13,6 +13,7 @@
 #include "clean/contents.h"
 #include "clean/policy.h"
 #include "clean/policy_rules.h"
+#include "clean/refusals.h"
 #include "clean/removal.h"
 #include "clean/trasher.h"
 #include "core/paths.h"

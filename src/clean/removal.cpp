@@ -251,7 +251,7 @@ Account remove_tree(const Ground& ground, const Location& at, account::Watch* wa
         // One the user may not open stays, as it would inside a folder: whoever removes it
         // among others goes on past it.
         Account out;
-        if (may_not(number)) went_past(out, parent, name, number);
+        if (may_not(number)) went_past(out, parent, name);
         else out = account::refused(explain_io(number), account::stopped_error(at.shown, number));
         return out;
     }
