@@ -148,14 +148,23 @@ std::expected<Pipe, int> owned_pipe() {
     return Pipe{files::Fd(ends[0]), files::Fd(ends[1])};
 }
 
-// Reads what is there without blocking; answers whether the pipe has reached its end (or
-// can no longer be read).
-bool drain(int fd, std::string& sink) {
+// Reads what is there without blocking, keeping at most `capture` bytes in `sink`; answers
+// whether the pipe has reached its end (or can no longer be read). A byte past `capture`
+// sets `overflowed` and ends the reading.
+bool drain(int fd, std::string& sink, std::size_t capture, bool& overflowed) {
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        // One byte more than may be kept tells an output that passes the limit.
+        const std::size_t room = capture - std::min(capture, sink.size());
+        const std::size_t want = std::min<std::size_t>(sizeof buffer, room == SIZE_MAX ? room : room + 1);
+        ssize_t n = read(fd, buffer, want);
         if (n > 0) {
-            sink.append(buffer, static_cast<std::size_t>(n));
+            const auto got = static_cast<std::size_t>(n);
+            sink.append(buffer, std::min(got, room));
+            if (got > room) {
+                overflowed = true;
+                return true;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -168,12 +177,16 @@ bool drain(int fd, std::string& sink) {
 struct Outputs {
     std::array<files::Fd, 2> ends;
     std::array<std::string*, 2> sinks;
+    std::size_t capture = WHOLE_OUTPUT;
+    bool overflowed = false;
 };
 
 bool any_open(const Outputs& outputs) { return outputs.ends[0].valid() || outputs.ends[1].valid(); }
 
 void read_end(Outputs& outputs, std::size_t i) {
-    if (outputs.ends[i].valid() && drain(outputs.ends[i].get(), *outputs.sinks[i])) outputs.ends[i].close();
+    if (outputs.ends[i].valid() && drain(outputs.ends[i].get(), *outputs.sinks[i], outputs.capture, outputs.overflowed)) {
+        outputs.ends[i].close();
+    }
 }
 
 // Waits up to `wait_ms` for either output and reads what came.
@@ -217,6 +230,8 @@ void kill_and_reap(Child& child) {
     kill(-child.pid, SIGKILL);
     kill(child.pid, SIGKILL);
     wait_for(child);
+    child.reaped = true;
+    child.reaped_at = Clock::now();
 }
 
 // A limit as `run` takes it: within the test cap, and never past a year.
@@ -227,9 +242,15 @@ std::chrono::milliseconds capped(std::chrono::milliseconds limit) {
 
 // Reads both outputs until the program has ended and they are closed, or until LINGER after
 // it ended while a descendant still holds them; kills it when the deadline comes first and
-// `further` gives no more time.
+// `further` gives no more time, or as soon as it writes more than may be kept.
 void follow(Child& child, Outputs& outputs, Clock::time_point deadline, const Further& further, Output& result) {
     for (;;) {
+        if (outputs.overflowed) {
+            if (!child.reaped) kill_and_reap(child);
+            for (auto& end : outputs.ends) end.close();
+            result.overflowed = true;
+            return;
+        }
         reap_if_ended(child);
         const bool pipes_open = any_open(outputs);
         const auto now = Clock::now();
@@ -255,24 +276,9 @@ void follow(Child& child, Outputs& outputs, Clock::time_point deadline, const Fu
     }
 }
 
-}  // namespace
-
-Command cmd(std::string_view name) {
-    {
-        std::lock_guard lock(redirect_mutex);
-        auto found = redirects().find(name);
-        if (found != redirects().end()) return Command{found->second, {}};
-    }
-    auto path = detail::registered(name);
-    if (!path) fail::programming_error(fmt::format("sysbin: no absolute path registered for '{}'", name));
-    return Command{std::move(*path), {}};
-}
-
-std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit) {
-    return run(command, limit, Further{});
-}
-
-std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit, const Further& further) {
+// Runs the command as `run` does, asking `further` each time its limit ends.
+std::expected<Output, std::string> run_following(const Command& command, std::chrono::milliseconds limit,
+                                                 const Further& further, std::size_t capture) {
     sweep_stranded();
     auto out = owned_pipe();
     if (!out) return std::unexpected(errors::os_text(out.error()));
@@ -286,14 +292,41 @@ std::expected<Output, std::string> run(const Command& command, std::chrono::mill
     if (!started) return std::unexpected(errors::os_text(started.error()));
 
     Output result;
-    Outputs outputs{{std::move(out->read), std::move(err->read)}, {&result.out, &result.err}};
+    Outputs outputs{{std::move(out->read), std::move(err->read)}, {&result.out, &result.err}, capture};
     for (auto& end : outputs.ends) fcntl(end.get(), F_SETFL, fcntl(end.get(), F_GETFL) | O_NONBLOCK);
     Child child{.pid = *started};
     follow(child, outputs, Clock::now() + capped(limit), further, result);
     for (std::size_t i = 0; i < outputs.ends.size(); ++i) read_end(outputs, i);
-    if (!child.reaped && !result.timed_out) wait_for(child);
-    result.status = result.timed_out || child.wait_status == -1 ? -1 : exit_status(child.wait_status);
+    if (outputs.overflowed && !result.overflowed) {
+        // What the program left in a pipe after it ended passed the limit.
+        result.overflowed = true;
+        if (!child.reaped) kill_and_reap(child);
+    }
+    if (!child.reaped) wait_for(child);
+    const bool killed = result.timed_out || result.overflowed;
+    result.status = killed || child.wait_status == -1 ? -1 : exit_status(child.wait_status);
     return result;
+}
+
+}  // namespace
+
+Command cmd(std::string_view name) {
+    {
+        std::lock_guard lock(redirect_mutex);
+        auto found = redirects().find(name);
+        if (found != redirects().end()) return Command{found->second, {}};
+    }
+    auto path = detail::registered(name);
+    if (!path) fail::programming_error(fmt::format("sysbin: no absolute path registered for '{}'", name));
+    return Command{std::move(*path), {}};
+}
+
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit, std::size_t capture) {
+    return run_following(command, limit, Further{}, capture);
+}
+
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit, const Further& further) {
+    return run_following(command, limit, further, WHOLE_OUTPUT);
 }
 
 std::expected<void, std::string> start(const Command& command) {

@@ -29,19 +29,28 @@ Command cmd(std::string_view name);
 struct Output {
     int status = -1;          // exit status; -1 when the program was ended by a signal
     bool timed_out = false;   // the time limit ran out and the program was killed
+    bool overflowed = false;  // an output passed the capture limit and the program was killed
     std::string out;          // standard output, raw bytes
     std::string err;          // standard error, raw bytes
 
-    // Ended on its own with status 0.
-    bool success() const { return !timed_out && status == 0; }
+    // Ended on its own with status 0, every byte it wrote captured.
+    bool success() const { return !timed_out && !overflowed && status == 0; }
 };
 
 inline constexpr std::chrono::milliseconds DEFAULT_LIMIT{60'000};
+// Capture without a bound: the caller trusts the program's output to be of a reasonable size.
+inline constexpr std::size_t WHOLE_OUTPUT = SIZE_MAX;
+// What a single value read from a tool may print (a word, a file name or a path, with the
+// line and blanks around it): anything longer is no value of that kind.
+inline constexpr std::size_t VALUE_CAPTURE = 4096;
 
 // Runs the command to completion (standard input from /dev/null, both outputs captured)
 // and answers its output, or the system's error text when it cannot be started. A program
-// still running when `limit` ends is killed and reaped, and answers `timed_out`.
-std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit = DEFAULT_LIMIT);
+// still running when `limit` ends is killed and reaped, and answers `timed_out`. One that
+// writes more than `capture` bytes to either output is killed and reaped as soon as it does,
+// answers `overflowed`, and keeps at most `capture` bytes of each.
+std::expected<Output, std::string> run(const Command& command, std::chrono::milliseconds limit = DEFAULT_LIMIT,
+                                       std::size_t capture = WHOLE_OUTPUT);
 
 // Whether to go on waiting when a limit has ended: how much longer, or nothing to stop.
 using Further = std::function<std::optional<std::chrono::milliseconds>()>;

@@ -92,6 +92,39 @@ TEST(Sysbin, AMebibyteOnBothStreamsDoesNotHang) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 
+// A capture limit keeps at most that many bytes of each output: a program that writes more
+// is killed and reaped as soon as it does, and its run is no success, whatever its status.
+TEST(Sysbin, ACaptureLimitKeepsItsBytesAndEndsAProgramThatWritesMore) {
+    support::TempHome home;
+    struct Case {
+        const char* what;
+        std::string out, err;
+        bool overflowed;
+    };
+    const Case cases[] = {
+        {"within the limit", std::string(4096, 'o'), std::string(4096, 'e'), false},
+        {"one byte over on standard output", std::string(4097, 'o'), "", true},
+        {"one byte over on standard error", "", std::string(4097, 'e'), true},
+        {"eight megabytes", std::string(8 << 20, 'o'), "", true},
+    };
+    for (const auto& c : cases) {
+        FixtureTool tool("defaults");
+        tool.set_stdout(c.out).set_stderr(c.err);
+        auto output = sysbin::run(sysbin::cmd("defaults"), 120s, 4096);
+        ASSERT_TRUE(output.has_value()) << c.what;
+        EXPECT_EQ(output->overflowed, c.overflowed) << c.what;
+        EXPECT_EQ(output->success(), !c.overflowed) << c.what;
+        EXPECT_FALSE(output->timed_out) << c.what;
+        EXPECT_EQ(output->out, c.out.substr(0, 4096)) << c.what;
+        EXPECT_EQ(output->err, c.err.substr(0, 4096)) << c.what;
+        if (c.overflowed) {
+            EXPECT_EQ(output->status, -1) << c.what;
+            ASSERT_EQ(tool.call_count(), 1u);
+            EXPECT_TRUE(gone_within(tool.pids()[0], 0ms)) << c.what << ": left behind in state " << state_of(tool.pids()[0]);
+        }
+    }
+}
+
 TEST(Sysbin, TimeLimitKillsAndReapsAStuckProgram) {
     support::TempHome home;
     FixtureTool tool("getconf");

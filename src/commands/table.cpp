@@ -83,7 +83,7 @@ constexpr Command ROWS[] = {
     row("uninstall_items", Runs::worker, {"paths"}, [](Call& call, std::vector<wire::Path> paths) {
         return answer(uninstall::uninstall_items(call.app, wire::bytes_of(std::move(paths))));
     }),
-    row("app_leftovers", Runs::main, {"appPath"},
+    row("app_leftovers", Runs::async, {"appPath"},
         [](Call&, wire::Path app_path) { return answer(uninstall::app_leftovers(app_path.bytes)); }),
     row("get_settings", Runs::main, [](Call&) { return answer(settings::load()); }),
     row("set_settings", Runs::main, {"settings"},

@@ -99,6 +99,7 @@ void to_json(Json& out, const AppInfo& info) {
         {"last_used_ms", &AppInfo::last_used_ms},
         {"leftover_count", &AppInfo::leftover_count},
         {"linked_to", &AppInfo::linked_to, json::path},
+        {"leftovers", &AppInfo::leftovers},
     }};
     out = json::write(fields, info);
 }
@@ -143,9 +144,10 @@ AppInfo describe(const Tiers& tiers, const installed::Apps& apps, const installe
     info.bundle_id = app.bundle_id;
     info.linked_to = installed::linked_app(app.path).value_or("");
     if (info.linked_to.empty()) {
-        const auto leftovers = installed::leftovers_of(tiers, apps, app);
-        info.leftover_count = static_cast<std::uint32_t>(std::min<std::size_t>(leftovers.size(), UINT32_MAX));
-        for (const auto& leftover : leftovers) {
+        info.leftovers = installed::leftovers_of(tiers, apps, app);
+        for (const auto& leftover : info.leftovers) {
+            if (!leftover.used_by.empty()) continue;
+            if (info.leftover_count < UINT32_MAX) ++info.leftover_count;
             info.leftover_bytes = numbers::saturating_sum(info.leftover_bytes, leftover.size);
         }
     }
@@ -161,7 +163,8 @@ std::optional<AppInfo> describe(const Tiers& tiers, std::string_view entry) {
 }
 
 void scan(shell::App& app, const Tiers& tiers, std::span<const std::string> roots) {
-    // Every identifier first: each app's leftovers are told from the others' by them.
+    // Every identifier first: each app's leftovers are told from the others' by them. A
+    // listing reads afresh, and its reading is the one the details take theirs from.
     const auto apps = installed::list(roots);
     for (const auto& one : apps) app.emit("apps://item", Json(describe(tiers, apps, one)));
     app.emit("apps://done", Json(nullptr));

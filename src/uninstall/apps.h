@@ -1,6 +1,6 @@
 #pragma once
-// The installed-app scan: every app bundle directly inside the application folders, each
-// described and sent to the front end as soon as it is measured.
+// The installed-app scan: every app bundle in the application folders and the folders below
+// them, each described and sent to the front end as soon as it is measured.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +27,9 @@ struct AppInfo {
     std::uint32_t leftover_count = 0;
     // Where the app really lies when the entry is only a link to it; empty otherwise.
     std::string linked_to;
+    // Every leftover, those another copy still uses too (`used_by`) among them: the figures
+    // above count only the others, which go with this app alone.
+    std::vector<Leftover> leftovers;
 
     bool operator==(const AppInfo&) const = default;
 };
@@ -41,16 +44,16 @@ std::optional<std::uint64_t> parse_spotlight_date(std::string_view text);
 std::optional<std::uint64_t> last_used_ms(std::string_view app);
 
 // The description of one installed app, its leftovers those no other of `apps` claims. An
-// app that is only a link counts none: they stay with the app where it lies.
+// app that is only a link has none: they stay with the app where it lies.
 AppInfo describe(const safety::tiers::Tiers& tiers, const installed::Apps& apps, const installed::App& app);
 
 // The description of one folder entry among the apps installed now, or nothing when it is
 // not an app this scan lists (not named *.app, the program's own bundle, a macOS installer).
 std::optional<AppInfo> describe(const safety::tiers::Tiers& tiers, std::string_view entry);
 
-// Lists the roots in order (one that cannot be listed is passed over) with every app's
-// identifier, then emits "apps://item" for each app in listing order, then "apps://done"
-// with null.
+// Reads the installed apps below the roots afresh (installed::list: one that cannot be
+// listed is passed over), then emits "apps://item" for each app in that order, then
+// "apps://done" with null.
 void scan(shell::App& app, const safety::tiers::Tiers& tiers, std::span<const std::string> roots);
 
 // The command: the scan on a detached thread, with the current user's rules and roots.

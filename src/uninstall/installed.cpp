@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 
 #include "core/build_config.h"
 #include "core/paths.h"
 #include "fs/util.h"
+#include "uninstall/app_folders.h"
 #include "uninstall/spotlight.h"
 
 namespace uninstall::installed {
@@ -24,9 +28,9 @@ std::optional<fs::open::Identity> identity_of(std::string_view app) {
 
 std::optional<std::string> bundle_id(std::string_view app, std::chrono::milliseconds spotlight_limit) {
     if (spotlight_limit > std::chrono::milliseconds::zero()) {
-        auto id = spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::must_succeed,
-                                        spotlight_limit);
-        if (id) return id;
+        auto value = spotlight::mdls_value(app, "kMDItemCFBundleIdentifier", spotlight::Status::must_succeed,
+                                           spotlight_limit);
+        if (auto id = value ? spotlight::identifier(*value) : std::nullopt) return id;
     }
     return spotlight::info_bundle_id(app);
 }
@@ -39,6 +43,31 @@ App describe(std::string_view app, std::chrono::milliseconds spotlight_limit) {
 bool same_app(const App& a, const App& b) {
     if (a.identity && b.identity) return *a.identity == *b.identity;
     return a.path == b.path;
+}
+
+// The last reading: for which roots, what it read, and the apps it found.
+struct Reading {
+    std::vector<std::string> roots;
+    app_folders::Stamp stamp;
+    Apps apps;
+};
+
+std::mutex kept_lock;
+std::shared_ptr<const Reading> kept;
+std::atomic<std::size_t> reading_count{0};
+
+void keep(std::shared_ptr<const Reading> reading) {
+    std::lock_guard lock(kept_lock);
+    kept = std::move(reading);
+}
+
+std::shared_ptr<const Reading> last_reading() {
+    std::lock_guard lock(kept_lock);
+    return kept;
+}
+
+bool same_roots(const Reading& reading, std::span<const std::string> roots) {
+    return std::equal(reading.roots.begin(), reading.roots.end(), roots.begin(), roots.end());
 }
 
 }  // namespace
@@ -71,19 +100,28 @@ std::optional<std::string> linked_app(std::string_view app) {
 }
 
 Apps list(std::span<const std::string> roots) {
+    // The folders are read before any identifier, so a change made meanwhile shows next time.
+    auto found = app_folders::find(roots);
+    reading_count.fetch_add(1);
     // One stuck index would otherwise cost its time limit once for every app.
     const auto spotlight_until = Clock::now() + spotlight::TOOL_LIMIT;
-    Apps apps;
-    for (const auto& root : roots) {
-        auto entries = fs::util::children(root);
-        if (!entries) continue;
-        for (const auto& entry : *entries) {
-            if (!listed(entry)) continue;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(spotlight_until - Clock::now());
-            apps.push_back(describe(entry, left));
-        }
+    auto reading = std::make_shared<Reading>();
+    reading->roots.assign(roots.begin(), roots.end());
+    reading->stamp = std::move(found.stamp);
+    for (const auto& bundle : found.bundles) {
+        if (!listed(bundle)) continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(spotlight_until - Clock::now());
+        reading->apps.push_back(describe(bundle, left));
     }
+    Apps apps = reading->apps;
+    keep(std::move(reading));
     return apps;
+}
+
+Apps current(std::span<const std::string> roots) {
+    auto last = last_reading();
+    if (last && same_roots(*last, roots) && last->stamp.still_holds()) return last->apps;
+    return list(roots);
 }
 
 App find(const Apps& apps, std::string_view app) {
@@ -98,18 +136,21 @@ App find(const Apps& apps, std::string_view app) {
     return wanted;
 }
 
-leftovers::Others others_than(const Apps& apps, const App& app) {
+leftovers::Others others_than(const Apps& apps, const App& app, const Apps& going) {
     leftovers::Others others;
     for (const auto& one : apps) {
-        if (same_app(one, app)) continue;
-        if (!one.bundle_id.empty()) others.bundle_ids.push_back(one.bundle_id);
-        if (!one.name.empty()) others.names.push_back(one.name);
+        const bool leaves = std::any_of(going.begin(), going.end(), [&](const App& g) { return same_app(one, g); });
+        if (!same_app(one, app) && !leaves) others.push_back({one.path, one.bundle_id, one.name});
     }
     return others;
 }
 
-std::vector<Leftover> leftovers_of(const Tiers& tiers, const Apps& apps, const App& app) {
-    return leftovers::find(tiers, app.bundle_id, app.name, others_than(apps, app));
+std::vector<Leftover> leftovers_of(const Tiers& tiers, const Apps& apps, const App& app, const Apps& going) {
+    return leftovers::find(tiers, app.bundle_id, app.name, others_than(apps, app, going));
 }
+
+namespace testing {
+std::size_t readings() { return reading_count.load(); }
+}  // namespace testing
 
 }  // namespace uninstall::installed

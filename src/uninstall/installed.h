@@ -1,6 +1,7 @@
 #pragma once
 // The apps installed for this user, each known by the bundle it is, its identifier and its
-// name, so that what one app left behind is told from what another still uses.
+// name, so that what one app left behind is told from what another still uses. One reading
+// of the application folders is kept while nothing in them changes, for what only shows.
 #include <optional>
 #include <span>
 #include <string>
@@ -37,20 +38,34 @@ std::optional<std::string> bundle_id(std::string_view app);
 // else, a link that leads nowhere too.
 std::optional<std::string> linked_app(std::string_view app);
 
-// Every listed entry of the roots, in root and listing order (a root that cannot be listed
-// is passed over). Spotlight is asked for a limited time in all: once that is spent, the
-// identifiers come from the Info lists alone.
+// Every listed bundle below the roots (uninstall::app_folders), in its order (a root that
+// cannot be listed is passed over), each with its identifier read once. Spotlight is asked
+// for a limited time in all: once that is spent, the identifiers come from the Info lists
+// alone. Always read afresh, and kept for `current`.
 Apps list(std::span<const std::string> roots);
+
+// The apps of the last reading of these roots while everything it read is as it was (the
+// folders, each bundle and its Info list: app_folders::Stamp), else a new reading. Only for
+// what is shown: whatever removes reads afresh with `list`.
+Apps current(std::span<const std::string> roots);
 
 // `app` with the identifier it is listed with in `apps` when it is one of them (the same
 // bundle, whatever the path's spelling), else described now.
 App find(const Apps& apps, std::string_view app);
 
-// What every installed app other than `app` claims.
-leftovers::Others others_than(const Apps& apps, const App& app);
+// Every installed app other than `app` and those of `going` (another bundle: a link to `app`
+// is `app`).
+leftovers::Others others_than(const Apps& apps, const App& app, const Apps& going = {});
 
-// The leftovers of `app` that belong to it and to no other app of `apps`: the one rule the
-// list, the details and the uninstall share.
-std::vector<Leftover> leftovers_of(const safety::tiers::Tiers& tiers, const Apps& apps, const App& app);
+// The leftovers of `app`, none of another app of `apps`, each naming the other copies that
+// use it too (none of `going`, which leave with it): the one rule the list, the details and
+// the uninstall share.
+std::vector<Leftover> leftovers_of(const safety::tiers::Tiers& tiers, const Apps& apps, const App& app,
+                                   const Apps& going = {});
+
+namespace testing {
+// How many times the apps' identifiers were read (once per reading).
+std::size_t readings();
+}  // namespace testing
 
 }  // namespace uninstall::installed

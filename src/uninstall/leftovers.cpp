@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/build_config.h"
 #include "core/json_fields.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -18,6 +19,7 @@ void to_json(Json& out, const Leftover& leftover) {
     static const json::Fields<Leftover> fields{"Leftover", {
         {"path", &Leftover::path, json::path},
         {"size", &Leftover::size},
+        {"used_by", &Leftover::used_by, json::path},
     }};
     out = json::write(fields, leftover);
 }
@@ -71,17 +73,36 @@ struct Candidate {
 };
 
 // Another app's: its identifier is longer than the one the candidate was found by and
-// begins the name, or the name is that app's own in a folder named after apps.
-bool claimed_by_another(const Candidate& candidate, const Others& others,
-                        const std::vector<std::string_view>& claiming_ids) {
+// begins the name.
+bool claimed_by_another(const Candidate& candidate, const std::vector<std::string_view>& claiming_ids) {
     const std::string name = text::lossy(candidate.name);
-    for (auto id : claiming_ids) {
-        if (id.size() > candidate.id_length && begins_with_id(name, id)) return true;
+    return std::any_of(claiming_ids.begin(), claiming_ids.end(), [&](std::string_view id) {
+        return id.size() > candidate.id_length && begins_with_id(name, id);
+    });
+}
+
+bool in_name_folder(const Candidate& candidate) {
+    return std::find(std::begin(NAME_FOLDERS), std::end(NAME_FOLDERS), candidate.folder) != std::end(NAME_FOLDERS);
+}
+
+// The program's own, whatever app it is asked about: named by its identifier, or by its name
+// where files are named after apps.
+bool the_programs_own(const Candidate& candidate) {
+    const std::string name = text::lossy(candidate.name);
+    return begins_with_id(name, build::APP_ID) || (in_name_folder(candidate) && name == build::PRODUCT_NAME);
+}
+
+// The other apps that use the candidate too: one with the identifier it was found by, or
+// one named as it is in a folder named after apps.
+std::vector<std::string> also_used_by(const Candidate& candidate, std::string_view bundle_id, const Others& others) {
+    const std::string name = text::lossy(candidate.name);
+    std::vector<std::string> users;
+    for (const auto& other : others) {
+        const bool same_id = candidate.id_length > 0 && other.bundle_id == bundle_id;
+        const bool same_name = in_name_folder(candidate) && !other.name.empty() && other.name == name;
+        if (same_id || same_name) users.push_back(other.path);
     }
-    if (std::find(std::begin(NAME_FOLDERS), std::end(NAME_FOLDERS), candidate.folder) == std::end(NAME_FOLDERS)) {
-        return false;
-    }
-    return std::find(others.names.begin(), others.names.end(), name) != others.names.end();
+    return users;
 }
 
 }  // namespace
@@ -126,18 +147,22 @@ std::vector<Leftover> find(const safety::tiers::Tiers& tiers, std::string_view b
     // data is never anyone's leftover.
     // The other apps' identifiers that claim files at all, worked out once for every candidate.
     std::vector<std::string_view> claiming_ids;
-    for (const auto& id : others.bundle_ids) {
-        if (owns_its_names(id)) claiming_ids.push_back(id);
+    for (const auto& other : others) {
+        if (owns_its_names(other.bundle_id)) claiming_ids.push_back(other.bundle_id);
     }
     std::vector<Leftover> out;
     for (auto& candidate : candidates) {
-        if (tiers.is_own_data(candidate.path) || claimed_by_another(candidate, others, claiming_ids)) continue;
+        if (tiers.is_own_data(candidate.path) || the_programs_own(candidate) ||
+            claimed_by_another(candidate, claiming_ids)) {
+            continue;
+        }
         auto folder = fs::open::open_below_home(tiers.home(), paths::join("Library", candidate.folder));
         if (!folder) continue;
         struct stat status {};
         if (::fstatat(folder->get(), candidate.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(status.st_mode)) continue;
-        out.push_back(Leftover{std::move(candidate.path), fs::util::size_at(folder->get(), candidate.name)});
+        auto users = also_used_by(candidate, bundle_id, others);
+        out.push_back(Leftover{std::move(candidate.path), fs::util::size_at(folder->get(), candidate.name), std::move(users)});
     }
     return out;
 }

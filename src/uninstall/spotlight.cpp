@@ -11,8 +11,10 @@ namespace {
 
 std::optional<std::string> run_for_value(const sysbin::Command& command, Status status,
                                          std::chrono::milliseconds limit = TOOL_LIMIT) {
-    auto output = sysbin::run(command, limit);
-    if (!output || output->timed_out) return std::nullopt;
+    // A value is a word or a date: a tool that prints more holds no value of this kind, and
+    // what it prints never reaches memory whole.
+    auto output = sysbin::run(command, limit, sysbin::VALUE_CAPTURE);
+    if (!output || output->timed_out || output->overflowed) return std::nullopt;
     if (status == Status::must_succeed && !output->success()) return std::nullopt;
     return value_of(output->out);
 }
@@ -27,6 +29,15 @@ std::optional<std::string> value_of(std::string_view output) {
     std::string value(text::trim(text::lossy(output)));
     if (value.empty() || value == "(null)") return std::nullopt;
     return value;
+}
+
+std::optional<std::string> identifier(std::string_view value) {
+    if (value.empty() || value.size() > LONGEST_IDENTIFIER) return std::nullopt;
+    for (unsigned char c : value) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!word) return std::nullopt;
+    }
+    return std::string(value);
 }
 
 std::optional<std::string> mdls_value(std::string_view path, std::string_view attribute, Status status,
@@ -45,7 +56,8 @@ std::optional<std::string> defaults_read(std::string_view domain, std::string_vi
 }
 
 std::optional<std::string> info_bundle_id(std::string_view app) {
-    return defaults_read(paths::join(app, "Contents/Info"), "CFBundleIdentifier");
+    auto value = defaults_read(paths::join(app, "Contents/Info"), "CFBundleIdentifier");
+    return value ? identifier(*value) : std::nullopt;
 }
 
 std::string app_name(std::string_view path) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/one_at_a_time.h"
@@ -63,6 +65,28 @@ std::string leftover_kept(std::string_view app, std::string_view target) {
     return fmt::format("Kept with {}, which stays at {}.", display_name(app), text::lossy(target));
 }
 
+// A leftover another copy of the app still uses stays with that copy.
+std::string still_used(const Leftover& leftover) {
+    return fmt::format("Kept: another copy at {} still uses it.", text::lossy(leftover.used_by.front()));
+}
+
+std::vector<std::string> default_roots(const Tiers& tiers) { return installed::default_roots(tiers); }
+
+// The bundle as requested, then its leftovers, those another copy that stays uses kept.
+List plan_of(const Tiers& tiers, const installed::Apps& apps, std::string_view path, const installed::App& app,
+             const installed::Apps& going) {
+    List list{{std::string(path), measured(path), "", true}};
+    for (auto& leftover : installed::leftovers_of(tiers, apps, app, going)) {
+        std::string kept = leftover.used_by.empty() ? "" : still_used(leftover);
+        list.push_back({std::move(leftover.path), leftover.size, std::move(kept)});
+    }
+    return list;
+}
+
+bool listed_already(const List& list, const Entry& entry) {
+    return std::any_of(list.begin(), list.end(), [&](const Entry& one) { return paths::equal(one.path, entry.path); });
+}
+
 // The history line of an entry, written as the clean writes its own.
 clean::LogEntry log_line(std::string op, const std::string& name, std::string place, std::uint64_t bytes,
                          std::string detail = "", std::string trash_name = "") {
@@ -73,8 +97,9 @@ clean::LogEntry log_line(std::string op, const std::string& name, std::string pl
 }  // namespace
 
 std::vector<Leftover> app_leftovers(const Tiers& tiers, std::string_view app_path) {
-    if (!spotlight::usable_operand(app_path)) return {};
-    const auto apps = installed::list(installed::default_roots(tiers));
+    // A link moves nothing, so it offers nothing: its app's leftovers stay with that app.
+    if (!spotlight::usable_operand(app_path) || installed::linked_app(app_path)) return {};
+    const auto apps = installed::current(default_roots(tiers));
     return installed::leftovers_of(tiers, apps, installed::find(apps, app_path));
 }
 
@@ -82,20 +107,16 @@ std::vector<Leftover> app_leftovers(std::string_view app_path) {
     return app_leftovers(Tiers::with_real_home(), app_path);
 }
 
-List plan(const Tiers& tiers, const installed::Apps& apps, std::string_view app) {
+List plan(const Tiers& tiers, const installed::Apps& apps, std::string_view app, const installed::Apps& going) {
     if (auto target = installed::linked_app(app)) {
         return {{std::string(app), measured(app), link_kept(app, *target), true}};
     }
-    List list{{std::string(app), measured(app), "", true}};
-    if (!spotlight::usable_operand(app)) return list;
-    for (auto& leftover : installed::leftovers_of(tiers, apps, installed::find(apps, app))) {
-        list.push_back({std::move(leftover.path), leftover.size, ""});
-    }
-    return list;
+    if (!spotlight::usable_operand(app)) return {{std::string(app), measured(app), "", true}};
+    return plan_of(tiers, apps, app, installed::find(apps, app), going);
 }
 
 List plan(const Tiers& tiers, std::string_view app) {
-    return plan(tiers, installed::list(installed::default_roots(tiers)), app);
+    return plan(tiers, installed::list(default_roots(tiers)), app);
 }
 
 List measure(const std::vector<std::string>& paths) {
@@ -106,6 +127,22 @@ List measure(const std::vector<std::string>& paths) {
         std::string kept;
         if (target) kept = list.empty() ? link_kept(path, *target) : leftover_kept(paths.front(), *target);
         list.push_back({path, measured(path), std::move(kept), list.empty()});
+    }
+    return list;
+}
+
+List plan_items(const Tiers& tiers, const std::vector<std::string>& paths) {
+    List list = measure(paths);
+    if (list.size() < 2 || !list.front().kept.empty() || !spotlight::usable_operand(paths.front())) return list;
+    // Whatever the details showed, which copies stay is read now.
+    const auto apps = installed::list(default_roots(tiers));
+    for (const auto& leftover : installed::leftovers_of(tiers, apps, installed::find(apps, paths.front()))) {
+        if (leftover.used_by.empty()) continue;
+        for (auto& entry : list) {
+            if (!entry.bundle && entry.kept.empty() && paths::equal(entry.path, leftover.path)) {
+                entry.kept = still_used(leftover);
+            }
+        }
     }
     return list;
 }
@@ -143,12 +180,25 @@ clean::CleanSummary trash_all(shell::App& app, const Tiers& tiers, const List& l
 }
 
 clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<std::string>& apps, clean::JobId job) {
-    // Which apps are installed is read once, before anything moves, for every plan alike.
-    const auto installed_apps = installed::list(installed::default_roots(tiers));
+    // Which apps are installed is read once, afresh, before anything moves, for every plan
+    // alike. The apps of this job all go: what only they use goes once, with the first that
+    // has it, and stays with none of them.
+    const auto installed_apps = installed::list(default_roots(tiers));
+    installed::Apps going;
+    std::vector<std::optional<std::size_t>> found(apps.size());
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        if (!spotlight::usable_operand(apps[i]) || installed::linked_app(apps[i])) continue;
+        found[i] = going.size();
+        going.push_back(installed::find(installed_apps, apps[i]));
+    }
     List list;
-    for (const auto& path : apps) {
-        auto one = plan(tiers, installed_apps, path);
-        list.insert(list.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        auto one = found[i] ? plan_of(tiers, installed_apps, apps[i], going[*found[i]], going)
+                            : plan(tiers, installed_apps, apps[i]);
+        for (auto& entry : one) {
+            if (!entry.bundle && listed_already(list, entry)) continue;
+            list.push_back(std::move(entry));
+        }
     }
     return trash_all(app, tiers, list, job);
 }
@@ -172,7 +222,7 @@ clean::JobId uninstall_items(shell::App& app, std::vector<std::string> paths) {
     threads::spawn_detached([&app, paths = std::move(paths), job] {
         clean::one_at_a_time([&] {
             Tiers tiers = Tiers::with_real_home();
-            auto summary = trash_all(app, tiers, measure(paths), job);
+            auto summary = trash_all(app, tiers, plan_items(tiers, paths), job);
             app.emit("clean://done", Json(summary));
         });
     });

@@ -17,7 +17,9 @@
 namespace uninstall {
 
 // The leftovers of one app that no other installed app claims, found by its name and the
-// identifier the app list shows; nothing for a path that is not absolute.
+// identifier the app list shows (the apps of the last reading while their folders are as they
+// were: installed::current), those another copy uses too naming it; nothing for a path that
+// is not absolute, or for a link to an app, which moves nothing.
 std::vector<Leftover> app_leftovers(const safety::tiers::Tiers& tiers, std::string_view app_path);
 // The command, with the current user's home folder.
 std::vector<Leftover> app_leftovers(std::string_view app_path);
@@ -35,17 +37,23 @@ struct Entry {
 };
 using List = std::vector<Entry>;
 
-// The bundle as requested, then the leftovers no other app of `apps` claims. A path that is
-// not absolute is listed alone, unmeasured, for the move to refuse. A bundle that is a link
-// is listed alone and kept: the app stays where it lies, and so do the leftovers it still
-// uses.
-List plan(const safety::tiers::Tiers& tiers, const installed::Apps& apps, std::string_view app);
+// The bundle as requested, then the leftovers no other app of `apps` claims; one that a copy
+// of `apps` that stays still uses (any but those in `going`, which the same job uninstalls)
+// is kept, saying which. A path that is not absolute is listed alone, unmeasured, for the
+// move to refuse. A bundle that is a link is listed alone and kept: the app stays where it
+// lies, and so do the leftovers it still uses.
+List plan(const safety::tiers::Tiers& tiers, const installed::Apps& apps, std::string_view app,
+          const installed::Apps& going = {});
 // The same among the apps installed now.
 List plan(const safety::tiers::Tiers& tiers, std::string_view app);
 
 // Every path with its size, in order, the first as the app of a detailed uninstall. When it
 // is a link, every path is kept, as plan keeps them.
 List measure(const std::vector<std::string>& paths);
+
+// `measure`'s list with every path that a copy of the first path's app still uses kept, as
+// plan keeps it, from a reading of the installed apps made now.
+List plan_items(const safety::tiers::Tiers& tiers, const std::vector<std::string>& paths);
 
 // Moves every entry to the Trash in order, refusing what may not be moved and reporting
 // what is kept as skipped with its reason; emits "clean://progress" after each, writes a
@@ -55,7 +63,8 @@ List measure(const std::vector<std::string>& paths);
 clean::CleanSummary trash_all(shell::App& app, const safety::tiers::Tiers& tiers, const List& list,
                               clean::JobId job = 0);
 
-// The apps' plans joined, all measured first, then moved.
+// The apps' plans joined, each path once (what two of them share goes with the first), all
+// measured first, then moved.
 clean::CleanSummary run(shell::App& app, const safety::tiers::Tiers& tiers, const std::vector<std::string>& apps,
                         clean::JobId job = 0);
 

@@ -7,7 +7,9 @@
 #include "support/call_row.h"
 #include "support/fake_app.h"
 #include "support/fixture_home.h"
+#include "support/files.h"
 #include "support/fixture_tool.h"
+#include "uninstall/installed.h"
 
 namespace {
 
@@ -25,21 +27,61 @@ protected:
 
 // The details take the identifier the app list counted by: Spotlight's only when mdls
 // succeeded, asked once for the list and the app alike.
-TEST_F(UninstallCommands, AppLeftoversTakeTheIdentifierTheAppListCountsBy) {
-    home.file("Library/Caches/com.example.a/blob", 4000);
-    home.file("Library/Logs/A/today.log", 100);
-    std::string app_path = home.app_bundle("Applications/A.app");
-    const Json cache = {{"path", home / "Library/Caches/com.example.a"},
-                        {"size", support::allocated_tree(home / "Library/Caches/com.example.a")}};
-    const Json logs = {{"path", home / "Library/Logs/A"}, {"size", support::allocated_tree(home / "Library/Logs/A")}};
+TEST(UninstallCommandsDetails, AppLeftoversTakeTheIdentifierTheAppListCountsBy) {
     for (int status : {0, 1}) {
+        support::FixtureHome home;
+        support::FakeApp app;
+        home.file("Library/Caches/com.example.a/blob", 4000);
+        home.file("Library/Logs/A/today.log", 100);
+        std::string app_path = home.app_bundle("Applications/A.app");
+        const Json cache = {{"path", home / "Library/Caches/com.example.a"},
+                            {"size", support::allocated_tree(home / "Library/Caches/com.example.a")},
+                            {"used_by", Json::array()}};
+        const Json logs = {{"path", home / "Library/Logs/A"},
+                           {"size", support::allocated_tree(home / "Library/Logs/A")},
+                           {"used_by", Json::array()}};
         FixtureTool mdls("mdls");
         mdls.set_stdout("com.example.a").set_status(status);
-        auto reply = call("app_leftovers", {{"appPath", app_path}});
+        auto reply = support::call_row(app, "app_leftovers", {{"appPath", app_path}});
         ASSERT_TRUE(reply);
         EXPECT_EQ(*reply, status == 0 ? Json::array({cache, logs}) : Json::array({logs})) << status;
         EXPECT_EQ(mdls.calls(), (FixtureTool::Calls{{"-name", "kMDItemCFBundleIdentifier", "-raw", app_path}})) << status;
     }
+}
+
+// One reading of the installed apps serves the details of each app while nothing in the
+// application folders changes; a change (here an app installed in a subfolder, whose
+// identifier claims an agent) is read before the next details are answered.
+TEST_F(UninstallCommands, AppLeftoversReadTheInstalledAppsOnceUntilTheirFoldersChange) {
+    const std::string a = home.app_bundle("Applications/A.app", {"com.example.a", "", support::BundleInfo::Format::xml});
+    const std::string b = home.app_bundle("Applications/B.app", {"com.example.b", "", support::BundleInfo::Format::xml});
+    const std::string agent = home.file("Library/LaunchAgents/com.example.a.helper.plist", 100);
+    support::redirect_to_missing("mdls");
+    home.age_tree("Applications", 1);
+    auto offered = [&](const std::string& app_path) {
+        auto reply = call("app_leftovers", {{"appPath", app_path}});
+        EXPECT_TRUE(reply);
+        std::vector<std::string> out;
+        for (const auto& leftover : reply ? *reply : Json::array()) out.push_back(leftover.at("path"));
+        return out;
+    };
+    const auto before = uninstall::installed::testing::readings();
+    EXPECT_EQ(offered(a), std::vector<std::string>{agent});
+    EXPECT_EQ(offered(b), std::vector<std::string>{});
+    EXPECT_EQ(offered(a), std::vector<std::string>{agent});
+    EXPECT_EQ(uninstall::installed::testing::readings(), before + 1);
+
+    home.app_bundle("Applications/Utilities/A Helper.app", {"com.example.a.helper", "", support::BundleInfo::Format::xml});
+    home.age_tree("Applications", 1);
+    EXPECT_EQ(offered(a), std::vector<std::string>{});
+    EXPECT_EQ(offered(a), std::vector<std::string>{});
+    EXPECT_EQ(uninstall::installed::testing::readings(), before + 2);
+
+    // Whatever removes reads afresh, though nothing changed.
+    ASSERT_TRUE(call("uninstall_apps", {{"paths", {b}}}));
+    ASSERT_TRUE(app.wait_for("clean://done"));
+    EXPECT_EQ(uninstall::installed::testing::readings(), before + 3);
+    EXPECT_TRUE(support::present(agent));
 }
 
 TEST_F(UninstallCommands, AppLeftoversWithoutSpotlightFindsTheNameOnly) {
@@ -140,7 +182,7 @@ TEST_F(UninstallCommands, UninstallItemsMovesExactlyTheGivenPaths) {
     auto moved = support::allocated_tree(a) + support::allocated_tree(home / "Library/Caches/A");
     ASSERT_TRUE(call("uninstall_items", {{"paths", {a, home / "Library/Caches/A"}}}));
     ASSERT_TRUE(app.wait_for("clean://done"));
-    EXPECT_EQ(mdls.call_count(), 0u);  // no leftovers are looked for
+    // No leftover is added: the logs named after the app stay.
     struct stat status {};
     EXPECT_EQ(::lstat((home / ".Trash/A.app").c_str(), &status), 0);
     EXPECT_EQ(::lstat((home / ".Trash/A/blob").c_str(), &status), 0);

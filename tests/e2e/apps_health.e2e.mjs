@@ -171,12 +171,15 @@ async function main() {
     assert.deepEqual(await session.findAll(byRole('checkbox', 'Notely')), []);
   });
 
-  await step('an app that is only a link says so and where the app lies, and offers no uninstall', async () => {
+  await step('an app that is only a link says so and where the app lies, its details say why nothing goes, and it offers no uninstall', async () => {
     const linked = `//*[@data-testid="app-row"][.//*[@role="checkbox" and @aria-label="Linked"]]`;
     await session.waitFor(linked, 30000);
     const line = `Only a link to the app at ~/${LINKED_TO}, which stays there`;
     await session.waitFor(`${linked}//*[@data-testid="app-leftovers" and normalize-space(.)=${xpathText(line)}]`, 10000);
-    assert.deepEqual(await session.findAll(`${linked}//button[not(@disabled)]`), [], 'no Details and no Uninstall');
+    assert.equal((await session.findAll(`${linked}//button[not(@disabled)]`)).length, 1, 'no Uninstall');
+    await session.click(`${linked}//button[normalize-space(.)="▾ Details"]`);
+    const why = `Nothing gets removed: this is only a link to the app at ~/${LINKED_TO}, which keeps its leftovers there.`;
+    await session.waitFor(`${linked}//*[@data-testid="leftover-details" and normalize-space(.)=${xpathText(why)}]`, 10000);
     const tick = `${linked}//*[@role="checkbox" and @aria-label="Linked"]`;
     assert.equal(await session.attribute(await session.one(tick), 'aria-disabled'), 'true');
     await session.click(tick);

@@ -1,6 +1,7 @@
 // What mdls and defaults print for an app bundle (its identifier, its last-used date) and
-// the bundle names the app scan reads from the folders: values are text, and a well-formed
-// date gives the same moment as the calendar does.
+// the bundle names the app scan reads from the folders: values are text, an identifier is a
+// short word taken as it was printed, and a well-formed date gives the same moment as the
+// calendar does.
 #include <chrono>
 #include <optional>
 
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto value = uninstall::spotlight::value_of(output)) {
         fuzz::check(!value->empty() && *value != "(null)", "a value is something");
         fuzz::check_text(*value, "values are text");
+    }
+    if (auto id = uninstall::spotlight::identifier(output)) {
+        fuzz::check(*id == output && !id->empty() && id->size() <= uninstall::spotlight::LONGEST_IDENTIFIER &&
+                        id->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
+                            std::string::npos,
+                    "an identifier is a short word, taken as it is");
     }
     auto ms = uninstall::apps::parse_spotlight_date(output);
     if (auto expected = calendar_ms(output)) fuzz::check(ms == expected, "a well-formed date is that moment");

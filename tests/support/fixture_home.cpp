@@ -272,6 +272,19 @@ void FixtureHome::age_days(std::string_view relative, double days) const {
     set_times(relative, std::chrono::system_clock::now() - age);
 }
 
+void FixtureHome::age_tree(std::string_view relative, double days) const {
+    const std::filesystem::path top = *this / relative;
+    std::vector<std::string> below;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(top, error), end; !error && it != end; it.increment(error)) {
+        below.push_back(std::filesystem::relative(it->path(), home()).string());
+    }
+    if (error) refuse("cannot walk", top.string());
+    // Deepest first, so a folder's own time is set after its entries'.
+    for (auto entry = below.rbegin(); entry != below.rend(); ++entry) age_days(*entry, days);
+    age_days(relative, days);
+}
+
 std::uint64_t allocated(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || st.st_blocks <= 0) return 0;

@@ -74,6 +74,8 @@ public:
     void set_times(std::string_view relative, std::chrono::system_clock::time_point when) const;
     // The times set to `days` days before now.
     void age_days(std::string_view relative, double days) const;
+    // The same for the entry and everything below it (links themselves, never followed).
+    void age_tree(std::string_view relative, double days) const;
 
 private:
     std::string prepare(std::string_view relative) const;

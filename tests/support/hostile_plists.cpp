@@ -82,7 +82,7 @@ std::string nested_xml(std::string_view key, std::size_t depth) {
     return xml_head(key) + nested_arrays(depth) + "\n</dict>\n</plist>\n";
 }
 
-std::string heavy_references(std::string_view key, std::size_t string_bytes, std::size_t references) {
+std::string heavy_references(std::string_view key, std::size_t string_bytes, std::size_t references, char fill) {
     // Objects: 0 the top dictionary, 1 its key, 2 the array, 3 the string; references of one byte.
     std::string out = "bplist00";
     std::vector<std::uint64_t> offsets;
@@ -96,7 +96,7 @@ std::string heavy_references(std::string_view key, std::size_t string_bytes, std
     out += std::string(references, '\x03');
     offsets.push_back(out.size());
     put_marker(out, 0x5, string_bytes);
-    out += std::string(string_bytes, 'x');
+    out += std::string(string_bytes, fill);
     const std::uint64_t table = out.size();
     for (auto offset : offsets) put_big_endian(out, offset, 4);
     out += std::string(6, '\0');
@@ -155,5 +155,43 @@ std::string entity_string(std::string_view key, std::size_t count) {
     for (std::size_t n = 0; n < count; ++n) out += "&amp;";
     return out + "</string>\n</dict>\n</plist>\n";
 }
+
+std::vector<HostileList> lists_past_the_limits(std::string_view key) {
+    std::vector<HostileList> lists;
+    lists.push_back({"references that multiply", reference_bomb(key)});
+    lists.push_back({"references that multiply, beside the key", reference_bomb("NSUnusedKey")});
+    lists.push_back({"nesting", nested_xml(key)});
+    lists.push_back({"nesting, beside the key", nested_xml("NSUnusedKey")});
+    lists.push_back({"a large string referenced often", heavy_references(key)});
+    lists.push_back({"a large string referenced often, beside the key", heavy_references("NSUnusedKey")});
+    lists.push_back({"nesting behind an apostrophe", nested_behind_apostrophe(key)});
+    lists.push_back({"nesting behind a quoted bracket", nested_behind_quoted_bracket(key)});
+    return lists;
+}
+
+std::string long_string(std::string_view key, std::size_t bytes, char fill) {
+    // Objects: 0 the top dictionary, 1 its key, 2 the string.
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    offsets.push_back(out.size());
+    out += "\xD1\x01\x02";
+    offsets.push_back(out.size());
+    put_marker(out, 0x5, key.size());
+    out += key;
+    offsets.push_back(out.size());
+    put_marker(out, 0x5, bytes);
+    out += std::string(bytes, fill);
+    const std::uint64_t table = out.size();
+    for (auto offset : offsets) put_big_endian(out, offset, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x01';
+    put_big_endian(out, offsets.size(), 8);
+    put_big_endian(out, 0, 8);
+    put_big_endian(out, table, 8);
+    return out;
+}
+
+std::string loud_value(std::string_view key) { return heavy_references(key, 1 << 20, 6, '\x01'); }
 
 }  // namespace support

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -18,9 +19,10 @@ std::string reference_bomb(std::string_view key, int levels = 40);
 std::string nested_xml(std::string_view key, std::size_t depth = 500'000);
 
 // A binary list of few objects and many bytes: an array of `references` references to one
-// string of `string_bytes` (4 MB a hundred thousand times at the default, from a file of 4 MB).
+// string of `string_bytes` bytes of `fill` (4 MB a hundred thousand times at the default,
+// from a file of 4 MB).
 std::string heavy_references(std::string_view key, std::size_t string_bytes = 4 << 20,
-                             std::size_t references = 100'000);
+                             std::size_t references = 100'000, char fill = 'x');
 
 // The nested arrays of `nested_xml` behind markup a reader may take for the start of quoted
 // text running on to a later quote: an apostrophe in an attribute (`<array x='>`), and a "["
@@ -39,5 +41,22 @@ std::string zero_in_utf16_key();
 // An XML string of `count` entities ("&amp;"), each of which makes libplist move the rest of
 // the string (5 MB at the default).
 std::string entity_string(std::string_view key, std::size_t count = 1'000'000);
+
+// One list of each kind above that would expand past what the defaults stand-in lets a list
+// cost, under `key` or beside it: the eight an app's Info list may be, each with a word for
+// what it holds.
+struct HostileList {
+    std::string_view what;
+    std::string bytes;
+};
+std::vector<HostileList> lists_past_the_limits(std::string_view key);
+
+// A binary list whose `key` holds one string of `bytes` bytes of `fill`: a value far longer
+// than any setting, within every limit a list may cost.
+std::string long_string(std::string_view key, std::size_t bytes = 1 << 20, char fill = 'a');
+
+// A binary list of one megabyte within every limit that prints close to 40 MB: `key` holds
+// six references to a megabyte of control characters, each written as six ("\U0001").
+std::string loud_value(std::string_view key);
 
 }  // namespace support

@@ -14,6 +14,8 @@
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "support/hostile_plists.h"
+#include "uninstall/spotlight.h"
+#include "uninstall/uninstall.h"
 
 namespace {
 
@@ -70,11 +72,13 @@ TEST(SpotlightDate, ParsesTheDateAndTimeAsUtc) {
 }
 
 TEST(AppInfoJson, KeysInOrderNullDateAndThePathInItsWireForm) {
-    AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt, 2, "/Tools/B\xff.app"};
+    AppInfo info{"/Applications/B\xff.app", "B\xff", "com.b", 10, 20, std::nullopt, 2, "/Tools/B\xff.app",
+                 {{"/L/C\xff", 5, {}}, {"/L/P", 7, {"/Applications/B\xff 2.app"}}}};
     EXPECT_EQ(json::dump(Json(info)),
               "{\"path\":\"/Applications/B%FF.app\",\"name\":\"B\xEF\xBF\xBD\",\"bundle_id\":\"com.b\","
               "\"size\":10,\"leftover_bytes\":20,\"last_used_ms\":null,\"leftover_count\":2,"
-              "\"linked_to\":\"/Tools/B%FF.app\"}");
+              "\"linked_to\":\"/Tools/B%FF.app\",\"leftovers\":[{\"path\":\"/L/C%FF\",\"size\":5,\"used_by\":[]},"
+              "{\"path\":\"/L/P\",\"size\":7,\"used_by\":[\"/Applications/B%FF 2.app\"]}]}");
     info.last_used_ms = 5;
     EXPECT_EQ(Json(info).at("last_used_ms"), Json(5));
 }
@@ -91,6 +95,35 @@ TEST(AppBundleId, OnlyAbsolutePathsReachTheTools) {
     EXPECT_EQ(uninstall::installed::bundle_id(nul), std::nullopt);
     EXPECT_EQ(mdls.call_count(), 0u);
     EXPECT_EQ(defaults.call_count(), 0u);
+}
+
+// An identifier is a short word: anything else a tool prints for one names no identifier.
+TEST(AppBundleId, AnIdentifierIsOneLineOfAtMost255LettersDigitsDashesAndDots) {
+    const std::string longest(255, 'a'), longer(256, 'a');
+    const std::pair<std::string, bool> cases[] = {
+        {"com.example.App-2", true}, {"us.zoom.xos", true}, {"A", true}, {longest, true}, {longer, false},
+        {"", false}, {"com.example app", false}, {"com.example/app", false}, {"../Documents", false},
+        {"com.example\nsecond", false}, {"com.example\r", false}, {"com_example", false}, {"com.exa\xc3\xa9mple", false},
+        {std::string("com.a\0b", 7), false}, {std::string(1 << 20, 'a'), false},
+    };
+    for (const auto& [value, ok] : cases) {
+        EXPECT_EQ(uninstall::spotlight::identifier(value), ok ? std::optional<std::string>(value) : std::nullopt)
+            << value.substr(0, 40);
+    }
+}
+
+// What a tool prints for an identifier is read only as far as a value can go: a megabyte
+// names none, from Spotlight or from the Info list.
+TEST(AppBundleId, AToolThatPrintsAMegabyteNamesNoIdentifier) {
+    support::FixtureHome home;
+    std::string app = home.app_bundle("Applications/A.app");
+    FixtureTool mdls("mdls"), defaults("defaults");
+    const std::string huge(1 << 20, 'a');
+    mdls.set_stdout(huge, 1).set_stdout("com.example a", 2).set_stdout(huge, 3);
+    defaults.set_stdout("com.example.info\n", 1).set_stdout("com.example.info\n", 2).set_stdout(huge + "\n", 3);
+    EXPECT_EQ(uninstall::installed::bundle_id(app), "com.example.info");
+    EXPECT_EQ(uninstall::installed::bundle_id(app), "com.example.info");
+    EXPECT_EQ(uninstall::installed::bundle_id(app), std::nullopt);
 }
 
 TEST(AppBundleId, SpotlightFirstThenTheInfoListOnlyWhenSpotlightHasNone) {
@@ -167,26 +200,33 @@ TEST(AppScan, ListsBothRootsInOrderAndSkipsTheProgramAndInstallers) {
         for (auto rel : rels) sum += support::allocated_tree(home / rel);
         return sum;
     };
+    auto own = [&](std::initializer_list<std::string_view> rels) {
+        std::vector<uninstall::Leftover> out;
+        for (auto rel : rels) out.push_back({home / rel, support::allocated_tree(home / rel), {}});
+        return out;
+    };
     auto bundle = [&](std::string_view rel) { return home / rel; };
     std::map<std::string, Answer> answers = {
         {"quvel.app",
          {"com.example.lower", "2024-03-05 14:22:10 +0000", {},
           {bundle("System Applications/quvel.app"), "quvel", "com.example.lower", 0,
-           leftovers({"Library/Caches/com.example.lower"}), MARCH_5_2024, 1, ""}}},
+           leftovers({"Library/Caches/com.example.lower"}), MARCH_5_2024, 1, "",
+           own({"Library/Caches/com.example.lower"})}}},
         {"Editor.app",
          {"(null)", "2024-03-05 14:22:10 +0200", "com.example.editor",
           {bundle("System Applications/Editor.app"), "Editor", "com.example.editor", 0,
            leftovers({"Library/Application Support/Editor", "Library/Preferences/com.example.editor.plist"}),
-           MARCH_5_2024, 2, ""}}},
+           MARCH_5_2024, 2, "",
+           own({"Library/Application Support/Editor", "Library/Preferences/com.example.editor.plist"})}}},
         {"Plain.app",
-         {"(null)", "(null)", {}, {bundle("System Applications/Plain.app"), "Plain", "", 0, 0, std::nullopt, 0, ""}}},
+         {"(null)", "(null)", {}, {bundle("System Applications/Plain.app"), "Plain", "", 0, 0, std::nullopt, 0, "", {}}}},
         {"Viewer.app",
          {"com.example.viewer", "2024-03-05 14:22:10", {},
-          {bundle("Applications/Viewer.app"), "Viewer", "com.example.viewer", 0, 0, std::nullopt, 0, ""}}},
+          {bundle("Applications/Viewer.app"), "Viewer", "com.example.viewer", 0, 0, std::nullopt, 0, "", {}}}},
         {"Tool.app",
          {"com.example.tool", "(null)", {},
           {bundle("Applications/Tool.app"), "Tool", "com.example.tool", 0, leftovers({"Library/Logs/Tool"}),
-           1672628645678, 1, ""}}},
+           1672628645678, 1, "", own({"Library/Logs/Tool"})}}},
     };
     for (auto& [name, answer] : answers) answer.expected.size = support::allocated_tree(answer.expected.path);
     ASSERT_GT(answers.at("Editor.app").expected.leftover_bytes, 0u);
@@ -276,7 +316,7 @@ TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
          sizes({"Library/Preferences/us.zoom.xos.plist", "Library/Saved Application State/us.zoom.xos.savedState"})},
         {"Figma", "com.figma.Desktop", sizes({"Library/Caches/com.figma.Desktop", "Library/Application Support/Figma"})},
         {"Bare", "", sizes({"Library/Caches/Bare"})},
-        {"Odd", "../Documents", 0},
+        {"Odd", "", 0},  // no identifier: nothing is named after it
         {"Broken", "", 0},
     };
     const Tiers tiers(home.home(), {}, {});
@@ -291,33 +331,34 @@ TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
 
 // Info lists that would expand past what a list may cost (references that multiply, a string
 // of megabytes referenced a hundred thousand times, nesting past any real list, also behind
-// an apostrophe or a quoted bracket), whether under the identifier's key or another: the scan
-// goes on at once with no identifier, and counts only the leftovers named after the app.
-TEST(AppScan, AnInfoListThatWouldExpandPastTheLimitsGivesNoIdentifier) {
+// an apostrophe or a quoted bracket), whether under the identifier's key or another, and
+// lists within every limit whose identifier is a megabyte long or prints as forty: the scan
+// goes on with no identifier, and counts only the leftovers named after the app.
+TEST(AppScan, AnInfoListPastTheLimitsOrNamingAHugeIdentifierGivesNoIdentifier) {
     support::FixtureHome home;
     support::redirect_to_missing("mdls");
-    const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey"),
-                                 support::heavy_references("CFBundleIdentifier"), support::heavy_references("NSUnusedKey"),
-                                 support::nested_behind_apostrophe("CFBundleIdentifier"),
-                                 support::nested_behind_quoted_bracket("CFBundleIdentifier")};
-    for (std::size_t i = 0; i < std::size(lists); ++i) {
+    auto lists = support::lists_past_the_limits("CFBundleIdentifier");
+    lists.push_back({"a megabyte-long identifier", support::long_string("CFBundleIdentifier")});
+    lists.push_back({"an identifier that prints as forty megabytes", support::loud_value("CFBundleIdentifier")});
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const std::string name = "Bomb" + std::to_string(i);
         home.app_bundle("Applications/" + name + ".app");
-        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i]);
+        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i].bytes);
         home.file("Library/Caches/" + name + "/blob", 4000);
     }
     support::FakeApp app;
     uninstall::apps::scan(app, Tiers(home.home(), {}, {}), std::vector<std::string>{home / "Applications"});
     auto events = app.events();
-    ASSERT_EQ(events.size(), std::size(lists) + 1);
+    ASSERT_EQ(events.size(), lists.size() + 1);
     EXPECT_EQ(events.back().event, "apps://done");
     events.pop_back();
     for (const auto& event : events) {
         EXPECT_EQ(event.event, "apps://item");
         const std::string name = event.payload.at("name");
-        EXPECT_EQ(event.payload.at("bundle_id"), "") << name;
-        EXPECT_EQ(event.payload.at("leftover_bytes"), support::allocated_tree(home / ("Library/Caches/" + name))) << name;
+        const auto& what = lists.at(std::stoul(name.substr(4))).what;
+        EXPECT_EQ(event.payload.at("bundle_id"), "") << what;
+        EXPECT_EQ(event.payload.at("leftover_bytes"), support::allocated_tree(home / ("Library/Caches/" + name))) << what;
+        EXPECT_LT(json::dump(event.payload).size(), 4096u) << what;
     }
 }
 
@@ -379,6 +420,9 @@ TEST(AppScan, AnAppThatIsOnlyALinkSaysWhereTheAppLiesAndCountsNoLeftovers) {
     EXPECT_EQ(linked->leftover_bytes, 0u);
     EXPECT_EQ(linked->leftover_count, 0u);
     EXPECT_EQ(linked->size, support::allocated(link));
+
+    // Its details offer nothing either: a link moves nothing.
+    EXPECT_TRUE(uninstall::app_leftovers(tiers, link).empty());
 
     auto own = uninstall::apps::describe(tiers, plain);
     ASSERT_TRUE(own);

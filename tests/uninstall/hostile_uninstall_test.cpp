@@ -158,6 +158,7 @@ TEST(HostileUninstall, AnItemSwappedBetweenJudgementAndTheMoveIsRefused) {
     }
 }
 
+// An app named and identified as the program: nothing the program keeps is its leftover.
 TEST(HostileUninstall, AnAppNamedAfterTheProgramNeverTakesItsDataAlong) {
     support::FixtureHome home;
     const std::string h = home.home();
@@ -172,11 +173,11 @@ TEST(HostileUninstall, AnAppNamedAfterTheProgramNeverTakesItsDataAlong) {
     const auto settings_before = bytes_of(settings::settings_file());
 
     const Tiers tiers = Tiers::with_real_home();
-    EXPECT_THAT(leftover_paths(uninstall::app_leftovers(tiers, app)),
-                testing::ElementsAre(h + "/Library/Caches/" + build::APP_ID));
+    EXPECT_THAT(leftover_paths(uninstall::app_leftovers(tiers, app)), testing::IsEmpty());
     support::FakeApp events;
     auto summary = uninstall::run(events, tiers, {app});
     EXPECT_TRUE(summary.skipped.empty());
+    EXPECT_EQ(bytes_of(h + "/Library/Caches/" + build::APP_ID + "/c"), "junk");
     // Asked for outright, by either command, it is refused like any protection.
     auto asked = uninstall::trash_all(events, tiers, uninstall::measure({own, h + "/Library/Application Support"}));
     ASSERT_EQ(asked.skipped.size(), 2u);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/build_config.h"
 #include "core/paths.h"
 #include "support/fixture_home.h"
 
@@ -117,8 +118,9 @@ TEST_F(Leftovers, UnusableIdentifiersAndNamesGiveNoCandidates) {
 }
 
 // What another installed app claims stays out: a name its longer identifier begins, followed
-// by "." or the end, and its own name where apps keep files by name.
-TEST_F(Leftovers, WhatAnotherInstalledAppClaimsIsLeftOut) {
+// by "." or the end. What an app with the same identifier, or the same name where apps keep
+// files by name, uses too is found naming that app.
+TEST_F(Leftovers, WhatAnotherInstalledAppClaimsIsLeftOutAndWhatACopyUsesTooSaysSo) {
     using V = std::vector<std::string>;
     const V all = found("com.a", "App");
     auto without = [&](V gone) {
@@ -126,34 +128,87 @@ TEST_F(Leftovers, WhatAnotherInstalledAppClaimsIsLeftOut) {
         std::erase_if(out, [&](const std::string& path) { return std::find(gone.begin(), gone.end(), path) != gone.end(); });
         return out;
     };
+    const std::string elsewhere = "/Applications/Other.app";
+    auto other = [&](std::string id, std::string name = "") {
+        return uninstall::leftovers::Other{elsewhere, std::move(id), std::move(name)};
+    };
+    const V by_id = {"Library/Application Support/com.a", "Library/Caches/com.a", "Library/LaunchAgents/com.a.helper.plist",
+                     "Library/LaunchAgents/com.a.plist", "Library/Logs/com.a", "Library/Preferences/com.a.plist",
+                     "Library/Saved Application State/com.a.savedState"};
+    const V by_name = {"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"};
     struct Case {
         const char* what;
         std::string_view id, name;
         uninstall::leftovers::Others others;
-        V expected;
+        V own;     // the app's alone
+        V shared;  // the app's, and the other's too
     };
     const Case cases[] = {
-        {"a longer identifier", "com.a", "App", {{"com.a.helper"}, {}}, without({"Library/LaunchAgents/com.a.helper.plist"})},
-        {"a longer identifier with nothing here", "com.a", "App", {{"com.a.viewer"}, {}}, all},
-        {"the same identifier, another copy", "com.a", "App", {{"com.a"}, {}}, all},
-        {"a shorter one", "com.a.helper", "", {{"com.a"}, {}}, {"Library/LaunchAgents/com.a.helper.plist"}},
-        {"one that only goes on from the last word", "com.a", "App", {{"com.ab", "com.a2.launcher"}, {}}, all},
-        {"one that holds the name further in", "com.a", "App", {{"x.com.a"}, {}}, all},
-        {"Apple's, which owns no names", "com.a", "App", {{"com.a.helper", "com.apple.a"}, {}},
-         without({"Library/LaunchAgents/com.a.helper.plist"})},
-        {"another app of the same name", "com.a", "App", {{}, {"App"}},
-         without({"Library/Application Support/App", "Library/Caches/App", "Library/Logs/App"})},
-        {"another app named after this identifier", "com.a", "App", {{}, {"com.a"}},
-         without({"Library/Application Support/com.a", "Library/Caches/com.a", "Library/Logs/com.a"})},
-        {"a name another app's identifier owns", "", "zoom.us", {{"zoom.us"}, {}}, {}},
-        {"a name no identifier owns", "", "zoom.us", {{"zoom.usx", "zoom"}, {}}, {"Library/Caches/zoom.us"}},
+        {"a longer identifier", "com.a", "App", {other("com.a.helper")}, without({"Library/LaunchAgents/com.a.helper.plist"}), {}},
+        {"a longer identifier with nothing here", "com.a", "App", {other("com.a.viewer")}, all, {}},
+        {"the same identifier, another copy", "com.a", "App", {other("com.a")}, without(by_id), by_id},
+        {"a shorter one", "com.a.helper", "", {other("com.a")}, {"Library/LaunchAgents/com.a.helper.plist"}, {}},
+        {"one that only goes on from the last word", "com.a", "App", {other("com.ab"), other("com.a2.launcher")}, all, {}},
+        {"one that holds the name further in", "com.a", "App", {other("x.com.a")}, all, {}},
+        {"Apple's, which owns no names", "com.a", "App", {other("com.a.helper"), other("com.apple.a")},
+         without({"Library/LaunchAgents/com.a.helper.plist"}), {}},
+        {"another app of the same name", "com.a", "App", {other("", "App")}, without(by_name), by_name},
+        {"another app named after this identifier", "com.a", "App", {other("", "com.a")},
+         without({"Library/Application Support/com.a", "Library/Caches/com.a", "Library/Logs/com.a"}),
+         {"Library/Application Support/com.a", "Library/Caches/com.a", "Library/Logs/com.a"}},
+        {"a name another app's identifier owns", "", "zoom.us", {other("zoom.us")}, {}, {}},
+        {"a name no identifier owns", "", "zoom.us", {other("zoom.usx"), other("zoom")}, {"Library/Caches/zoom.us"}, {}},
     };
     for (const auto& c : cases) {
-        V out;
+        V own, shared;
         for (const auto& leftover : uninstall::leftovers::find(tiers, c.id, c.name, c.others)) {
+            const std::string rel = leftover.path.substr(home.home().size() + 1);
+            if (leftover.used_by.empty()) {
+                own.push_back(rel);
+            } else {
+                EXPECT_EQ(leftover.used_by, V{elsewhere}) << c.what << ": " << rel;
+                shared.push_back(rel);
+            }
+        }
+        EXPECT_EQ(own, c.own) << c.what;
+        EXPECT_EQ(shared, c.shared) << c.what;
+    }
+}
+
+// Nothing the program itself keeps is an app's leftover, whatever the app is called or
+// claims: what the program's identifier names, and its name where apps keep files by name.
+TEST(ProgramsOwn, NoAppsLeftoversWhateverItsNameOrIdentifier) {
+    support::FixtureHome home;
+    const std::string id = build::APP_ID, product = build::PRODUCT_NAME;
+    for (const std::string& rel : {"Library/Caches/" + id, "Library/Logs/" + id, "Library/Application Support/" + id,
+                                   "Library/Caches/" + product, "Library/Application Support/" + product,
+                                   "Library/Caches/" + product + " 2", "Library/Caches/" + id + ".helper"}) {
+        home.file(rel + "/data", 100);
+    }
+    for (const std::string& rel : {"Library/Preferences/" + id + ".plist", "Library/LaunchAgents/" + id + ".plist",
+                                   "Library/LaunchAgents/" + id + ".helper.plist"}) {
+        home.text(rel, "<plist/>");
+    }
+    home.text("Library/Saved Application State/" + id + ".savedState/w", "w");
+    const std::string parent = id.substr(0, id.rfind('.'));
+    struct Case {
+        std::string id, name;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {id, product + " 2", {"Library/Caches/" + product + " 2"}},
+        {id, product, {}},
+        {"", product, {}},
+        {id + ".helper", "Helper", {}},
+        {parent, "Other", {}},  // its agents are the program's
+    };
+    const Tiers tiers(home.home(), {}, {});
+    for (const auto& c : cases) {
+        std::vector<std::string> out;
+        for (const auto& leftover : uninstall::leftovers::find(tiers, c.id, c.name, {})) {
             out.push_back(leftover.path.substr(home.home().size() + 1));
         }
-        EXPECT_EQ(out, c.expected) << c.what;
+        EXPECT_EQ(out, c.found) << c.id << " " << c.name;
     }
 }
 
@@ -161,10 +216,10 @@ TEST_F(Leftovers, SizesAreDiskUse) {
     auto leftovers = uninstall::leftovers::find(tiers, "com.a", "App", {});
     ASSERT_EQ(leftovers.size(), 10u);
     EXPECT_EQ(leftovers[0], (Leftover{home / "Library/Application Support/App",
-                                      support::allocated_tree(home / "Library/Application Support/App")}));
+                                      support::allocated_tree(home / "Library/Application Support/App"), {}}));
     EXPECT_GT(leftovers[0].size, 0u);
     EXPECT_EQ(leftovers[8], (Leftover{home / "Library/Preferences/com.a.plist",
-                                      support::allocated(home / "Library/Preferences/com.a.plist")}));
+                                      support::allocated(home / "Library/Preferences/com.a.plist"), {}}));
 }
 
 TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {
@@ -177,8 +232,8 @@ TEST_F(Leftovers, MissingLaunchAgentsFolderGivesTheOthers) {
 }
 
 TEST(LeftoverJson, KeysInOrderAndThePathInItsWireForm) {
-    EXPECT_EQ(json::dump(Json(Leftover{"/Users/u/Library/Caches/a\xff", 4096})),
-              "{\"path\":\"/Users/u/Library/Caches/a%FF\",\"size\":4096}");
+    EXPECT_EQ(json::dump(Json(Leftover{"/Users/u/Library/Caches/a\xff", 4096, {"/Applications/A\xff 2.app"}})),
+              "{\"path\":\"/Users/u/Library/Caches/a%FF\",\"size\":4096,\"used_by\":[\"/Applications/A%FF 2.app\"]}");
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ TEST_F(Uninstall, WithoutSpotlightTheInfoListsIdentifierFindsTheLeftoversThatMov
     Tiers tiers(home.home(), {}, {});
 
     const std::vector<uninstall::Leftover> found = {
-        {agent, support::allocated(agent)}, {prefs, support::allocated(prefs)}, {state, support::allocated_tree(state)}};
+        {agent, support::allocated(agent), {}}, {prefs, support::allocated(prefs), {}},
+        {state, support::allocated_tree(state), {}}};
     EXPECT_EQ(uninstall::app_leftovers(tiers, zoom), found);
     std::uint64_t leftover_bytes = 0;
     for (const auto& leftover : found) leftover_bytes += leftover.size;
@@ -353,22 +354,20 @@ TEST(UninstallLeftovers, OnlyTheAppsOwnAreOfferedAndMovedAndTheRestStaysByteForB
 // An Info list that would expand past what a list may cost, in objects, bytes or nesting,
 // under the identifier's key or another: the app's leftovers are found at once, by its name
 // alone.
-TEST_F(Uninstall, AnInfoListThatWouldExpandPastTheLimitsLeavesTheLeftoversByName) {
+TEST_F(Uninstall, AnInfoListPastTheLimitsOrNamingAHugeIdentifierLeavesTheLeftoversByName) {
     support::redirect_to_missing("mdls");
-    const std::string lists[] = {support::reference_bomb("CFBundleIdentifier"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIdentifier"), support::nested_xml("NSUnusedKey"),
-                                 support::heavy_references("CFBundleIdentifier"), support::heavy_references("NSUnusedKey"),
-                                 support::nested_behind_apostrophe("CFBundleIdentifier"),
-                                 support::nested_behind_quoted_bracket("CFBundleIdentifier")};
-    for (std::size_t i = 0; i < std::size(lists); ++i) {
+    auto lists = support::lists_past_the_limits("CFBundleIdentifier");
+    lists.push_back({"a megabyte-long identifier", support::long_string("CFBundleIdentifier")});
+    lists.push_back({"an identifier that prints as forty megabytes", support::loud_value("CFBundleIdentifier")});
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const std::string name = "Bomb" + std::to_string(i);
         const std::string bundle = home.app_bundle("Applications/" + name + ".app");
-        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i]);
+        home.text("Applications/" + name + ".app/Contents/Info.plist", lists[i].bytes);
         home.file("Library/Caches/" + name + "/blob", 4000);
         EXPECT_EQ(uninstall::app_leftovers(bundle),
                   (std::vector<uninstall::Leftover>{{home / ("Library/Caches/" + name),
-                                                     support::allocated_tree(home / ("Library/Caches/" + name))}}))
-            << name;
+                                                     support::allocated_tree(home / ("Library/Caches/" + name)), {}}}))
+            << lists[i].what;
     }
 }
 
@@ -436,6 +435,8 @@ TEST_F(Uninstall, AnAppThatIsALinkStaysWithItsLeftoversAndTheSummarySaysWhere) {
          {{"Notely.app", link, sentence, support::allocated(link)},
           {"Notely", leftover, "Kept with Notely.app, which stays at " + real + ".", support::allocated_tree(leftover)}}},
     };
+    // The details offer nothing of it.
+    EXPECT_TRUE(uninstall::app_leftovers(tiers, link).empty());
     for (const auto& c : cases) {
         auto summary = c.run();
         EXPECT_EQ(summary.trashed_bytes, 0u) << c.route;

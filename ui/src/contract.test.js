@@ -229,8 +229,12 @@ describe("the fake bridge's records", () => {
 
   // The check itself, on records written wrong on purpose.
   it.each([
-    ['Leftover', { size: 1, path: '/a' }, ['Leftover has the keys ["size","path"], the contract says ["path","size"]']],
-    ['Leftover', { path: '/tmp/100%', size: -1 }, ['Leftover.path is "/tmp/100%", not path', 'Leftover.size is -1, not u64']],
+    ['Leftover', { size: 1, path: '/a', used_by: [] }, ['Leftover has the keys ["size","path","used_by"], the contract says ["path","size","used_by"]']],
+    ['Leftover', { path: '/tmp/100%', size: -1, used_by: ['/a', '/b%'] }, [
+      'Leftover.path is "/tmp/100%", not path',
+      'Leftover.size is -1, not u64',
+      'Leftover.used_by[1] is "/b%", not path',
+    ]],
     ['SourceResult', { source: 'docker', items: {}, skipped: 5 }, [
       'SourceResult.items is {}, not ScanItem[]',
       'SourceResult.skipped is 5, not text',

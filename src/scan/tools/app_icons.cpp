@@ -25,10 +25,11 @@ bool acceptable_bundle(std::string_view bundle) {
            !paths::has_dotdot(bundle);
 }
 
-// One name inside the resources folder: no folder part, not "." or "..".
+// One name inside the resources folder, as long as a name may be: no folder part, not "." or
+// "..", on one line.
 bool single_file_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           !paths::has_nul(name);
+    return !name.empty() && name.size() <= LONGEST_ICON_NAME && name != "." && name != ".." &&
+           name.find_first_of("/\n\r") == std::string_view::npos && !paths::has_nul(name);
 }
 
 std::optional<std::optional<std::string>> lookup(const std::string& bundle) {
@@ -56,13 +57,17 @@ std::optional<std::string> convert(const std::string& icon) {
 std::optional<std::string> icon_name_from(std::string_view output) {
     std::string name(text::trim(text::lossy(output)));
     if (!single_file_name(name)) return std::nullopt;
-    return name.ends_with(".icns") ? name : name + ".icns";
+    if (!name.ends_with(".icns")) name += ".icns";
+    if (name.size() > LONGEST_ICON_NAME) return std::nullopt;
+    return name;
 }
 
 std::optional<std::string> icon_file(const std::string& bundle) {
     auto command = sysbin::cmd("defaults");
     command.arg("read").arg(paths::join(bundle, "Contents/Info")).arg("CFBundleIconFile");
-    auto output = sysbin::run(command, DEFAULTS_LIMIT);
+    // A file name is short: a setting that prints more names no icon, and never reaches
+    // memory whole.
+    auto output = sysbin::run(command, DEFAULTS_LIMIT, sysbin::VALUE_CAPTURE);
     if (!output) return std::nullopt;
 
     std::string resources = paths::join(bundle, "Contents/Resources");

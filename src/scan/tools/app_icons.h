@@ -4,6 +4,7 @@
 // kept for the life of the process, so each bundle is worked out once (twice at most when two
 // calls for it run at the same moment, as calls run off the main thread, side by side).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,8 @@ namespace appicon {
 inline constexpr std::uint32_t ICON_SIZE = 64;
 // Tried when the setting names nothing usable.
 inline constexpr std::string_view FALLBACK_ICON = "AppIcon.icns";
+// The longest file name a disk holds, ".icns" included.
+inline constexpr std::size_t LONGEST_ICON_NAME = 255;
 
 // By the bundle path exactly as the caller gave it: the data URL, or none when the bundle
 // has no icon that could be converted.
@@ -44,7 +47,8 @@ std::string app_icon(std::string_view bundle);
 std::optional<std::string> icon_file(const std::string& bundle);
 
 // The icon's file name from what `defaults read .../Info CFBundleIconFile` printed, ".icns"
-// added when missing; none unless it is a single file name.
+// added when missing; none unless it is a single file name on one line, at most
+// LONGEST_ICON_NAME bytes with its ".icns".
 std::optional<std::string> icon_name_from(std::string_view output);
 
 }  // namespace appicon

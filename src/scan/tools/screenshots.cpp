@@ -274,10 +274,13 @@ std::string screenshot_dir() {
     std::string fallback = paths::join(*home, "Desktop");
     auto command = sysbin::cmd("defaults");
     command.arg("read").arg("com.apple.screencapture").arg("location");
-    auto output = sysbin::run(command, DEFAULTS_LIMIT);
+    // A path is short: a setting that prints more names no folder, and never reaches memory whole.
+    auto output = sysbin::run(command, DEFAULTS_LIMIT, sysbin::VALUE_CAPTURE);
     if (!output || !output->success()) return fallback;
     std::string value(text::trim(text::lossy(output->out)));
-    if (value.empty()) return fallback;
+    if (value.empty() || value.size() > LONGEST_LOCATION || value.find_first_of("\n\r") != std::string::npos) {
+        return fallback;
+    }
     std::string folder = expand_home(value, *home);
     if (!paths::is_absolute(folder) || !is_folder(folder) || is_package(folder)) return fallback;
     return folder;

@@ -53,8 +53,12 @@ extern Set SEEN;
 // and reveal commands accept. Never fails: what cannot be read is left out.
 std::vector<Shot> list_screenshots();
 
-// Where macOS saves screenshots: the screencapture location when it is an absolute,
-// existing folder that is not a package, else ~/Desktop (empty when there is no home).
+// The longest screencapture location taken, as macOS's paths are bounded (PATH_MAX).
+inline constexpr std::size_t LONGEST_LOCATION = 1024;
+
+// Where macOS saves screenshots: the screencapture location when it is one line of at most
+// LONGEST_LOCATION bytes naming an absolute, existing folder that is not a package, else
+// ~/Desktop (empty when there is no home).
 std::string screenshot_dir();
 
 // The regular files (links followed) with an image extension directly inside `folder`.

@@ -86,6 +86,11 @@ TEST(AppIcon, TheSettingNamesTheIconElseAppIconIcns) {
         {".\n", 0, {"..icns", "AppIcon.icns"}, "AppIcon.icns"},
         {"..\n", 0, {"...icns", "AppIcon.icns"}, "AppIcon.icns"},
         {"../../../Outside\n", 0, {}, ""},
+        // A name is one line as long as a file name may be, ".icns" included.
+        {std::string(250, 'i') + "\n", 0, {std::string(250, 'i') + ".icns", "AppIcon.icns"}, std::string(250, 'i') + ".icns"},
+        {std::string(251, 'i') + "\n", 0, {"AppIcon.icns"}, "AppIcon.icns"},
+        {"Custom\nOther\n", 0, {"Custom.icns", "Custom\nOther.icns", "AppIcon.icns"}, "AppIcon.icns"},
+        {std::string(1 << 20, 'i'), 0, {"AppIcon.icns"}, "AppIcon.icns"},
     };
     home.file("Applications/Outside.icns", 100);
     int n = 0;
@@ -193,14 +198,17 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
 // An Info list that would expand past what a list may cost, in objects, bytes or nesting,
 // names no icon file, at once: the bundle's AppIcon.icns is its icon, and without one it has
 // none.
-TEST(AppIcon, AnInfoListThatWouldExpandPastTheLimitsNamesNoIconFile) {
+// Info lists past what a list may cost, and lists within every limit whose icon name is a
+// megabyte long or prints as forty: no icon file is named, and the bundle's usual icon is
+// the one shown.
+TEST(AppIcon, AnInfoListPastTheLimitsOrNamingAHugeIconNamesNoIconFile) {
     support::FixtureHome home;
-    const std::string lists[] = {support::reference_bomb("CFBundleIconFile"), support::reference_bomb("NSUnusedKey"),
-                                 support::nested_xml("CFBundleIconFile"), support::nested_xml("NSUnusedKey"),
-                                 support::heavy_references("CFBundleIconFile"), support::heavy_references("NSUnusedKey"),
-                                 support::nested_behind_apostrophe("CFBundleIconFile"),
-                                 support::nested_behind_quoted_bracket("CFBundleIconFile")};
-    for (std::size_t i = 0; i < std::size(lists); ++i) {
+    auto hostile = support::lists_past_the_limits("CFBundleIconFile");
+    hostile.push_back({"a megabyte-long name", support::long_string("CFBundleIconFile")});
+    hostile.push_back({"a name that prints as forty megabytes", support::loud_value("CFBundleIconFile")});
+    std::vector<std::string> lists;
+    for (auto& list : hostile) lists.push_back(std::move(list.bytes));
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         for (bool fallback : {true, false}) {
             const std::string app = "Applications/Bomb" + std::to_string(i) + (fallback ? "" : "-bare") + ".app";
             const std::string bundle = home.app_bundle(app);

@@ -202,6 +202,11 @@ TEST(ScreenshotFolder, TheSettingCountsOnlyAsAnAbsoluteExistingFolderThatIsNoPac
         int status;
         std::string expected;
     };
+    auto dots = [](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += "/.";
+        return out;
+    };
     const Case cases[] = {
         {"~/Pictures/Shots\n", 0, shots},
         {"  " + shots + "  \n", 0, shots},
@@ -218,6 +223,11 @@ TEST(ScreenshotFolder, TheSettingCountsOnlyAsAnAbsoluteExistingFolderThatIsNoPac
         {"~/Pictures/file.png\n", 0, desktop},
         {"\n", 0, desktop},
         {"~/Pictures/Shots\n", 1, desktop},
+        // One line, as long as a path may be.
+        {"~/Pictures/Shots\n~/Pictures/Shots\n", 0, desktop},
+        {"~/Pictures/Shots" + dots(504) + "\n", 0, home / "Pictures/Shots" + dots(504)},  // 1,024 bytes
+        {"~/Pictures/Shots" + dots(505) + "\n", 0, desktop},
+        {std::string(1 << 20, '/'), 0, desktop},
     };
     for (const auto& c : cases) {
         FixtureTool defaults("defaults");
@@ -230,7 +240,8 @@ TEST(ScreenshotFolder, TheSettingCountsOnlyAsAnAbsoluteExistingFolderThatIsNoPac
 }
 
 // A screenshot setting's list that would cost past what a list may cost, under the
-// location's key or another, read by the real defaults: the folder is the Desktop, at once.
+// location's key or another, or whose location is a megabyte long or prints as forty, read
+// by the real defaults: the folder is the Desktop, at once.
 TEST(ScreenshotFolder, AListThatWouldCostPastTheLimitsLeavesTheDesktop) {
     support::FixtureHome home;
     const std::string on_desktop = home.text("Desktop/Screenshot 2.png", "x");
@@ -240,7 +251,8 @@ TEST(ScreenshotFolder, AListThatWouldCostPastTheLimitsLeavesTheDesktop) {
     const std::string lists[] = {support::reference_bomb("location"),     support::heavy_references("location"),
                                  support::heavy_references("NSUnusedKey"), support::nested_xml("location"),
                                  support::nested_behind_apostrophe("location"),
-                                 support::nested_behind_quoted_bracket("location")};
+                                 support::nested_behind_quoted_bracket("location"),
+                                 support::long_string("location", 1 << 20, '/'), support::loud_value("location")};
     for (const auto& list : lists) {
         home.text("Library/Preferences/com.apple.screencapture.plist", list);
         EXPECT_EQ(scan::screenshots::screenshot_dir(), home / "Desktop");

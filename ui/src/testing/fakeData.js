@@ -158,11 +158,33 @@ export const TINY_PNG =
 const DAY = 86_400_000;
 const NOW = Date.UTC(2026, 2, 14, 10, 30);
 
+// One leftover of an app's, in the Library of `home`; `usedBy`: the other copies that use it too.
+const leftover = (home, rel, size, usedBy = []) => ({ path: `${home}/Library/${rel}`, size, used_by: usedBy });
+
 export function sampleApps(home = DEFAULT_HOME) {
+  const slack = [
+    leftover(home, 'Application Support/Slack', 300_000_000),
+    leftover(home, 'Caches/com.tinyspeck.slackmacgap', 100_000_000),
+    leftover(home, 'Caches/Slack', 9_000_000),
+    leftover(home, 'LaunchAgents/com.tinyspeck.slackmacgap.helper.plist', 4_000),
+    leftover(home, 'Logs/Slack', 1_996_000),
+    leftover(home, 'Preferences/com.tinyspeck.slackmacgap.plist', 4_000_000),
+  ];
+  const zoom = [
+    leftover(home, 'Caches/us.zoom.xos', 50_000_000),
+    leftover(home, 'Preferences/us.zoom.xos.plist', 1_000_000),
+    leftover(home, 'Saved Application State/us.zoom.xos.savedState', 10_000_000),
+  ];
+  const figma = [
+    leftover(home, 'Application Support/Figma', 1_100_000_000),
+    leftover(home, 'Caches/com.figma.Desktop', 90_000_000),
+    leftover(home, 'Logs/Figma', 6_000_000),
+    leftover(home, 'Preferences/com.figma.Desktop.plist', 4_000_000),
+  ];
   return [
-    { path: '/Applications/Slack.app', name: 'Slack', bundle_id: 'com.tinyspeck.slackmacgap', size: 512_000_000, leftover_bytes: 415_000_000, last_used_ms: NOW - 2 * DAY, leftover_count: 6, linked_to: '' },
-    { path: '/Applications/Zoom.app', name: 'Zoom', bundle_id: 'us.zoom.xos', size: 289_000_000, leftover_bytes: 61_000_000, last_used_ms: NOW - 40 * DAY, leftover_count: 3, linked_to: '' },
-    { path: `${home}/Applications/Figma.app`, name: 'Figma', bundle_id: 'com.figma.Desktop', size: 402_000_000, leftover_bytes: 1_200_000_000, last_used_ms: null, leftover_count: 4, linked_to: '' },
+    { path: '/Applications/Slack.app', name: 'Slack', bundle_id: 'com.tinyspeck.slackmacgap', size: 512_000_000, leftover_bytes: 415_000_000, last_used_ms: NOW - 2 * DAY, leftover_count: 6, linked_to: '', leftovers: slack },
+    { path: '/Applications/Zoom.app', name: 'Zoom', bundle_id: 'us.zoom.xos', size: 289_000_000, leftover_bytes: 61_000_000, last_used_ms: NOW - 40 * DAY, leftover_count: 3, linked_to: '', leftovers: zoom },
+    { path: `${home}/Applications/Figma.app`, name: 'Figma', bundle_id: 'com.figma.Desktop', size: 402_000_000, leftover_bytes: 1_200_000_000, last_used_ms: null, leftover_count: 4, linked_to: '', leftovers: figma },
   ];
 }
 
@@ -293,8 +315,8 @@ function scanAndCleanAnswers() {
     app_leftovers: ({ appPath }, f) => {
       const name = (appPath.split('/').pop() ?? '').replace(/\.[^.]*$/, '');
       return [
-        { path: `${f.home}/Library/Application Support/${name}`, size: 310_000_000 },
-        { path: `${f.home}/Library/Caches/${name}`, size: 105_000_000 },
+        { path: `${f.home}/Library/Application Support/${name}`, size: 310_000_000, used_by: [] },
+        { path: `${f.home}/Library/Caches/${name}`, size: 105_000_000, used_by: [] },
       ];
     },
     get_settings: (_, f) => f.settings,
@@ -516,7 +538,7 @@ export function hostileApps(home = DEFAULT_HOME, now = Date.now()) {
   const [markup] = HOSTILE_NAMES;
   return [
     ...sampleApps(home).map((a) => ({ ...a, last_used_ms: a.name in ages ? now - ages[a.name] : a.last_used_ms })),
-    { path: `/Applications/${markup}.app`, name: markup, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: now - 400 * DAY },
+    { path: `/Applications/${markup}.app`, name: markup, bundle_id: '', size: 84_000_000, leftover_bytes: 0, last_used_ms: now - 400 * DAY, leftover_count: 0, linked_to: '', leftovers: [] },
   ];
 }
 

@@ -7,7 +7,7 @@ import { formatBytes, tildePath } from '../../format.js';
 import { centred, chip, grow, row, smallButton, type } from '../../styles.js';
 import { shownPath } from '../../wirePath.js';
 import { ellipsis } from '../common.js';
-import { avatarColour, isLink, lastUsedAge, leftoverKind, leftoverLine } from './model.js';
+import { avatarColour, isLink, isShared, lastUsedAge, leftoverKind, leftoverLine, linkNote, sharedNote } from './model.js';
 import { useLeftovers } from './useUninstall.js';
 
 const rowButton = { ...smallButton, padding: '6px 11px', background: 'var(--bg-card)', flexShrink: 0 };
@@ -34,8 +34,10 @@ function Avatar({ name }) {
   );
 }
 
-function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fixed }) {
-  const toggle = fixed ? undefined : onToggle;
+// `fixed`: the app itself, always ticked; `kept`: a leftover another copy uses, never ticked.
+function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fixed, kept }) {
+  const still = fixed || kept;
+  const toggle = still ? undefined : onToggle;
   return (
     <div
       data-testid={fixed ? 'detail-app' : 'leftover-row'}
@@ -47,22 +49,22 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
             }
           : (e) => e.stopPropagation()
       }
-      style={{ padding: '8px 0', cursor: fixed ? 'default' : 'pointer', borderTop: '1px solid var(--sep)' }}
+      style={{ padding: '8px 0', cursor: still ? 'default' : 'pointer', borderTop: '1px solid var(--sep)' }}
     >
       <div style={row(10)}>
         <span
           role="checkbox"
           aria-checked={ticked}
-          aria-disabled={fixed ? true : undefined}
+          aria-disabled={still ? true : undefined}
           aria-label={shownPath(tildePath(path))}
-          tabIndex={fixed ? -1 : 0}
+          tabIndex={still ? -1 : 0}
           onKeyDown={toggle ? pressKeys(toggle) : undefined}
-          style={{ display: 'flex', opacity: fixed ? 0.6 : 1 }}
+          style={{ display: 'flex', opacity: still ? 0.6 : 1 }}
         >
           <CheckBox checked={ticked} size={16} radius={5} />
         </span>
         <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{label}</span>
-        {checkFirst ? <span style={badge}>Check first</span> : null}
+        {checkFirst && !kept ? <span style={badge}>Check first</span> : null}
         <span style={{ ...ellipsis, flex: 1, fontSize: 12, color: 'var(--text-3)' }}>{shownPath(tildePath(path))}</span>
         <span style={{ fontSize: 12.5, fontWeight: 600, flexShrink: 0 }}>{formatBytes(size)}</span>
       </div>
@@ -71,13 +73,18 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
   );
 }
 
+const detailsBox = { background: 'var(--bg-card-2)', borderTop: '1px solid var(--sep)', padding: '10px 18px 8px 52px' };
+
 function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
+  if (isLink(app)) {
+    return (
+      <div data-testid="leftover-details" onClick={(e) => e.stopPropagation()} style={detailsBox}>
+        <div style={{ ...type.label, padding: '2px 0 4px' }}>{linkNote(app)}</div>
+      </div>
+    );
+  }
   return (
-    <div
-      data-testid="leftover-details"
-      onClick={(e) => e.stopPropagation()}
-      style={{ background: 'var(--bg-card-2)', borderTop: '1px solid var(--sep)', padding: '10px 18px 8px 52px' }}
-    >
+    <div data-testid="leftover-details" onClick={(e) => e.stopPropagation()} style={detailsBox}>
       <div style={{ display: 'flex', alignItems: 'center', fontSize: 12, color: 'var(--text-3)', fontWeight: 600, paddingBottom: 8 }}>
         <span style={{ flex: 1 }}>What gets removed · everything goes to the Trash</span>
         <span data-testid="detail-total">{`${formatBytes(total)} total`}</span>
@@ -90,16 +97,18 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
       ) : (
         leftovers.map((l, i) => {
           const kind = leftoverKind(l.path);
+          const kept = isShared(l);
           return (
             <DetailLine
               key={`${i}:${l.path}`}
-              ticked={ticks.get(l.path) === true}
+              ticked={!kept && ticks.get(l.path) === true}
               onToggle={() => onToggle(l.path)}
               label={kind.label}
               checkFirst={kind.checkFirst}
               path={l.path}
               size={l.size}
-              note={kind.note}
+              note={kept ? sharedNote(l) : kind.note}
+              kept={kept}
             />
           );
         })
@@ -108,13 +117,14 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
   );
 }
 
-// The row's Details and its own Uninstall; their clicks leave the tick as it is. `hidden`
-// keeps only their room, so the columns of every row line up.
-function RowActions({ details, onUninstall, hidden = false }) {
-  const off = hidden ? { disabled: true, tabIndex: -1 } : {};
-  const shown = hidden ? { visibility: 'hidden' } : {};
+// The row's Details and its own Uninstall; their clicks leave the tick as it is. `link`: the
+// Details only say why nothing goes, and Uninstall keeps only its room, so the columns of
+// every row line up.
+function RowActions({ details, onUninstall, link = false }) {
+  const off = link ? { disabled: true, tabIndex: -1 } : {};
+  const shown = link ? { visibility: 'hidden' } : {};
   return (
-    <span aria-hidden={hidden ? true : undefined} style={{ display: 'contents' }}>
+    <span style={{ display: 'contents' }}>
       <button
         type="button"
         className="un-actions"
@@ -124,12 +134,18 @@ function RowActions({ details, onUninstall, hidden = false }) {
           e.stopPropagation();
           details.toggleOpen();
         }}
-        style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background, ...shown }}
-        {...off}
+        style={{ ...rowButton, background: details.open ? 'var(--hover)' : rowButton.background }}
       >
         {details.open ? '▴ Details' : '▾ Details'}
       </button>
-      <button type="button" className="un-actions" onClick={onUninstall} style={{ ...rowButton, ...shown }} {...off}>
+      <button
+        type="button"
+        className="un-actions"
+        onClick={onUninstall}
+        aria-hidden={link ? true : undefined}
+        style={{ ...rowButton, ...shown }}
+        {...off}
+      >
         Uninstall
       </button>
     </span>
@@ -176,7 +192,8 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
             <span style={{ ...ellipsis, fontSize: 14.5, fontWeight: 600 }}>{app.name}</span>
             {age.months >= 6 ? <span style={chip('amber')}>Not used in 6m+</span> : null}
           </div>
-          <div style={{ ...ellipsis, fontSize: 12.2, color: 'var(--text-2)', marginTop: 2 }} data-testid="app-leftovers">
+          {/* A link's sentence says where the app lies: it wraps rather than lose its end. */}
+          <div style={{ ...(link ? { overflowWrap: 'anywhere' } : ellipsis), fontSize: 12.2, color: 'var(--text-2)', marginTop: 2 }} data-testid="app-leftovers">
             {leftoverLine(app)}
           </div>
         </div>
@@ -184,7 +201,7 @@ export default function AppRow({ app, label, ticked, onToggle, onUninstallOne, o
           <div style={{ fontSize: 14.5, fontWeight: 600 }}>{formatBytes(app.size)}</div>
           <div style={{ ...type.caption, marginTop: 2 }}>{age.label}</div>
         </div>
-        <RowActions details={details} onUninstall={uninstall} hidden={link} />
+        <RowActions details={details} onUninstall={uninstall} link={link} />
       </div>
       {details.open ? (
         <LeftoverDetails

@@ -8,6 +8,7 @@ import { showState } from '../../testing/appHarness.jsx';
 import { states } from './states.js';
 
 const DAY = 86_400_000;
+// An app whose leftovers are a cache, a preferences file and a launch agent.
 const app = (name, size, leftover, daysAgo, path = `/Applications/${name}.app`) => ({
   path,
   name,
@@ -17,6 +18,14 @@ const app = (name, size, leftover, daysAgo, path = `/Applications/${name}.app`) 
   last_used_ms: daysAgo === null ? null : Date.now() - daysAgo * DAY,
   leftover_count: leftover > 0 ? 3 : 0,
   linked_to: '',
+  leftovers:
+    leftover > 0
+      ? [
+          { path: `${HOME}/Library/Caches/com.example.${name}`, size: leftover - 2, used_by: [] },
+          { path: `${HOME}/Library/LaunchAgents/com.example.${name}.plist`, size: 1, used_by: [] },
+          { path: `${HOME}/Library/Preferences/com.example.${name}.plist`, size: 1, used_by: [] },
+        ]
+      : [],
 });
 // An entry of Applications that is only a link to the app elsewhere.
 const linked = { ...app('Notely', 4_096, 0, 3, `${HOME}/Applications/Notely.app`), linked_to: `${HOME}/Tools/Notely.app` };
@@ -119,13 +128,26 @@ describe('the uninstaller list', () => {
     const figma = rowOf('Figma');
     expect(figma.textContent).toContain('No record');
     expect(figma.textContent).toContain('Not used in 6m+');
-    expect(figma.textContent).toContain('+ 1.2 GB leftovers · caches, preferences, launch agents');
+    expect(figma.textContent).toContain('+ 1.2 GB leftovers · preferences, caches, launch agents');
     expect(rowOf('Slack').textContent).toContain('2d ago');
     expect(rowOf('Slack').textContent).not.toContain('Not used in 6m+');
     expect(rowOf('Google Chrome').textContent).toContain('2m ago');
     const hostile = rowOf(HOSTILE_NAMES[0]);
     expect(hostile.textContent).toContain('1y ago');
     expect(document.querySelector('img[src="x"]')).toBeNull();
+  });
+
+  it('names the kinds of leftovers each app has, and none it lacks', async () => {
+    const notes = {
+      ...app('Notes', 1_000, 30_000_000, 2),
+      leftovers: [
+        { path: `${HOME}/Library/Application Support/Notes`, size: 20_000_000, used_by: [] },
+        { path: `${HOME}/Library/Logs/Notes`, size: 10_000_000, used_by: [] },
+      ],
+      leftover_count: 2,
+    };
+    await openWithApps([notes]);
+    expect(within(rowOf('Notes')).getByTestId('app-leftovers').textContent).toBe('+ 30 MB leftovers · app data, logs');
   });
 
   it('sorts by last use, size and name, and finds an app whatever the case and blanks of the search', async () => {
@@ -185,9 +207,19 @@ describe('an app that is only a link', () => {
   it('says so and where the app lies, and offers nothing to tick or uninstall', async () => {
     await openWithApps([...APPS, linked]);
     const row = rowOf('Notely');
-    expect(within(row).getByTestId('app-leftovers').textContent).toBe('Only a link to the app at ~/Tools/Notely.app, which stays there');
+    const line = within(row).getByTestId('app-leftovers');
+    expect(line.textContent).toBe('Only a link to the app at ~/Tools/Notely.app, which stays there');
+    // The sentence wraps rather than lose where the app lies.
+    expect(line.style.whiteSpace).not.toBe('nowrap');
+    expect(line.style.textOverflow).toBe('');
     expect(within(row).queryByRole('button', { name: 'Uninstall' })).toBeNull();
-    expect(within(row).queryByRole('button', { name: /Details/ })).toBeNull();
+    // Its details say why nothing goes, and ask for nothing.
+    await click('▾ Details', row);
+    expect(within(row).getByTestId('leftover-details').textContent).toBe(
+      'Nothing gets removed: this is only a link to the app at ~/Tools/Notely.app, which keeps its leftovers there.',
+    );
+    expect(within(row).queryAllByRole('checkbox')).toHaveLength(1);
+    expect(fake().count('app_leftovers')).toBe(0);
     expect(tick('Notely').getAttribute('aria-disabled')).toBe('true');
     fireEvent.click(row.firstChild);
     fireEvent.keyDown(tick('Notely'), { key: ' ' });
@@ -235,11 +267,62 @@ describe('an app that is only a link', () => {
   });
 });
 
+describe('two copies of one app', () => {
+  const MB = 1_000_000;
+  const shared = (user) => [
+    { path: `${HOME}/Library/Application Support/com.acme`, size: 100 * MB, used_by: [user] },
+    { path: `${HOME}/Library/Preferences/com.acme.plist`, size: 2 * MB, used_by: [user] },
+  ];
+  const first = `${HOME}/Applications/Acme.app`;
+  const second = `${HOME}/Applications/Acme 2.app`;
+  const copy = (name, path, other, own) => ({
+    ...app(name, 50 * MB, 10 * MB, 2, path),
+    leftover_count: 1,
+    leftovers: [{ path: `${HOME}/Library/Caches/${own}`, size: 10 * MB, used_by: [] }, ...shared(other)],
+  });
+  const COPIES = [copy('Acme', first, second, 'Acme'), copy('Acme 2', second, first, 'Acme 2')];
+
+  it('count what they share once, and only when every copy that uses it goes', async () => {
+    await openWithApps(COPIES);
+    expect(within(rowOf('Acme 2')).getByTestId('app-leftovers').textContent).toBe(
+      '+ 10 MB leftovers · caches · 102 MB kept for another copy',
+    );
+    fireEvent.click(tick('Acme 2'));
+    await settle();
+    expect(screen.getByTestId('uninstall-bar').textContent).toContain('1 app · 60 MB incl. leftovers');
+    fireEvent.click(tick('Acme'));
+    await settle();
+    expect(screen.getByTestId('uninstall-bar').textContent).toContain('2 apps · 222 MB incl. leftovers');
+    await click('Uninstall Selected (2)');
+    expect(screen.getByRole('dialog').textContent).toContain('Acme, Acme 2 will be moved to Trash with their leftovers (222 MB total).');
+  });
+
+  it('show in the details what another copy still uses, never ticked, never sent', async () => {
+    installFakeBridge({ answers: { app_leftovers: COPIES[1].leftovers } });
+    await openWithApps(COPIES);
+    const row = rowOf('Acme 2');
+    await click('▾ Details', row);
+    const lines = within(screen.getByTestId('leftover-details')).getAllByTestId('leftover-row');
+    expect(lines.map((l) => within(l).getByRole('checkbox').getAttribute('aria-checked'))).toEqual(['true', 'false', 'false']);
+    expect(lines[1].textContent).toContain('Kept: another copy at ~/Applications/Acme.app still uses it.');
+    expect(lines[1].textContent).not.toContain('Check first');
+    expect(within(lines[1]).getByRole('checkbox').getAttribute('aria-disabled')).toBe('true');
+    fireEvent.click(lines[1]);
+    fireEvent.keyDown(within(lines[2]).getByRole('checkbox'), { key: ' ' });
+    await settle();
+    expect(within(lines[1]).getByRole('checkbox').getAttribute('aria-checked')).toBe('false');
+    expect(screen.getByTestId('detail-total').textContent).toBe('60 MB total');
+    await click('Uninstall', row);
+    await click('Uninstall', screen.getByRole('dialog'));
+    expect(fake().lastArgs('uninstall_items')).toEqual({ paths: [second, `${HOME}/Library/Caches/Acme 2`] });
+  });
+});
+
 describe('an app row\'s details', () => {
   const leftovers = [
-    { path: `${HOME}/Library/Application Support/Slack`, size: 300_000_000 },
-    { path: `${HOME}/Library/Caches/com.tinyspeck.slackmacgap`, size: 100_000_000 },
-    { path: `${HOME}/Library/Preferences/com.tinyspeck.slackmacgap.plist`, size: 15_000_000 },
+    { path: `${HOME}/Library/Application Support/Slack`, size: 300_000_000, used_by: [] },
+    { path: `${HOME}/Library/Caches/com.tinyspeck.slackmacgap`, size: 100_000_000, used_by: [] },
+    { path: `${HOME}/Library/Preferences/com.tinyspeck.slackmacgap.plist`, size: 15_000_000, used_by: [] },
   ];
 
   it('sends exactly the app and the leftovers left ticked', async () => {

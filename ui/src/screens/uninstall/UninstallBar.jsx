@@ -5,10 +5,10 @@ import SelectionFooter from '../../components/SelectionFooter.jsx';
 import { formatBytes } from '../../format.js';
 import { filled, row } from '../../styles.js';
 import { plural } from '../common.js';
-import { appTotal } from './model.js';
+import { appsTotal } from './model.js';
 
 export default function UninstallBar({ apps, onUninstall }) {
-  const total = apps.reduce((sum, a) => sum + appTotal(a), 0);
+  const total = appsTotal(apps);
   return (
     <SelectionFooter
       data-testid="uninstall-bar"

@@ -2,7 +2,7 @@
 // leftovers checked in its details. Everything goes to the Trash.
 import { formatBytes } from '../../format.js';
 import { plural } from '../../removals.js';
-import { appTotal } from './model.js';
+import { appsTotal } from './model.js';
 
 const backFromFinder = (putBack, them = 'them') =>
   putBack ? `you can put ${them} back from Finder` : `you can take ${them} back out of it`;
@@ -11,7 +11,7 @@ export function uninstall(apps) {
   return {
     text: ({ putBack }) => {
       const n = apps.length;
-      const size = apps.reduce((sum, a) => sum + appTotal(a), 0);
+      const size = appsTotal(apps);
       return {
         title: `${n} app${plural(n)} to Trash?`,
         body: `${apps.map((a) => a.name).join(', ')} will be moved to Trash with ${n === 1 ? 'its' : 'their'} leftovers (${formatBytes(size)} total). ${n === 1 ? 'It goes' : 'They go'} to the Trash, so ${backFromFinder(putBack, n === 1 ? 'it' : 'them')}. macOS may ask for your password, which is normal.`,

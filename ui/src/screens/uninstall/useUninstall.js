@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../../api.js';
 import { useLatestCall } from '../../components/useLatestCall.js';
 import { rowLabels } from '../common.js';
-import { isLink, shownApps } from './model.js';
+import { isLink, isShared, shownApps } from './model.js';
 
 // Ticks by path; a path is ticked only while it is `true`.
 function useTicks() {
@@ -66,7 +66,8 @@ export function useUninstall(store) {
 
 // One row's Details: whether they are open, the leftovers once they arrived (asked the first
 // time they open; with no answer they keep waiting and Uninstall takes the whole app), and
-// their ticks, for as long as the row is drawn.
+// their ticks, for as long as the row is drawn. What another copy still uses is never
+// ticked; a link asks for nothing, as nothing of it moves.
 export function useLeftovers(app) {
   const [open, setOpen] = useState(false);
   const [leftovers, setLeftovers] = useState(null);
@@ -75,23 +76,24 @@ export function useLeftovers(app) {
 
   const toggleOpen = () => {
     setOpen((o) => !o);
-    if (leftovers !== null || asking.busy()) return;
+    if (isLink(app) || leftovers !== null || asking.busy()) return;
     asking.call(
       () => api.appLeftovers(app.path),
       (list) => {
         setLeftovers(list);
-        setTicks(new Map(list.map((l) => [l.path, true])));
+        setTicks(new Map(list.filter((l) => !isShared(l)).map((l) => [l.path, true])));
       },
     );
   };
 
-  const chosen = leftovers === null ? [] : leftovers.filter((l) => ticks.get(l.path) === true);
+  const chosen = leftovers === null ? [] : leftovers.filter((l) => !isShared(l) && ticks.get(l.path) === true);
+  const shared = new Set((leftovers ?? []).filter(isShared).map((l) => l.path));
   return {
     open,
     leftovers,
     ticks,
     toggleOpen,
-    toggle,
+    toggle: (path) => (shared.has(path) ? undefined : toggle(path)),
     paths: [app.path, ...chosen.map((l) => l.path)],
     total: app.size + chosen.reduce((sum, l) => sum + l.size, 0),
   };
