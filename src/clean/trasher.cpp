@@ -9,7 +9,9 @@
 #include "clean/copies.h"
 #include "clean/refusals.h"
 #include "core/paths.h"
+#include "fs/removable.h"
 #include "fs/util.h"
+#include "platform/entry_status.h"
 #include "platform/trash.h"
 #include "scripts.h"
 #include "sysbin.h"
@@ -71,6 +73,28 @@ Removed unless_same(const Ground& ground, const Location& at) {
     return first_check(removal::mount_points_now(at.actual), platform::trash_file_system(), at);
 }
 
+// Why the user's own move cannot take the entry out of its folder: the folder must let the
+// user remove it, and a folder moved must let the user write it too (its ".." changes with
+// it). Nothing when it can, or when its status cannot be read (the move then finds out).
+std::optional<std::string> unmovable(const Location& at) {
+    platform::EntryStatus folder, entry;
+    if (!platform::status_of(at.parent.get(), folder) || !platform::status_at(at.parent.get(), at.name.c_str(), entry))
+        return std::nullopt;
+    const auto user = fs::removable::current_user();
+    const auto rights = fs::removable::rights_in(user, folder);
+    auto fate = fs::removable::fate_of(user, rights, entry);
+    if (fate == fs::removable::Fate::goes && S_ISDIR(entry.st.st_mode) &&
+        !fs::removable::rights_in(user, entry).may_remove)
+        fate = entry.st.st_uid != user.uid ? fs::removable::Fate::foreign : fs::removable::Fate::locked;
+    switch (fate) {
+        case fs::removable::Fate::goes: return std::nullopt;
+        case fs::removable::Fate::foreign:
+            return refusal::left_to_others(fs::removable::other_owner(user, rights, entry.st.st_uid));
+        case fs::removable::Fate::locked: break;
+    }
+    return refusal::left_to_others(std::nullopt);
+}
+
 }  // namespace
 
 Removed first_check(const removal::MountPoints& points, const std::optional<platform::FileSystem>& trash,
@@ -78,6 +102,7 @@ Removed first_check(const removal::MountPoints& points, const std::optional<plat
     if (auto carried = removal::unmounted(points, at); !carried) return carried;
     if (trash && platform::file_system_of(at.parent.get()) != *trash)
         return std::unexpected(refusal::other_disk_than_trash(at.shown));
+    if (auto kept = unmovable(at)) return std::unexpected(std::move(*kept));
     return {};
 }
 

@@ -129,6 +129,51 @@ TEST(Owners, WhatTheUserMayNotRemoveIsKnownAtTheOfferAndTheCleanDoesWhatItSaid) 
     EXPECT_EQ(support::names_in(partial), (std::vector<std::string>{"ro", "rootdir"}));
 }
 
+// Under the clean method "trash" the caches are moved whole, what the user may not remove
+// inside going along: a cache holding root's folder moves; one wholly root's cannot leave its
+// folder (its ".." would change), so it is red with the move's own sentence and stays.
+TEST(Owners, UnderTheTrashMethodAFolderTheUserMayNotMoveIsRedAndStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    support::FixtureHome home;
+    const std::string h = home.home();
+    const std::string partial = home.folder("Library/Caches/com.partial.cache");
+    home.file("Library/Caches/com.partial.cache/own/blob", 20'000);
+    home.file("Library/Caches/com.partial.cache/rootdir/index", 60'000);
+    const std::string foreign = home.folder("Library/Caches/com.foreign.only");
+    home.file("Library/Caches/com.foreign.only/data", 50'000);
+    settings::data_folder();
+    give_to(h, NOBODY);
+    give_to(partial + "/rootdir", 0);
+    give_to(foreign, 0);
+    support::open_path_to_others(h);
+    const auto roots_only = support::tree_bytes(foreign);
+
+    const std::string answer = support::in_child(
+        [&] {
+            const Tiers tiers(h, {}, {});
+            const scan::Source caches{scan::caches::NAME, scan::caches::scan};
+            const auto offers = clean::policy::offers(tiers, "trash");
+            auto items = scan::run_source(caches, offers.rules).items;
+            scan::refuse(items, offers);
+            std::string out;
+            std::vector<CleanRequest> requests;
+            for (const auto& item : items) {
+                out += fmt::format("{}|{}|{}\n", item.name, json::dump(Json(item.tier)), item.reason);
+                requests.push_back({item.path, item.name, item.category, item.size, item.kind});
+            }
+            support::FakeApp app;
+            const auto summary = clean::run(app, tiers, requests, true, "trash");
+            for (const auto& skipped : summary.skipped) out += fmt::format("skipped {}|{}\n", skipped.name, skipped.reason);
+            return out;
+        },
+        true);
+    EXPECT_THAT(answer, testing::HasSubstr(fmt::format("com.foreign.only|\"red\"|{}\n", ROOTS)));
+    EXPECT_THAT(answer, testing::HasSubstr("com.partial.cache|\"green\"|"));
+    EXPECT_THAT(answer, testing::EndsWith(fmt::format("skipped com.foreign.only|{}\n", ROOTS)));
+    EXPECT_EQ(support::tree_bytes(foreign), roots_only);
+    EXPECT_EQ(support::names_in(h + "/.Trash"), std::vector<std::string>{"com.partial.cache"});
+}
+
 // An app's cache group whose folders belong to two other users is refused, by its offer and its
 // clean alike, with the lowest of their ids, whichever folder its clean meets first.
 TEST(Owners, AnAppsCacheGroupOfOtherUsersIsRefusedWithOneSentence) {
