@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "support/binary_plist.h"
 #include "safety/tiers.h"
 #include "uninstall/app_folders.h"
 #include "uninstall/apps.h"
@@ -59,50 +60,6 @@ std::string xml_info(const std::string& id) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "<key>CFBundleIdentifier</key>\n<string>" + id + "</string>\n"
            "<key>CFBundleIconFile</key>\n<string>AppIcon</string>\n</dict>\n</plist>\n";
-}
-
-void put_big_endian(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
-}
-
-void put_marker(std::string& out, unsigned kind, std::size_t size) {
-    if (size < 15) {
-        out += static_cast<char>(kind << 4 | size);
-        return;
-    }
-    out += static_cast<char>(kind << 4 | 0x0F);
-    out += '\x12';
-    put_big_endian(out, size, 4);
-}
-
-// A binary list whose CFBundleIdentifier is one string of `bytes` bytes of `fill`, or, with
-// `references`, an array of that many references to it.
-std::string hostile_info(std::size_t bytes, char fill, std::size_t references) {
-    const std::string key = "CFBundleIdentifier";
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    offsets.push_back(out.size());
-    out += "\xD1\x01\x02";
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, key.size());
-    out += key;
-    if (references > 0) {
-        offsets.push_back(out.size());
-        put_marker(out, 0xA, references);
-        out += std::string(references, '\x03');
-    }
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, bytes);
-    out += std::string(bytes, fill);
-    const std::uint64_t table = out.size();
-    for (auto offset : offsets) put_big_endian(out, offset, 4);
-    out += std::string(6, '\0');
-    out += '\x04';
-    out += '\x01';
-    put_big_endian(out, offsets.size(), 8);
-    put_big_endian(out, 0, 8);
-    put_big_endian(out, table, 8);
-    return out;
 }
 
 void make_bundle(const stdfs::path& bundle, const std::string& info) {
@@ -140,8 +97,12 @@ void make_home(const stdfs::path& home, bool hostile) {
         write(home / "Library/LaunchAgents" / (id + ".helper.plist"), xml_info(id));
     }
     if (hostile) {
-        for (int i = 0; i < 3; ++i) make_bundle(home / fmt::format("Applications/Huge {}.app", i), hostile_info(1 << 20, 'a', 0));
-        for (int i = 0; i < 2; ++i) make_bundle(home / fmt::format("Applications/Loud {}.app", i), hostile_info(1 << 20, '\x01', 6));
+        using support::binary_plist::one_string;
+        for (int i = 0; i < 3; ++i)
+            make_bundle(home / fmt::format("Applications/Huge {}.app", i), one_string("CFBundleIdentifier", 1 << 20, 'a'));
+        for (int i = 0; i < 2; ++i)
+            make_bundle(home / fmt::format("Applications/Loud {}.app", i),
+                        one_string("CFBundleIdentifier", 1 << 20, '\x01', 6));
     }
     nftw(home.c_str(), age, 32, FTW_PHYS);
     write(home / ".made", "");

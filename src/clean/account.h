@@ -27,7 +27,7 @@ Went& operator+=(Went& into, const Went& more);
 struct Stayed {
     std::uint64_t foreign = 0;  // another user's, or inside another user's folder
     std::uint64_t locked = 0;   // the user's own, locked against removal
-    std::optional<std::uint32_t> owner;  // the lowest id of another user among them
+    std::optional<std::uint32_t> owner = {};  // the lowest id of another user among them
 };
 
 // How the removal of one item came out. `refused` is empty when all of it went; otherwise it

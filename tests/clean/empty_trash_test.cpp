@@ -37,12 +37,6 @@ std::optional<std::string> owner_in_trash(const std::string& home, const std::st
     return clean::empty_trash::foreign_owner_at(trash.get(), name);
 }
 
-void chown_tree(const std::string& path, uid_t uid) {
-    lchown(path.c_str(), uid, uid);
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-        lchown(it->path().c_str(), uid, uid);
-}
 
 TEST(EmptyTrash, RefusesUnconfirmedAndAnythingOutsideTheTrash) {
     support::FixtureHome home;
@@ -88,7 +82,7 @@ TEST(EmptyTrash, ForeignOwnerIsTheFirstMetInWalkOrder) {
 
     // Root's files, seen from another user's home.
     lchown(h.c_str(), NOBODY, NOBODY);
-    chown_tree(h + "/.Trash/mine", NOBODY);
+    support::hand_over(h + "/.Trash/mine", NOBODY);
     EXPECT_EQ(owner_in_trash(h, "mine"), std::nullopt);
     EXPECT_EQ(owner_in_trash(h, "theirs"), "the system");
 
@@ -127,7 +121,7 @@ TEST(EmptyTrash, APermissionFailureNamesTheOwner) {
     const std::string h = home.home();
     home.text(".Trash/pkg/payload/file", "payload");
     home.text(".Trash/locked/file", "locked");
-    chown_tree(h, NOBODY);
+    support::hand_over(h, NOBODY);
     lchown((h + "/.Trash/pkg/payload").c_str(), 0, 0);
     lchown((h + "/.Trash/pkg/payload/file").c_str(), 0, 0);
     chmod((h + "/.Trash/locked").c_str(), 0555);

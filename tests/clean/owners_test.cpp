@@ -38,11 +38,6 @@ using support::allocated_tree;
 constexpr uid_t NOBODY = 65534;
 const std::string ROOTS = "Belongs to another user on this Mac (id 0): Quvel leaves it";
 
-void give_to(const std::string& root, uid_t owner) {
-    ASSERT_EQ(lchown(root.c_str(), owner, owner), 0);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        ASSERT_EQ(lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
-}
 
 // One look of the user at the caches: each item as "name|tier|size|reason", the scan's total,
 // the quick clean's requests as "name|size", and what a confirmed clean of every item (red ones
@@ -90,9 +85,9 @@ TEST(Owners, WhatTheUserMayNotRemoveIsKnownAtTheOfferAndTheCleanDoesWhatItSaid) 
     const std::uint64_t theirs = allocated_tree(partial + "/rootdir");
     const std::uint64_t read_only = allocated(partial + "/ro/kept");
     const std::uint64_t own = allocated_tree(partial) - theirs - read_only;
-    give_to(h, NOBODY);
-    give_to(partial + "/rootdir", 0);
-    give_to(foreign, 0);
+    support::hand_over(h, NOBODY);
+    support::hand_over(partial + "/rootdir", 0);
+    support::hand_over(foreign, 0);
     ASSERT_EQ(chmod((partial + "/ro").c_str(), 0555), 0);
     support::open_path_to_others(h);
     const auto roots = support::tree_bytes(partial + "/rootdir");
@@ -142,9 +137,9 @@ TEST(Owners, UnderTheTrashMethodAFolderTheUserMayNotMoveIsRedAndStays) {
     const std::string foreign = home.folder("Library/Caches/com.foreign.only");
     home.file("Library/Caches/com.foreign.only/data", 50'000);
     settings::data_folder();
-    give_to(h, NOBODY);
-    give_to(partial + "/rootdir", 0);
-    give_to(foreign, 0);
+    support::hand_over(h, NOBODY);
+    support::hand_over(partial + "/rootdir", 0);
+    support::hand_over(foreign, 0);
     support::open_path_to_others(h);
     const auto roots_only = support::tree_bytes(foreign);
 
@@ -185,12 +180,12 @@ TEST(Owners, AnAppsCacheGroupOfOtherUsersIsRefusedWithOneSentence) {
         for (const char* part : {"one", "two"})
             home.allocate(fmt::format("Library/Application Support/{}/{}/Cache/blob", app, part), 3'000'000);
     settings::data_folder();
-    give_to(h, NOBODY);
+    support::hand_over(h, NOBODY);
     // Each owner once first and once second in a group, however the folders are listed.
-    give_to(support_folder + "/Alpha/one/Cache", 1000);
-    give_to(support_folder + "/Alpha/two/Cache", 0);
-    give_to(support_folder + "/Beta/one/Cache", 0);
-    give_to(support_folder + "/Beta/two/Cache", 1000);
+    support::hand_over(support_folder + "/Alpha/one/Cache", 1000);
+    support::hand_over(support_folder + "/Alpha/two/Cache", 0);
+    support::hand_over(support_folder + "/Beta/one/Cache", 0);
+    support::hand_over(support_folder + "/Beta/two/Cache", 1000);
     support::open_path_to_others(h);
 
     const std::string seen = support::in_child(
@@ -232,8 +227,8 @@ TEST(Owners, ATrashItemHoldingAnotherUsersFilesSaysSoAndKeepsTheWayToAnAdministr
     settings::data_folder();
     const std::uint64_t size = allocated_tree(item);
     const std::uint64_t mine = allocated(h + "/.Trash/mine.zip");
-    give_to(h, NOBODY);
-    give_to(item, 0);
+    support::hand_over(h, NOBODY);
+    support::hand_over(item, 0);
     support::open_path_to_others(h);
 
     const std::string seen = support::in_child(

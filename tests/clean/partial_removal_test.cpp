@@ -53,11 +53,6 @@ struct LockedFiles {
     ~LockedFiles() { clean::removal::testing::set_refused({}); }
 };
 
-void give_to(const std::string& root, uid_t owner) {
-    ASSERT_EQ(lchown(root.c_str(), owner, owner), 0);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        ASSERT_EQ(lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
-}
 
 // As `sudo` leaves one in a tool's cache: thousands of the user's own files, and a folder
 // root made among them. Root's stays whole; the rest goes and is counted, and the answer says
@@ -75,8 +70,8 @@ TEST(PartialRemoval, AFolderOfAnotherUserAmongThousandsOfOwnFilesStaysAndTheRest
     settings::data_folder();
     const std::uint64_t scanned = support::allocated_tree(cache);
     const std::uint64_t own = scanned - support::allocated_tree(cache + "/_cacache");
-    give_to(h, NOBODY);
-    give_to(cache + "/_cacache", 0);
+    support::hand_over(h, NOBODY);
+    support::hand_over(cache + "/_cacache", 0);
     ASSERT_EQ(chmod((cache + "/_cacache").c_str(), 0755), 0);
     support::open_path_to_others(h);
     const auto roots = support::tree_bytes(cache + "/_cacache");
@@ -158,8 +153,8 @@ TEST(PartialRemoval, AnEntryTheUserMayNotOpenStaysAndTheOwnOnesAfterItGo) {
         for (const auto& file : own) went += support::allocated(file);
         const std::uint64_t size = support::allocated_tree(item);
         settings::data_folder();
-        give_to(h, NOBODY);
-        give_to(sealed, 0);
+        support::hand_over(h, NOBODY);
+        support::hand_over(sealed, 0);
         ASSERT_EQ(chmod(sealed.c_str(), 0700), 0);
         support::open_path_to_others(h);
         const auto roots = support::tree_bytes(sealed);

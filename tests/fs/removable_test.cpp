@@ -75,11 +75,6 @@ std::string told(const fs::removable::Measured& m) {
                        m.stays.locked, m.stays.owner ? std::to_string(*m.stays.owner) : "-");
 }
 
-void give_to(const std::string& root, uid_t owner) {
-    ASSERT_EQ(lchown(root.c_str(), owner, owner), 0);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        ASSERT_EQ(lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
-}
 
 // A cache of the user's, holding root's folder (as `sudo` leaves one) and a folder of its own
 // the user made read-only, measured by the user: every byte counted, root's staying as another
@@ -97,8 +92,8 @@ TEST(Removable, AMeasurementCountsWhatStaysAsTheUserMeetsIt) {
     const std::uint64_t all = support::allocated_tree(cache);
     const std::uint64_t theirs = support::allocated(cache + "/rootdir/deep/r");
     const std::uint64_t read_only = support::allocated(cache + "/ro/f");
-    give_to(home.home(), NOBODY);
-    give_to(cache + "/rootdir", 0);
+    support::hand_over(home.home(), NOBODY);
+    support::hand_over(cache + "/rootdir", 0);
     ASSERT_EQ(chmod((cache + "/ro").c_str(), 0555), 0);
     support::open_path_to_others(cache);
     const std::string caches = home / "Library/Caches";

@@ -1,6 +1,7 @@
 // Quit on real processes: the one listed is the one that receives the signal, and only where
 // Quvel may send it. The listings come from the ps stand-in, as on a Linux machine.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -250,54 +251,46 @@ TEST(QuitRefused, AnotherUsersProcessQuvelAndItsChildren) {
     EXPECT_TRUE(theirs.running());
 }
 
-// Quvel run by a user who may not read another user's program: that user's process, still
-// running, is answered as another user's, not as one that has quit, and nothing reaches it.
-TEST(QuitRefused, AnotherUsersRunningProcessAsSeenByAnUnprivilegedUser) {
+// Quvel run by a user who may not read the listed process's program, the process still
+// running: another user's is answered as another user's, and one of the user's own started from
+// a file the user may only run (the system then closes its program to the user) as one Quvel
+// cannot tell from another process under that id. Neither is answered as one that has quit,
+// and nothing reaches either.
+TEST(QuitRefused, AProcessWhoseProgramTheUserCannotReadAsSeenByAnUnprivilegedUser) {
     if (geteuid() != 0) GTEST_SKIP() << "a child dropped to another user needs root to start";
-    support::TempHome home;
-    const std::string program = home / "Applications/Theirs.app/Contents/MacOS/Theirs";
-    support::install_fixture_process(program);
-    LoneProcess theirs(program, {"idle"});
-    ASSERT_TRUE(runs_within(theirs.pid(), program, support::SYSTEM_WAIT));
-    const ProcessIdentity listed = read_identity(theirs.pid());
-    ASSERT_EQ(listed.executable, program);
+    struct Case {
+        const char* app;
+        LoneProcess::User user;
+        mode_t mode;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Theirs", LoneProcess::User::same, 0755, "Quvel only quits your own apps."},
+        {"Sealed", LoneProcess::User::nobody, 0711, "Quvel can't read that app's program."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.app);
+        support::TempHome home;
+        const std::string program = home / fmt::format("Applications/{0}.app/Contents/MacOS/{0}", c.app);
+        support::install_fixture_process(program);
+        ASSERT_EQ(chmod(program.c_str(), c.mode), 0);
+        LoneProcess app(program, {"idle"}, c.user);
+        ASSERT_TRUE(runs_within(app.pid(), program, support::SYSTEM_WAIT));
+        const ProcessIdentity listed = read_identity(app.pid());
+        ASSERT_EQ(listed.executable, program);
 
-    std::string answer = support::in_child(
-        [&] {
-            // What this user can read of it: no program, so the owner decides.
-            auto seen = platform::process_facts(listed.pid);
-            std::string unread = seen && seen->executable.empty() ? "" : "program readable | ";
-            auto quit = monitor::quit_app(listed);
-            return unread + (quit ? std::string("quit") : quit.error());
-        },
-        true);
-    EXPECT_EQ(answer, "Quvel only quits your own apps.");
-    EXPECT_TRUE(theirs.running());
-}
-
-// A process of the user's own whose program the user may not read (started from a file it may
-// only run, so the system closes its program to the user): Quvel cannot tell it from another
-// process under that id, says so, and signals nothing.
-TEST(QuitRefused, AnOwnProcessWhoseProgramCannotBeRead) {
-    if (geteuid() != 0) GTEST_SKIP() << "a child dropped to another user needs root to start";
-    support::TempHome home;
-    const std::string program = home / "Applications/Sealed.app/Contents/MacOS/Sealed";
-    support::install_fixture_process(program);
-    ASSERT_EQ(chmod(program.c_str(), 0711), 0);
-    LoneProcess sealed(program, {"idle"}, LoneProcess::User::nobody);
-    ASSERT_TRUE(runs_within(sealed.pid(), program, support::SYSTEM_WAIT));
-    const ProcessIdentity listed = read_identity(sealed.pid());
-
-    std::string answer = support::in_child(
-        [&] {
-            auto seen = platform::process_facts(listed.pid);
-            std::string unread = seen && seen->executable.empty() ? "" : "program readable | ";
-            auto quit = monitor::quit_app(listed);
-            return unread + (quit ? std::string("quit") : quit.error());
-        },
-        true);
-    EXPECT_EQ(answer, "Quvel can't read that app's program.");
-    EXPECT_TRUE(sealed.running());
+        std::string answer = support::in_child(
+            [&] {
+                // What this user can read of it: no program.
+                auto seen = platform::process_facts(listed.pid);
+                std::string unread = seen && seen->executable.empty() ? "" : "program readable | ";
+                auto quit = monitor::quit_app(listed);
+                return unread + (quit ? std::string("quit") : quit.error());
+            },
+            true);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(app.running());
+    }
 }
 
 }  // namespace

@@ -4,24 +4,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/binary_plist.h"
+
 namespace support {
 namespace {
 
-void put_big_endian(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
-}
+using binary_plist::put_big_endian;
 
-// An object's marker of `kind` (its high four bits) and `size`, a larger size following as a
-// four-byte integer.
-void put_marker(std::string& out, unsigned kind, std::size_t size) {
-    if (size < 15) {
-        out += static_cast<char>(kind << 4 | size);
-        return;
-    }
-    out += static_cast<char>(kind << 4 | 0x0F);
-    out += '\x12';
-    put_big_endian(out, size, 4);
-}
 
 std::string xml_head(std::string_view key) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>" + std::string(key) +
@@ -83,29 +72,7 @@ std::string nested_xml(std::string_view key, std::size_t depth) {
 }
 
 std::string heavy_references(std::string_view key, std::size_t string_bytes, std::size_t references, char fill) {
-    // Objects: 0 the top dictionary, 1 its key, 2 the array, 3 the string; references of one byte.
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    offsets.push_back(out.size());
-    out += "\xD1\x01\x02";
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, key.size());
-    out += key;
-    offsets.push_back(out.size());
-    put_marker(out, 0xA, references);
-    out += std::string(references, '\x03');
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, string_bytes);
-    out += std::string(string_bytes, fill);
-    const std::uint64_t table = out.size();
-    for (auto offset : offsets) put_big_endian(out, offset, 4);
-    out += std::string(6, '\0');
-    out += '\x04';
-    out += '\x01';
-    put_big_endian(out, offsets.size(), 8);
-    put_big_endian(out, 0, 8);
-    put_big_endian(out, table, 8);
-    return out;
+    return binary_plist::one_string(key, string_bytes, fill, references);
 }
 
 std::string nested_behind_apostrophe(std::string_view key, std::size_t depth) {
@@ -170,26 +137,7 @@ std::vector<HostileList> lists_past_the_limits(std::string_view key) {
 }
 
 std::string long_string(std::string_view key, std::size_t bytes, char fill) {
-    // Objects: 0 the top dictionary, 1 its key, 2 the string.
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    offsets.push_back(out.size());
-    out += "\xD1\x01\x02";
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, key.size());
-    out += key;
-    offsets.push_back(out.size());
-    put_marker(out, 0x5, bytes);
-    out += std::string(bytes, fill);
-    const std::uint64_t table = out.size();
-    for (auto offset : offsets) put_big_endian(out, offset, 4);
-    out += std::string(6, '\0');
-    out += '\x04';
-    out += '\x01';
-    put_big_endian(out, offsets.size(), 8);
-    put_big_endian(out, 0, 8);
-    put_big_endian(out, table, 8);
-    return out;
+    return binary_plist::one_string(key, bytes, fill);
 }
 
 std::string loud_value(std::string_view key) { return heavy_references(key, 1 << 20, 6, '\x01'); }
