@@ -9,7 +9,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { OBSERVE, argument, button, byRole, byText, harness, observed, steps } from './driver.mjs';
+import { OBSERVE, argument, button, byRole, byText, harness, observed, steps, waitFor } from './driver.mjs';
 
 // Green deleted outright, the Trash never emptied by the program itself, and no update check
 // (the run stays offline).
@@ -97,6 +97,57 @@ export const WATCH_PANEL_CLEAN = `
   new MutationObserver(note).observe(section, { subtree: true, childList: true, characterData: true });
   done(true);`;
 export const PANEL_SHOWN = 'arguments[0](window.__shown);';
+
+// In a page: from now on each event waits for the test to hand it to the page's listeners, so
+// that what the page draws of each can be waited for. Left to itself a page takes in as many
+// events as come before its next frame, and on a busy machine that can be a whole clean.
+export const HOLD_EVENTS = `
+  const done = arguments[arguments.length - 1];
+  const listeners = window.__quvel.listeners;
+  window.__held = [];
+  window.__holding = true;
+  for (const [id, listener] of listeners) {
+    listeners.set(id, (record) => (window.__holding ? window.__held.push([listener, record]) : listener(record)));
+  }
+  done(true);`;
+// Hands the first held event to every listener it went to, and answers it as {event, payload};
+// null while none is held.
+const HAND_ON_NEXT = `
+  const done = arguments[arguments.length - 1];
+  const held = window.__held;
+  if (held.length === 0) return done(null);
+  const { event, payload } = held[0][1];
+  const same = JSON.stringify([event, payload]);
+  while (held.length > 0 && JSON.stringify([held[0][1].event, held[0][1].payload]) === same) {
+    const [listener, record] = held.shift();
+    try {
+      listener(record);
+    } catch (error) {
+      setTimeout(() => { throw error; });
+    }
+  }
+  done({ event, payload });`;
+// Hands on whatever is held and lets the events after it through.
+const LET_GO = `
+  const done = arguments[arguments.length - 1];
+  window.__holding = false;
+  for (const [listener, record] of window.__held.splice(0)) listener(record);
+  done(true);`;
+
+// Hands the page of the session its held events one at a time, in the order they came, calling
+// `each` after each one (to wait for what the page must show of it) until `last` holds of one;
+// then lets the rest through.
+export async function handOn(session, { each = async () => {}, last, ms, what }) {
+  for (;;) {
+    const next = await waitFor(() => session.run(HAND_ON_NEXT), ms, what);
+    await each(next);
+    if (last(next)) break;
+  }
+  await session.run(LET_GO);
+}
+
+// Whether the panel's clean section has shown a text that `test` holds of.
+export const panelHasShown = async (session, test) => (await session.run(PANEL_SHOWN)).some(test);
 
 // What the panel says while its quick clean waits for a clean of the main window.
 export const PANEL_WAITING = "Waiting for the clean in Quvel's window…";

@@ -14,7 +14,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, content, exists, fixtureRun, scanFromOnboarding } from './fixture.mjs';
+import {
+  HOLD_EVENTS, PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, content, exists, fixtureRun, handOn, panelHasShown, scanFromOnboarding,
+} from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('jobs');
 
@@ -89,7 +91,20 @@ async function main() {
   await step("the panel's Quick Clean is pressed while the main window's clean runs", async () => {
     await onPanel(async () => {
       assert.equal(await session.run(ENDED), 0, 'no clean had ended when the panel started its own');
+      // The panel takes its events from the test's hand, each waited for where it must show.
+      assert.equal(await session.run(HOLD_EVENTS), true);
       assert.equal(await session.run(PRESS_QUICK_CLEAN), true, "the panel's button");
+      let ends = 0;
+      await handOn(session, {
+        each: async ({ event }) => {
+          if (event === 'clean://done') ends += 1;
+          else if (ends === 0) await waitFor(() => panelHasShown(session, (t) => t.includes(PANEL_WAITING)), 10000, 'the panel waiting');
+          else if (event === 'clean://progress') await waitFor(() => panelHasShown(session, (t) => t.includes('Cleaning…')), 10000, 'the panel cleaning');
+        },
+        last: () => ends === 2,
+        ms: 120000,
+        what: 'both ends',
+      });
     });
   });
 
@@ -125,7 +140,7 @@ async function main() {
       const shown = await session.run(PANEL_SHOWN);
       const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
       const ran = shown.findIndex((t) => t.includes('Cleaning…'));
-      assert.ok(waited >= 0 && (ran < 0 || waited < ran), `it waited first: ${JSON.stringify(shown.slice(0, 6))}`);
+      assert.ok(waited >= 0 && waited < ran, `it waited first: ${JSON.stringify(shown.slice(0, 6))}`);
       // Nothing of the main window's clean ever showed there, though it ended first.
       const counts = shown.flatMap((t) => [...t.matchAll(/Cleaning… (\d+)\/(\d+)/g)].map((m) => Number(m[2])));
       assert.ok(counts.every((total) => total === quick.progress.length), `progress shown: ${JSON.stringify(shown)}`);

@@ -13,7 +13,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byText, nav, startDriver, waitFor } from './driver.mjs';
-import { PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, exists, fixtureRun, offered, scanObserved, untick } from './fixture.mjs';
+import {
+  HOLD_EVENTS, PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, exists, fixtureRun, handOn, offered, panelHasShown, scanObserved, untick,
+} from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('longclean');
 
@@ -66,8 +68,12 @@ const RECORD = `
       window.__quvel.listeners.set(reply.value, (record) => window.__heard.push([event, record.payload])));
   Promise.all(events.map(keep)).then(() => done(true), (e) => done(String(e)));`;
 const HEARD = 'arguments[arguments.length - 1]({ heard: window.__heard, shown: window.__shown });';
-// Whether the page has heard a report from within an item.
-const WORKING_HEARD = `arguments[0](window.__heard.some(([event]) => event === 'clean://working'));`;
+// Whether the page holds a report from within an item, not yet handed on.
+const WORKING_HELD = `arguments[0](window.__held.some(([, record]) => record.event === 'clean://working'));`;
+// Whether the cleaning screen has shown `entries` as what went of the item at hand.
+const GOING_SHOWN = `
+  const [entries, done] = arguments;
+  done(window.__shown.some((s) => s.going !== null && s.going.split('·').pop().replace(/\\D/g, '') === String(entries)));`;
 const PANEL_HEARD = 'arguments[0](window.__e2e);';
 
 let session;
@@ -94,9 +100,21 @@ async function main() {
 
   await step("the clean tells what of the big cache went while it goes, and the screen moves with it; the panel's Quick Clean waits for it", async () => {
     assert.equal(await session.run(RECORD, [['clean://working', 'clean://progress', 'clean://done']]), true);
+    // Both pages take their events from the test's hand, each waited for where it must show.
+    assert.equal(await session.run(HOLD_EVENTS), true);
+    await onPanel(async () => assert.equal(await session.run(HOLD_EVENTS), true));
     await session.click(button('Quvel selected'));
-    await waitFor(() => session.run(WORKING_HEARD), 120000, 'a report from within the big cache');
+    await waitFor(() => session.run(WORKING_HELD), 120000, 'a report from within the big cache');
     await onPanel(async () => assert.equal(await session.run(PRESS_QUICK_CLEAN), true, "the panel's button"));
+    await handOn(session, {
+      each: async ({ event, payload }) => {
+        if (event !== 'clean://working' || payload.path !== at(BIG)) return;
+        await waitFor(() => session.run(GOING_SHOWN, [payload.went_entries]), 10000, `${payload.went_entries} items shown as gone`);
+      },
+      last: ({ event }) => event === 'clean://done',
+      ms: 240000,
+      what: "the main window's clean",
+    });
     await session.waitFor('//h1[starts-with(normalize-space(.), "All done, ")]', 240000);
     const { heard, shown } = await session.run(HEARD);
     const ofBig = heard.filter(([event, p]) => event !== 'clean://done' && p.path === at(BIG));
@@ -123,10 +141,22 @@ async function main() {
 
   await step("the panel's quick clean said it waited, then moved within its own large cache, and ended in its line", async () => {
     await onPanel(async () => {
-      const seen = await waitFor(async () => {
-        const heard = await session.run(PANEL_HEARD);
-        return heard['clean://done'].length >= 2 ? heard : null;
-      }, 240000, "the quick clean's end");
+      let ends = 0;
+      await handOn(session, {
+        // Before the main window's clean ends the panel says it waits; then it moves within
+        // its own cache.
+        each: async ({ event, payload }) => {
+          if (event === 'clean://done') ends += 1;
+          else if (ends === 0) await waitFor(() => panelHasShown(session, (t) => t.includes(PANEL_WAITING)), 10000, 'the panel waiting');
+          else if (event === 'clean://working' && payload.path === at(PANEL_BIG)) {
+            await waitFor(() => panelHasShown(session, (t) => t.includes('Cleaning…') && / items? so far$/.test(t)), 10000, 'the panel within its cache');
+          }
+        },
+        last: () => ends === 2,
+        ms: 240000,
+        what: "the quick clean's end",
+      });
+      const seen = await session.run(PANEL_HEARD);
       const mainJob = seen['clean://done'][0].job;
       const quick = seen['clean://done'][1];
       const own = (event) => seen[event].filter((p) => p.job === quick.job);
@@ -141,9 +171,7 @@ async function main() {
       const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
       const ran = shown.findIndex((t) => t.includes('Cleaning…'));
       assert.ok(waited >= 0 && ran > waited, `it waited, then ran: ${JSON.stringify(shown.slice(0, 6))}`);
-      // Within the cache: the figure over "Cleaning… n/N" and the line of the item at hand are
-      // drawn from its reports. How many of them one frame takes in is the machine's speed, so
-      // this holds that they are drawn at all; the panel's own tests hold each report's figure.
+      // Within the cache: the figure over "Cleaning… n/N" and the line of the item at hand.
       const within = shown.filter((t) => / items? so far$/.test(t));
       assert.ok(within.length >= 1, `the line and figure moved within the item: ${JSON.stringify(shown.slice(0, 12))}`);
       console.log(`  the panel showed ${within.length} figures from within its cache`);
