@@ -1,7 +1,12 @@
 // Small pieces the screens share.
 import { tildePath } from '../format.js';
+import { shownPath } from '../wirePath.js';
 
 export { plural, totalSize } from '../removals.js';
+
+// An app or a folder entry that is a link, and where it leads, as the user reads it.
+export const isLink = (entry) => typeof entry.linked_to === 'string' && entry.linked_to !== '';
+export const linkTarget = (entry) => shownPath(tildePath(entry.linked_to));
 
 // A copy of the set with `key` taken out if it was in, put in if it was not.
 export function toggledIn(set, key) {

@@ -6,7 +6,7 @@ import { formatLocale } from '../../appearance.js';
 import { formatBytes, tildePath } from '../../format.js';
 import { contains } from '../../store/paths.js';
 import { shownPath } from '../../wirePath.js';
-import { plural } from '../common.js';
+import { isLink, linkTarget, plural } from '../common.js';
 
 export const FOLDER_ROWS = 12;
 export const FILE_ROWS = 25;
@@ -164,8 +164,8 @@ export const spaceColor = (i) => SPACE_COLORS[i % SPACE_COLORS.length];
 export const isHidden = (name) => name.startsWith('.');
 
 // A link to a folder, and where it leads.
-export const isLink = (entry) => typeof entry.linked_to === 'string' && entry.linked_to !== '';
-export const leadsTo = (entry) => `Leads to ${shownPath(tildePath(entry.linked_to))}`;
+export { isLink };
+export const leadsTo = (entry) => `Leads to ${linkTarget(entry)}`;
 
 // The folder rows shown and those behind "and N more": the first FOLDER_ROWS, or all. A link
 // of the home folder is shown wherever it sorts (a link weighs next to nothing, so it sorts
@@ -173,8 +173,8 @@ export const leadsTo = (entry) => `Leads to ${shownPath(tildePath(entry.linked_t
 export function foldersShown(dirs, { all = false, keepLinks = false } = {}) {
   if (all) return { shown: dirs, hidden: [] };
   const past = dirs.slice(FOLDER_ROWS);
-  const kept = keepLinks ? past.filter(isLink) : [];
-  return { shown: [...dirs.slice(0, FOLDER_ROWS), ...kept], hidden: past.filter((d) => !kept.includes(d)) };
+  if (!keepLinks) return { shown: dirs.slice(0, FOLDER_ROWS), hidden: past };
+  return { shown: [...dirs.slice(0, FOLDER_ROWS), ...past.filter(isLink)], hidden: past.filter((d) => !isLink(d)) };
 }
 
 // The places to start from: only those with a path.

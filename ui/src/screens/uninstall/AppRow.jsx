@@ -73,18 +73,11 @@ function DetailLine({ ticked, onToggle, label, checkFirst, path, size, note, fix
   );
 }
 
-const detailsBox = { background: 'var(--bg-card-2)', borderTop: '1px solid var(--sep)', padding: '10px 18px 8px 52px' };
-
-function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
-  if (isLink(app)) {
-    return (
-      <div data-testid="leftover-details" onClick={(e) => e.stopPropagation()} style={detailsBox}>
-        <div style={{ ...type.label, padding: '2px 0 4px' }}>{linkNote(app)}</div>
-      </div>
-    );
-  }
+// What the details list: the app and its leftovers, ticked as they go; a link, why nothing does.
+function LeftoverList({ app, leftovers, ticks, total, onToggle }) {
+  if (isLink(app)) return <div style={{ ...type.label, padding: '2px 0 4px' }}>{linkNote(app)}</div>;
   return (
-    <div data-testid="leftover-details" onClick={(e) => e.stopPropagation()} style={detailsBox}>
+    <>
       <div style={{ display: 'flex', alignItems: 'center', fontSize: 12, color: 'var(--text-3)', fontWeight: 600, paddingBottom: 8 }}>
         <span style={{ flex: 1 }}>What gets removed · everything goes to the Trash</span>
         <span data-testid="detail-total">{`${formatBytes(total)} total`}</span>
@@ -113,6 +106,18 @@ function LeftoverDetails({ app, leftovers, ticks, total, onToggle }) {
           );
         })
       )}
+    </>
+  );
+}
+
+function LeftoverDetails(props) {
+  return (
+    <div
+      data-testid="leftover-details"
+      onClick={(e) => e.stopPropagation()}
+      style={{ background: 'var(--bg-card-2)', borderTop: '1px solid var(--sep)', padding: '10px 18px 8px 52px' }}
+    >
+      <LeftoverList {...props} />
     </div>
   );
 }

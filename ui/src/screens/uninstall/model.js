@@ -2,6 +2,7 @@
 // lists apps in.
 import { formatBytes, tildePath } from '../../format.js';
 import { shownPath } from '../../wirePath.js';
+import { isLink, linkTarget, totalSize } from '../common.js';
 
 export const LEFTOVER_KINDS = Object.freeze([
   { part: '/Library/Group Containers/', label: 'Shared app data', word: 'shared app data', note: 'Data this app shares with its extensions and helpers. May include your documents.', checkFirst: true },
@@ -74,7 +75,7 @@ export const SORTS = Object.freeze([
 export const appTotal = (app) => app.size + app.leftover_bytes;
 
 // An entry that is only a link to an app elsewhere: uninstalling it would move nothing.
-export const isLink = (app) => typeof app.linked_to === 'string' && app.linked_to !== '';
+export { isLink };
 
 // A leftover another installed copy of the app still uses: it stays while that copy does.
 export const isShared = (leftover) => Array.isArray(leftover.used_by) && leftover.used_by.length > 0;
@@ -100,16 +101,18 @@ export function appsTotal(apps) {
 }
 
 // The kinds of what goes with the app, in the order of LEFTOVER_KINDS.
+const KIND_WORDS = [
+  ...new Set([...LEFTOVER_KINDS.map((k) => k.word), APPLICATION.word, PREFERENCES_FILE.word, OTHER_LEFTOVER.word]),
+];
 function kindWords(leftovers) {
   const words = new Set(leftovers.map((l) => leftoverKind(l.path).word));
-  const order = [...LEFTOVER_KINDS.map((k) => k.word), APPLICATION.word, PREFERENCES_FILE.word, OTHER_LEFTOVER.word];
-  return order.filter((w, i) => words.has(w) && order.indexOf(w) === i);
+  return KIND_WORDS.filter((w) => words.has(w));
 }
 
 // The line under an app's name: what goes with it, or why nothing does.
 export function leftoverLine(app) {
-  if (isLink(app)) return `Only a link to the app at ${shownPath(tildePath(app.linked_to))}, which stays there`;
-  const shared = sharedOf(app).reduce((sum, l) => sum + l.size, 0);
+  if (isLink(app)) return `Only a link to the app at ${linkTarget(app)}, which stays there`;
+  const shared = totalSize(sharedOf(app));
   const kept = shared > 0 ? ` · ${formatBytes(shared)} kept for another copy` : '';
   if (app.leftover_count === 0) return shared > 0 ? `No leftovers of its own${kept}` : 'No leftovers, just the app itself';
   const own = (app.leftovers ?? []).filter((l) => !isShared(l));
@@ -119,7 +122,7 @@ export function leftoverLine(app) {
 
 // What the details of a link say in place of its leftovers.
 export const linkNote = (app) =>
-  `Nothing gets removed: this is only a link to the app at ${shownPath(tildePath(app.linked_to))}, which keeps its leftovers there.`;
+  `Nothing gets removed: this is only a link to the app at ${linkTarget(app)}, which keeps its leftovers there.`;
 
 const BY = {
   size: (a, b) => appTotal(b) - appTotal(a),
