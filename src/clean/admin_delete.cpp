@@ -24,6 +24,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "fs/open.h"
+#include "fs/util.h"
 #include "fs/walk.h"
 #include "platform/folder_reader.h"
 #include "scripts.h"
@@ -238,25 +239,13 @@ struct Staging {
     ~Staging();
 };
 
-// The names in the folder open at `fd`.
-std::vector<std::string> names_in(int fd) {
-    std::vector<std::string> names;
-    files::Fd listed(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listed.valid()) return names;
-    std::vector<char> buffer(platform::FOLDER_BUFFER_BYTES);
-    platform::FolderReader reader(listed.get(), buffer);
-    std::string_view name;
-    platform::EntryType type;
-    while (reader.next(name, type)) names.emplace_back(name);
-    return names;
-}
-
 Staging::~Staging() {
     if (name.empty()) return;
     struct stat at {};
     if (folder.valid()) {
         // The marks are empty folders; anything else put there is the user's own and stays.
-        for (const auto& mark : names_in(folder.get())) ::unlinkat(folder.get(), mark.c_str(), AT_REMOVEDIR);
+        for (const auto& mark : fs::util::names_at(folder.get()).value_or(std::vector<std::string>{}))
+            ::unlinkat(folder.get(), mark.c_str(), AT_REMOVEDIR);
         if (::fstatat(temporary.get(), name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
             fs::open::identity_of(at) != fs::open::identity_of(folder.get()))
             return;

@@ -391,21 +391,26 @@ Decision contents_folder(const Ground& ground, Target target) {
     return decided(contents_folder_refusal(ground, target), std::move(target));
 }
 
+namespace {
+
+// Whether `folder` is the one thumbnail folder macOS names for this user right now.
+bool is_named_thumbnail_folder(std::string_view folder) {
+    if (paths::file_name(folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
+    auto expected = scan::sandbox_caches::quicklook_folder();
+    return expected && paths::equal(*expected, folder);
+}
+
+}  // namespace
+
 // The thumbnail folder lies outside the home, where no entry is green: it is emptied without
 // the tier tests, but only the one folder macOS names for this user right now.
 bool is_thumbnail_folder(const Location& inside) {
     auto folder = paths::parent(inside.actual);
-    if (!folder || paths::file_name(*folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
-    auto expected = scan::sandbox_caches::quicklook_folder();
-    return expected && paths::equal(*expected, *folder);
+    return folder && is_named_thumbnail_folder(*folder);
 }
 
 bool is_thumbnail_contents(std::string_view path) {
-    if (!is_contents(path)) return false;
-    const std::string_view folder = path.substr(0, path.size() - 2);
-    if (paths::file_name(folder) != scan::sandbox_caches::QUICKLOOK_NAME) return false;
-    auto expected = scan::sandbox_caches::quicklook_folder();
-    return expected && paths::equal(*expected, folder);
+    return is_contents(path) && is_named_thumbnail_folder(path.substr(0, path.size() - 2));
 }
 
 Decision contents_entry(const Ground& ground, Target entry, bool thumbnails) {

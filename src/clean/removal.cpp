@@ -287,11 +287,8 @@ Account remove_file(const Location& at) {
 
 bool is_docker(std::string_view path) { return path == "docker://build-cache" || path == "docker://dangling-images"; }
 
-// The mount points `first_check` compares the entry with, read now: only a folder needs them,
-// and a folder being emptied removes its files one by one.
 MountPoints points_for(const Cleared& cleared) {
-    if (!cleared.has_place() || !cleared.at().entry || !S_ISDIR(cleared.at().entry->st_mode)) return MountPoints{};
-    return mount_points_now(cleared.at().actual);
+    return cleared.has_place() ? mount_points_for(cleared.at()) : MountPoints{};
 }
 
 }  // namespace
@@ -318,6 +315,11 @@ MountPoints mount_points_now(std::string_view actual) {
         for (auto& point : *mounts) point = canonical(point);
     }
     return mounts;
+}
+
+MountPoints mount_points_for(const Location& at) {
+    if (!at.entry || !S_ISDIR(at.entry->st_mode)) return MountPoints{};
+    return mount_points_now(at.actual);
 }
 
 Removed unmounted(const MountPoints& points, const Location& at) {

@@ -51,6 +51,10 @@ Removed no_mount_in(const MountPoints& points, std::string_view shown, std::stri
 // The mount points at the folder `actual` or below it as the table shows them now: what an act
 // reads right before it starts.
 MountPoints mount_points_now(std::string_view actual);
+// The mount points `unmounted` compares the entry at `at` with, read now: only a folder needs
+// them (a file's own file system tells whether it is a mount point), and a folder being
+// emptied removes its files one by one.
+MountPoints mount_points_for(const Location& at);
 
 // The entry judged at `at` was there and carries no other disk with it, as `points` show the
 // mounts (the table read by the act right before it starts, or once by a job whose offers ask

@@ -70,7 +70,7 @@ Removed unless_same(const Ground& ground, const Location& at) {
         case Still::gone: return std::unexpected(refusal::already_gone());
         case Still::same: break;
     }
-    return first_check(removal::mount_points_now(at.actual), platform::trash_file_system(), at);
+    return first_check(removal::mount_points_for(at), platform::trash_file_system(), at);
 }
 
 // Why the user's own move cannot take the entry out of its folder: the folder must let the

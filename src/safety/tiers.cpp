@@ -83,10 +83,14 @@ bool any_held(const std::vector<Parts>& folders, const Views& path, Names names)
                        [&](const Parts& f) { return path.size() < f.size() && holds(path, f, names); });
 }
 
+bool has_dotdot_part(const Views& parts) {
+    return std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end();
+}
+
 // The components the rules look at: a path that climbs out of a folder reads as /System.
 Views rule_parts(std::string_view path) {
     auto parts = paths::components(path);
-    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return {"/", "System"};
+    if (has_dotdot_part(parts)) return {"/", "System"};
     return parts;
 }
 
@@ -117,7 +121,7 @@ bool in_app_cache(const Rules& r, const Views& parts) {
 // What a folder below the home's Library is, by its kind; the empty text for any other.
 template <typename Rules>
 std::string library_words(const Rules& r, const Views& parts) {
-    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return {};
+    if (has_dotdot_part(parts)) return {};
     for (const auto& [folder, service] : r.synced) {
         if (under(folder, parts, r.names)) return fmt::format("{}{}", tables::SYNCED_FOLDER, service);
     }
@@ -144,14 +148,6 @@ struct Tiers::Rules {
     std::vector<Parts> library_caches;
     std::vector<std::pair<Parts, std::string_view>> synced;  // a folder and its service's name
 };
-
-namespace {
-
-bool has_dotdot_part(const Views& parts) {
-    return std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end();
-}
-
-}  // namespace
 
 // Strictly inside a view of the whole folder, or at or below a view of a folder inside it.
 bool Tiers::in_trash_shown(const std::vector<std::string_view>& parts) const {
@@ -374,7 +370,7 @@ Tiers::EntryAnswers Tiers::answers_inside(std::string_view folder) const {
     EntryAnswers answers;
     if (unusable(folder)) return answers;
     auto parts = paths::components(folder);
-    if (std::find(parts.begin(), parts.end(), std::string_view("..")) != parts.end()) return answers;
+    if (has_dotdot_part(parts)) return answers;
     const Names names = rules_->names;
 
     // Whether every entry lies under one of `folders`, none does, or the entry's name decides.

@@ -70,8 +70,6 @@ std::string still_used(const Leftover& leftover) {
     return fmt::format("Kept: another copy at {} still uses it.", text::lossy(leftover.used_by.front()));
 }
 
-std::vector<std::string> default_roots(const Tiers& tiers) { return installed::default_roots(tiers); }
-
 // The bundle as requested, then its leftovers, those another copy that stays uses kept.
 List plan_of(const Tiers& tiers, const installed::Apps& apps, std::string_view path, const installed::App& app,
              const installed::Apps& going) {
@@ -99,7 +97,7 @@ clean::LogEntry log_line(std::string op, const std::string& name, std::string pl
 std::vector<Leftover> app_leftovers(const Tiers& tiers, std::string_view app_path) {
     // A link moves nothing, so it offers nothing: its app's leftovers stay with that app.
     if (!spotlight::usable_operand(app_path) || installed::linked_app(app_path)) return {};
-    const auto apps = installed::current(default_roots(tiers));
+    const auto apps = installed::current(installed::default_roots(tiers));
     return installed::leftovers_of(tiers, apps, installed::find(apps, app_path));
 }
 
@@ -107,16 +105,16 @@ std::vector<Leftover> app_leftovers(std::string_view app_path) {
     return app_leftovers(Tiers::with_real_home(), app_path);
 }
 
-List plan(const Tiers& tiers, const installed::Apps& apps, std::string_view app, const installed::Apps& going) {
+List plan(const Tiers& tiers, const installed::Apps& apps, std::string_view app) {
     if (auto target = installed::linked_app(app)) {
         return {{std::string(app), measured(app), link_kept(app, *target), true}};
     }
     if (!spotlight::usable_operand(app)) return {{std::string(app), measured(app), "", true}};
-    return plan_of(tiers, apps, app, installed::find(apps, app), going);
+    return plan_of(tiers, apps, app, installed::find(apps, app), {});
 }
 
 List plan(const Tiers& tiers, std::string_view app) {
-    return plan(tiers, installed::list(default_roots(tiers)), app);
+    return plan(tiers, installed::list(installed::default_roots(tiers)), app);
 }
 
 List measure(const std::vector<std::string>& paths) {
@@ -135,7 +133,7 @@ List plan_items(const Tiers& tiers, const std::vector<std::string>& paths) {
     List list = measure(paths);
     if (list.size() < 2 || !list.front().kept.empty() || !spotlight::usable_operand(paths.front())) return list;
     // Whatever the details showed, which copies stay is read now.
-    const auto apps = installed::list(default_roots(tiers));
+    const auto apps = installed::list(installed::default_roots(tiers));
     for (const auto& leftover : installed::leftovers_of(tiers, apps, installed::find(apps, paths.front()))) {
         if (leftover.used_by.empty()) continue;
         for (auto& entry : list) {
@@ -183,7 +181,7 @@ clean::CleanSummary run(shell::App& app, const Tiers& tiers, const std::vector<s
     // Which apps are installed is read once, afresh, before anything moves, for every plan
     // alike. The apps of this job all go: what only they use goes once, with the first that
     // has it, and stays with none of them.
-    const auto installed_apps = installed::list(default_roots(tiers));
+    const auto installed_apps = installed::list(installed::default_roots(tiers));
     installed::Apps going;
     std::vector<std::optional<std::size_t>> found(apps.size());
     for (std::size_t i = 0; i < apps.size(); ++i) {

@@ -37,13 +37,11 @@ struct Entry {
 };
 using List = std::vector<Entry>;
 
-// The bundle as requested, then the leftovers no other app of `apps` claims; one that a copy
-// of `apps` that stays still uses (any but those in `going`, which the same job uninstalls)
-// is kept, saying which. A path that is not absolute is listed alone, unmeasured, for the
+// The bundle as requested, then the leftovers no other app of `apps` claims; one that another
+// copy among `apps` still uses is kept, saying which. A path that is not absolute is listed alone, unmeasured, for the
 // move to refuse. A bundle that is a link is listed alone and kept: the app stays where it
 // lies, and so do the leftovers it still uses.
-List plan(const safety::tiers::Tiers& tiers, const installed::Apps& apps, std::string_view app,
-          const installed::Apps& going = {});
+List plan(const safety::tiers::Tiers& tiers, const installed::Apps& apps, std::string_view app);
 // The same among the apps installed now.
 List plan(const safety::tiers::Tiers& tiers, std::string_view app);
 
