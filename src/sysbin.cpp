@@ -248,7 +248,6 @@ void follow(Child& child, Outputs& outputs, Clock::time_point deadline, const Fu
         if (outputs.overflowed) {
             if (!child.reaped) kill_and_reap(child);
             for (auto& end : outputs.ends) end.close();
-            result.overflowed = true;
             return;
         }
         reap_if_ended(child);
@@ -297,8 +296,8 @@ std::expected<Output, std::string> run_following(const Command& command, std::ch
     Child child{.pid = *started};
     follow(child, outputs, Clock::now() + capped(limit), further, result);
     for (std::size_t i = 0; i < outputs.ends.size(); ++i) read_end(outputs, i);
-    if (outputs.overflowed && !result.overflowed) {
-        // What the program left in a pipe after it ended passed the limit.
+    // Past the limit while it ran, or with what it left in a pipe after it ended.
+    if (outputs.overflowed) {
         result.overflowed = true;
         if (!child.reaped) kill_and_reap(child);
     }

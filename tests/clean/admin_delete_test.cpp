@@ -34,7 +34,7 @@ using support::bytes_of;
 using support::present;
 using testing::ElementsAre;
 
-constexpr uid_t NOBODY = 65534;
+using support::NOBODY;
 
 std::vector<std::string> staging_left(const std::string& tmp) {
     std::vector<std::string> out;

@@ -133,7 +133,7 @@ TEST(AutoEmpty, AnEntryTheUserMayNotRemoveStaysUnheardOf) {
     home.text(".Trash/sealed/inside", "sealed");
     home.text(".Trash/own", "own");
     settings::data_folder();
-    constexpr uid_t NOBODY = 65534;
+    using support::NOBODY;
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(h, error), end; !error && it != end; it.increment(error))
         lchown(it->path().c_str(), NOBODY, NOBODY);

@@ -90,9 +90,6 @@ TEST(DuplicateRemoval, RemovingEveryOfferedCopyKeepsEveryKeptOne) {
     }
 }
 
-// The copy the user keeps went some other way after the search: the move takes none of the
-// others, each told why, and every copy is still where it was. With every copy chosen the user
-// was told that every copy goes, and they go.
 // Written over in place with its length and modification time put back, as `rsync --inplace
 // -t` or `touch -r` leave it: only its status-change time tells.
 void rewrite_keeping_times(const std::string& path) {
@@ -103,6 +100,9 @@ void rewrite_keeping_times(const std::string& path) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// The copy the user keeps went some other way after the search: the move takes none of the
+// others, each told why, and every copy is still where it was. With every copy chosen the user
+// was told that every copy goes, and they go.
 TEST(DuplicateRemoval, AMoveThatWouldTakeTheLastCopyTakesNothing) {
     // A file put in the kept copy's place may be given its freed inode at once: then it reads
     // as the kept copy changed.

@@ -21,7 +21,7 @@ using safety::tiers::Tiers;
 using support::bytes_of;
 using support::present;
 
-constexpr uid_t NOBODY = 65534;
+using support::NOBODY;
 
 clean::removal::Removed delete_trash_item(const Tiers& tiers, const std::string& path, bool confirmed) {
     const clean::Ground ground(tiers);

@@ -35,7 +35,7 @@ using safety::tiers::Tiers;
 using support::allocated;
 using support::allocated_tree;
 
-constexpr uid_t NOBODY = 65534;
+using support::NOBODY;
 const std::string ROOTS = "Belongs to another user on this Mac (id 0): Quvel leaves it";
 
 

@@ -36,7 +36,7 @@ using clean::account::bytes_text;
 using safety::tiers::Tiers;
 using support::present;
 
-constexpr uid_t NOBODY = 65534;
+using support::NOBODY;
 
 std::vector<std::string> history() {
     std::vector<std::string> out;

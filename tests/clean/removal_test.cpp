@@ -165,7 +165,7 @@ TEST(Remove, ADeepTreeGoesUnderAnOpenFileLimitOf16) {
 
 // Hands the tree to "nobody", so an unprivileged child meets its modes.
 void give_to_nobody(const std::string& root) {
-    constexpr uid_t NOBODY = 65534;
+    using support::NOBODY;
     ASSERT_EQ(lchown(root.c_str(), NOBODY, NOBODY), 0);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         ASSERT_EQ(lchown(entry.path().c_str(), NOBODY, NOBODY), 0) << entry.path();

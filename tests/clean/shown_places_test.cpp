@@ -20,6 +20,7 @@
 #include "clean/location.h"
 #include "clean/log.h"
 #include "clean/policy.h"
+#include "core/build_config.h"
 #include "core/paths.h"
 #include "menubar/quick_clean.h"
 #include "safety/places.h"
@@ -466,7 +467,7 @@ TEST(ShownPlaces, RootActsOnlyOnTheTrashAndTheItemsThatWereChecked) {
 // another user's.
 std::string as_user(const support::FixtureHome& home, const support::FixtureOsascript& osascript,
                     const std::function<std::string()>& body) {
-    constexpr unsigned NOBODY = 65534;
+    using support::NOBODY;
     if (geteuid() == 0) {
         for (const std::string& folder : {home.home(), home.tmp(), osascript.folder()}) {
             support::hand_over(folder, NOBODY);
@@ -544,7 +545,7 @@ TEST(ShownPlaces, AProtectedPlaceMovedIntoAnItemDuringThePromptStopsIt) {
         home.text("Documents/report.txt", "the report");
         home.text("Library/Mail/inbox.mbox", "the mail");
         // The program's own data folder, which it makes when it starts.
-        home.folder("Library/Application Support/com.quvel.app");
+        home.folder(std::string("Library/Application Support/") + build::APP_ID);
         home.text(".Trash/old project/a.txt", "old a");
         home.text(".Trash/old project/deep/b.txt", "old b");
         home.text(".Trash/notes.txt", "old notes");

@@ -19,7 +19,8 @@ namespace {
 using fs::removable::Fate;
 using fs::util::Threads;
 
-constexpr uid_t ANN = 501, NOBODY = 65534;
+constexpr uid_t ANN = 501;
+using support::NOBODY;
 constexpr gid_t STAFF = 20;
 
 platform::EntryStatus status(uid_t owner, gid_t group, mode_t mode, bool locked = false) {

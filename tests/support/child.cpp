@@ -15,8 +15,6 @@
 namespace support {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr gid_t NOGROUP = 65534;
 
 void write_all(int fd, const std::string& text) {
     std::size_t done = 0;

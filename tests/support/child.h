@@ -1,10 +1,16 @@
 #pragma once
 // Running part of a test in a forked child: to change process-wide limits, or to meet file
 // modes at all (CI runs as root, which ignores them).
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
 namespace support {
+
+// The user and group "nobody", whom a child of root drops to.
+inline constexpr uid_t NOBODY = 65534;
+inline constexpr gid_t NOGROUP = 65534;
 
 // Runs `body` in a forked child and answers the text it returned. With `unprivileged`, a
 // child of root first drops to the user "nobody". A child that threw, crashed or could not

@@ -142,4 +142,11 @@ std::string long_string(std::string_view key, std::size_t bytes, char fill) {
 
 std::string loud_value(std::string_view key) { return heavy_references(key, 1 << 20, 6, '\x01'); }
 
+std::vector<HostileList> hostile_values(std::string_view key) {
+    auto lists = lists_past_the_limits(key);
+    lists.push_back({"a megabyte-long value", long_string(key)});
+    lists.push_back({"a value that prints as forty megabytes", loud_value(key)});
+    return lists;
+}
+
 }  // namespace support

@@ -59,4 +59,8 @@ std::string long_string(std::string_view key, std::size_t bytes = 1 << 20, char 
 // six references to a megabyte of control characters, each written as six ("\U0001").
 std::string loud_value(std::string_view key);
 
+// The lists past the limits and the two loud values within them, each under `key`: every
+// Info list whose `key` an app's reading must refuse or bound.
+std::vector<HostileList> hostile_values(std::string_view key);
+
 }  // namespace support

@@ -26,8 +26,6 @@ extern "C" {
 namespace support {
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr gid_t NOGROUP = 65534;
 
 // In the grandchild: drops to nobody when asked, then runs the program; on failure the
 // reason goes back through the pipe that closes on a successful exec.

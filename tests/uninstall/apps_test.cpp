@@ -337,9 +337,7 @@ TEST(AppScan, WithoutSpotlightTheInfoListNamesTheIdentifier) {
 TEST(AppScan, AnInfoListPastTheLimitsOrNamingAHugeIdentifierGivesNoIdentifier) {
     support::FixtureHome home;
     support::redirect_to_missing("mdls");
-    auto lists = support::lists_past_the_limits("CFBundleIdentifier");
-    lists.push_back({"a megabyte-long identifier", support::long_string("CFBundleIdentifier")});
-    lists.push_back({"an identifier that prints as forty megabytes", support::loud_value("CFBundleIdentifier")});
+    auto lists = support::hostile_values("CFBundleIdentifier");
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const std::string name = "Bomb" + std::to_string(i);
         home.app_bundle("Applications/" + name + ".app");

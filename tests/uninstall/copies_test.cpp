@@ -13,6 +13,7 @@
 #include "core/build_config.h"
 #include "settings.h"
 #include "support/fake_app.h"
+#include "support/files.h"
 #include "support/fixture_home.h"
 #include "support/fixture_tool.h"
 #include "support/hostile.h"
@@ -23,11 +24,6 @@ namespace {
 
 using safety::tiers::Tiers;
 using Format = support::BundleInfo::Format;
-
-bool exists(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
 
 // Every Library file named in `rels` (relative to the home), a folder's with a file inside.
 void lay_out(const support::FixtureHome& home, const std::vector<std::string>& rels, char fill) {
@@ -147,10 +143,10 @@ TEST(AppsBesideEachOther, AnAppInASubfolderKeepsWhatItsIdentifierClaims) {
         const auto before = untouched(home, moved);
         auto summary = uninstall_apps({removed});
         EXPECT_TRUE(summary.skipped.empty()) << c.what;
-        for (const auto& gone : moved) EXPECT_FALSE(exists(gone)) << c.what << ": " << gone;
+        for (const auto& gone : moved) EXPECT_FALSE(support::present(gone)) << c.what << ": " << gone;
         // The other app, its bundle and its files, byte for byte.
         EXPECT_EQ(untouched(home, moved), before) << c.what;
-        EXPECT_TRUE(exists(c.remove_suite ? tool : suite)) << c.what;
+        EXPECT_TRUE(support::present(c.remove_suite ? tool : suite)) << c.what;
     }
 }
 
@@ -207,7 +203,7 @@ TEST_F(TwoCopies, UninstallingOneLeavesWhatTheOtherStillUses) {
         EXPECT_EQ(summary.skipped[i].path, home / ACME_SHARED[i]);
         EXPECT_EQ(summary.skipped[i].reason, "Kept: another copy at " + first + " still uses it.");
     }
-    for (const auto& gone : moved) EXPECT_FALSE(exists(gone)) << gone;
+    for (const auto& gone : moved) EXPECT_FALSE(support::present(gone)) << gone;
     EXPECT_EQ(untouched(home, moved), before);
     EXPECT_EQ(summary.trashed_bytes, support::allocated_tree(home / ".Trash"));
 }
@@ -225,7 +221,7 @@ TEST_F(TwoCopies, UninstallingBothInOneJobMovesWhatTheyShareOnce) {
     EXPECT_TRUE(summary.skipped.empty());
     EXPECT_EQ(summary.trashed_bytes, bytes);
     EXPECT_EQ(support::allocated_tree(home / ".Trash"), bytes);
-    for (const auto& gone : moved) EXPECT_FALSE(exists(gone)) << gone;
+    for (const auto& gone : moved) EXPECT_FALSE(support::present(gone)) << gone;
     EXPECT_EQ(untouched(home, moved), before);
     std::map<std::string, int> lines;
     for (const auto& entry : clean::log::read_history()) {
@@ -258,7 +254,7 @@ TEST_F(TwoCopies, ADetailedUninstallKeepsWhatACopyInstalledSinceTheDetailsUses) 
     ASSERT_EQ(done.at("skipped").size(), ACME_SHARED.size());
     EXPECT_EQ(done.at("skipped")[0].at("reason"), "Kept: another copy at " + first + " still uses it.");
     EXPECT_EQ(untouched(home, moved), before);
-    for (const auto& gone : moved) EXPECT_FALSE(exists(gone)) << gone;
+    for (const auto& gone : moved) EXPECT_FALSE(support::present(gone)) << gone;
 }
 
 // A second copy of the program is an app like another, but nothing the running program
@@ -293,7 +289,7 @@ TEST(AppsBesideEachOther, ASecondCopyOfTheProgramTakesNothingOfTheRunningOnesAlo
     const auto before = untouched(home, moved);
     auto summary = uninstall_apps({copy});
     EXPECT_TRUE(summary.skipped.empty());
-    for (const auto& gone : moved) EXPECT_FALSE(exists(gone)) << gone;
+    for (const auto& gone : moved) EXPECT_FALSE(support::present(gone)) << gone;
     EXPECT_EQ(untouched(home, moved), before);
 }
 

@@ -203,9 +203,7 @@ TEST(AppIcon, TheInfoListsIconFileGivesItsBestImageThroughThisPlatformsTools) {
 // the one shown.
 TEST(AppIcon, AnInfoListPastTheLimitsOrNamingAHugeIconNamesNoIconFile) {
     support::FixtureHome home;
-    auto hostile = support::lists_past_the_limits("CFBundleIconFile");
-    hostile.push_back({"a megabyte-long name", support::long_string("CFBundleIconFile")});
-    hostile.push_back({"a name that prints as forty megabytes", support::loud_value("CFBundleIconFile")});
+    auto hostile = support::hostile_values("CFBundleIconFile");
     std::vector<std::string> lists;
     for (auto& list : hostile) lists.push_back(std::move(list.bytes));
     for (std::size_t i = 0; i < lists.size(); ++i) {
