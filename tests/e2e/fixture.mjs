@@ -149,6 +149,31 @@ export async function handOn(session, { each = async () => {}, last, ms, what })
 // Whether the panel's clean section has shown a text that `test` holds of.
 export const panelHasShown = async (session, test) => (await session.run(PANEL_SHOWN)).some(test);
 
+// In the panel's page, its events held: hands them on until the second clean ends (the main
+// window's, then the panel's own quick clean), waiting for the panel to say it waits while
+// the first runs, and then for what `whileOwn(event)` tests of its text (a test, or null when
+// that event needs no wait).
+export async function handOnBehindTheMainClean(session, { whileOwn, ms }) {
+  let ends = 0;
+  await handOn(session, {
+    each: async (next) => {
+      if (next.event === 'clean://done') ends += 1;
+      else if (ends === 0) await waitFor(() => panelHasShown(session, (t) => t.includes(PANEL_WAITING)), 10000, 'the panel waiting');
+      else if (whileOwn(next)) await waitFor(() => panelHasShown(session, whileOwn(next)), 10000, `the panel after ${next.event}`);
+    },
+    last: () => ends === 2,
+    ms,
+    what: "the quick clean's end",
+  });
+}
+
+// The panel's texts said it waited, then showed its own clean.
+export function assertWaitedThenRan(shown) {
+  const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
+  const ran = shown.findIndex((t) => t.includes('Cleaning…'));
+  assert.ok(waited >= 0 && waited < ran, `it waited, then ran: ${JSON.stringify(shown.slice(0, 6))}`);
+}
+
 // What the panel says while its quick clean waits for a clean of the main window.
 export const PANEL_WAITING = "Waiting for the clean in Quvel's window…";
 

@@ -15,7 +15,7 @@ import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byRole, byText, nav, startDriver, waitFor } from './driver.mjs';
 import {
-  HOLD_EVENTS, PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, content, exists, fixtureRun, handOn, panelHasShown, scanFromOnboarding,
+  HOLD_EVENTS, PANEL_SHOWN, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, assertWaitedThenRan, content, exists, fixtureRun, handOnBehindTheMainClean, scanFromOnboarding,
 } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, runShowingFailure } = fixtureRun('jobs');
@@ -94,16 +94,9 @@ async function main() {
       // The panel takes its events from the test's hand, each waited for where it must show.
       assert.equal(await session.run(HOLD_EVENTS), true);
       assert.equal(await session.run(PRESS_QUICK_CLEAN), true, "the panel's button");
-      let ends = 0;
-      await handOn(session, {
-        each: async ({ event }) => {
-          if (event === 'clean://done') ends += 1;
-          else if (ends === 0) await waitFor(() => panelHasShown(session, (t) => t.includes(PANEL_WAITING)), 10000, 'the panel waiting');
-          else if (event === 'clean://progress') await waitFor(() => panelHasShown(session, (t) => t.includes('Cleaning…')), 10000, 'the panel cleaning');
-        },
-        last: () => ends === 2,
+      await handOnBehindTheMainClean(session, {
+        whileOwn: ({ event }) => (event === 'clean://progress' ? (t) => t.includes('Cleaning…') : null),
         ms: 120000,
-        what: 'both ends',
       });
     });
   });
@@ -138,9 +131,7 @@ async function main() {
       const line = `Done: ${freed} freed · ${trashed} to Trash`;
       await waitFor(async () => (await session.run(TEXT_OF, ['panel-message'])) === line, 10000, `the panel's "${line}"`);
       const shown = await session.run(PANEL_SHOWN);
-      const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
-      const ran = shown.findIndex((t) => t.includes('Cleaning…'));
-      assert.ok(waited >= 0 && waited < ran, `it waited first: ${JSON.stringify(shown.slice(0, 6))}`);
+      assertWaitedThenRan(shown);
       // Nothing of the main window's clean ever showed there, though it ended first.
       const counts = shown.flatMap((t) => [...t.matchAll(/Cleaning… (\d+)\/(\d+)/g)].map((m) => Number(m[2])));
       assert.ok(counts.every((total) => total === quick.progress.length), `progress shown: ${JSON.stringify(shown)}`);

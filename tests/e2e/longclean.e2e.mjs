@@ -14,7 +14,8 @@ import path from 'node:path';
 import assert from 'node:assert/strict';
 import { OBSERVE, SHOWN_BYTES, button, byText, nav, startDriver, waitFor } from './driver.mjs';
 import {
-  HOLD_EVENTS, PANEL_SHOWN, PANEL_WAITING, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, exists, fixtureRun, handOn, offered, panelHasShown, scanObserved, untick,
+  HOLD_EVENTS, PANEL_SHOWN, PRESS_QUICK_CLEAN, WATCH_PANEL_CLEAN, assertWaitedThenRan, exists, fixtureRun, handOn, handOnBehindTheMainClean, offered,
+  panelHasShown, scanObserved, untick,
 } from './fixture.mjs';
 
 const { program, out, h, step, at, layOut, plant, writeSettings, history, runShowingFailure } = fixtureRun('longclean');
@@ -141,20 +142,12 @@ async function main() {
 
   await step("the panel's quick clean said it waited, then moved within its own large cache, and ended in its line", async () => {
     await onPanel(async () => {
-      let ends = 0;
-      await handOn(session, {
-        // Before the main window's clean ends the panel says it waits; then it moves within
-        // its own cache.
-        each: async ({ event, payload }) => {
-          if (event === 'clean://done') ends += 1;
-          else if (ends === 0) await waitFor(() => panelHasShown(session, (t) => t.includes(PANEL_WAITING)), 10000, 'the panel waiting');
-          else if (event === 'clean://working' && payload.path === at(PANEL_BIG)) {
-            await waitFor(() => panelHasShown(session, (t) => t.includes('Cleaning…') && / items? so far$/.test(t)), 10000, 'the panel within its cache');
-          }
-        },
-        last: () => ends === 2,
+      // Before the main window's clean ends the panel says it waits; then it moves within its
+      // own cache.
+      await handOnBehindTheMainClean(session, {
+        whileOwn: ({ event, payload }) =>
+          event === 'clean://working' && payload.path === at(PANEL_BIG) ? (t) => t.includes('Cleaning…') && / items? so far$/.test(t) : null,
         ms: 240000,
-        what: "the quick clean's end",
       });
       const seen = await session.run(PANEL_HEARD);
       const mainJob = seen['clean://done'][0].job;
@@ -166,11 +159,9 @@ async function main() {
       assert.ok(seen['clean://working'].every((w) => w.job === mainJob || w.job === quick.job), 'two jobs only');
       const [freed, trashed] = await session.run(SHOWN_BYTES, [[quick.freed_bytes, quick.trashed_bytes]]);
       const line = `Done: ${freed} freed · ${trashed} to Trash`;
-      await waitFor(async () => (await session.run(PANEL_SHOWN)).some((t) => t.includes(line)), 10000, `the panel's "${line}"`);
+      await waitFor(() => panelHasShown(session, (t) => t.includes(line)), 10000, `the panel's "${line}"`);
       const shown = await session.run(PANEL_SHOWN);
-      const waited = shown.findIndex((t) => t.includes(PANEL_WAITING));
-      const ran = shown.findIndex((t) => t.includes('Cleaning…'));
-      assert.ok(waited >= 0 && ran > waited, `it waited, then ran: ${JSON.stringify(shown.slice(0, 6))}`);
+      assertWaitedThenRan(shown);
       // Within the cache: the figure over "Cleaning… n/N" and the line of the item at hand.
       const within = shown.filter((t) => / items? so far$/.test(t));
       assert.ok(within.length >= 1, `the line and figure moved within the item: ${JSON.stringify(shown.slice(0, 12))}`);
